@@ -1,0 +1,62 @@
+#pragma once
+// TVariant: the platform's variant, keeping unassigned, null and the empty string apart.
+
+#include "Currency.h"
+#include "DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <variant>
+
+namespace zv {
+
+enum class VarType { Unassigned, Null, String, Integer, Float, Currency, Boolean, DateTime, Bytes };
+
+class TVariant {
+public:
+    TVariant() = default; // unassigned
+    static TVariant Null();
+    TVariant(const QString& s);
+    TVariant(const char* utf8);
+    TVariant(const char16_t* s);
+    TVariant(int i);
+    TVariant(std::int64_t i);
+    TVariant(double d);
+    TVariant(Currency c);
+    TVariant(bool b);
+    TVariant(const QByteArray& bytes);
+    static TVariant fromDateTime(TDateTime dt);
+
+    VarType type() const { return m_type; }
+    bool isUnassigned() const { return m_type == VarType::Unassigned; }
+    bool isNull() const { return m_type == VarType::Null; }
+    // Null or unassigned.
+    bool isNullOrUnassigned() const { return m_type == VarType::Unassigned || m_type == VarType::Null; }
+
+    // Conversions as the platform made them. Null and unassigned give "" / 0 / false;
+    // a text that does not convert to a number throws EConvertError.
+    QString toString() const;
+    std::int64_t toInt64() const;
+    int toInt() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    bool toBool() const;
+    TDateTime toDateTime() const;
+    QByteArray toBytes() const;
+
+    // Equality by kind and value; numbers of different kinds compare by value.
+    bool operator==(const TVariant& o) const;
+
+    // Boundary with Qt: invalid QVariant ↔ unassigned, null QVariant ↔ null,
+    // QDate/QDateTime/QTime ↔ DateTime.
+    QVariant toQVariant() const;
+    static TVariant fromQVariant(const QVariant& v);
+
+private:
+    VarType m_type = VarType::Unassigned;
+    std::variant<std::monostate, QString, std::int64_t, double, Currency, bool, QByteArray> m_v;
+};
+
+} // namespace zv
