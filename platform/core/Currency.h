@@ -20,7 +20,8 @@ public:
         c.m_raw = raw;
         return c;
     }
-    // Rounds to the nearest ten-thousandth, ties to even, as the platform converted floats.
+    // Rounds to the nearest ten-thousandth, ties to even, as the platform converted floats;
+    // throws EConvertError for NaN, infinity or a value out of range.
     static Currency fromDouble(double value);
     // Exact parse of "[-]digits[.digits]" (more than four decimals round half to even);
     // false on anything else. Blanks around the number are allowed.
@@ -48,7 +49,8 @@ public:
         return *this;
     }
     constexpr Currency operator*(std::int64_t n) const { return fromRaw(m_raw * n); }
-    // Product of two amounts, rounded to four decimals half to even (128-bit intermediate).
+    // Product of two amounts, rounded to four decimals half to even (128-bit intermediate);
+    // throws EConvertError when the result is out of range.
     Currency mul(Currency o) const;
     // Quotient, rounded to four decimals half to even; throws EConvertError on division by zero.
     Currency div(Currency o) const;

@@ -20,6 +20,15 @@ struct TFormatSettings {
     QChar TimeSeparator = u':';
     QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
+    QString LongDateFormat = QStringLiteral("d mmmm yyyy");
+    QString TimeAMString = QStringLiteral("AM");
+    QString TimePMString = QStringLiteral("PM");
+    // %m: the symbol, its place for positive (0 "¤1", 1 "1¤", 2 "¤ 1", 3 "1 ¤") and negative
+    // amounts (0 "(¤1)", 1 "-¤1", 2 "¤-1", 3 "¤1-", ... as the platform numbered them).
+    QString CurrencyString = QStringLiteral("฿");
+    int CurrencyFormat = 0;
+    int NegCurrFormat = 1;
     int CurrencyDecimals = 2;
 };
 TFormatSettings& FormatSettings();
@@ -31,6 +40,7 @@ QString Format(const QString& fmt, std::initializer_list<TVariant> args);
 QString Format(const QString& fmt, const QList<TVariant>& args);
 
 // FormatFloat with the platform's section syntax ("#,##0.00;(#,##0.00);Zero", "0.###E+00").
+// The value is taken to 15 significant digits, then rounded half away from zero.
 QString FormatFloat(const QString& fmt, double value);
 QString FormatCurr(const QString& fmt, Currency value); // exact, from the integer
 // FormatDateTime: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm "c" "t" and

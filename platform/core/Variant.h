@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace zv {
@@ -23,6 +24,13 @@ public:
     TVariant(const char16_t* s);
     TVariant(int i);
     TVariant(std::int64_t i);
+    // Other integer types (qlonglong, qsizetype, unsigned...) are Integer too.
+    template <typename T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int> &&
+             !std::is_same_v<T, std::int64_t> && !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> &&
+             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>)
+        TVariant(T i)
+        : TVariant(static_cast<std::int64_t>(i)) {}
     TVariant(double d);
     TVariant(Currency c);
     TVariant(bool b);
@@ -36,7 +44,8 @@ public:
     bool isNullOrUnassigned() const { return m_type == VarType::Unassigned || m_type == VarType::Null; }
 
     // Conversions as the platform made them. Null and unassigned give "" / 0 / false;
-    // a text that does not convert to a number throws EConvertError.
+    // a text that does not convert to a number throws EConvertError. Floats and money become
+    // integers rounded half to even; true is -1 as a number and "True" as text.
     QString toString() const;
     std::int64_t toInt64() const;
     int toInt() const;
@@ -50,7 +59,7 @@ public:
     bool operator==(const TVariant& o) const;
 
     // Boundary with Qt: invalid QVariant ↔ unassigned, null QVariant ↔ null,
-    // QDate/QDateTime/QTime ↔ DateTime.
+    // QDate/QDateTime/QTime ↔ DateTime (out as QDateTime); Currency goes out as a double.
     QVariant toQVariant() const;
     static TVariant fromQVariant(const QVariant& v);
 

@@ -18,11 +18,11 @@ struct ZuvelVersionBlock {
 };
 }
 
-#define ZUVEL_VERSION_BLOCK(company, description, fileVersion, internalName, copyright, originalName,      \
-                            product, productVersion, comments)                                            \
-    extern "C" __attribute__((visibility("default"))) const ZuvelVersionBlock zuvel_version_block = {      \
-        company, description, fileVersion, internalName, copyright, originalName, product, productVersion, \
-        comments};
+#define ZUVEL_VERSION_BLOCK(company, description, fileVersion, internalName, copyright, originalName,        \
+                            product, productVersion, comments)                                               \
+    extern "C" __attribute__((visibility("default"))) const ZuvelVersionBlock zuvel_version_block = {        \
+        company,      description, fileVersion,    internalName, copyright,                                  \
+        originalName, product,     productVersion, comments};
 
 namespace zv {
 

@@ -1,0 +1,706 @@
+#include "dataset/DataPacket.h"
+
+#include "core/Exceptions.h"
+#include "core/SysUtils.h"
+#include "dataset/Field.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <charconv>
+
+namespace zv {
+
+// ---- escapes
+
+namespace {
+bool forbidden(char16_t c) {
+    return (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF;
+}
+
+QString hex4(char16_t c) {
+    return QStringLiteral("\\u") + QString::number(int(c), 16).rightJustified(4, u'0').toUpper();
+}
+} // namespace
+
+QString PacketEscape(const QString& text) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\\' || forbidden(c) || (c >= 0xD800 && c <= 0xDFFF))
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out = text.left(i);
+    out.reserve(n + 16);
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\\') {
+            out += QStringLiteral("\\\\");
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            out += QChar(c);
+            out += QChar(p[++i]); // a proper pair
+        } else if (forbidden(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+            out += hex4(c);
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+QString PacketUnescape(const QString& text) {
+    if (!text.contains(u'\\'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar k = text[i + 1];
+        if (k == u'\\') {
+            out += u'\\';
+            ++i;
+        } else if (k == u'u' && i + 6 <= text.size()) {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 5;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// ---- types
+
+namespace {
+struct TypeName {
+    QString type;
+    QString subtype;
+    bool width = false;
+};
+
+TypeName typeNameOf(TFieldType t) {
+    switch (t) {
+    case ftSmallint:
+        return {QStringLiteral("i2"), {}};
+    case ftInteger:
+        return {QStringLiteral("i4"), {}};
+    case ftAutoInc:
+        return {QStringLiteral("i4"), QStringLiteral("Autoinc")};
+    case ftWord:
+        return {QStringLiteral("ui2"), {}};
+    case ftLargeint:
+        return {QStringLiteral("i8"), {}};
+    case ftBoolean:
+        return {QStringLiteral("boolean"), {}};
+    case ftFloat:
+        return {QStringLiteral("r8"), {}};
+    case ftCurrency:
+        return {QStringLiteral("r8"), QStringLiteral("Money")};
+    case ftBCD:
+        return {QStringLiteral("fixed"), {}};
+    case ftFMTBcd:
+        return {QStringLiteral("fixedFMT"), {}};
+    case ftString:
+        return {QStringLiteral("string"), {}, true};
+    case ftFixedChar:
+        return {QStringLiteral("string"), QStringLiteral("FixedChar"), true};
+    case ftGuid:
+        return {QStringLiteral("string"), QStringLiteral("Guid"), true};
+    case ftWideString:
+        return {QStringLiteral("string.uni"), {}, true};
+    case ftDate:
+        return {QStringLiteral("date"), {}};
+    case ftTime:
+        return {QStringLiteral("time"), {}};
+    case ftDateTime:
+        return {QStringLiteral("dateTime"), {}};
+    case ftTimeStamp:
+        return {QStringLiteral("SQLdateTime"), {}};
+    case ftMemo:
+    case ftOraClob:
+        return {QStringLiteral("bin.hex"), QStringLiteral("Text")};
+    case ftFmtMemo:
+        return {QStringLiteral("bin.hex"), QStringLiteral("Formatted")};
+    case ftGraphic:
+        return {QStringLiteral("bin.hex"), QStringLiteral("Graphics")};
+    case ftBytes:
+        return {QStringLiteral("bin.hex"), QStringLiteral("Bytes"), true};
+    case ftVarBytes:
+        return {QStringLiteral("bin.hex"), QStringLiteral("VarBytes"), true};
+    case ftBlob:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return {QStringLiteral("bin.hex"), QStringLiteral("Binary")};
+    case ftDataSet:
+        return {QStringLiteral("nested"), {}};
+    default:
+        return {QStringLiteral("string.uni"), {}, true};
+    }
+}
+
+bool typeFromName(const QString& type, const QString& subtype, TFieldType& out) {
+    static const QHash<QString, TFieldType> plain = {{QStringLiteral("i1"), ftSmallint},
+                                                     {QStringLiteral("i2"), ftSmallint},
+                                                     {QStringLiteral("i4"), ftInteger},
+                                                     {QStringLiteral("i8"), ftLargeint},
+                                                     {QStringLiteral("ui1"), ftWord},
+                                                     {QStringLiteral("ui2"), ftWord},
+                                                     {QStringLiteral("ui4"), ftLargeint},
+                                                     {QStringLiteral("r8"), ftFloat},
+                                                     {QStringLiteral("fixed"), ftBCD},
+                                                     {QStringLiteral("fixedFMT"), ftFMTBcd},
+                                                     {QStringLiteral("string"), ftString},
+                                                     {QStringLiteral("string.uni"), ftWideString},
+                                                     {QStringLiteral("boolean"), ftBoolean},
+                                                     {QStringLiteral("date"), ftDate},
+                                                     {QStringLiteral("time"), ftTime},
+                                                     {QStringLiteral("dateTime"), ftDateTime},
+                                                     {QStringLiteral("SQLdateTime"), ftTimeStamp},
+                                                     {QStringLiteral("bin.hex"), ftBlob},
+                                                     {QStringLiteral("nested"), ftDataSet}};
+    const auto it = plain.find(type);
+    if (it == plain.end())
+        return false;
+    out = it.value();
+    if (type == QStringLiteral("i4") && subtype == QStringLiteral("Autoinc"))
+        out = ftAutoInc;
+    else if (type == QStringLiteral("r8") && subtype == QStringLiteral("Money"))
+        out = ftCurrency;
+    else if (type == QStringLiteral("string") && subtype == QStringLiteral("FixedChar"))
+        out = ftFixedChar;
+    else if (type == QStringLiteral("string") && subtype == QStringLiteral("Guid"))
+        out = ftGuid;
+    else if (type == QStringLiteral("bin.hex")) {
+        if (subtype == QStringLiteral("Text"))
+            out = ftMemo;
+        else if (subtype == QStringLiteral("Formatted"))
+            out = ftFmtMemo;
+        else if (subtype == QStringLiteral("Graphics"))
+            out = ftGraphic;
+        else if (subtype == QStringLiteral("Bytes"))
+            out = ftBytes;
+        else if (subtype == QStringLiteral("VarBytes"))
+            out = ftVarBytes;
+    }
+    return true;
+}
+
+// A field name usable as an attribute as it is; others get a generated attribute name.
+bool plainAttrName(const QString& name) {
+    if (name.isEmpty() || name == QStringLiteral("RowState") || name.startsWith(QStringLiteral("_zv")) ||
+        name.startsWith(QStringLiteral("xml"), Qt::CaseInsensitive))
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        if (!(letter || (i > 0 && digit)))
+            return false;
+    }
+    return true;
+}
+
+QString rowAttrOf(const TPacketField& f, int index) {
+    return plainAttrName(f.Name) ? f.Name : QStringLiteral("_zv%1").arg(index);
+}
+
+QString doubleText(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+bool isTextField(TFieldType t) {
+    return t == ftMemo || t == ftFmtMemo || t == ftOraClob;
+}
+
+QString valueText(const TPacketField& f, const TVariant& v) {
+    switch (f.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftLargeint:
+        return QString::number(v.toInt64());
+    case ftBoolean:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ftFloat:
+        return doubleText(v.toDouble());
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return v.toCurrency().toString();
+    case ftDate:
+        return toQDate(v.toDateTime()).toString(QStringLiteral("yyyyMMdd"));
+    case ftTime:
+        return toQTime(v.toDateTime()).toString(QStringLiteral("HH:mm:sszzz"));
+    case ftDateTime:
+    case ftTimeStamp: {
+        const QDateTime dt = toQDateTime(v.toDateTime());
+        return dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' +
+               dt.time().toString(QStringLiteral("HH:mm:sszzz"));
+    }
+    default:
+        break;
+    }
+    if (isTextField(f.DataType))
+        return QString::fromLatin1(v.toString().toUtf8().toBase64());
+    if (typeNameOf(f.DataType).type == QStringLiteral("bin.hex"))
+        return QString::fromLatin1(
+            (v.type() == VarType::String ? v.toString().toUtf8() : v.toBytes()).toBase64());
+    return PacketEscape(v.toString());
+}
+
+bool parseTime(QStringView s, int& h, int& m, int& sec, int& ms) {
+    // hh:mm:ssmmm (milliseconds optional)
+    if (s.size() < 8 || s[2] != u':' || s[5] != u':')
+        return false;
+    bool a, b, c, d = true;
+    h = s.mid(0, 2).toInt(&a);
+    m = s.mid(3, 2).toInt(&b);
+    sec = s.mid(6, 2).toInt(&c);
+    ms = s.size() > 8 ? s.mid(8).toInt(&d) : 0;
+    return a && b && c && d && h < 24 && m < 60 && sec < 60 && ms < 1000 && ms >= 0;
+}
+
+bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
+    bool ok = true;
+    switch (f.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftLargeint:
+        out = TVariant(static_cast<std::int64_t>(s.toLongLong(&ok)));
+        return ok;
+    case ftBoolean:
+        if (s.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("1"))
+            out = TVariant(true);
+        else if (s.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0 || s == QStringLiteral("0"))
+            out = TVariant(false);
+        else
+            return false;
+        return true;
+    case ftFloat:
+        out = TVariant(s.toDouble(&ok));
+        return ok;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+        Currency c;
+        if (!Currency::tryParse(s, c))
+            return false;
+        out = TVariant(c);
+        return true;
+    }
+    case ftDate: {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyyMMdd"));
+        if (!d.isValid() || s.size() != 8)
+            return false;
+        out = TVariant::fromDateTime(fromQDate(d));
+        return true;
+    }
+    case ftTime: {
+        int h, m, sec, ms;
+        if (!parseTime(s, h, m, sec, ms))
+            return false;
+        out = TVariant::fromDateTime(EncodeTime(h, m, sec, ms));
+        return true;
+    }
+    case ftDateTime:
+    case ftTimeStamp: {
+        const qsizetype t = s.indexOf(u'T');
+        const QString datePart = t < 0 ? s : s.left(t);
+        const QDate d = QDate::fromString(datePart, QStringLiteral("yyyyMMdd"));
+        if (!d.isValid() || datePart.size() != 8)
+            return false;
+        int h = 0, m = 0, sec = 0, ms = 0;
+        if (t >= 0 && !parseTime(QStringView(s).mid(t + 1), h, m, sec, ms))
+            return false;
+        const TDateTime date = fromQDate(d);
+        const TDateTime time = EncodeTime(h, m, sec, ms);
+        out = TVariant::fromDateTime(date >= 0 ? date + time : date - time);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (typeNameOf(f.DataType).type == QStringLiteral("bin.hex")) {
+        const auto r = QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!r)
+            return false;
+        if (isTextField(f.DataType))
+            out = TVariant(QString::fromUtf8(*r));
+        else
+            out = TVariant(*r);
+        return true;
+    }
+    out = TVariant(PacketUnescape(s));
+    return true;
+}
+} // namespace
+
+std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs) {
+    std::vector<TPacketField> out;
+    for (const TFieldDef& d : defs) {
+        TPacketField f;
+        f.Name = d.Name;
+        f.DataType = d.DataType;
+        f.Size = d.Size;
+        f.Precision = d.Precision;
+        f.Required = d.Required;
+        f.ReadOnly = d.ReadOnly;
+        if (d.DataType == ftDataSet && d.ChildDefsOrNull())
+            f.Children = PacketFieldsOf(*d.ChildDefsOrNull());
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void PacketFieldsToDefs(const std::vector<TPacketField>& fields, TFieldDefs& defs) {
+    defs.Clear();
+    for (const TPacketField& f : fields) {
+        TFieldDef& d = defs.AddFieldDef();
+        d.Name = f.Name;
+        d.DataType = f.DataType;
+        d.Size = f.Size;
+        d.Precision = f.Precision;
+        d.Required = f.Required;
+        d.ReadOnly = f.ReadOnly;
+        if (f.DataType == ftDataSet)
+            PacketFieldsToDefs(f.Children, d.ChildDefs());
+    }
+}
+
+// ---- writer
+
+struct TDataPacketWriter::Impl {
+    QXmlStreamWriter w;
+    std::vector<TPacketField> fields;
+    bool finished = false;
+
+    explicit Impl(QIODevice& device) : w(&device) {}
+
+    void writeFields(const std::vector<TPacketField>& list) {
+        w.writeStartElement(QStringLiteral("FIELDS"));
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            const TPacketField& f = list[i];
+            const TypeName t = typeNameOf(f.DataType);
+            w.writeStartElement(QStringLiteral("FIELD"));
+            w.writeAttribute(QStringLiteral("attrname"), PacketEscape(f.Name));
+            w.writeAttribute(QStringLiteral("fieldtype"), t.type);
+            if (f.DataType == ftBCD || f.DataType == ftFMTBcd) {
+                w.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.Size));
+                w.writeAttribute(QStringLiteral("WIDTH"),
+                                 QString::number(f.Precision > 0 ? f.Precision : 19));
+            } else if (t.width && f.Size > 0) {
+                w.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.Size));
+            }
+            if (!t.subtype.isEmpty())
+                w.writeAttribute(QStringLiteral("SUBTYPE"), t.subtype);
+            if (f.Required)
+                w.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+            if (f.ReadOnly)
+                w.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+            if (!plainAttrName(f.Name))
+                w.writeAttribute(QStringLiteral("rowattr"), rowAttrOf(f, i));
+            if (f.DataType == ftDataSet)
+                writeFields(f.Children);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+
+    void writeRow(const std::vector<TPacketField>& list, const TPacketRow& row, const QString& tag) {
+        w.writeStartElement(tag);
+        if (row.RowState != 0)
+            w.writeAttribute(QStringLiteral("RowState"), QString::number(row.RowState));
+        const int n = std::min(static_cast<int>(list.size()), static_cast<int>(row.Values.size()));
+        for (int i = 0; i < n; ++i) {
+            const TPacketField& f = list[i];
+            const TVariant& v = row.Values[i];
+            if (f.DataType == ftDataSet || v.isNullOrUnassigned())
+                continue;
+            w.writeAttribute(rowAttrOf(f, i), valueText(f, v));
+        }
+        for (int i = 0; i < static_cast<int>(list.size()) && i < static_cast<int>(row.Nested.size()); ++i) {
+            if (list[i].DataType != ftDataSet || row.Nested[i].empty())
+                continue;
+            const QString name = rowAttrOf(list[i], i);
+            w.writeStartElement(name);
+            for (const TPacketRow& child : row.Nested[i])
+                writeRow(list[i].Children, child, QStringLiteral("ROW") + name);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+};
+
+TDataPacketWriter::TDataPacketWriter(QIODevice& device, const std::vector<TPacketField>& fields,
+                                     const TPacketProps& props)
+    : d(std::make_unique<Impl>(device)) {
+    d->fields = fields;
+    auto& w = d->w;
+    w.writeStartDocument(QStringLiteral("1.0"), true);
+    w.writeStartElement(QStringLiteral("DATAPACKET"));
+    w.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    w.writeStartElement(QStringLiteral("METADATA"));
+    d->writeFields(fields);
+    w.writeStartElement(QStringLiteral("PARAMS"));
+    if (props.ReadOnly)
+        w.writeAttribute(QStringLiteral("READONLY"), QStringLiteral("TRUE"));
+    w.writeEndElement();
+    w.writeEndElement(); // METADATA
+    w.writeStartElement(QStringLiteral("ROWDATA"));
+    if (w.hasError())
+        throw EDatabaseError(QStringLiteral("Cannot write the data packet: %1").arg(device.errorString()));
+}
+
+TDataPacketWriter::~TDataPacketWriter() = default;
+
+void TDataPacketWriter::WriteRow(const TPacketRow& row) {
+    d->writeRow(d->fields, row, QStringLiteral("ROW"));
+    ++m_rows;
+    if ((m_rows & 1023) == 0 && d->w.hasError())
+        throw EDatabaseError(
+            QStringLiteral("Cannot write the data packet: %1").arg(d->w.device()->errorString()));
+}
+
+void TDataPacketWriter::WriteRow(const std::vector<TVariant>& values, int rowState) {
+    TPacketRow row;
+    row.Values = values;
+    row.RowState = rowState;
+    WriteRow(row);
+}
+
+void TDataPacketWriter::Finish() {
+    if (d->finished)
+        return;
+    d->finished = true;
+    d->w.writeEndElement(); // ROWDATA
+    d->w.writeEndElement(); // DATAPACKET
+    d->w.writeEndDocument();
+    if (d->w.hasError())
+        throw EDatabaseError(
+            QStringLiteral("Cannot write the data packet: %1").arg(d->w.device()->errorString()));
+}
+
+// ---- reader
+
+struct TDataPacketReader::Impl {
+    QXmlStreamReader r;
+    QString source;
+    bool done = false;
+    struct Level {
+        const std::vector<TPacketField>* fields = nullptr;
+        QHash<QString, int> byAttr;
+        std::vector<std::unique_ptr<Level>> children; // per field (nested only)
+    };
+    Level root;
+
+    explicit Impl(QIODevice& device) : r(&device) {}
+
+    [[noreturn]] void damaged(const QString& what) {
+        throw EDatabaseError(
+            QStringLiteral("%1 is damaged: %2 (line %3)").arg(source, what).arg(r.lineNumber()));
+    }
+
+    void checkReader() {
+        if (r.hasError())
+            damaged(r.errorString());
+    }
+
+    void buildLevel(Level& level, const std::vector<TPacketField>& fields) {
+        level.fields = &fields;
+        level.children.resize(fields.size());
+        for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+            level.byAttr.insert(rowAttrOf(fields[i], i), i);
+            if (fields[i].DataType == ftDataSet) {
+                level.children[i] = std::make_unique<Level>();
+                buildLevel(*level.children[i], fields[i].Children);
+            }
+        }
+    }
+
+    void readFields(std::vector<TPacketField>& out) {
+        // positioned on <FIELDS>
+        while (r.readNextStartElement()) {
+            if (r.name() != QStringLiteral("FIELD")) {
+                r.skipCurrentElement();
+                continue;
+            }
+            const auto a = r.attributes();
+            TPacketField f;
+            f.Name = PacketUnescape(a.value(QStringLiteral("attrname")).toString());
+            const QString type = a.value(QStringLiteral("fieldtype")).toString();
+            if (!typeFromName(type, a.value(QStringLiteral("SUBTYPE")).toString(), f.DataType))
+                damaged(QStringLiteral("unknown field type '%1' of field '%2'").arg(type, f.Name));
+            if (f.Name.isEmpty())
+                damaged(QStringLiteral("a field without a name"));
+            if (f.DataType == ftBCD || f.DataType == ftFMTBcd) {
+                f.Size = a.value(QStringLiteral("DECIMALS")).toInt();
+                f.Precision = a.value(QStringLiteral("WIDTH")).toInt();
+            } else {
+                f.Size = a.value(QStringLiteral("WIDTH")).toInt();
+            }
+            f.Required =
+                a.value(QStringLiteral("required")).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+            f.ReadOnly =
+                a.value(QStringLiteral("readonly")).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+            const QString rowattr = a.value(QStringLiteral("rowattr")).toString();
+            const int index = static_cast<int>(out.size());
+            if (plainAttrName(f.Name) ? !rowattr.isEmpty() : rowattr != rowAttrOf(f, index))
+                damaged(QStringLiteral("bad attribute name of field '%1'").arg(f.Name));
+            if (f.DataType == ftDataSet) {
+                while (r.readNextStartElement()) {
+                    if (r.name() == QStringLiteral("FIELDS"))
+                        readFields(f.Children);
+                    else
+                        r.skipCurrentElement();
+                }
+            } else {
+                r.skipCurrentElement();
+            }
+            out.push_back(std::move(f));
+        }
+        checkReader();
+    }
+
+    void readRow(const Level& level, TPacketRow& row) {
+        // positioned on a row element
+        const auto& fields = *level.fields;
+        row.Values.assign(fields.size(), TVariant::Null());
+        row.Nested.assign(fields.size(), {});
+        row.RowState = 0;
+        for (const QXmlStreamAttribute& a : r.attributes()) {
+            const QString name = a.name().toString();
+            if (name == QStringLiteral("RowState")) {
+                bool ok = false;
+                row.RowState = a.value().toInt(&ok);
+                if (!ok)
+                    damaged(QStringLiteral("bad RowState '%1'").arg(a.value().toString()));
+                continue;
+            }
+            const auto it = level.byAttr.find(name);
+            if (it == level.byAttr.end() || fields[it.value()].DataType == ftDataSet)
+                damaged(QStringLiteral("a value of the unknown field '%1'").arg(name));
+            const TPacketField& f = fields[it.value()];
+            if (!parseValue(f, a.value().toString(), row.Values[it.value()]))
+                damaged(QStringLiteral("the value '%1' of field '%2' is not valid")
+                            .arg(a.value().toString().left(40), f.Name));
+        }
+        while (r.readNextStartElement()) {
+            const auto it = level.byAttr.find(r.name().toString());
+            if (it == level.byAttr.end() || fields[it.value()].DataType != ftDataSet)
+                damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+            const int idx = it.value();
+            const QString childTag = QStringLiteral("ROW") + r.name().toString();
+            while (r.readNextStartElement()) {
+                if (r.name() != childTag)
+                    damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+                TPacketRow child;
+                readRow(*level.children[idx], child);
+                row.Nested[idx].push_back(std::move(child));
+            }
+            checkReader();
+        }
+        checkReader();
+    }
+};
+
+TDataPacketReader::TDataPacketReader(QIODevice& device, const QString& source)
+    : d(std::make_unique<Impl>(device)) {
+    d->source = source.isEmpty() ? QStringLiteral("The data packet") : source;
+    // Anything but markup at the start is no XML packet (the binary format among others).
+    QByteArray head = device.peek(64);
+    int i = 0;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    if (head.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1 is empty: it holds no data packet").arg(d->source));
+    if (i >= head.size() || head[i] != '<')
+        throw EDatabaseError(
+            QStringLiteral("%1 is not an XML data packet: data packets in the binary format cannot be read")
+                .arg(d->source));
+    auto& r = d->r;
+    if (!r.readNextStartElement() || r.name() != QStringLiteral("DATAPACKET")) {
+        d->checkReader();
+        throw EDatabaseError(QStringLiteral("%1 is not a data packet").arg(d->source));
+    }
+    bool haveMeta = false;
+    while (r.readNextStartElement()) {
+        if (r.name() == QStringLiteral("METADATA")) {
+            haveMeta = true;
+            while (r.readNextStartElement()) {
+                if (r.name() == QStringLiteral("FIELDS"))
+                    d->readFields(m_fields);
+                else if (r.name() == QStringLiteral("PARAMS")) {
+                    m_props.ReadOnly = r.attributes()
+                                           .value(QStringLiteral("READONLY"))
+                                           .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+                    r.skipCurrentElement();
+                } else
+                    r.skipCurrentElement();
+            }
+            d->checkReader();
+        } else if (r.name() == QStringLiteral("ROWDATA")) {
+            if (!haveMeta)
+                d->damaged(QStringLiteral("rows before the field list"));
+            d->buildLevel(d->root, m_fields);
+            return;
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+    d->checkReader();
+    if (!haveMeta)
+        d->damaged(QStringLiteral("no field list"));
+    // A packet without ROWDATA holds no rows.
+    d->buildLevel(d->root, m_fields);
+    d->done = true;
+}
+
+TDataPacketReader::~TDataPacketReader() = default;
+
+bool TDataPacketReader::ReadRow(TPacketRow& row) {
+    if (d->done)
+        return false;
+    auto& r = d->r;
+    if (r.readNextStartElement()) {
+        if (r.name() != QStringLiteral("ROW"))
+            d->damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+        d->readRow(d->root, row);
+        return true;
+    }
+    d->checkReader();
+    // End of ROWDATA: the document must close properly.
+    d->done = true;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            d->damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+    }
+    d->checkReader();
+    return false;
+}
+
+} // namespace zv

@@ -1,0 +1,122 @@
+#pragma once
+// XML data packets, written and read one row at a time so that a table never has to be held in
+// memory. Layout:
+//
+//   <?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+//   <DATAPACKET Version="2.0">
+//     <METADATA>
+//       <FIELDS>
+//         <FIELD attrname="NAME" fieldtype="string.uni" WIDTH="60"/>
+//         <FIELD attrname="AMT" fieldtype="fixed" DECIMALS="4" WIDTH="19"/>
+//         <FIELD attrname="LINES" fieldtype="nested"><FIELDS>...</FIELDS></FIELD>
+//       </FIELDS>
+//       <PARAMS/>
+//     </METADATA>
+//     <ROWDATA>
+//       <ROW NAME="..." AMT="12.5"><LINES><ROWLINES .../></LINES></ROW>
+//     </ROWDATA>
+//   </DATAPACKET>
+//
+// Field types: i1 i2 i4 i8 ui1 ui2 ui4 r8 (SUBTYPE="Money" for currency, "Autoinc"),
+// fixed / fixedFMT (DECIMALS, WIDTH), string / string.uni (WIDTH; SUBTYPE "FixedChar", "Guid"),
+// boolean (TRUE/FALSE), date (yyyymmdd), time (hh:mm:ssmmm), dateTime and SQLdateTime
+// (yyyymmddThh:mm:ssmmm), bin.hex holding base64 (SUBTYPE Binary, Text (UTF-8), Graphics,
+// Formatted, Bytes, VarBytes), nested. Optional FIELD attributes: required="true",
+// readonly="true", and rowattr when the field name cannot be an XML attribute name.
+//
+// A null value is an absent attribute; an empty string an empty one. In string values and names
+// a backslash is written "\\" and each character XML cannot carry (controls other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF, unpaired surrogates) as "\u" and four hex digits;
+// the reader undoes both.
+//
+// RowState (absent = unchanged): 4 inserted, 2 deleted (original values), 1 original values of a
+// modified record, immediately followed by its current values with 8.
+
+#include "core/Variant.h"
+#include "dataset/DataSetTypes.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace zv {
+
+class TFieldDefs;
+
+struct TPacketField {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;      // width; BCD decimals
+    int Precision = 0; // BCD digits
+    bool Required = false;
+    bool ReadOnly = false;
+    std::vector<TPacketField> Children; // nested
+};
+
+struct TPacketRow {
+    // One entry per field (nested fields: unassigned); null for absent attributes.
+    std::vector<TVariant> Values;
+    int RowState = 0;
+    // Rows of each nested field, in field order (empty lists for the other fields).
+    std::vector<std::vector<TPacketRow>> Nested;
+};
+
+// Packet-level properties (PARAMS attributes).
+struct TPacketProps {
+    bool ReadOnly = false;
+};
+
+std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs);
+void PacketFieldsToDefs(const std::vector<TPacketField>& fields, TFieldDefs& defs);
+
+class TDataPacketWriter {
+public:
+    // Writes the header at once. Throws EDatabaseError when the device fails.
+    TDataPacketWriter(QIODevice& device, const std::vector<TPacketField>& fields,
+                      const TPacketProps& props = {});
+    ~TDataPacketWriter();
+    TDataPacketWriter(const TDataPacketWriter&) = delete;
+    TDataPacketWriter& operator=(const TDataPacketWriter&) = delete;
+
+    // Values in field order (nested fields ignored; nested rows from Nested).
+    void WriteRow(const TPacketRow& row);
+    void WriteRow(const std::vector<TVariant>& values, int rowState = 0);
+    // Closes the document; throws EDatabaseError when the device failed.
+    void Finish();
+    std::int64_t RowsWritten() const { return m_rows; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::int64_t m_rows = 0;
+};
+
+class TDataPacketReader {
+public:
+    // Reads the header. Throws EDatabaseError for a binary packet, a file that is no data packet
+    // or damaged metadata; Source names the file in messages.
+    explicit TDataPacketReader(QIODevice& device, const QString& source = {});
+    ~TDataPacketReader();
+    TDataPacketReader(const TDataPacketReader&) = delete;
+    TDataPacketReader& operator=(const TDataPacketReader&) = delete;
+
+    const std::vector<TPacketField>& Fields() const { return m_fields; }
+    const TPacketProps& Props() const { return m_props; }
+    // The next row; false at the end. Throws EDatabaseError for a damaged row or document.
+    bool ReadRow(TPacketRow& row);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::vector<TPacketField> m_fields;
+    TPacketProps m_props;
+};
+
+// Escapes of string values and names (see above).
+QString PacketEscape(const QString& text);
+QString PacketUnescape(const QString& text);
+
+} // namespace zv

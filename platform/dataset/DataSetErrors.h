@@ -1,0 +1,34 @@
+#pragma once
+// Errors of the client-dataset layer.
+
+#include "core/Exceptions.h"
+
+namespace zv {
+
+// The platform's silent exception: it stops an operation without a message.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+// Raises EAbort.
+[[noreturn]] void Abort();
+
+// A record the database refused while updates were applied; given to the reconcile handler.
+class EReconcileError : public EDatabaseError {
+public:
+    EReconcileError(QString message, QString context = {}, int errorCode = 0)
+        : EDatabaseError(std::move(message)), m_context(std::move(context)), m_errorCode(errorCode) {}
+    // The statement that failed, when there was one.
+    const QString& Context() const noexcept { return m_context; }
+    int ErrorCode() const noexcept { return m_errorCode; }
+
+private:
+    QString m_context;
+    int m_errorCode = 0;
+};
+
+// The same error as the provider's update-error handler sees it.
+using EUpdateError = EReconcileError;
+
+} // namespace zv

@@ -1,0 +1,556 @@
+// The apply side of TDataSetProvider: the change log written back with bound statements by key,
+// then each refused record reconciled.
+#include "core/SysUtils.h"
+#include "dataset/DataSetProvider.h"
+#include "dataset/RowStore_p.h"
+#include "sql/SqlConnection.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+
+namespace zv {
+
+namespace {
+bool sameValue(const TVariant& a, const TVariant& b) {
+    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
+        return a.isNullOrUnassigned() == b.isNullOrUnassigned();
+    return a.type() == b.type() && a == b;
+}
+
+bool plainIdentifier(const QString& name) {
+    if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_') || name[0].unicode() > 127)
+        return false;
+    for (QChar c : name)
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_' || c == u'$'))
+            return false;
+    return true;
+}
+
+TFieldType bindType(TFieldType t) {
+    return t == ftTimeStamp ? ftDateTime : t;
+}
+} // namespace
+
+// One dataset level of the apply: the root dataset or a nested one.
+struct TLevel {
+    TClientDataSet* ds = nullptr;
+    TSQLQuery* source = nullptr;
+    QString table;
+    std::vector<TField*> keys;
+    std::vector<std::pair<int, std::unique_ptr<TLevel>>> children; // nested field slot, level
+};
+
+struct TOutcome {
+    TLevel* level = nullptr;
+    TRowStore* store = nullptr;
+    TRow* row = nullptr;
+    TUpdateKind kind = ukModify;
+    bool ok = true;
+    bool dropWithMaster = false; // a nested record deleted with its master
+    std::unique_ptr<EReconcileError> error;
+};
+
+struct TApplyContext {
+    TApplyContext(TDataSetProvider& p, TClientDataSet& c, TSQLConnection& cn, int max)
+        : provider(p), cds(c), conn(cn), maxErrors(max) {}
+
+    TDataSetProvider& provider;
+    TClientDataSet& cds;
+    TSQLConnection& conn;
+    int maxErrors;
+    int errors = 0;
+    bool stop = false;
+    bool forceRollback = false;
+    std::vector<TOutcome> outcomes;
+    std::map<QString, std::unique_ptr<TSQLQuery>> statements;
+
+    QString quote(const QString& name) const {
+        if (plainIdentifier(name))
+            return name;
+        if (conn.DriverKind() == TDriverKind::MySql)
+            return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
+        return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+
+    std::unique_ptr<TLevel> buildLevel(TClientDataSet& ds, TSQLQuery* source, const QString& table) {
+        auto level = std::make_unique<TLevel>();
+        level->ds = &ds;
+        level->source = source;
+        level->table = table;
+        for (const auto& f : ds.Fields()) {
+            if (f->DataType() != ftDataSet)
+                continue;
+            TSQLQuery* detail = nullptr;
+            for (const auto& d : provider.m_details)
+                if (SameText(d.name, f->FieldName()))
+                    detail = d.query;
+            const QString childTable =
+                detail ? TDataSetProvider::TableNameOf(detail->SQLText()) : f->FieldName();
+            level->children.emplace_back(f->m_slot, buildLevel(*f->NestedDataSet(), detail, childTable));
+        }
+        return level;
+    }
+
+    // Key columns: the flags the update-data hook set, else the table's primary key, else the
+    // <prefix>_KEY column.
+    void findKeys(TLevel& level) {
+        TClientDataSet& ds = *level.ds;
+        for (const auto& f : ds.Fields())
+            if (f->ProviderFlags.contains(pfInKey) && f->FieldKind() == fkData && f->DataType() != ftDataSet)
+                level.keys.push_back(f.get());
+        if (level.keys.empty() && !level.table.isEmpty()) {
+            QStringList pk;
+            try {
+                pk = conn.GetKeyFieldNames(level.table);
+            } catch (const EDatabaseError&) {
+                pk.clear();
+            }
+            for (const QString& name : pk)
+                if (TField* f = ds.FindField(name); f && f->FieldKind() == fkData)
+                    level.keys.push_back(f);
+            if (level.keys.size() != static_cast<std::size_t>(pk.size()))
+                level.keys.clear(); // a key the dataset does not carry cannot find rows
+        }
+        if (level.keys.empty() && ds.FieldCount() > 0) {
+            const QString first = ds.Field(0).FieldName();
+            const int us = first.indexOf(u'_');
+            if (us > 0)
+                if (TField* f = ds.FindField(first.left(us) + QStringLiteral("_KEY"));
+                    f && f->FieldKind() == fkData)
+                    level.keys.push_back(f);
+        }
+        for (auto& [slot, child] : level.children)
+            findKeys(*child);
+    }
+
+    int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+        auto& q = statements[sql];
+        if (!q) {
+            q = std::make_unique<TSQLQuery>(&conn);
+            q->SetSQLText(sql);
+        }
+        QList<TParam>& params = q->Params();
+        for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
+            params[i].Value = values[i].first;
+            params[i].DataType = values[i].second;
+        }
+        return q->ExecSQL();
+    }
+
+    void addWhere(QString& sql, std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
+                  const TRow& row) {
+        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        std::vector<TField*> where = level.keys;
+        const TUpdateMode mode = provider.UpdateMode;
+        if (mode != upWhereKeyOnly)
+            for (const auto& f : level.ds->Fields()) {
+                if (f->FieldKind() != fkData || f->DataType() == ftDataSet || f->IsBlob() ||
+                    !f->ProviderFlags.contains(pfInWhere) ||
+                    std::find(where.begin(), where.end(), f.get()) != where.end())
+                    continue;
+                if (mode == upWhereChanged &&
+                    (row.status != usModified || sameValue(old[f->m_slot], row.values[f->m_slot])))
+                    continue;
+                where.push_back(f.get());
+            }
+        sql += QStringLiteral(" WHERE ");
+        bool first = true;
+        for (TField* f : where) {
+            if (!first)
+                sql += QStringLiteral(" AND ");
+            first = false;
+            const TVariant& v = old[f->m_slot];
+            if (v.isNullOrUnassigned())
+                sql += quote(f->FieldName()) + QStringLiteral(" IS NULL");
+            else {
+                sql += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
+                values.emplace_back(v, bindType(f->DataType()));
+            }
+        }
+    }
+
+    // Writes one record; throws EReconcileError when the database refuses it.
+    void writeRecord(TLevel& level, TRow& row, TUpdateKind kind) {
+        const TProviderOptions& o = provider.Options;
+        if ((kind == ukInsert && o.contains(poDisableInserts)) ||
+            (kind == ukModify && o.contains(poDisableEdits)) ||
+            (kind == ukDelete && o.contains(poDisableDeletes)))
+            throw EReconcileError(QStringLiteral("The provider does not allow this kind of change"));
+        if (provider.BeforeUpdateRecord) {
+            bool applied = false;
+            TRow* saved = level.ds->m_reconcileRow;
+            level.ds->m_reconcileRow = &row;
+            try {
+                provider.BeforeUpdateRecord(provider, level.source, *level.ds, kind, applied);
+            } catch (...) {
+                level.ds->m_reconcileRow = saved;
+                throw;
+            }
+            level.ds->m_reconcileRow = saved;
+            if (applied)
+                return;
+        }
+        if (level.table.isEmpty())
+            throw EReconcileError(QStringLiteral("Unable to resolve records: the table name is unknown"));
+        QString sql;
+        std::vector<std::pair<TVariant, TFieldType>> values;
+        const QString table = quote(level.table);
+        const auto& fields = level.ds->Fields();
+        if (kind == ukInsert) {
+            QString cols, params;
+            for (const auto& f : fields) {
+                if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
+                    !f->ProviderFlags.contains(pfInUpdate))
+                    continue;
+                const TVariant& v = row.values[f->m_slot];
+                if (v.isNullOrUnassigned())
+                    continue;
+                if (!cols.isEmpty()) {
+                    cols += QStringLiteral(", ");
+                    params += QStringLiteral(", ");
+                }
+                cols += quote(f->FieldName());
+                params += QStringLiteral(":P") + QString::number(values.size());
+                values.emplace_back(v, bindType(f->DataType()));
+            }
+            if (cols.isEmpty())
+                throw EReconcileError(QStringLiteral("The record has no value to insert"));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, params);
+        } else {
+            if (level.keys.empty())
+                throw EReconcileError(QStringLiteral("Unable to find record. No key specified"));
+            if (kind == ukModify) {
+                QString set;
+                for (const auto& f : fields) {
+                    if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
+                        !f->ProviderFlags.contains(pfInUpdate) ||
+                        sameValue(row.old[f->m_slot], row.values[f->m_slot]))
+                        continue;
+                    if (!set.isEmpty())
+                        set += QStringLiteral(", ");
+                    set += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
+                    values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
+                }
+                if (set.isEmpty())
+                    return; // only fields that are not written changed
+                sql = QStringLiteral("UPDATE %1 SET %2").arg(table, set);
+            } else {
+                sql = QStringLiteral("DELETE FROM %1").arg(table);
+            }
+            addWhere(sql, values, level, row);
+        }
+        int affected = 0;
+        try {
+            affected = exec(sql, values);
+        } catch (const ESQLError& e) {
+            throw EReconcileError(e.Message(), sql, e.NativeCode().toInt());
+        } catch (const EDatabaseError& e) {
+            throw EReconcileError(e.Message(), sql);
+        }
+        if (kind != ukInsert && affected == 0)
+            throw EReconcileError(QStringLiteral("Record not found or changed by another user"), sql);
+        if (kind != ukInsert && affected > 1) {
+            forceRollback = true; // more rows changed than the one meant: nothing of this apply may stay
+            throw EReconcileError(QStringLiteral("Update affected more than one record"), sql);
+        }
+    }
+
+    void applyRecord(TLevel& level, TRowStore& store, TRow& row, TUpdateKind kind, bool withMaster = false) {
+        if (stop)
+            return;
+        TOutcome out;
+        out.level = &level;
+        out.store = &store;
+        out.row = &row;
+        out.kind = kind;
+        out.dropWithMaster = withMaster;
+        try {
+            writeRecord(level, row, kind);
+        } catch (const EReconcileError& e) {
+            auto err = std::make_unique<EReconcileError>(e);
+            TResolverResponse response = rrSkip;
+            if (provider.OnUpdateError) {
+                TRow* saved = level.ds->m_reconcileRow;
+                level.ds->m_reconcileRow = &row;
+                provider.OnUpdateError(provider, *level.ds, *err, kind, response);
+                level.ds->m_reconcileRow = saved;
+            }
+            if (response != rrIgnore) {
+                out.ok = false;
+                out.error = std::move(err);
+                ++errors;
+                if (response == rrAbort || forceRollback)
+                    stop = true, forceRollback = true;
+                if (maxErrors >= 0 && errors > maxErrors)
+                    stop = true;
+            }
+        }
+        outcomes.push_back(std::move(out));
+    }
+
+    // Every record below a deleted master is deleted first.
+    void deleteNested(TLevel& level, TRow& master) {
+        for (auto& [slot, child] : level.children) {
+            if (slot >= static_cast<int>(master.nested.size()) || !master.nested[slot])
+                continue;
+            TRowStore& store = *master.nested[slot];
+            for (auto& r : store.rows)
+                if (r->status != usInserted) {
+                    deleteNested(*child, *r);
+                    applyRecord(*child, store, *r, ukDelete, true);
+                }
+            for (auto& r : store.deleted) {
+                deleteNested(*child, *r);
+                applyRecord(*child, store, *r, ukDelete, true);
+            }
+        }
+    }
+
+    void applyStore(TLevel& level, TRowStore& store) {
+        std::vector<TRow*> changed;
+        for (auto& r : store.rows)
+            if (r->status != usUnmodified)
+                changed.push_back(r.get());
+        for (auto& r : store.deleted)
+            changed.push_back(r.get());
+        std::stable_sort(changed.begin(), changed.end(),
+                         [](const TRow* a, const TRow* b) { return a->seq < b->seq; });
+        for (TRow* r : changed) {
+            if (stop)
+                return;
+            if (r->status == usDeleted) {
+                deleteNested(level, *r);
+                applyRecord(level, store, *r, ukDelete);
+            } else {
+                applyRecord(level, store, *r, r->status == usInserted ? ukInsert : ukModify);
+            }
+        }
+        for (auto& r : store.rows)
+            for (auto& [slot, child] : level.children)
+                if (slot < static_cast<int>(r->nested.size()) && r->nested[slot] && !stop)
+                    applyStore(*child, *r->nested[slot]);
+    }
+
+    // The database's current values of a record, by its key; empty when unknown.
+    std::vector<TVariant> currentValues(TLevel& level, const TRow& row) {
+        if (level.keys.empty() || level.table.isEmpty())
+            return {};
+        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(quote(level.table));
+        TSQLQuery q(&conn);
+        for (std::size_t i = 0; i < level.keys.size(); ++i) {
+            if (i)
+                sql += QStringLiteral(" AND ");
+            sql += quote(level.keys[i]->FieldName()) + QStringLiteral(" = :K") + QString::number(i);
+        }
+        q.SetSQLText(sql);
+        for (std::size_t i = 0; i < level.keys.size(); ++i) {
+            q.Params()[int(i)].Value = old[level.keys[i]->m_slot];
+            q.Params()[int(i)].DataType = bindType(level.keys[i]->DataType());
+        }
+        try {
+            q.Open();
+        } catch (const EDatabaseError&) {
+            return {};
+        }
+        if (q.Eof())
+            return {};
+        std::vector<TVariant> cur(level.ds->FieldCount());
+        for (const auto& f : level.ds->Fields())
+            if (const TSQLField* c = q.FindField(f->FieldName()); c && f->DataType() != ftDataSet) {
+                try {
+                    cur[f->m_slot] = TField::ConvertTo(f->DataType(), c->Value());
+                } catch (const Exception&) {
+                    cur[f->m_slot] = c->Value();
+                }
+            }
+        return cur;
+    }
+
+    // Removed records stay allocated until the apply ends: later outcomes may point into them.
+    std::vector<std::unique_ptr<TRow>> graveyard;
+
+    void removeRow(TRowStore& store, TRow* row) {
+        for (auto* v : {&store.rows, &store.deleted}) {
+            auto it = std::find_if(v->begin(), v->end(), [row](const auto& p) { return p.get() == row; });
+            if (it != v->end()) {
+                graveyard.push_back(std::move(*it));
+                v->erase(it);
+            }
+        }
+    }
+
+    void reconcile(TOutcome& out, bool& aborted) {
+        TLevel& level = *out.level;
+        TClientDataSet& ds = *level.ds;
+        TRow& row = *out.row;
+        TReconcileAction action = raSkip;
+        std::vector<TVariant> cur;
+        if (!aborted && ds.root().OnReconcileError) {
+            if (out.kind != ukInsert)
+                cur = currentValues(level, row);
+            else
+                cur = currentValues(level, row); // a key conflict shows the row in the way
+            TRow* savedRow = ds.m_reconcileRow;
+            const std::vector<TVariant>* savedCur = ds.m_curValues;
+            ds.m_reconcileRow = &row;
+            ds.m_curValues = cur.empty() ? nullptr : &cur;
+            try {
+                ds.root().OnReconcileError(ds, *out.error, out.kind, action);
+            } catch (...) {
+                ds.m_reconcileRow = savedRow;
+                ds.m_curValues = savedCur;
+                throw;
+            }
+            ds.m_reconcileRow = savedRow;
+            ds.m_curValues = savedCur;
+        }
+        if (aborted)
+            return;
+        switch (action) {
+        case raSkip:
+        case raCorrect:
+            break;
+        case raAbort:
+            aborted = true;
+            break;
+        case raCancel:
+            if (row.status == usInserted)
+                removeRow(*out.store, &row);
+            else if (row.status == usDeleted) {
+                auto& del = out.store->deleted;
+                auto it =
+                    std::find_if(del.begin(), del.end(), [&](const auto& p) { return p.get() == &row; });
+                if (it != del.end()) {
+                    std::unique_ptr<TRow> owned = std::move(*it);
+                    del.erase(it);
+                    ds.revertRow(*owned);
+                    out.store->rows.push_back(std::move(owned));
+                    std::stable_sort(out.store->rows.begin(), out.store->rows.end(),
+                                     [](const auto& a, const auto& b) { return a->id < b->id; });
+                }
+            } else
+                ds.revertRow(row);
+            break;
+        case raRefresh:
+            if (cur.empty()) {
+                removeRow(*out.store, &row);
+            } else {
+                if (row.status == usDeleted) {
+                    auto& del = out.store->deleted;
+                    auto it =
+                        std::find_if(del.begin(), del.end(), [&](const auto& p) { return p.get() == &row; });
+                    if (it != del.end()) {
+                        std::unique_ptr<TRow> owned = std::move(*it);
+                        del.erase(it);
+                        out.store->rows.push_back(std::move(owned));
+                    }
+                }
+                for (const auto& f : ds.Fields())
+                    if (f->FieldKind() == fkData && f->DataType() != ftDataSet)
+                        row.values[f->m_slot] = cur[f->m_slot];
+                ds.mergeRow(row);
+            }
+            break;
+        case raMerge:
+            if (row.status == usDeleted) {
+                removeRow(*out.store, &row);
+                break;
+            }
+            if (!cur.empty())
+                for (const auto& f : ds.Fields()) {
+                    if (f->FieldKind() != fkData || f->DataType() == ftDataSet)
+                        continue;
+                    const bool changedHere =
+                        row.status == usInserted ||
+                        (!row.old.empty() && !sameValue(row.old[f->m_slot], row.values[f->m_slot]));
+                    if (!changedHere)
+                        row.values[f->m_slot] = cur[f->m_slot];
+                }
+            ds.mergeRow(row);
+            break;
+        }
+    }
+
+    int run() {
+        if (provider.Options.contains(poReadOnly))
+            throw EDatabaseError(
+                QStringLiteral("%1: cannot update, the provider is read only").arg(provider.Name));
+        if (provider.OnUpdateData)
+            provider.OnUpdateData(provider, cds);
+        QString table = provider.UpdateTableName;
+        if (table.isEmpty())
+            table = TDataSetProvider::TableNameOf(cds.CommandText.isEmpty() ? provider.m_query->SQLText()
+                                                                            : cds.CommandText);
+        auto root = buildLevel(cds, provider.m_query, table);
+        findKeys(*root);
+
+        const bool ownTransaction = !conn.InTransaction();
+        if (ownTransaction)
+            conn.StartTransaction();
+        else
+            conn.ExecuteDirect(QStringLiteral("SAVEPOINT ZV_APPLY"));
+        bool rolledBack = false;
+        try {
+            applyStore(*root, *cds.m_store);
+            statements.clear();
+            if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {
+                rolledBack = true;
+                if (ownTransaction)
+                    conn.Rollback();
+                else
+                    conn.ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_APPLY"));
+            } else if (ownTransaction) {
+                conn.Commit();
+            } else {
+                conn.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ZV_APPLY"));
+            }
+        } catch (...) {
+            statements.clear();
+            try {
+                if (ownTransaction)
+                    conn.Rollback();
+                else
+                    conn.ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_APPLY"));
+            } catch (const Exception&) {
+                // the first error is the one to report
+            }
+            throw;
+        }
+
+        // Failed records to the reconcile handler; written ones leave the log unless rolled back.
+        bool aborted = false;
+        {
+            cds.DisableControls();
+            try {
+                for (auto& out : outcomes)
+                    if (!out.ok)
+                        reconcile(out, aborted);
+            } catch (...) {
+                cds.EnableControls();
+                throw;
+            }
+            cds.EnableControls();
+        }
+        if (!rolledBack)
+            for (auto& out : outcomes) {
+                if (!out.ok)
+                    continue;
+                if (out.kind == ukDelete)
+                    removeRow(*out.store, out.row);
+                else
+                    cds.mergeRow(*out.row);
+            }
+        return errors;
+    }
+};
+
+int TDataSetProvider::apply(TClientDataSet& cds, int maxErrors) {
+    if (!m_query || !m_query->SQLConnection())
+        throw EDatabaseError(QStringLiteral("%1: the provider has no query on a connection").arg(Name));
+    TApplyContext ctx(*this, cds, *m_query->SQLConnection(), maxErrors);
+    return ctx.run();
+}
+
+} // namespace zv

@@ -1,0 +1,66 @@
+#pragma once
+// The key tree of one registry file and its text form.
+//
+// File format (UTF-8, one item a line):
+//   [Software\Company\Product v1.0]     a key, by its full path ("[]" is the root)
+//   string Name=text                    a string value
+//   integer Top=120                     an integer value
+// "%", "[", "]", "=" and control characters inside names, and "%" and control characters
+// inside texts, are written as "%" and two hex digits. Lines of any other form are ignored.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zv::registry {
+
+struct Value {
+    QString name;
+    bool isInteger = false;
+    QString text;
+    int integer = 0;
+};
+
+struct Key {
+    QString name;
+    std::vector<Value> values;
+    std::vector<std::unique_ptr<Key>> children;
+
+    Key* Child(const QString& childName) const;
+    Key* AddChild(const QString& childName);
+    bool RemoveChild(const QString& childName);
+    Value* FindValue(const QString& valueName);
+    const Value* FindValue(const QString& valueName) const;
+    Value& SetValue(const QString& valueName);
+    bool RemoveValue(const QString& valueName);
+};
+
+bool SameName(const QString& a, const QString& b);
+
+class Store {
+public:
+    // Reads the file; a missing or unreadable file gives an empty tree.
+    static Store Load(const QString& fileName);
+    static Store FromText(const QString& text);
+    QString ToText() const;
+
+    Key& Root() { return *m_root; }
+    const Key& Root() const { return *m_root; }
+    // The key at the path, or nullptr.
+    Key* Find(const QStringList& path) const;
+    // The key at the path, created with its parents when missing.
+    Key& Make(const QStringList& path);
+
+    // Runs change on a fresh read of the file under the file's lock, then writes the file
+    // atomically when change returns true. Raises ERegistryException when the lock cannot be
+    // taken or the file cannot be written; the file stays as it was.
+    static void Modify(const QString& fileName, const std::function<bool(Store&)>& change);
+
+private:
+    Store();
+    std::unique_ptr<Key> m_root;
+};
+
+} // namespace zv::registry

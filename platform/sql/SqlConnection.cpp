@@ -1,0 +1,370 @@
+#include "core/SysUtils.h"
+#include "sql/SqlInternal.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QUuid>
+#include <algorithm>
+
+namespace zv {
+
+TDriverKind DriverKindOf(const QString& tradeName, const QString& driverNameParam) {
+    const QString driver = UpperCase(Trim(driverNameParam));
+    if (driver == u"ADO" || driver == u"OPENODBCACCESS" || driver == u"DBXMSJETACCESS")
+        return TDriverKind::Odbc;
+    const QString trade = UpperCase(Trim(tradeName));
+    if (trade.isEmpty() || trade == u"MYSQL")
+        return TDriverKind::MySql;
+    if (trade == u"SQLITE")
+        return TDriverKind::Sqlite;
+    if (trade == u"FIREBIRD" || trade == u"INTERBASE")
+        return TDriverKind::Firebird;
+    if (driver == u"FIREBIRD" || driver == u"INTERBASE")
+        return TDriverKind::Firebird;
+    return TDriverKind::Unknown;
+}
+
+QString QtDriverOf(TDriverKind kind) {
+    switch (kind) {
+    case TDriverKind::MySql:
+        return QStringLiteral("QMYSQL");
+    case TDriverKind::Sqlite:
+        return QStringLiteral("QSQLITE");
+    case TDriverKind::Firebird:
+        return QStringLiteral("QIBASE");
+    case TDriverKind::Odbc:
+        return QStringLiteral("QODBC");
+    case TDriverKind::Unknown:
+        break;
+    }
+    return {};
+}
+
+QString SqlEscapeLiteral(TDriverKind kind, const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QChar(0)) // statement text ends at a NUL for SQLite and Firebird; no driver keeps it
+            continue;
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    switch (kind) {
+    case TDriverKind::MySql:    // sessions run with NO_BACKSLASH_ESCAPES: a backslash is plain text
+    case TDriverKind::Sqlite:   // no escapes inside literals
+    case TDriverKind::Firebird: // no escapes inside literals
+    case TDriverKind::Odbc:     // Access: no escapes inside literals
+    case TDriverKind::Unknown:
+        break;
+    }
+    return out;
+}
+
+QString SqlQuoteLiteral(TDriverKind kind, const QString& text) {
+    return u'\'' + SqlEscapeLiteral(kind, text) + u'\'';
+}
+
+namespace {
+
+void applyHost(QSqlDatabase& db, const QString& hostName, QStringList& options) {
+    const QString host = Trim(hostName);
+    if (host.isEmpty())
+        return;
+    if (host.startsWith(u'/')) {
+        options.append(QStringLiteral("UNIX_SOCKET=") + host);
+        return;
+    }
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > 0 && host.indexOf(u':') == colon) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            db.setHostName(host.left(colon));
+            db.setPort(port);
+            return;
+        }
+    }
+    db.setHostName(host);
+}
+
+} // namespace
+
+TSQLConnection::TSQLConnection() : d(std::make_unique<Impl>()) {}
+
+TSQLConnection::~TSQLConnection() {
+    try {
+        SetConnected(false);
+    } catch (...) { // closing never reports from a destructor
+    }
+    for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries))
+        q->m_connection = nullptr;
+}
+
+QString TSQLConnection::ParamValue(const QString& name) const {
+    for (const QString& line : Params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && SameText(Trim(line.left(eq)), name))
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+TDriverKind TSQLConnection::DriverKind() const {
+    return DriverKindOf(DriverName, ParamValue(QStringLiteral("DriverName")));
+}
+
+bool TSQLConnection::Connected() const {
+    return d->open;
+}
+
+void TSQLConnection::SetConnected(bool value) {
+    if (value == d->open)
+        return;
+    if (!value) {
+        for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries))
+            q->Close();
+        if (d->inTransaction) {
+            d->db().rollback();
+            d->inTransaction = false;
+            d->transactionId = 0;
+        }
+        {
+            QSqlDatabase db = d->db();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(d->qtName);
+        d->qtName.clear();
+        d->open = false;
+        return;
+    }
+
+    const TDriverKind kind = DriverKind();
+    const QString trade = DriverName.isEmpty() ? QStringLiteral("MYSQL") : UpperCase(DriverName);
+    if (kind == TDriverKind::Unknown)
+        throw ESQLError(QStringLiteral("No database driver is known for the trade name %1").arg(trade), {});
+    const QString qtDriver = QtDriverOf(kind);
+    if (!QSqlDatabase::isDriverAvailable(qtDriver))
+        throw ESQLError(
+            QStringLiteral("The database driver %1 needed for %2 is not installed").arg(qtDriver, trade), {});
+
+    const QString name = QStringLiteral("zvsql-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
+        QStringList options;
+        QString database = ParamValue(QStringLiteral("Database"));
+        db.setUserName(ParamValue(QStringLiteral("User_Name")));
+        db.setPassword(ParamValue(QStringLiteral("Password")));
+        switch (kind) {
+        case TDriverKind::MySql:
+            applyHost(db, ParamValue(QStringLiteral("HostName")), options);
+            break;
+        case TDriverKind::Sqlite:
+            if (!database.isEmpty() && database != u":memory:" && !database.startsWith(u"file:") &&
+                QDir::isRelativePath(database) && !BaseDirectory.isEmpty())
+                database = QDir(BaseDirectory).filePath(database);
+            options.append(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            break;
+        case TDriverKind::Firebird:
+            if (!Trim(ParamValue(QStringLiteral("HostName"))).isEmpty())
+                db.setHostName(Trim(ParamValue(QStringLiteral("HostName"))));
+            options.append(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+            break;
+        case TDriverKind::Odbc:
+        case TDriverKind::Unknown:
+            break;
+        }
+        db.setDatabaseName(database);
+        db.setConnectOptions(options.join(u';'));
+        QElapsedTimer timer;
+        timer.start();
+        if (!db.open()) {
+            failure = sqlimpl::errorText(db.lastError());
+            if (failure.isEmpty())
+                failure = QStringLiteral("Cannot open the database %1").arg(database);
+        } else if (kind == TDriverKind::MySql) {
+            // One statement per call, so that text after a ";" never runs unseen.
+            if (!sqlimpl::mysqlSingleStatements(db))
+                failure = QStringLiteral("Cannot switch off multiple statements on the MariaDB session");
+            // Session rules every statement relies on.
+            static const char* const setup[] = {
+                "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
+                "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
+                "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"};
+            for (const char* statement : setup) {
+                if (!failure.isEmpty())
+                    break;
+                QSqlQuery q(db);
+                if (!q.exec(QString::fromLatin1(statement))) {
+                    failure = sqlimpl::errorText(q.lastError());
+                    break;
+                }
+            }
+        }
+        if (!failure.isEmpty())
+            db.close();
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+        throw ESQLError(failure, {});
+    }
+    d->qtName = name;
+    d->kind = kind;
+    d->open = true;
+}
+
+void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
+    Open();
+    if (d->inTransaction)
+        throw ESQLError(QStringLiteral("A transaction is already active"), {});
+    QSqlDatabase db = d->db();
+    if (d->kind == TDriverKind::MySql && desc.IsolationLevel != xilREADCOMMITTED) {
+        const QString level = desc.IsolationLevel == xilDIRTYREAD ? QStringLiteral("READ UNCOMMITTED")
+                                                                  : QStringLiteral("REPEATABLE READ");
+        ExecuteDirect(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + level);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = db.transaction();
+    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    sqlimpl::reportTrace(ConnectionName, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok,
+                         error);
+    if (!ok)
+        throw ESQLError(error, QStringLiteral("START TRANSACTION"));
+    d->inTransaction = true;
+    d->transactionId = desc.TransactionID;
+}
+
+void TSQLConnection::Commit(const TTransactionDesc&) {
+    if (!d->open || !d->inTransaction)
+        throw ESQLError(QStringLiteral("No transaction is active"), QStringLiteral("COMMIT"));
+    QSqlDatabase db = d->db();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = db.commit();
+    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    sqlimpl::reportTrace(ConnectionName, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
+    if (!ok) // the transaction stays open so that the caller can roll it back
+        throw ESQLError(error, QStringLiteral("COMMIT"));
+    d->inTransaction = false;
+    d->transactionId = 0;
+}
+
+void TSQLConnection::Rollback(const TTransactionDesc&) {
+    if (!d->open || !d->inTransaction)
+        return;
+    QSqlDatabase db = d->db();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = db.rollback();
+    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    sqlimpl::reportTrace(ConnectionName, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
+    d->inTransaction = false;
+    d->transactionId = 0;
+    if (!ok)
+        throw ESQLError(error, QStringLiteral("ROLLBACK"));
+}
+
+bool TSQLConnection::InTransaction() const {
+    return d->open && d->inTransaction;
+}
+
+std::uint32_t TSQLConnection::TransactionID() const {
+    return d->inTransaction ? d->transactionId : 0;
+}
+
+int TSQLConnection::ExecuteDirect(const QString& sql) {
+    Open();
+    QSqlQuery q(d->db());
+    q.setForwardOnly(true);
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = q.exec(sql);
+    const QString error = ok ? QString() : sqlimpl::errorText(q.lastError());
+    sqlimpl::reportTrace(ConnectionName, sql, timer.nsecsElapsed(), ok, error);
+    if (!ok)
+        throw ESQLError(error, sql, q.lastError().nativeErrorCode());
+    return q.numRowsAffected();
+}
+
+void TSQLConnection::GetTableNames(QStringList& list, bool systemTables) {
+    list = GetTableNames(systemTables);
+}
+
+QStringList TSQLConnection::GetTableNames(bool systemTables) {
+    Open();
+    QSqlDatabase db = d->db();
+    QStringList names = db.tables(QSql::Tables);
+    if (d->kind == TDriverKind::Sqlite)
+        names.removeIf([&](const QString& n) { return n.startsWith(u"sqlite_", Qt::CaseInsensitive); });
+    if (systemTables)
+        names += db.tables(QSql::SystemTables);
+    return names;
+}
+
+namespace {
+
+QString resolveTable(TSQLConnection& conn, const QString& tableName) {
+    const QStringList names = conn.GetTableNames(false);
+    for (const QString& n : names)
+        if (n == tableName)
+            return n;
+    for (const QString& n : names)
+        if (SameText(n, tableName))
+            return n;
+    return tableName;
+}
+
+} // namespace
+
+QList<TSQLFieldDef> TSQLConnection::GetTableColumns(const QString& tableName) {
+    Open();
+    const QString table = resolveTable(*this, tableName);
+    TSQLQuery q(this);
+    q.ParamCheck = false;
+    q.SetSQLText(QStringLiteral("SELECT * FROM %1 WHERE 1=0")
+                     .arg(d->db().driver()->escapeIdentifier(table, QSqlDriver::TableName)));
+    q.Open();
+    QList<TSQLFieldDef> defs = q.FieldDefs();
+    q.Close();
+    return defs;
+}
+
+void TSQLConnection::GetFieldNames(const QString& tableName, QStringList& list) {
+    list.clear();
+    for (const TSQLFieldDef& def : GetTableColumns(tableName))
+        list.append(def.Name);
+}
+
+QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName) {
+    Open();
+    const QString table = resolveTable(*this, tableName);
+    QSqlDatabase db = d->db();
+    QStringList keys;
+    if (d->kind == TDriverKind::Sqlite) {
+        QSqlQuery q(db);
+        const QString sql = QStringLiteral("PRAGMA table_info(%1)")
+                                .arg(db.driver()->escapeIdentifier(table, QSqlDriver::TableName));
+        if (!q.exec(sql))
+            throw ESQLError(sqlimpl::errorText(q.lastError()), sql);
+        QList<std::pair<int, QString>> ordered;
+        while (q.next())
+            if (q.value(5).toInt() > 0)
+                ordered.append({q.value(5).toInt(), q.value(1).toString()});
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& k : ordered)
+            keys.append(k.second);
+        return keys;
+    }
+    const QSqlIndex index = db.primaryIndex(table);
+    for (int i = 0; i < index.count(); ++i)
+        keys.append(index.fieldName(i));
+    return keys;
+}
+
+} // namespace zv

@@ -1,0 +1,127 @@
+#pragma once
+// TSQLConnection: a named database connection over Qt SQL, with the platform's names.
+// The only code that touches Qt SQL; everything else goes through this and TSQLQuery.
+
+#include "sql/FieldType.h"
+#include "sql/SqlError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class TSQLQuery;
+
+// The database behind a connection, as the trade name and the DriverName parameter pick it.
+enum class TDriverKind { Unknown, MySql, Sqlite, Firebird, Odbc };
+
+// MYSQL (also an empty trade name) → MySql, SQLITE → Sqlite, FIREBIRD/INTERBASE → Firebird;
+// a DriverName parameter of the Access kinds (ADO, OPENODBCACCESS, DBXMSJETACCESS) → Odbc
+// whatever the trade name. Letter case ignored.
+TDriverKind DriverKindOf(const QString& tradeName, const QString& driverNameParam = {});
+// The Qt driver of a kind: QMYSQL, QSQLITE, QIBASE, QODBC (empty for Unknown).
+QString QtDriverOf(TDriverKind kind);
+
+// The text of a string literal for that database, without the enclosing quotes: single quotes
+// doubled (complete on MariaDB because every session runs with NO_BACKSLASH_ESCAPES, so a
+// backslash is an ordinary character), NUL characters dropped (no driver carries them inside
+// statement text); other control characters stay, they cannot end a literal.
+QString SqlEscapeLiteral(TDriverKind kind, const QString& text);
+// The same inside single quotes: 'it''s'.
+QString SqlQuoteLiteral(TDriverKind kind, const QString& text);
+
+enum TTransIsolationLevel { xilREADCOMMITTED, xilREPEATABLEREAD, xilDIRTYREAD, xilCUSTOM };
+
+struct TTransactionDesc {
+    std::uint32_t TransactionID = 0;
+    std::uint32_t GlobalID = 0;
+    TTransIsolationLevel IsolationLevel = xilREADCOMMITTED;
+    std::uint32_t CustomIsolation = 0;
+};
+
+// One column of a table or of a result set.
+struct TSQLFieldDef {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;      // text/bytes: width; BCD: decimals
+    int Precision = 0; // BCD: digits
+};
+
+// Every statement a connection or query executes, reported after it ran (for a trace window).
+struct TSqlTraceEvent {
+    QString ConnectionName;
+    QString SQL;
+    std::int64_t ElapsedNs = 0;
+    bool Succeeded = true;
+    QString ErrorMessage;
+};
+using TSqlTraceHook = std::function<void(const TSqlTraceEvent&)>;
+// Installs the process-wide hook (an empty function removes it); returns the one it replaces.
+TSqlTraceHook SetSqlTraceHook(TSqlTraceHook hook);
+
+class TSQLConnection {
+public:
+    TSQLConnection();
+    ~TSQLConnection();
+    TSQLConnection(const TSQLConnection&) = delete;
+    TSQLConnection& operator=(const TSQLConnection&) = delete;
+
+    // Settings, read when the connection opens.
+    QString ConnectionName;
+    QString DriverName; // the trade name: MYSQL, SQLITE, FIREBIRD, INTERBASE...
+    QString GetDriverFunc;
+    QString LibraryName;
+    QString VendorLib;
+    bool LoginPrompt = true; // no prompt exists here: the Params' credentials are always used
+    // name=value lines (a DConnect.ini section): Database, HostName, User_Name, Password,
+    // DriverName... HostName may be host, host:port or an absolute socket path.
+    QStringList Params;
+    // Folder against which a relative SQLite Database is taken (DConnect.ini's folder).
+    QString BaseDirectory;
+
+    // Value of a Params line, name matched without case; empty when absent.
+    QString ParamValue(const QString& name) const;
+    // Kind picked by DriverName and the DriverName parameter.
+    TDriverKind DriverKind() const;
+    QString QuoteLiteral(const QString& text) const { return SqlQuoteLiteral(DriverKind(), text); }
+
+    bool Connected() const;
+    // Throws EDatabaseError (ESQLError) with the driver's message when opening fails; the
+    // connection then stays closed.
+    void SetConnected(bool value);
+    void Open() { SetConnected(true); }
+    // Closes every query attached to it and rolls back an open transaction.
+    void Close() { SetConnected(false); }
+
+    // One transaction at a time: starting a second one throws.
+    void StartTransaction(const TTransactionDesc& desc = {});
+    void Commit(const TTransactionDesc& desc = {});
+    // Without an open transaction nothing happens.
+    void Rollback(const TTransactionDesc& desc = {});
+    bool InTransaction() const;
+    // Id of the open transaction (0 without one).
+    std::uint32_t TransactionID() const;
+
+    // Runs one statement without a result set; returns the rows affected.
+    int ExecuteDirect(const QString& sql);
+
+    // User tables (system tables left out unless asked), as the driver reports them.
+    void GetTableNames(QStringList& list, bool systemTables = false);
+    QStringList GetTableNames(bool systemTables = false);
+    // Columns of a table in table order; the table name is matched without case.
+    void GetFieldNames(const QString& tableName, QStringList& list);
+    QList<TSQLFieldDef> GetTableColumns(const QString& tableName);
+    // The primary key columns in key order; empty when the table has none.
+    QStringList GetKeyFieldNames(const QString& tableName);
+
+private:
+    friend class TSQLQuery;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zv

@@ -1,0 +1,53 @@
+#pragma once
+// Private helpers of the connection layer (not installed, not included outside platform/sql).
+
+#include "core/Variant.h"
+#include "sql/SqlConnection.h"
+#include "sql/SqlQuery.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QVariant>
+#include <set>
+
+namespace zv {
+
+struct TSQLConnection::Impl {
+    QString qtName; // the QSqlDatabase connection name while open
+    bool open = false;
+    TDriverKind kind = TDriverKind::Unknown;
+    bool inTransaction = false;
+    std::uint32_t transactionId = 0;
+    std::set<TSQLQuery*> queries;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(qtName, false); }
+};
+
+namespace sqlimpl {
+
+// The driver's own message for an error, the server's text first.
+QString errorText(const QSqlError& error);
+void reportTrace(const QString& connectionName, const QString& sql, std::int64_t elapsedNs, bool ok,
+                 const QString& error);
+
+// Lets a MariaDB session run one statement per call only; false when that cannot be set.
+bool mysqlSingleStatements(const QSqlDatabase& db);
+// Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.
+QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field);
+// Field type of an untyped column from the value it holds (on SQLite a text in the stored date
+// layouts is a date, date-time or time).
+TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind);
+// A value read from the driver as the field type wants it.
+TVariant readValue(const QVariant& value, const TFieldTypeInfo& type, TDriverKind kind);
+// A parameter as the driver binds it.
+QVariant bindValue(const TParam& param, TDriverKind kind);
+
+// The SQL text with each ":NAME" parameter replaced by "?", and the names in order.
+QString positionalSql(const QString& sql, QStringList& names);
+// The distinct parameter names of a text, in order of appearance.
+QStringList parameterNames(const QString& sql);
+
+} // namespace sqlimpl
+} // namespace zv

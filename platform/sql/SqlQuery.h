@@ -1,0 +1,141 @@
+#pragma once
+// TSQLQuery: a unidirectional query on a TSQLConnection with bound parameters.
+
+#include "core/Variant.h"
+#include "sql/SqlConnection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace zv {
+
+// A parameter of a query: ":NAME" in the SQL text (outside quotes and comments).
+class TParam {
+public:
+    TParam() = default;
+    explicit TParam(QString name) : Name(std::move(name)) {}
+
+    QString Name;
+    // Decides how a date-time value is bound (ftDate, ftTime, ftDateTime); ftUnknown binds by
+    // the value's own kind (a whole day as a date).
+    TFieldType DataType = ftUnknown;
+    TVariant Value; // unassigned or null binds SQL NULL
+
+    void Clear() { Value = TVariant::Null(); }
+    bool IsNull() const { return Value.isNullOrUnassigned(); }
+    void SetAsString(const QString& v) { Value = v, DataType = ftString; }
+    void SetAsInteger(std::int64_t v) { Value = TVariant(v), DataType = ftInteger; }
+    void SetAsFloat(double v) { Value = v, DataType = ftFloat; }
+    void SetAsCurrency(Currency v) { Value = v, DataType = ftCurrency; }
+    void SetAsBoolean(bool v) { Value = v, DataType = ftBoolean; }
+    void SetAsDate(TDateTime v) { Value = TVariant::fromDateTime(v), DataType = ftDate; }
+    void SetAsTime(TDateTime v) { Value = TVariant::fromDateTime(v), DataType = ftTime; }
+    void SetAsDateTime(TDateTime v) { Value = TVariant::fromDateTime(v), DataType = ftDateTime; }
+    void SetAsBlob(const QByteArray& v) { Value = v, DataType = ftBlob; }
+};
+
+// A column of the open query, holding the value of the current row.
+class TSQLField {
+public:
+    const QString& FieldName() const { return m_def.Name; }
+    TFieldType DataType() const { return m_def.DataType; }
+    int Size() const { return m_def.Size; }
+    int Precision() const { return m_def.Precision; }
+    int Index() const { return m_index; }
+    const TSQLFieldDef& Def() const { return m_def; }
+
+    const TVariant& Value() const { return m_value; }
+    bool IsNull() const { return m_value.isNullOrUnassigned(); }
+    // The platform's conversions (null gives "" / 0 / false); a text that is no number throws
+    // EConvertError.
+    QString AsString() const { return m_value.toString(); }
+    int AsInteger() const { return m_value.toInt(); }
+    std::int64_t AsLargeInt() const { return m_value.toInt64(); }
+    double AsFloat() const { return m_value.toDouble(); }
+    Currency AsCurrency() const { return m_value.toCurrency(); }
+    TDateTime AsDateTime() const { return m_value.toDateTime(); }
+    bool AsBoolean() const { return m_value.toBool(); }
+    QByteArray AsBytes() const { return m_value.toBytes(); }
+
+private:
+    friend class TSQLQuery;
+    TSQLFieldDef m_def;
+    int m_index = 0;
+    TVariant m_value;
+};
+
+class TSQLQuery {
+public:
+    explicit TSQLQuery(TSQLConnection* connection = nullptr);
+    ~TSQLQuery();
+    TSQLQuery(const TSQLQuery&) = delete;
+    TSQLQuery& operator=(const TSQLQuery&) = delete;
+
+    TSQLConnection* SQLConnection() const { return m_connection; }
+    // Closes the query first when it changes connection.
+    void SetSQLConnection(TSQLConnection* connection);
+
+    // The statement, one or more lines; the text run is the lines joined by CR LF.
+    QStringList SQL;
+    QString SQLText() const;
+    void SetSQLText(const QString& text);
+    // When on, ":NAME" outside quotes and comments is a parameter; "::" and ":=" never are.
+    bool ParamCheck = true;
+
+    // Parameters of the current SQL text in order of appearance (one per distinct name);
+    // values of names that stay are kept when the text changes.
+    QList<TParam>& Params();
+    TParam& ParamByName(const QString& name); // throws EDatabaseError when absent
+    TParam* FindParam(const QString& name);
+    int ParamCount() { return static_cast<int>(Params().size()); }
+
+    // Opens the result set positioned on its first row. Throws EDatabaseError (ESQLError)
+    // with the driver's message; the query then stays closed.
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+    void SetActive(bool value) { value ? Open() : Close(); }
+    // Runs a statement without result set; returns the rows affected.
+    int ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
+
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return m_active && m_bof && m_eof; }
+    void Next();
+    // Back to the first row (runs the statement again unless already there).
+    void First();
+    int RecNo() const { return m_recNo; }
+
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    const TSQLField& Fields(int index) const;
+    const TSQLField* FindField(const QString& name) const; // letter case ignored
+    // Throws EDatabaseError "Field 'NAME' not found" when absent.
+    const TSQLField& FieldByName(const QString& name) const;
+    void GetFieldNames(QStringList& list) const;
+    QList<TSQLFieldDef> FieldDefs() const;
+
+private:
+    struct Impl;
+    friend class TSQLConnection;
+    void detach(); // the connection goes away or closes
+    void fetch();  // reads the next row into the fields or sets Eof
+    void parseParams();
+    void execute(bool wantResult);
+
+    TSQLConnection* m_connection = nullptr;
+    std::unique_ptr<Impl> d;
+    QList<TParam> m_params;
+    QString m_parsedText;
+    bool m_paramsParsed = false;
+    QList<TSQLField> m_fields;
+    bool m_active = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_recNo = 0;
+    int m_rowsAffected = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,488 @@
+#include "core/SysUtils.h"
+#include "sql/SqlInternal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlResult>
+#include <QTime>
+#include <dlfcn.h>
+
+namespace zv {
+
+namespace {
+
+QMutex& hookMutex() {
+    static QMutex m;
+    return m;
+}
+
+TSqlTraceHook& hookSlot() {
+    static TSqlTraceHook hook;
+    return hook;
+}
+
+// sqlite3_column_decltype from the SQLite library the Qt driver already loaded.
+using DeclTypeFn = const char* (*)(void*, int);
+DeclTypeFn sqliteDeclTypeFn() {
+    static const DeclTypeFn fn = [] {
+        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libsqlite3.so.0", RTLD_NOW);
+        return lib ? reinterpret_cast<DeclTypeFn>(dlsym(lib, "sqlite3_column_decltype")) : nullptr;
+    }();
+    return fn;
+}
+
+// mysql_set_server_option from the client library the Qt driver already loaded.
+using SetServerOptionFn = int (*)(void*, int);
+SetServerOptionFn mysqlSetServerOptionFn() {
+    static const SetServerOptionFn fn = [] {
+        for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"}) {
+            void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+            if (lib)
+                return reinterpret_cast<SetServerOptionFn>(dlsym(lib, "mysql_set_server_option"));
+        }
+        return SetServerOptionFn{};
+    }();
+    return fn;
+}
+
+QString mysqlDeclaredType(const QSqlField& f) {
+    const int len = f.length();
+    const int dec = f.precision() < 0 ? 0 : f.precision();
+    const bool bytes = f.metaType().id() == QMetaType::QByteArray;
+    switch (f.typeID()) {
+    case 0:   // DECIMAL
+    case 246: // NEWDECIMAL
+        return QStringLiteral("DECIMAL(%1,%2)").arg(qMax(1, len - 1 - (dec > 0 ? 1 : 0))).arg(dec);
+    case 1:
+        return QStringLiteral("TINYINT");
+    case 2:
+        return QStringLiteral("SMALLINT");
+    case 3:
+    case 9:
+        return QStringLiteral("INT");
+    case 8:
+        return QStringLiteral("BIGINT");
+    case 4:
+    case 5:
+        return QStringLiteral("DOUBLE");
+    case 7:
+        return QStringLiteral("TIMESTAMP");
+    case 10:
+    case 14:
+        return QStringLiteral("DATE");
+    case 11:
+        return QStringLiteral("TIME");
+    case 12:
+        return QStringLiteral("DATETIME");
+    case 13:
+        return QStringLiteral("YEAR");
+    case 16:
+        return QStringLiteral("BIT");
+    case 249:
+    case 250:
+    case 251:
+    case 252:
+        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    case 15:
+    case 253:
+    case 254:
+    case 247:
+    case 248:
+        // Widths come in bytes of the session's utf8mb4 (four per character).
+        if (bytes)
+            return QStringLiteral("%1(%2)").arg(f.typeID() == 254 ? u"BINARY" : u"VARBINARY").arg(len);
+        return QStringLiteral("VARCHAR(%1)").arg(len / 4);
+    case 6:
+        return {};
+    default:
+        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    }
+}
+
+QString genericDeclaredType(const QSqlField& f) {
+    switch (f.metaType().id()) {
+    case QMetaType::QString:
+        return f.length() > 0 ? QStringLiteral("VARCHAR(%1)").arg(f.length()) : QStringLiteral("TEXT");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return QStringLiteral("INTEGER");
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QStringLiteral("SMALLINT");
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QStringLiteral("BIGINT");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (f.precision() > 0)
+            return QStringLiteral("DECIMAL(%1,%2)").arg(f.length() > 0 ? f.length() : 18).arg(f.precision());
+        return QStringLiteral("DOUBLE");
+    case QMetaType::Bool:
+        return QStringLiteral("BOOLEAN");
+    case QMetaType::QDate:
+        return QStringLiteral("DATE");
+    case QMetaType::QTime:
+        return QStringLiteral("TIME");
+    case QMetaType::QDateTime:
+        return QStringLiteral("TIMESTAMP");
+    case QMetaType::QByteArray:
+        return QStringLiteral("BLOB");
+    default:
+        return {};
+    }
+}
+
+// Text of a date, time or both as SQLite keeps them ('YYYY-MM-DD', 'YYYY-MM-DD HH:MM:SS', 'HH:MM:SS').
+bool parseStoredDateTime(const QString& text, TDateTime& out) {
+    const QString s = Trim(text);
+    if (s.size() >= 10 && s.at(4) == u'-') {
+        if (s.size() == 10) {
+            const QDate d = QDate::fromString(s, Qt::ISODate);
+            if (!d.isValid())
+                return false;
+            out = fromQDate(d);
+            return true;
+        }
+        QString iso = s;
+        iso[10] = u'T';
+        const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            return false;
+        out = fromQDateTime(dt);
+        return true;
+    }
+    const QTime t = QTime::fromString(s, Qt::ISODateWithMs);
+    if (!t.isValid())
+        return false;
+    out = fromQTime(t);
+    return true;
+}
+
+bool isWholeDay(TDateTime dt) {
+    return dt == static_cast<double>(static_cast<std::int64_t>(dt));
+}
+
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Walks the SQL text, handing each ":NAME" in code to the callback (start, length, name).
+template <typename F> void forEachParameter(const QString& sql, F&& found) {
+    enum Mode { Code, Single, Double, Back, Line, Block } mode = Code;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        switch (mode) {
+        case Code:
+            if (c == u'\'')
+                mode = Single;
+            else if (c == u'"')
+                mode = Double;
+            else if (c == u'`')
+                mode = Back;
+            else if (c == u'-' && next == u'-')
+                mode = Line, ++i;
+            else if (c == u'/' && next == u'*')
+                mode = Block, ++i;
+            else if (c == u':') {
+                if (next == u':') { // a cast, not a parameter
+                    ++i;
+                    break;
+                }
+                if (!isNameChar(next))
+                    break;
+                qsizetype j = i + 1;
+                while (j < n && isNameChar(sql.at(j)))
+                    ++j;
+                found(i, j - i, sql.mid(i + 1, j - i - 1));
+                i = j - 1;
+            }
+            break;
+        case Single:
+            if (c == u'\'')
+                mode = Code;
+            break;
+        case Double:
+            if (c == u'"')
+                mode = Code;
+            break;
+        case Back:
+            if (c == u'`')
+                mode = Code;
+            break;
+        case Line:
+            if (c == u'\n' || c == u'\r')
+                mode = Code;
+            break;
+        case Block:
+            if (c == u'*' && next == u'/')
+                mode = Code, ++i;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+TSqlTraceHook SetSqlTraceHook(TSqlTraceHook hook) {
+    QMutexLocker lock(&hookMutex());
+    TSqlTraceHook old = std::move(hookSlot());
+    hookSlot() = std::move(hook);
+    return old;
+}
+
+namespace sqlimpl {
+
+QString errorText(const QSqlError& error) {
+    QString text = Trim(error.databaseText());
+    if (text.isEmpty())
+        text = Trim(error.driverText());
+    if (text.isEmpty())
+        text = Trim(error.text());
+    return text;
+}
+
+void reportTrace(const QString& connectionName, const QString& sql, std::int64_t elapsedNs, bool ok,
+                 const QString& error) {
+    TSqlTraceHook hook;
+    {
+        QMutexLocker lock(&hookMutex());
+        hook = hookSlot();
+    }
+    if (hook)
+        hook(TSqlTraceEvent{connectionName, sql, elapsedNs, ok, error});
+}
+
+bool mysqlSingleStatements(const QSqlDatabase& db) {
+    const SetServerOptionFn fn = mysqlSetServerOptionFn();
+    const QVariant handle = db.driver()->handle();
+    if (!fn || !handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
+        return false;
+    void* mysql = *static_cast<void* const*>(handle.constData());
+    constexpr int multiStatementsOff = 1;
+    return mysql && fn(mysql, multiStatementsOff) == 0;
+}
+
+QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field) {
+    switch (kind) {
+    case TDriverKind::Sqlite: {
+        const DeclTypeFn fn = sqliteDeclTypeFn();
+        const QSqlResult* result = query.result();
+        if (!fn || !result)
+            return {};
+        const QVariant handle = result->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+            return {};
+        void* stmt = *static_cast<void* const*>(handle.constData());
+        if (!stmt)
+            return {};
+        const char* decl = fn(stmt, column);
+        return decl ? QString::fromUtf8(decl) : QString();
+    }
+    case TDriverKind::MySql:
+        return mysqlDeclaredType(field);
+    default:
+        return genericDeclaredType(field);
+    }
+}
+
+TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {
+    if (value.isNull())
+        return {ftString, 0, 0};
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return {ftLargeint, 0, 0};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {ftFloat, 0, 0};
+    case QMetaType::QByteArray:
+        return {ftBlob, 0, 0};
+    case QMetaType::Bool:
+        return {ftBoolean, 0, 0};
+    case QMetaType::QDate:
+        return {ftDate, 0, 0};
+    case QMetaType::QTime:
+        return {ftTime, 0, 0};
+    case QMetaType::QDateTime:
+        return {ftDateTime, 0, 0};
+    case QMetaType::QString:
+        if (kind == TDriverKind::Sqlite) {
+            static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+            static const QRegularExpression dateTime(
+                QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?$"));
+            static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+            const QString s = value.toString();
+            if (date.match(s).hasMatch())
+                return {ftDate, 0, 0};
+            if (dateTime.match(s).hasMatch())
+                return {ftDateTime, 0, 0};
+            if (time.match(s).hasMatch())
+                return {ftTime, 0, 0};
+        }
+        return {ftString, 0, 0};
+    default:
+        return {ftString, 0, 0};
+    }
+}
+
+TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind kind) {
+    if (!v.isValid() || v.isNull())
+        return TVariant::Null();
+    const int id = v.metaType().id();
+    const TFieldType t = type.DataType;
+    if (IsStringFieldType(t))
+        return TVariant(v.toString());
+    if (IsIntegerFieldType(t)) {
+        bool ok = false;
+        const qlonglong i = v.toLongLong(&ok);
+        if (ok)
+            return TVariant(static_cast<std::int64_t>(i));
+        return TVariant::fromQVariant(v);
+    }
+    if (t == ftBoolean) {
+        if (id == QMetaType::QString) {
+            const QString s = Trim(v.toString());
+            bool ok = false;
+            const qlonglong i = s.toLongLong(&ok);
+            if (ok)
+                return TVariant(i != 0);
+            return TVariant(SameText(s, QStringLiteral("TRUE")) || SameText(s, QStringLiteral("Y")));
+        }
+        return TVariant(v.toLongLong() != 0 || v.toBool());
+    }
+    if (t == ftFloat) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? TVariant(d) : TVariant::fromQVariant(v);
+    }
+    if (IsDecimalFieldType(t)) {
+        if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong ||
+            id == QMetaType::UInt)
+            return TVariant(Currency::fromInt(v.toLongLong()));
+        // Exact from the decimal text (MariaDB high precision); a SQLite REAL goes through its
+        // shortest text, so rounding to four decimals does not see binary noise.
+        QString text;
+        if (id == QMetaType::Double || id == QMetaType::Float)
+            text = QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest);
+        else
+            text = v.toString();
+        if (type.Size <= 4 || kind == TDriverKind::Sqlite) {
+            Currency c;
+            if (Currency::tryParse(text, c))
+                return TVariant(c);
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (ok && kind == TDriverKind::Sqlite)
+                return TVariant(Currency::fromDouble(d));
+        }
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? TVariant(d) : TVariant(text);
+    }
+    if (IsDateTimeFieldType(t)) {
+        if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+            const QString s = v.toString();
+            if (Trim(s).isEmpty())
+                return TVariant::Null();
+            TDateTime dt = 0;
+            if (parseStoredDateTime(s, dt))
+                return TVariant::fromDateTime(dt);
+            return TVariant(s);
+        }
+        if (id == QMetaType::QDate && !v.toDate().isValid())
+            return TVariant::Null();
+        if (id == QMetaType::QDateTime && !v.toDateTime().isValid())
+            return TVariant::Null();
+        return TVariant::fromQVariant(v);
+    }
+    if (IsBlobFieldType(t) || t == ftBytes || t == ftVarBytes)
+        return TVariant(v.toByteArray());
+    return TVariant::fromQVariant(v);
+}
+
+QVariant bindValue(const TParam& param, TDriverKind kind) {
+    const TVariant& v = param.Value;
+    switch (v.type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+        return QVariant();
+    case VarType::String: {
+        // A null QString binds NULL; an empty text stays an empty text.
+        const QString s = v.toString();
+        return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+    }
+    case VarType::Integer:
+        return QVariant(static_cast<qlonglong>(v.toInt64()));
+    case VarType::Float:
+        return v.toDouble();
+    case VarType::Currency:
+        if (kind == TDriverKind::Sqlite)
+            return v.toDouble();
+        return v.toCurrency().toString();
+    case VarType::Boolean:
+        return QVariant(v.toBool() ? 1 : 0);
+    case VarType::Bytes:
+        return v.toBytes();
+    case VarType::DateTime: {
+        const TDateTime dt = v.toDateTime();
+        if (IsStringFieldType(param.DataType))
+            return v.toString();
+        TFieldType t = param.DataType;
+        if (!IsDateTimeFieldType(t))
+            t = isWholeDay(dt) ? ftDate : ftDateTime;
+        if (kind == TDriverKind::Sqlite) {
+            if (t == ftDate)
+                return toQDate(dt).toString(QStringLiteral("yyyy-MM-dd"));
+            if (t == ftTime)
+                return toQTime(dt).toString(QStringLiteral("HH:mm:ss"));
+            return toQDateTime(dt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        if (t == ftDate)
+            return toQDate(dt);
+        if (t == ftTime)
+            return toQTime(dt);
+        return toQDateTime(dt);
+    }
+    }
+    return QVariant();
+}
+
+QString positionalSql(const QString& sql, QStringList& names) {
+    QString out;
+    qsizetype copied = 0;
+    forEachParameter(sql, [&](qsizetype start, qsizetype length, const QString& name) {
+        out += QStringView(sql).mid(copied, start - copied);
+        out += u'?';
+        copied = start + length;
+        names.append(name);
+    });
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+QStringList parameterNames(const QString& sql) {
+    QStringList names;
+    forEachParameter(sql, [&](qsizetype, qsizetype, const QString& name) {
+        for (const QString& n : names)
+            if (SameText(n, name))
+                return;
+        names.append(name);
+    });
+    return names;
+}
+
+} // namespace sqlimpl
+} // namespace zv

@@ -1,0 +1,321 @@
+#include "SQLFunc.h"
+
+#include "ZDbLog.h"
+#include "ZString.h"
+#include "core/Clock.h"
+#include "core/SysUtils.h"
+#include "dataset/ClientDataSet.h"
+#include "dbxConf.h"
+#include "dialogs/Dialogs.h"
+#include "sql/SqlScript.h"
+
+#include <QFileInfo>
+#include <memory>
+
+using namespace zv;
+
+std::int32_t ZuvelTranactionId = 0;
+
+namespace {
+
+QString messageOf(const std::exception& e) {
+    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
+        return ze->Message();
+    return QString::fromUtf8(e.what());
+}
+
+void showError(const QString& message) {
+    MessageDlg(message, mtError, mbOK);
+}
+
+void showStatementError(const QString& error, const QString& statement) {
+    showError(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}));
+}
+
+// The lines as one text, each followed by CR LF, as a string list gives its text.
+QString linesText(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+TTransactionDesc nextTransaction() {
+    ++ZuvelTranactionId;
+    TTransactionDesc desc;
+    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
+    desc.IsolationLevel = xilREADCOMMITTED;
+    return desc;
+}
+
+// Rolls back the transaction this routine started; a failing rollback adds nothing to report.
+void rollbackStarted(TSQLConnection& conn, const TTransactionDesc& desc, bool started) {
+    if (!started)
+        return;
+    try {
+        conn.Rollback(desc);
+    } catch (const std::exception&) {
+    }
+}
+
+void setUp(TSQLConnection& conn, const QString& name) {
+    conn.ConnectionName = name;
+    conn.DriverName = GetdbxTradeName(name);
+    conn.GetDriverFunc = GetdbxDriverFunc(name);
+    conn.LibraryName = GetdbxLibraryName(name);
+    conn.VendorLib = GetdbxVendorLib(name);
+    conn.LoginPrompt = false;
+    QStringList params;
+    GetdbxParams(name, params);
+    conn.Params = params;
+    conn.BaseDirectory = QFileInfo(GetDbxConnectFileName()).absolutePath();
+}
+
+// Lines joined into one statement: each trimmed outside quoted text, blank ones skipped, a line
+// with a ";" in code giving only what stands before it.
+QString assembleStatement(const QStringList& lines) {
+    QStringList kept;
+    TSqlScanState state;
+    for (const QString& raw : lines) {
+        const bool startsInCode = state.inCode();
+        QString line = startsInCode ? TrimLeft(raw) : raw;
+        if (startsInCode && line.isEmpty())
+            continue;
+        const qsizetype end = SqlFindStatementEnd(line, state, 0, true);
+        if (end >= 0)
+            line.truncate(end);
+        if (state.inCode())
+            line = TrimRight(line);
+        if (!line.isEmpty() || !state.inCode())
+            kept.append(line);
+    }
+    return kept.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+void ConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName, bool ShowError) {
+    Conn.SetConnected(false);
+    if (TZuvelString::Empty(TVariant(ConnectionName)))
+        return;
+    setUp(Conn, ConnectionName);
+    try {
+        Conn.SetConnected(true);
+    } catch (const std::exception& e) {
+        if (ShowError)
+            showError(messageOf(e));
+    }
+}
+
+bool CanConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName) {
+    bool result = Isdbx(ConnectionName);
+    if (!result)
+        return false;
+    setUp(Conn, ConnectionName);
+    try {
+        Conn.SetConnected(true);
+    } catch (const std::exception& e) {
+        result = false;
+        showError(messageOf(e));
+    }
+    Conn.SetConnected(false);
+    return result;
+}
+
+void DisConnectDBMS(TSQLConnection& Conn) {
+    Conn.SetConnected(false);
+}
+
+void RunSQLList(TSQLQuery& Query, const QStringList& Lines, bool ShowError) {
+    Query.Close();
+    Query.SQL.clear();
+    Query.SQL.append(Lines);
+    try {
+        Query.Open();
+    } catch (const std::exception& e) {
+        if (ShowError)
+            showError(messageOf(e));
+    }
+}
+
+void RunSQL(TSQLQuery& Query, const QString& SQL, bool ShowError) {
+    RunSQLList(Query, QStringList{SQL}, ShowError);
+}
+
+bool RunExecSQL(TSQLConnection& Conn, const QString& SQL, bool ShowError) {
+    QString text = Trim(SQL);
+    if (text.isEmpty())
+        return false;
+    const TTransactionDesc desc = nextTransaction();
+    bool started = false;
+    try {
+        Conn.StartTransaction(desc);
+        started = true;
+        const qsizetype end = SqlFindStatementEnd(text);
+        if (end >= 0)
+            text.truncate(end);
+        Conn.ExecuteDirect(text);
+        Conn.Commit(desc);
+        return true;
+    } catch (const std::exception& e) {
+        rollbackStarted(Conn, desc, started);
+        if (ShowError)
+            showStatementError(messageOf(e), SQL);
+        return false;
+    }
+}
+
+bool RunExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowError) {
+    if (Lines.isEmpty())
+        return false;
+    const QString statement = assembleStatement(Lines);
+    const TTransactionDesc desc = nextTransaction();
+    bool started = false;
+    try {
+        Conn.StartTransaction(desc);
+        started = true;
+        Conn.ExecuteDirect(statement);
+        Conn.Commit(desc);
+        return true;
+    } catch (const std::exception& e) {
+        rollbackStarted(Conn, desc, started);
+        if (ShowError)
+            showStatementError(messageOf(e), linesText(Lines));
+        return false;
+    }
+}
+
+bool RunMultipleExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowError) {
+    bool result = true;
+    for (const QString& statement : SqlSplitStatements(Lines))
+        if (!RunExecSQLList(Conn, QStringList{statement}, ShowError))
+            result = false;
+    return result;
+}
+
+bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowError) {
+    if (Lines.isEmpty())
+        return true;
+    const TTransactionDesc desc = nextTransaction();
+    bool started = false;
+    try {
+        Conn.StartTransaction(desc);
+        started = true;
+        for (const QString& statement : SqlSplitStatements(Lines))
+            Conn.ExecuteDirect(statement);
+        Conn.Commit(desc);
+        return true;
+    } catch (const std::exception& e) {
+        rollbackStarted(Conn, desc, started);
+        const QString error = messageOf(e);
+        const QString f1 = QStringLiteral("<SqlFunc>");
+        const QString f2 = QStringLiteral("<ExecSQLBatch>");
+        const QString f3 = QStringLiteral("<>");
+        TZuvelDbLog::WriteLogFile(nullptr, f1, f2, f3, error);
+        TZuvelDbLog::WriteLogFile(nullptr, f1, f2, f3, Lines);
+        if (ShowError)
+            showStatementError(error, linesText(Lines));
+        return false;
+    }
+}
+
+namespace {
+
+// A query of its own on the connection, run with errors shown.
+std::unique_ptr<TSQLQuery> openShown(TSQLConnection& conn, const QString& sql) {
+    auto query = std::make_unique<TSQLQuery>(&conn);
+    RunSQL(*query, sql, true);
+    return query;
+}
+
+} // namespace
+
+bool AnyData(TSQLConnection& Conn, const QString& SQL) {
+    return CountData(Conn, SQL) > 0;
+}
+
+std::int32_t CountData(TSQLConnection& Conn, const QString& SQL) {
+    const auto query = openShown(Conn, SQL);
+    return query->FieldByName(QStringLiteral("RECORDCOUNT")).AsInteger();
+}
+
+QString StringData(TSQLConnection& Conn, const QString& SQL) {
+    const auto query = openShown(Conn, SQL);
+    return query->FieldByName(QStringLiteral("MYDATA")).AsString();
+}
+
+bool ExistFieldName(TSQLConnection& Conn, const QString& SQL, const QString& FieldName) {
+    const auto query = openShown(Conn, SQL);
+    return query->FindField(FieldName) != nullptr;
+}
+
+bool ExistTable(TSQLConnection& Conn, const QString& TableName) {
+    QStringList names;
+    GetAllTableNames(Conn, names);
+    for (const QString& name : names)
+        if (SameText(name, TableName))
+            return true;
+    return false;
+}
+
+bool ExistTableBySQL(TSQLConnection& Conn, const QString& TableName, const QString& KeyField) {
+    TSQLQuery query(&Conn);
+    try {
+        query.SetSQLText(
+            Format(QStringLiteral("SELECT %s FROM %s WHERE %s=-1"), {KeyField, TableName, KeyField}));
+        query.Open();
+        query.Close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void GetAllTableNames(TSQLConnection& Conn, QStringList& List) {
+    List.clear();
+    Conn.GetTableNames(List, false);
+    // Names the driver returns in identifier quotes ("OWNER"."TABLE", `TABLE`) lose them: the
+    // text between the last two quotes. Only real quote characters count, name by name.
+    for (QString& name : List) {
+        if (name.size() < 2)
+            continue;
+        const QChar quote = name.front();
+        if ((quote != u'"' && quote != u'`') || name.back() != quote)
+            continue;
+        const std::int32_t count = static_cast<std::int32_t>(name.count(quote));
+        if (count % 2 != 0)
+            continue;
+        const QString q(quote);
+        const std::int32_t from = TZuvelString::ZStrPos(q, name, count - 1);
+        const std::int32_t to = TZuvelString::ZStrPos(q, name, count);
+        name = name.mid(from, to - from - 1);
+    }
+}
+
+TDateTime ServerDateTime(TSQLConnection& Conn, const QString& SQL) {
+    if (SQL.isEmpty())
+        return Now();
+    const auto query = openShown(Conn, SQL);
+    return query->FieldByName(QStringLiteral("CURRENTDATETIME")).AsDateTime();
+}
+
+TDateTime ServerDate(TSQLConnection& Conn, const QString& SQL) {
+    return DateOf(ServerDateTime(Conn, SQL));
+}
+
+TDateTime ServerTime(TSQLConnection& Conn, const QString& SQL) {
+    return TimeOf(ServerDateTime(Conn, SQL));
+}
+
+QString SQLOrderBy(const QString& FieldText, std::int32_t Descending) {
+    return QStringLiteral("ORDER BY ") + FieldText + u' ' + (Descending == 0 ? u"ASC" : u"DESC");
+}
+
+bool InEdit(const TClientDataSet& DataSet) {
+    return DataSet.State() == dsEdit || DataSet.State() == dsInsert;
+}
+
+void EditDataSet(TClientDataSet& DataSet) {
+    if (!InEdit(DataSet))
+        DataSet.Edit();
+}

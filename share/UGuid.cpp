@@ -1,0 +1,7 @@
+#include "UGuid.h"
+
+#include <QUuid>
+
+QString GetGuid() {
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}

@@ -1,0 +1,143 @@
+#include "dbxConf.h"
+
+#include "ZString.h"
+#include "core/Folders.h"
+#include "core/SysUtils.h"
+#include "ini/IniFile.h"
+
+#include <QDir>
+
+using namespace zv;
+
+namespace {
+
+const QString kConnectSection = QStringLiteral("dbConnect");
+
+QString withSlash(const QString& folder) {
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// <folder>/QZV/Share/, or the program's folder when the system gives no such folder.
+QString shareFolderBelow(const QString& base) {
+    if (Trim(base).isEmpty())
+        return withSlash(ProgramDir());
+    return withSlash(base) + QStringLiteral("QZV/Share/");
+}
+
+QString readValue(const QString& section, const QString& key, const QString& def) {
+    const TIniFile ini(GetDbxConnectFileName());
+    return ini.ReadString(section, key, def);
+}
+
+bool isAccessDriver(const QString& upperDriverName) {
+    return upperDriverName == u"ADO" || upperDriverName == u"OPENODBCACCESS" ||
+           upperDriverName == u"DBXMSJETACCESS";
+}
+
+} // namespace
+
+QString GetZuvelShareDataPath() {
+    return shareFolderBelow(CommonAppDataDir());
+}
+
+QString GetZuvelProgramPath() {
+    return shareFolderBelow(ProgramFilesDir());
+}
+
+QString GetDbxConnectFileName() {
+    return FindFileNoCase(GetZuvelShareDataPath() + QStringLiteral("DConnect.ini"));
+}
+
+void GetConnectNames(QStringList& list) {
+    list.clear();
+    const TIniFile ini(GetDbxConnectFileName());
+    ini.ReadSection(kConnectSection, list);
+}
+
+QString GetdbxTradeName(const QString& ConnectionName) {
+    const TIniFile ini(GetDbxConnectFileName());
+    QString trade = ini.ReadString(ConnectionName, QStringLiteral("TradeName"), QString());
+    if (Trim(trade).isEmpty())
+        trade = ini.ReadString(kConnectSection, ConnectionName, QStringLiteral("MYSQL"));
+    return UpperCase(trade);
+}
+
+QString GetdbxDriverName(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("DriverName"), QString());
+}
+
+QString GetdbxDriverFunc(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL"));
+}
+
+QString GetdbxLibraryName(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll"));
+}
+
+QString GetdbxVendorLib(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
+}
+
+void GetdbxParams(const QString& ConnectionName, QStringList& list) {
+    list.clear();
+    const TIniFile ini(GetDbxConnectFileName());
+    ini.ReadSectionValues(ConnectionName, list);
+}
+
+bool Isdbx(const QString& ConnectionName) {
+    if (TZuvelString::Empty(TVariant(ConnectionName)))
+        return false;
+    const QString undefined = QStringLiteral("UNDEFINE");
+    return readValue(kConnectSection, ConnectionName, undefined) != undefined;
+}
+
+QString GetdbxUserName(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("User_Name"), QString());
+}
+
+QString GetdbxPassword(const QString& ConnectionName) {
+    return readValue(ConnectionName, QStringLiteral("Password"), QString());
+}
+
+QString GetdbxFileName(const QString& ConnectionName) {
+    if (ConnectionName.isEmpty())
+        return {};
+    const QString driver = UpperCase(GetdbxDriverName(ConnectionName));
+    if (isAccessDriver(driver)) {
+        const QString database = UpperCase(readValue(ConnectionName, QStringLiteral("Database"), QString()));
+        qsizetype p = database.indexOf(QStringLiteral("DATA SOURCE"));
+        if (p < 0)
+            p = database.indexOf(QStringLiteral("DBQ"));
+        if (p < 0)
+            return {};
+        // The whole path is kept, however long; without ".MDB" no file is known.
+        QString kept = database.mid(p);
+        const qsizetype mdb = kept.indexOf(QStringLiteral(".MDB"));
+        if (mdb < 0)
+            return {};
+        kept.truncate(mdb + 4);
+        const qsizetype eq = kept.indexOf(u'=');
+        return eq < 0 ? QString() : kept.mid(eq + 1);
+    }
+    if (driver == u"INTERBASE" || driver == u"FIREBIRD")
+        return UpperCase(readValue(ConnectionName, QStringLiteral("Database"), QString()));
+    return {};
+}
+
+bool IsdbxAccess(const QString& ConnectionName) {
+    return isAccessDriver(UpperCase(GetdbxDriverName(ConnectionName)));
+}
+
+bool NeedGenKey(const QString& ConnectionName) {
+    return UpperCase(readValue(ConnectionName, QStringLiteral("KeyGenEnable"), QString())) == u"TRUE";
+}
+
+QString GetGenKeyServer(const QString& ConnectionName) {
+    const QString server = readValue(ConnectionName, QStringLiteral("KeyGenServer"), QString());
+    return Trim(server).isEmpty() ? QStringLiteral("127.0.0.1") : server;
+}
+
+std::int32_t GetGenKeyPort(const QString& ConnectionName) {
+    const TIniFile ini(GetDbxConnectFileName());
+    return ini.ReadInteger(ConnectionName, QStringLiteral("KeyGenPort"), 10023);
+}

@@ -1,0 +1,295 @@
+// Connections and queries on both databases: opening, sessions, transactions, errors, the
+// statement hook, parameters, cursor and table information.
+#include "SqlBackends.h"
+#include "TestDatabases.h"
+#include "sql/SqlQuery.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace zv;
+using sqltest::Backend;
+using sqltest::BackendTest;
+
+namespace {
+
+class SqlConnectionTest : public BackendTest {
+protected:
+    void createItems() {
+        exec(QStringLiteral("CREATE TABLE ITEMS (K INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+        exec(QStringLiteral("INSERT INTO ITEMS VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+    }
+    int count(const QString& table) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+};
+
+TEST_P(SqlConnectionTest, TransactionsCommitAndRollBack) {
+    createItems();
+    conn->StartTransaction(TTransactionDesc{7, 0, xilREADCOMMITTED, 0});
+    EXPECT_TRUE(conn->InTransaction());
+    EXPECT_EQ(conn->TransactionID(), 7u);
+    exec(QStringLiteral("INSERT INTO ITEMS VALUES (4, 'four')"));
+    EXPECT_THROW(conn->StartTransaction(), EDatabaseError);
+    conn->Rollback();
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
+
+    conn->StartTransaction();
+    exec(QStringLiteral("INSERT INTO ITEMS VALUES (4, 'four')"));
+    conn->Commit();
+    EXPECT_EQ(count(QStringLiteral("ITEMS")), 4);
+    auto other = openAnother();
+    TSQLQuery q(other.get());
+    q.SetSQLText(QStringLiteral("SELECT NAME FROM ITEMS WHERE K = 4"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("four"));
+
+    EXPECT_THROW(conn->Commit(), EDatabaseError);
+    conn->Rollback(); // nothing open: nothing happens
+}
+
+TEST_P(SqlConnectionTest, ClosingRollsBackAnOpenTransaction) {
+    createItems();
+    conn->StartTransaction();
+    exec(QStringLiteral("DELETE FROM ITEMS"));
+    conn->Close();
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_FALSE(conn->InTransaction());
+    conn->Open();
+    EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
+}
+
+TEST_P(SqlConnectionTest, ErrorsCarryTheDriversMessageAndTheStatement) {
+    const QString bad = QStringLiteral("SELECT * FROM NO_SUCH_TABLE");
+    try {
+        exec(bad);
+        FAIL() << "no error";
+    } catch (const ESQLError& e) {
+        EXPECT_EQ(e.SQL(), bad);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("NO_SUCH_TABLE"))) << e.Message().toStdString();
+    }
+    TSQLQuery q(conn.get());
+    q.SetSQLText(QStringLiteral("SELEC 1"));
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.FieldByName(QStringLiteral("X")), EDatabaseError);
+    // A statement without result set cannot be opened.
+    createItems();
+    q.SetSQLText(QStringLiteral("UPDATE ITEMS SET NAME = 'x' WHERE K = 0"));
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_P(SqlConnectionTest, OnlyOneStatementRunsAtATime) {
+    createItems();
+    EXPECT_THROW(exec(QStringLiteral("DELETE FROM ITEMS WHERE K = 1; DELETE FROM ITEMS")), EDatabaseError);
+    EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
+}
+
+TEST_P(SqlConnectionTest, TheHookSeesEveryStatement) {
+    std::vector<TSqlTraceEvent> events;
+    const TSqlTraceHook previous = SetSqlTraceHook([&](const TSqlTraceEvent& e) { events.push_back(e); });
+    createItems();
+    TSQLQuery q(conn.get());
+    q.SetSQLText(QStringLiteral("SELECT NAME FROM ITEMS WHERE K = :K"));
+    q.ParamByName(QStringLiteral("K")).SetAsInteger(2);
+    q.Open();
+    EXPECT_THROW(exec(QStringLiteral("DROP TABLE NOPE")), EDatabaseError);
+    SetSqlTraceHook(previous);
+    exec(QStringLiteral("DELETE FROM ITEMS")); // not seen any more
+
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].SQL,
+              QStringLiteral("CREATE TABLE ITEMS (K INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    EXPECT_EQ(events[2].SQL, QStringLiteral("SELECT NAME FROM ITEMS WHERE K = :K"));
+    EXPECT_EQ(events[2].ConnectionName, QStringLiteral("MAIN"));
+    EXPECT_TRUE(events[2].Succeeded);
+    EXPECT_GE(events[2].ElapsedNs, 0);
+    EXPECT_FALSE(events[3].Succeeded);
+    EXPECT_FALSE(events[3].ErrorMessage.isEmpty());
+}
+
+TEST_P(SqlConnectionTest, ParametersByNameOutsideQuotes) {
+    createItems();
+    TSQLQuery q(conn.get());
+    q.SetSQLText(QStringLiteral("SELECT K, ':NOPE' AS T, NAME FROM ITEMS -- :COMMENT\r\n"
+                                "WHERE K = :K OR (K > :K AND NAME = :Name) ORDER BY K"));
+    ASSERT_EQ(q.ParamCount(), 2);
+    EXPECT_EQ(q.Params()[0].Name, QStringLiteral("K"));
+    EXPECT_EQ(q.Params()[1].Name, QStringLiteral("Name"));
+    q.ParamByName(QStringLiteral("k")).SetAsInteger(1);
+    q.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("three"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QStringLiteral(":NOPE"));
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    q.Next();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 3);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.ParamByName(QStringLiteral("MISSING")), EDatabaseError);
+
+    // Values stay with their names when the text changes; positions follow the new text.
+    q.Close();
+    q.SetSQLText(QStringLiteral("SELECT NAME FROM ITEMS WHERE NAME = :NAME OR K = :OTHER"));
+    EXPECT_EQ(q.ParamByName(QStringLiteral("NAME")).Value.toString(), QStringLiteral("three"));
+    q.Params()[1].SetAsInteger(2);
+    q.Open();
+    QStringList names;
+    for (; !q.Eof(); q.Next())
+        names << q.Fields(0).AsString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("three"), QStringLiteral("two")}));
+}
+
+TEST_P(SqlConnectionTest, CursorFirstNextEof) {
+    createItems();
+    TSQLQuery q(conn.get());
+    q.SetSQLText(QStringLiteral("SELECT K, NAME, K AS k FROM ITEMS ORDER BY K"));
+    q.Open();
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldCount(), 3);
+    QStringList fieldNames;
+    q.GetFieldNames(fieldNames);
+    EXPECT_EQ(fieldNames, (QStringList{QStringLiteral("K"), QStringLiteral("NAME"), QStringLiteral("k_1")}));
+    q.Next();
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("three"));
+    EXPECT_EQ(q.RecNo(), 3);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.First();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("one"));
+
+    // Other statements may run while a result is open.
+    exec(QStringLiteral("UPDATE ITEMS SET NAME = 'uno' WHERE K = 1"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("K")).AsInteger(), 2);
+
+    q.SetSQLText(QStringLiteral("SELECT K FROM ITEMS WHERE K < 0"));
+    q.Close();
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("K")).IsNull());
+}
+
+TEST_P(SqlConnectionTest, ClosingTheConnectionClosesItsQueries) {
+    createItems();
+    TSQLQuery q(conn.get());
+    q.SetSQLText(QStringLiteral("SELECT K FROM ITEMS"));
+    q.Open();
+    conn->Close();
+    EXPECT_FALSE(q.Active());
+    q.Open(); // opens the connection again
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_FALSE(q.Eof());
+    conn.reset();
+    EXPECT_EQ(q.SQLConnection(), nullptr);
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST_P(SqlConnectionTest, TablesKeysAndColumns) {
+    createItems();
+    exec(QStringLiteral("CREATE TABLE PAIRS (B INTEGER NOT NULL, NOTE VARCHAR(5), A INTEGER NOT NULL, "
+                        "PRIMARY KEY (A, B))"));
+    exec(QStringLiteral("CREATE TABLE NOKEY (X INTEGER)"));
+    QStringList tables;
+    conn->GetTableNames(tables);
+    tables.sort();
+    EXPECT_EQ(tables,
+              (QStringList{QStringLiteral("ITEMS"), QStringLiteral("NOKEY"), QStringLiteral("PAIRS")}));
+    EXPECT_EQ(conn->GetKeyFieldNames(QStringLiteral("PAIRS")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(conn->GetKeyFieldNames(QStringLiteral("items")), QStringList{QStringLiteral("K")});
+    EXPECT_TRUE(conn->GetKeyFieldNames(QStringLiteral("NOKEY")).isEmpty());
+    QStringList columns;
+    conn->GetFieldNames(QStringLiteral("pairs"), columns);
+    EXPECT_EQ(columns, (QStringList{QStringLiteral("B"), QStringLiteral("NOTE"), QStringLiteral("A")}));
+    const QList<TSQLFieldDef> defs = conn->GetTableColumns(QStringLiteral("PAIRS"));
+    ASSERT_EQ(defs.size(), 3);
+    EXPECT_EQ(defs[1].DataType, ftString);
+    EXPECT_EQ(defs[1].Size, 5);
+    EXPECT_EQ(defs[2].DataType, ftInteger);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SqlConnectionTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         sqltest::backendName);
+
+class MariaDbSessionTest : public BackendTest {};
+
+TEST_P(MariaDbSessionTest, SessionRules) {
+    const QString mode = scalar(QStringLiteral("SELECT @@sql_mode")).toString();
+    EXPECT_TRUE(mode.contains(QStringLiteral("NO_BACKSLASH_ESCAPES"))) << mode.toStdString();
+    EXPECT_TRUE(mode.contains(QStringLiteral("STRICT_TRANS_TABLES"))) << mode.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@tx_isolation")).toString(), QStringLiteral("READ-COMMITTED"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@character_set_connection")).toString(),
+              QStringLiteral("utf8mb4"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 'a\\'")).toString(), QStringLiteral("a\\"));
+    // Strict mode: a too-long text is an error, not a silent cut.
+    exec(QStringLiteral("CREATE TABLE S (V VARCHAR(3))"));
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO S VALUES ('abcd')")), EDatabaseError);
+}
+
+TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
+    const zvtest::MariaDbServer server = zvtest::mariaDbServer();
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("mysql");
+    c.Params = QStringList{QStringLiteral("Database=") + mariaDb, QStringLiteral("HostName=") + server.socket,
+                           QStringLiteral("User_Name=") + server.user,
+                           QStringLiteral("Password=") + server.password + QStringLiteral("wrong")};
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_FALSE(c.Connected());
+    // An unreachable host:port fails with the driver's message.
+    c.Params = QStringList{QStringLiteral("Database=") + mariaDb, QStringLiteral("HostName=127.0.0.1:1"),
+                           QStringLiteral("User_Name=") + server.user};
+    try {
+        c.Open();
+        FAIL() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), sqltest::backendName);
+
+TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("share")));
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("SQLITE");
+    c.Params = QStringList{QStringLiteral("Database=data/shop.db")};
+    c.BaseDirectory = env.path(QStringLiteral("share"));
+    QDir().mkpath(env.path(QStringLiteral("share/data")));
+    c.Open();
+    c.ExecuteDirect(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    c.Close();
+    EXPECT_TRUE(QFileInfo::exists(env.path(QStringLiteral("share/data/shop.db"))));
+}
+
+TEST(SqlConnectionOpen, UnknownTradeNameIsAClearError) {
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("ORACLE");
+    try {
+        c.Open();
+        FAIL() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No database driver is known for the trade name ORACLE"));
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST(SqlConnectionOpen, FirebirdDatabaseFileThatDoesNotExistFails) {
+    zvtest::TempEnv env;
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("FIREBIRD");
+    c.Params = QStringList{QStringLiteral("Database=") + env.path(QStringLiteral("missing.fdb")),
+                           QStringLiteral("User_Name=SYSDBA")};
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_FALSE(c.Connected());
+}
+
+} // namespace

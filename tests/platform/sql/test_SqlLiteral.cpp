@@ -1,0 +1,70 @@
+#include "sql/SqlConnection.h"
+
+#include "SqlBackends.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+namespace {
+
+struct KindCase {
+    const char* trade;
+    const char* driverParam;
+    TDriverKind kind;
+    const char* qtDriver;
+};
+
+const KindCase kKindCases[] = {
+    {"MYSQL", "", TDriverKind::MySql, "QMYSQL"},
+    {"mysql", "", TDriverKind::MySql, "QMYSQL"},
+    {"", "", TDriverKind::MySql, "QMYSQL"},
+    {"SQLITE", "", TDriverKind::Sqlite, "QSQLITE"},
+    {"FIREBIRD", "", TDriverKind::Firebird, "QIBASE"},
+    {"INTERBASE", "INTERBASE", TDriverKind::Firebird, "QIBASE"},
+    {"ACCESS", "ADO", TDriverKind::Odbc, "QODBC"},
+    {"MSACCESS", "OpenOdbcAccess", TDriverKind::Odbc, "QODBC"},
+    {"MYSQL", "DBXMSJETACCESS", TDriverKind::Odbc, "QODBC"},
+    {"ORACLE", "", TDriverKind::Unknown, ""},
+};
+
+class DriverKindTest : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(DriverKindTest, TradeNameAndDriverNamePickTheDriver) {
+    const KindCase& c = GetParam();
+    const TDriverKind kind = DriverKindOf(QString::fromUtf8(c.trade), QString::fromUtf8(c.driverParam));
+    EXPECT_EQ(static_cast<int>(kind), static_cast<int>(c.kind)) << c.trade << "/" << c.driverParam;
+    EXPECT_EQ(QtDriverOf(kind), QString::fromUtf8(c.qtDriver));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DriverKindTest, ::testing::ValuesIn(kKindCases));
+
+struct LiteralCase {
+    QString text;
+    QString quoted;
+};
+
+class QuoteLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(QuoteLiteralTest, QuotesDoubledNulDropped) {
+    for (TDriverKind kind :
+         {TDriverKind::MySql, TDriverKind::Sqlite, TDriverKind::Firebird, TDriverKind::Odbc}) {
+        EXPECT_EQ(SqlQuoteLiteral(kind, GetParam().text), GetParam().quoted);
+        EXPECT_EQ(u'\'' + SqlEscapeLiteral(kind, GetParam().text) + u'\'', GetParam().quoted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, QuoteLiteralTest,
+    ::testing::Values(LiteralCase{QStringLiteral("plain"), QStringLiteral("'plain'")},
+                      LiteralCase{QStringLiteral("it's"), QStringLiteral("'it''s'")},
+                      LiteralCase{QStringLiteral("''"), QStringLiteral("''''''")},
+                      LiteralCase{QStringLiteral("back\\slash\\"), QStringLiteral("'back\\slash\\'")},
+                      LiteralCase{QStringLiteral("\\'; DROP TABLE T; --"),
+                                  QStringLiteral("'\\''; DROP TABLE T; --'")},
+                      LiteralCase{QStringLiteral("100%_x"), QStringLiteral("'100%_x'")},
+                      LiteralCase{QStringLiteral("a\tb\r\nc"), QStringLiteral("'a\tb\r\nc'")},
+                      LiteralCase{QString::fromUtf16(u"nul\u0000in", 6), QStringLiteral("'nulin'")},
+                      LiteralCase{QStringLiteral("ภาษาไทย"), QStringLiteral("'ภาษาไทย'")}));
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "ProgLog.h"
+#include "TempEnv.h"
+#include "VerInfo.h"
+
+#include "core/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ProgLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<zv::FixedClock>(zv::EncodeDate(2024, 3, 5) + zv::EncodeTime(9, 7, 3, 0));
+        zv::setClock(clock);
+    }
+    void TearDown() override { zv::setClock(nullptr); }
+
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return "<missing>";
+        return file.readAll();
+    }
+    QString dataFolder() const { return MyZuvelRegistry->GetZuvelAppDataPath(); }
+
+    zvtest::TempEnv env;
+    std::shared_ptr<zv::FixedClock> clock;
+};
+
+TEST_F(ProgLog, LinesAreAppendedWithTimeStampAndCrLf) {
+    TraceLog(u"first"_s, u"Trace.log"_s);
+    clock->set(clock->now() + zv::EncodeTime(0, 0, 1, 0));
+    TraceLog(u"ลูกค้า 100%s"_s, u"Trace.log"_s);
+
+    ASSERT_TRUE(dataFolder().startsWith(env.commonAppData()));
+    EXPECT_EQ(contents(dataFolder() + u"Trace.log"_s), QByteArray("05/03/2024 09:07:03 first\r\n"
+                                                                  "05/03/2024 09:07:04 ") +
+                                                           u"ลูกค้า 100%s"_s.toUtf8() + "\r\n");
+}
+
+TEST_F(ProgLog, ExistingContentIsNeverTruncated) {
+    const QString path = env.writeFile(u"logs/Keep.log"_s, "old line\r\n");
+    TZuvelProgLog log(path);
+    log.WriteLogFile(u"a"_s);
+    log.WriteLogFile(QString());
+    EXPECT_EQ(contents(path), QByteArray("old line\r\n05/03/2024 09:07:03 a\r\n05/03/2024 09:07:03 \r\n"));
+}
+
+TEST_F(ProgLog, FileNameRules) {
+    struct Case {
+        const char* name;
+        QString given;
+        QString expectedPath;
+    };
+    const Case cases[] = {
+        {"name alone lies in the product data folder", u"ZuvelKeyInterface.Log"_s,
+         dataFolder() + u"ZuvelKeyInterface.Log"_s},
+        {"name with a folder is used as it is, folders created", env.path(u"a/b/c/Trace.log"_s),
+         env.path(u"a/b/c/Trace.log"_s)},
+        {"empty name is the program's name with .log", QString(), dataFolder() + u"test_share_proglog.log"_s},
+    };
+    for (const Case& c : cases) {
+        TraceLog(u"x"_s, c.given);
+        EXPECT_EQ(contents(c.expectedPath), QByteArray("05/03/2024 09:07:03 x\r\n")) << c.name;
+        DeleteTraceLog(c.given);
+        EXPECT_FALSE(QFileInfo::exists(c.expectedPath)) << c.name;
+    }
+}
+
+TEST_F(ProgLog, ClearDeletesAndMissingFilesAreNoError) {
+    const QString path = env.path(u"logs/Clear.log"_s);
+    TZuvelProgLog log(path);
+    log.WriteLogFile(u"x"_s);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    log.Clear();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    log.Clear();
+    DeleteTraceLog(path);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    log.WriteLogFile(u"again"_s);
+    EXPECT_EQ(contents(path), QByteArray("05/03/2024 09:07:03 again\r\n"));
+}
+
+TEST_F(ProgLog, FailedAppendIsIgnored) {
+    const QString blocker = env.writeFile(u"blocker"_s, "file, not a folder");
+    const QString path = blocker + u"/Trace.log"_s;
+    EXPECT_NO_THROW(TraceLog(u"lost"_s, path));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(contents(blocker), QByteArray("file, not a folder"));
+}
+
+} // namespace
