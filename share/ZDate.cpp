@@ -120,9 +120,6 @@ void addMonths(int& year, int& month, int step) {
 
 } // namespace
 
-// Where the shared globals live this is theirs; the calendar switch and the locale decide.
-int YearBase = TZuvelWin32::SysYearOffset();
-
 TZuvelDate* ZuvelDate = &theZuvelDate;
 
 void TZuvelDate::SetZuvelDate(TDateTime date) {

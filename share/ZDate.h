@@ -5,15 +5,12 @@
 // Callers go through the global reference: ZuvelDate->ShowDate(date, YearBase).
 // Weekdays run 1 = Sunday to 7 = Saturday.
 
+#include "ZShData.h" // YearBase, the era offset of displayed years
 #include "core/DateTime.h"
 
 #include <QString>
 #include <cstdint>
 #include <span>
-
-// The era offset added to Christian years for display: 543 under the Thai Buddhist calendar,
-// else 0 (the calendar switch and the locale decide at load).
-extern int YearBase;
 
 class TZuvelDate {
 public:

@@ -232,7 +232,9 @@ void DeleteDir(const QString& folder, const QString& mask, bool withSubDir) {
                 DeleteDir(path + u'/', AllFiles, true);
             continue;
         }
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        // Clear read-only; a link goes itself and leaves its target alone.
+        if (!QFileInfo(path).isSymLink())
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         QFile::remove(path);
     }
     if (withSubDir && ::rmdir(QFile::encodeName(folder).constData()) != 0) {

@@ -26,6 +26,7 @@ private:
 
 // Replaces the process clock; nullptr restores the system clock.
 void setClock(std::shared_ptr<Clock> clock);
+// The installed clock; the reference holds until the next setClock.
 const Clock& currentClock();
 
 TDateTime Now();

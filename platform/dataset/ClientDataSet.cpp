@@ -148,6 +148,7 @@ const TVariant& TClientDataSet::readSlot(const TField& f) const {
 
 void TClientDataSet::writeField(TField& f, const TVariant& v) {
     TRow* row = nullptr;
+    bool editing = false;
     if (m_state == dsCalcFields && m_calcRow) {
         if (f.FieldKind() == fkData)
             throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
@@ -157,13 +158,14 @@ void TClientDataSet::writeField(TField& f, const TVariant& v) {
             f.ReadOnly)
             throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
         row = m_editRow.get();
+        editing = true;
     } else {
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     }
     if (f.m_slot < 0 || f.DataType() == ftDataSet)
         return;
     row->values[f.m_slot] = v;
-    if (row == m_editRow.get()) {
+    if (editing) {
         m_modified = true;
         if (AutoCalcFields)
             calcRow(*row);

@@ -79,7 +79,7 @@ public:
     // From the provider (or from FieldDefs after CreateDataSet / a loaded file stays open).
     void Open();
     void Close();
-    bool Active() const { return m_state != dsInactive; }
+    bool Active() const { return m_state != dsInactive && m_state != dsOpening; }
     void SetActive(bool value) { value ? Open() : Close(); }
     TDataSetState State() const { return m_state; }
     // Closes and opens again from the provider, keeping the position when possible.

@@ -1,6 +1,7 @@
 #include "print/RawPrint.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cups/cups.h>
 #include <sys/socket.h>

@@ -11,7 +11,11 @@
 namespace zvtest {
 
 QString demoDir() {
-    const QString src = qEnvironmentVariable("ZUVEL_SOURCE_DIR");
+    QString src = qEnvironmentVariable("ZUVEL_SOURCE_DIR");
+#ifdef ZUVEL_DEMO_SOURCE_DIR
+    if (src.isEmpty())
+        src = QStringLiteral(ZUVEL_DEMO_SOURCE_DIR);
+#endif
     if (src.isEmpty())
         ADD_FAILURE() << "ZUVEL_SOURCE_DIR is not set";
     return src + QStringLiteral("/demo");

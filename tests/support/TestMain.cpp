@@ -7,6 +7,9 @@
 ZUVEL_VERSION_BLOCK("", "Zuvel tests", "2.9.0.0", "ZvTests", "", "ZvTests", "Zuvel Tests", "2.9", "")
 
 int main(int argc, char** argv) {
+    // Tests find the repository's files (demo data, shipped ini files) through ZUVEL_SOURCE_DIR.
+    if (qEnvironmentVariableIsEmpty("ZUVEL_SOURCE_DIR"))
+        qputenv("ZUVEL_SOURCE_DIR", ZUVEL_SOURCE_DIR_DEFAULT);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

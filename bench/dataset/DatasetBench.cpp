@@ -1,0 +1,325 @@
+// ApplyUpdates of inserted rows against a hand-written prepared INSERT loop in one transaction
+// (SQLite file; MariaDB when ZUVEL_TEST_MYSQL_SOCKET names the private server), and saving and
+// loading data packets: rows per second and growth of the peak resident memory.
+#include "dataset/ClientDataSet.h"
+#include "dataset/DataPacket.h"
+#include "dataset/DataSetProvider.h"
+#include "sql/SqlConnection.h"
+#include "sql/SqlQuery.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace zv;
+
+namespace {
+
+constexpr int kApplyRows = 10000;
+constexpr int kPacketRows = 100000;
+
+QTemporaryDir& tempDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// ---- databases
+
+struct BenchDb {
+    bool maria = false;
+    QString mariaName;
+    std::unique_ptr<TSQLConnection> conn;
+    QString qtName;
+
+    QSqlDatabase qt() const { return QSqlDatabase::database(qtName); }
+};
+
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+bool mariaAdmin(const QString& sql) {
+    const QString name = QStringLiteral("bench-admin");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setUserName(env("ZUVEL_TEST_MYSQL_USER").isEmpty() ? QStringLiteral("zvtest")
+                                                              : env("ZUVEL_TEST_MYSQL_USER"));
+        db.setPassword(env("ZUVEL_TEST_MYSQL_PASSWORD"));
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + env("ZUVEL_TEST_MYSQL_SOCKET"));
+        ok = db.open() && QSqlQuery(db).exec(sql);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+std::unique_ptr<BenchDb> openDb(bool maria) {
+    auto b = std::make_unique<BenchDb>();
+    b->maria = maria;
+    b->conn = std::make_unique<TSQLConnection>();
+    b->qtName = QStringLiteral("bench-raw-") + (maria ? QStringLiteral("maria") : QStringLiteral("sqlite"));
+    QSqlDatabase raw;
+    if (maria) {
+        b->mariaName = QStringLiteral("zvbench_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        if (!mariaAdmin(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(b->mariaName)))
+            return nullptr;
+        const QString user =
+            env("ZUVEL_TEST_MYSQL_USER").isEmpty() ? QStringLiteral("zvtest") : env("ZUVEL_TEST_MYSQL_USER");
+        b->conn->DriverName = QStringLiteral("MYSQL");
+        b->conn->Params << QStringLiteral("HostName=") + env("ZUVEL_TEST_MYSQL_SOCKET")
+                        << QStringLiteral("Database=") + b->mariaName << QStringLiteral("User_Name=") + user
+                        << QStringLiteral("Password=") + env("ZUVEL_TEST_MYSQL_PASSWORD");
+        raw = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), b->qtName);
+        raw.setUserName(user);
+        raw.setPassword(env("ZUVEL_TEST_MYSQL_PASSWORD"));
+        raw.setDatabaseName(b->mariaName);
+        raw.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + env("ZUVEL_TEST_MYSQL_SOCKET"));
+    } else {
+        const QString file = tempDir().path() + QStringLiteral("/bench.db");
+        b->conn->DriverName = QStringLiteral("SQLITE");
+        b->conn->Params << QStringLiteral("Database=") + file;
+        raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), b->qtName);
+        raw.setDatabaseName(file);
+    }
+    b->conn->Open();
+    if (!raw.open())
+        return nullptr;
+    b->conn->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS BENCHROW"));
+    b->conn->ExecuteDirect(QStringLiteral("CREATE TABLE BENCHROW (BR_KEY INTEGER NOT NULL PRIMARY KEY, "
+                                          "BR_NAME VARCHAR(60), BR_AMT DECIMAL(19,4), BR_DATE DATE)"));
+    return b;
+}
+
+void closeDb(std::unique_ptr<BenchDb>& b) {
+    if (!b)
+        return;
+    b->conn.reset();
+    QSqlDatabase::removeDatabase(b->qtName);
+    if (b->maria)
+        mariaAdmin(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(b->mariaName));
+    b.reset();
+}
+
+QString rowName(int i) {
+    return QStringLiteral("ลูกค้า %1 'x'").arg(i);
+}
+
+void BM_ApplyUpdatesInsert(benchmark::State& state) {
+    const bool maria = state.range(0) == 1;
+    if (maria && env("ZUVEL_TEST_MYSQL_SOCKET").isEmpty()) {
+        state.SkipWithError("ZUVEL_TEST_MYSQL_SOCKET is not set");
+        return;
+    }
+    auto db = openDb(maria);
+    if (!db) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    TSQLQuery query(db->conn.get());
+    TDataSetProvider provider;
+    provider.SetDataSet(&query);
+    provider.Options = {poAllowCommandText};
+    provider.UpdateMode = upWhereKeyOnly;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->conn->ExecuteDirect(QStringLiteral("DELETE FROM BENCHROW"));
+        TClientDataSet cds;
+        cds.SetProvider(&provider);
+        cds.CommandText = QStringLiteral("SELECT * FROM BENCHROW WHERE BR_KEY = -1");
+        cds.Open();
+        TField& key = cds.FieldByName(QStringLiteral("BR_KEY"));
+        TField& name = cds.FieldByName(QStringLiteral("BR_NAME"));
+        TField& amt = cds.FieldByName(QStringLiteral("BR_AMT"));
+        TField& date = cds.FieldByName(QStringLiteral("BR_DATE"));
+        for (int i = 0; i < kApplyRows; ++i) {
+            cds.Append();
+            key.SetAsInteger(i + 1);
+            name.SetAsString(rowName(i));
+            amt.SetAsCurrency(Currency::fromRaw(i * 12345LL));
+            date.SetAsDateTime(EncodeDate(2024, 1, 1) + i % 365);
+            cds.Post();
+        }
+        state.ResumeTiming();
+        const int errors = cds.ApplyUpdates(0);
+        if (errors != 0)
+            state.SkipWithError("apply failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kApplyRows);
+    closeDb(db);
+}
+
+void BM_PreparedInsertLoop(benchmark::State& state) {
+    const bool maria = state.range(0) == 1;
+    if (maria && env("ZUVEL_TEST_MYSQL_SOCKET").isEmpty()) {
+        state.SkipWithError("ZUVEL_TEST_MYSQL_SOCKET is not set");
+        return;
+    }
+    auto db = openDb(maria);
+    if (!db) {
+        state.SkipWithError("cannot open the database");
+        return;
+    }
+    QSqlDatabase raw = db->qt();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QSqlQuery(raw).exec(QStringLiteral("DELETE FROM BENCHROW"));
+        state.ResumeTiming();
+        raw.transaction();
+        QSqlQuery q(raw);
+        q.prepare(
+            QStringLiteral("INSERT INTO BENCHROW (BR_KEY, BR_NAME, BR_AMT, BR_DATE) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < kApplyRows; ++i) {
+            q.bindValue(0, i + 1);
+            q.bindValue(1, rowName(i));
+            q.bindValue(2, maria ? Currency::fromRaw(i * 12345LL).toString() : QVariant(i * 1.2345));
+            const QDate d = QDate(2024, 1, 1).addDays(i % 365);
+            q.bindValue(3, maria ? QVariant(d) : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
+            if (!q.exec()) {
+                state.SkipWithError("insert failed");
+                break;
+            }
+        }
+        raw.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kApplyRows);
+    closeDb(db);
+}
+
+// ---- data packets
+
+long peakKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+void resetPeak() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+}
+
+std::vector<TPacketField> packetFields() {
+    std::vector<TPacketField> f(5);
+    f[0] = {QStringLiteral("BR_KEY"), ftInteger, 0, 0, true, false, {}};
+    f[1] = {QStringLiteral("BR_NAME"), ftWideString, 60, 0, false, false, {}};
+    f[2] = {QStringLiteral("BR_AMT"), ftBCD, 4, 19, false, false, {}};
+    f[3] = {QStringLiteral("BR_DATE"), ftDate, 0, 0, false, false, {}};
+    f[4] = {QStringLiteral("BR_NOTE"), ftMemo, 0, 0, false, false, {}};
+    return f;
+}
+
+std::vector<TVariant> packetRow(int i) {
+    return {TVariant(i), TVariant(rowName(i)), TVariant(Currency::fromRaw(i * 12345LL)),
+            TVariant::fromDateTime(EncodeDate(2024, 1, 1) + i % 365),
+            TVariant(QStringLiteral("หมายเหตุ\nline 2"))};
+}
+
+QString packetPath(const char* name) {
+    return tempDir().path() + u'/' + QString::fromLatin1(name);
+}
+
+// Streaming writer and reader: memory must not grow with the row count.
+void BM_PacketStreamSave(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    resetPeak();
+    const long before = peakKb();
+    for (auto _ : state) {
+        QFile f(packetPath("stream.cds"));
+        f.open(QIODevice::WriteOnly);
+        TDataPacketWriter w(f, packetFields());
+        for (int i = 0; i < rows; ++i)
+            w.WriteRow(packetRow(i));
+        w.Finish();
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_growth_kb"] = double(peakKb() - before);
+}
+
+void BM_PacketStreamLoad(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    {
+        QFile f(packetPath("stream-load.cds"));
+        f.open(QIODevice::WriteOnly);
+        TDataPacketWriter w(f, packetFields());
+        for (int i = 0; i < rows; ++i)
+            w.WriteRow(packetRow(i));
+        w.Finish();
+    }
+    resetPeak();
+    const long before = peakKb();
+    for (auto _ : state) {
+        QFile f(packetPath("stream-load.cds"));
+        f.open(QIODevice::ReadOnly);
+        TDataPacketReader r(f);
+        TPacketRow row;
+        int n = 0;
+        while (r.ReadRow(row))
+            ++n;
+        if (n != rows)
+            state.SkipWithError("row count differs");
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_growth_kb"] = double(peakKb() - before);
+}
+
+// The whole table in a client dataset (SaveToFile / LoadFromFile).
+void BM_ClientDataSetSaveLoad(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    resetPeak();
+    const long before = peakKb();
+    for (auto _ : state) {
+        TClientDataSet cds;
+        for (const TPacketField& p : packetFields())
+            cds.FieldDefs().Add(p.Name, p.DataType, p.Size);
+        cds.CreateDataSet();
+        cds.LogChanges = false;
+        for (int i = 0; i < rows; ++i) {
+            const auto v = packetRow(i);
+            cds.AppendRecord(QList<TVariant>(v.begin(), v.end()));
+        }
+        cds.SaveToFile(packetPath("cds.cds"));
+        TClientDataSet back;
+        back.LoadFromFile(packetPath("cds.cds"));
+        if (back.RecordCount() != rows)
+            state.SkipWithError("row count differs");
+    }
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_growth_kb"] = double(peakKb() - before);
+}
+
+} // namespace
+
+BENCHMARK(BM_ApplyUpdatesInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreparedInsertLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PacketStreamSave)
+    ->Arg(kPacketRows)
+    ->Arg(4 * kPacketRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_PacketStreamLoad)
+    ->Arg(kPacketRows)
+    ->Arg(4 * kPacketRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_ClientDataSetSaveLoad)->Arg(kPacketRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
