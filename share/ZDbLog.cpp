@@ -1,6 +1,7 @@
 #include "ZDbLog.h"
 
 #include "VerInfo.h"
+#include "ZShData.h"
 #include "ZString.h"
 #include "ZuvelSys.h"
 #include "core/Clock.h"
@@ -11,23 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 
 using namespace zv;
 
 namespace {
 
 TZuvelDbLog theLog;
-
-QMutex& sourceMutex() {
-    static QMutex m;
-    return m;
-}
-
-TZuvelDbLog::TLogTargetSource& sourceSlot() {
-    static TZuvelDbLog::TLogTargetSource source;
-    return source;
-}
 
 const QString kNoMonth = QStringLiteral("000000");
 
@@ -55,10 +45,10 @@ QString markerKey(const QString& alias) {
 // Moves last month's file aside at the first write of a month. A file last written in the
 // current month stays where it is (another user or program already began this month's log);
 // without a stored month the file's own month names the archive.
-void rollOver(const TZuvelDbLog::TLogTarget& target, const QString& file) {
+void rollOver(const QString& folder, const QString& alias, const QString& file) {
     const QString current = monthOf(Now());
     const QString stored = MyZuvelRegistry
-                               ? MyZuvelRegistry->ReadRegistryString(QString(), markerKey(target.AliasName),
+                               ? MyZuvelRegistry->ReadRegistryString(QString(), markerKey(alias),
                                                                      QStringLiteral("CurrentLog"), kNoMonth)
                                : kNoMonth;
     if (current == stored)
@@ -68,13 +58,12 @@ void rollOver(const TZuvelDbLog::TLogTarget& target, const QString& file) {
         const QString fileMonth = monthOf(fromQDateTime(info.lastModified()));
         if (fileMonth != current) {
             const QString month = stored == kNoMonth ? fileMonth : stored;
-            QFile::rename(file,
-                          TZuvelDbLog::ArchiveFileName(target.Folder, month)); // a failure is not reported
+            QFile::rename(file, TZuvelDbLog::ArchiveFileName(folder, month)); // a failure is not reported
         }
     }
     if (MyZuvelRegistry)
-        MyZuvelRegistry->WriteRegistryString(QString(), markerKey(target.AliasName),
-                                             QStringLiteral("CurrentLog"), current);
+        MyZuvelRegistry->WriteRegistryString(QString(), markerKey(alias), QStringLiteral("CurrentLog"),
+                                             current);
 }
 
 // Appends the lines (CR LF each, UTF-8); a failure is shown and the lines are lost.
@@ -110,11 +99,11 @@ QString logLine(const QString& f1, const QString& f2, const QString& f3, const Q
 }
 
 void writeLog(const QString& f1, const QString& f2, const QString& f3, const QStringList& messages) {
-    const TZuvelDbLog::TLogTarget target = TZuvelDbLog::LogTarget();
-    const QString file = target.Folder + target.FileName;
+    const QString folder = ZuvelLogDatabaseName;
+    const QString file = folder + ZuvelLogTableName;
     if (Trim(file).isEmpty())
         return;
-    rollOver(target, file);
+    rollOver(folder, ZuvelAliasName, file);
     QStringList lines;
     for (const QString& msg : messages)
         lines.append(logLine(f1, f2, f3, msg));
@@ -124,20 +113,6 @@ void writeLog(const QString& f1, const QString& f2, const QString& f3, const QSt
 } // namespace
 
 TZuvelDbLog* ZuvelDbLog = &theLog;
-
-void TZuvelDbLog::SetLogTargetSource(TLogTargetSource source) {
-    QMutexLocker lock(&sourceMutex());
-    sourceSlot() = std::move(source);
-}
-
-TZuvelDbLog::TLogTarget TZuvelDbLog::LogTarget() {
-    TLogTargetSource source;
-    {
-        QMutexLocker lock(&sourceMutex());
-        source = sourceSlot();
-    }
-    return source ? source() : TLogTarget{};
-}
 
 void TZuvelDbLog::WriteLogFile(QObject*, const QString& Field1, const QString& Field2, const QString& Field3,
                                const QString& Msg) {
@@ -151,7 +126,8 @@ void TZuvelDbLog::WriteLogFile(QObject*, const QString& Field1, const QString& F
 }
 
 void TZuvelDbLog::WriteTraceFile(const QString& FileName, const QString& Field, const QString& Msg) {
-    const QString file = ProgramDir() + u'/' + FileName;
+    // ExePath once the start-up set it; the program folder it names otherwise.
+    const QString file = (ExePath.isEmpty() ? ProgramDir() + u'/' : ExePath) + FileName;
     appendLines(
         file, {Format(QStringLiteral("%s %s %s %s %s"), {timeStamp(), TZuvelWin32::MyComputerName(),
                                                          TZuvelWin32::MyLoginName(), Field, oneLine(Msg)})});

@@ -4,24 +4,13 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QObject;
 
+// The log file is ZuvelLogDatabaseName + ZuvelLogTableName; its month marker is the registry
+// value LogFile\<ZuvelAliasName>\CurrentLog.
 class TZuvelDbLog {
 public:
-    // Where the log goes: folder (with trailing "/"), file name and the alias whose month
-    // marker (registry LogFile\<alias>\CurrentLog) it keeps.
-    struct TLogTarget {
-        QString Folder;
-        QString FileName;
-        QString AliasName;
-    };
-    using TLogTargetSource = std::function<TLogTarget()>;
-    // The shared connection globals feed this; without a source nothing is logged.
-    static void SetLogTargetSource(TLogTargetSource source);
-    static TLogTarget LogTarget();
-
     // One line: "dd/mm/yyyy hh:mm f1 f2 computer login f3 message", line breaks as blanks.
     static void WriteLogFile(QObject* Owner, const QString& Field1, const QString& Field2,
                              const QString& Field3, const QString& Msg);

@@ -5,8 +5,6 @@
 #include "core/SysUtils.h"
 #include "ini/IniFile.h"
 
-#include <QDir>
-
 using namespace zv;
 
 namespace {

@@ -380,10 +380,7 @@ void TClientDataSet::setState(TDataSetState s) {
 
 void TClientDataSet::notify(TDataEvent e, TField* f) {
     if (m_disableCount > 0) {
-        if (e != TDataEvent::StateChange)
-            m_pendingChange = true;
-        else
-            m_pendingChange = true;
+        m_pendingChange = true; // one change notice when the controls are enabled again
         return;
     }
     const auto links = m_links; // a listener may remove itself

@@ -165,10 +165,9 @@ void TDataSetModel::onDataEvent(TDataEvent e, TField* f) {
         break;
     case TDataEvent::RecordChange: {
         const int row = CurrentRow();
+        // Calculated columns may follow any change: the whole row is refreshed.
+        (void)f;
         if (row >= 0 && row < m_rows) {
-            int col = f ? ColumnOf(f->FieldName()) : -1;
-            // Calculated columns may follow any change: refresh the whole row.
-            (void)col;
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
         break;

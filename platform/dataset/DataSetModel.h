@@ -36,8 +36,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Moves to the row, puts the dataset into edit state and sets the field's Text; the record is
-    // posted at once when the dataset was browsing. Field errors propagate as exceptions' texts
-    // are not models' business: they are reported through lastError() and false.
+    // posted at once when the dataset was browsing. A refused value gives false and its message
+    // in lastError().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QString lastError() const { return m_lastError; }
 

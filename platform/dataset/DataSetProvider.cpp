@@ -155,9 +155,7 @@ std::unique_ptr<TRow> rowOf(const TClientDataSet& ds, const TSQLQuery& q, const 
 }
 } // namespace
 
-void TDataSetProvider::readNested(TClientDataSet& cds, TRow& row, TSQLQuery* masterQuery,
-                                  const std::vector<TVariant>& values) {
-    (void)values;
+void TDataSetProvider::readNested(TClientDataSet& cds, TRow& row, TSQLQuery* masterQuery) {
     for (const Detail& det : m_details) {
         if ((det.master ? det.master : m_query) != masterQuery || !det.query)
             continue;
@@ -179,7 +177,7 @@ void TDataSetProvider::readNested(TClientDataSet& cds, TRow& row, TSQLQuery* mas
         }
         det.query->Close();
         for (auto& child : store->rows) {
-            readNested(n, *child, det.query, child->values);
+            readNested(n, *child, det.query);
             n.calcRow(*child);
         }
         row.nested[f->m_slot] = std::move(store);
@@ -209,16 +207,14 @@ int TDataSetProvider::fetch(TClientDataSet& cds, bool reset, int maxRecords) {
         cds.createNestedStores(*row);
         row->id = cds.nextSeq();
         m_query->Next();
-        TRow* raw = row.get();
         cds.m_store->rows.push_back(std::move(row));
         ++count;
-        (void)raw;
     }
     // Details run after the packet so that drivers streaming the master are not disturbed.
     if (!m_details.empty()) {
         auto& rows = cds.m_store->rows;
         for (std::size_t i = rows.size() - count; i < rows.size(); ++i)
-            readNested(cds, *rows[i], m_query, rows[i]->values);
+            readNested(cds, *rows[i], m_query);
     }
     for (std::size_t i = cds.m_store->rows.size() - count; i < cds.m_store->rows.size(); ++i)
         cds.calcRow(*cds.m_store->rows[i]);

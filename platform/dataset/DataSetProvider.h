@@ -77,8 +77,7 @@ private:
     int fetch(TClientDataSet& cds, bool reset, int maxRecords);
     void prepareQuery(TClientDataSet& cds);
     void defsOf(TSQLQuery& q, TFieldDefs& defs, TSQLQuery* masterQuery);
-    void readNested(TClientDataSet& cds, TRow& row, TSQLQuery* masterQuery,
-                    const std::vector<TVariant>& values);
+    void readNested(TClientDataSet& cds, TRow& row, TSQLQuery* masterQuery);
     void bindDetailParams(TSQLQuery& detail, TClientDataSet& masterDs, const TRow* row);
     // Apply side (Resolver.cpp).
     int apply(TClientDataSet& cds, int maxErrors);

@@ -289,6 +289,102 @@ struct TApplyContext {
         outcomes.push_back(std::move(out));
     }
 
+    // Consecutive inserts of one store with the same columns go out as multi-row statements; a
+    // statement the database refuses is run again record by record (it changed nothing), so
+    // each failing record is still reported on its own.
+    struct TBatch {
+        TLevel* level = nullptr;
+        TRowStore* store = nullptr;
+        std::vector<TField*> cols;
+        std::vector<TRow*> rows;
+    };
+    TBatch batch;
+
+    static std::vector<TField*> insertColumns(const TLevel& level, const TRow& row) {
+        std::vector<TField*> cols;
+        for (const auto& f : level.ds->Fields())
+            if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+                f->ProviderFlags.contains(pfInUpdate) && !row.values[f->m_slot].isNullOrUnassigned())
+                cols.push_back(f.get());
+        return cols;
+    }
+
+    void queueInsert(TLevel& level, TRowStore& store, TRow& row) {
+        if (stop)
+            return;
+        if (provider.BeforeUpdateRecord || provider.Options.contains(poDisableInserts) ||
+            level.table.isEmpty()) {
+            flushBatch();
+            applyRecord(level, store, row, ukInsert);
+            return;
+        }
+        std::vector<TField*> cols = insertColumns(level, row);
+        if (cols.empty()) {
+            flushBatch();
+            applyRecord(level, store, row, ukInsert);
+            return;
+        }
+        const std::size_t maxRows = std::max<std::size_t>(1, 100 / cols.size());
+        if (batch.level != &level || batch.store != &store || batch.cols != cols ||
+            batch.rows.size() >= maxRows)
+            flushBatch();
+        batch.level = &level;
+        batch.store = &store;
+        batch.cols = std::move(cols);
+        batch.rows.push_back(&row);
+    }
+
+    void flushBatch() {
+        if (batch.rows.empty())
+            return;
+        std::vector<TRow*> rows = std::move(batch.rows);
+        batch.rows.clear();
+        TLevel& level = *batch.level;
+        TRowStore& store = *batch.store;
+        if (rows.size() > 1 && !stop) {
+            QString cols;
+            for (TField* f : batch.cols) {
+                if (!cols.isEmpty())
+                    cols += QStringLiteral(", ");
+                cols += quote(f->FieldName());
+            }
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quote(level.table), cols);
+            std::vector<std::pair<TVariant, TFieldType>> values;
+            values.reserve(rows.size() * batch.cols.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+                for (std::size_t c = 0; c < batch.cols.size(); ++c) {
+                    if (c)
+                        sql += QStringLiteral(", ");
+                    sql += QStringLiteral(":P") + QString::number(values.size());
+                    values.emplace_back(rows[r]->values[batch.cols[c]->m_slot],
+                                        bindType(batch.cols[c]->DataType()));
+                }
+                sql += u')';
+            }
+            bool written = false;
+            try {
+                exec(sql, values);
+                written = true;
+            } catch (const EDatabaseError&) {
+                written = false; // one record is refused: find it below
+            }
+            if (written) {
+                for (TRow* r : rows) {
+                    TOutcome out;
+                    out.level = &level;
+                    out.store = &store;
+                    out.row = r;
+                    out.kind = ukInsert;
+                    outcomes.push_back(std::move(out));
+                }
+                return;
+            }
+        }
+        for (TRow* r : rows)
+            applyRecord(level, store, *r, ukInsert);
+    }
+
     // Every record below a deleted master is deleted first.
     void deleteNested(TLevel& level, TRow& master) {
         for (auto& [slot, child] : level.children) {
@@ -318,14 +414,20 @@ struct TApplyContext {
                          [](const TRow* a, const TRow* b) { return a->seq < b->seq; });
         for (TRow* r : changed) {
             if (stop)
-                return;
+                break;
+            if (r->status == usInserted) {
+                queueInsert(level, store, *r);
+                continue;
+            }
+            flushBatch();
             if (r->status == usDeleted) {
                 deleteNested(level, *r);
                 applyRecord(level, store, *r, ukDelete);
             } else {
-                applyRecord(level, store, *r, r->status == usInserted ? ukInsert : ukModify);
+                applyRecord(level, store, *r, ukModify);
             }
         }
+        flushBatch();
         for (auto& r : store.rows)
             for (auto& [slot, child] : level.children)
                 if (slot < static_cast<int>(r->nested.size()) && r->nested[slot] && !stop)
@@ -493,6 +595,7 @@ struct TApplyContext {
             conn.ExecuteDirect(QStringLiteral("SAVEPOINT ZV_APPLY"));
         bool rolledBack = false;
         try {
+            outcomes.reserve(cds.ChangeCount());
             applyStore(*root, *cds.m_store);
             statements.clear();
             if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {

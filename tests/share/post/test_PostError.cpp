@@ -311,8 +311,9 @@ TEST_F(AddrFixture, DoHandlePostErrorAnswers) {
             const bool retry = QString::fromLatin1(c.action) == QStringLiteral("rbRetry");
             EXPECT_EQ(bool(grid->item(1, 1)->flags() & Qt::ItemIsEditable), retry);
             EXPECT_FALSE(grid->item(1, 2)->flags() & Qt::ItemIsEditable);
-            if (retry)
+            if (retry) {
                 EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("Somsak"));
+            }
             if (c.edit)
                 grid->item(1, 1)->setText(QString::fromUtf8(c.edit));
             form->hide();

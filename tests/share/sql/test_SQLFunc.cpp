@@ -4,6 +4,7 @@
 #include "TempEnv.h"
 #include "TestDatabases.h"
 #include "ZDbLog.h"
+#include "ZShData.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "dataset/ClientDataSet.h"
@@ -194,13 +195,13 @@ TEST_P(SQLFuncTest, RunExecSQLBatchIsOneTransaction) {
 
     // A failure rolls every statement back and goes to the log.
     const QString logFolder = env.path(QStringLiteral("logs/"));
-    TZuvelDbLog::SetLogTargetSource([&] {
-        return TZuvelDbLog::TLogTarget{logFolder, QStringLiteral("db.log"), {}};
-    });
+    ZuvelLogDatabaseName = logFolder;
+    ZuvelLogTableName = QStringLiteral("db.log");
     const QStringList script{QStringLiteral("DELETE FROM ITEMS;"),
                              QStringLiteral("INSERT INTO NOPE VALUES (1);")};
     EXPECT_FALSE(RunExecSQLBatch(conn, script, true));
-    TZuvelDbLog::SetLogTargetSource({});
+    ZuvelLogDatabaseName.clear();
+    ZuvelLogTableName.clear();
     EXPECT_EQ(items().join(u','), QStringLiteral("1=x;"));
     EXPECT_FALSE(conn.InTransaction());
     expectStatementError(script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

@@ -3,6 +3,7 @@
 #include "TempEnv.h"
 #include "VerInfo.h"
 #include "ZDbLog.h"
+#include "ZShData.h"
 #include "ZuvelSys.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
@@ -21,13 +22,17 @@ protected:
     void SetUp() override {
         folder = env.path(QStringLiteral("logs/"));
         setNow(EncodeDate(2024, 4, 2) + EncodeTime(9, 5, 7, 0));
-        TZuvelDbLog::SetLogTargetSource([this] {
-            return TZuvelDbLog::TLogTarget{folder, QStringLiteral("Shop.Log"), QStringLiteral("SHOP")};
-        });
+        setTarget(folder, QStringLiteral("Shop.Log"), QStringLiteral("SHOP"));
+        ExePath.clear();
     }
     void TearDown() override {
-        TZuvelDbLog::SetLogTargetSource({});
+        setTarget({}, {}, {});
         setClock(nullptr);
+    }
+    static void setTarget(const QString& logFolder, const QString& file, const QString& alias) {
+        ZuvelLogDatabaseName = logFolder;
+        ZuvelLogTableName = file;
+        ZuvelAliasName = alias;
     }
     void setNow(TDateTime at) { setClock(std::make_shared<FixedClock>(at)); }
     QString logFile() const { return folder + QStringLiteral("Shop.Log"); }
@@ -140,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST_F(ZDbLogTest, NothingWithoutAFileName) {
-    TZuvelDbLog::SetLogTargetSource([] { return TZuvelDbLog::TLogTarget{}; });
+    setTarget({}, {}, QStringLiteral("SHOP"));
     ZuvelDbLog->WriteLogFile(nullptr, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                              QStringLiteral("lost"));
     EXPECT_FALSE(QDir(folder).exists());
@@ -150,9 +155,7 @@ TEST_F(ZDbLogTest, NothingWithoutAFileName) {
 TEST_F(ZDbLogTest, AFileThatCannotBeWrittenIsReported) {
     env.writeFile(QStringLiteral("blocker"), "a file, not a folder");
     const QString blocked = env.path(QStringLiteral("blocker/logs/"));
-    TZuvelDbLog::SetLogTargetSource([&] {
-        return TZuvelDbLog::TLogTarget{blocked, QStringLiteral("Shop.Log"), QStringLiteral("SHOP")};
-    });
+    setTarget(blocked, QStringLiteral("Shop.Log"), QStringLiteral("SHOP"));
     ZuvelDbLog->WriteLogFile(nullptr, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                              QStringLiteral("lost"));
     ASSERT_EQ(recorder.count(), 1);
@@ -164,6 +167,7 @@ TEST_F(ZDbLogTest, AFileThatCannotBeWrittenIsReported) {
 }
 
 TEST_F(ZDbLogTest, TraceLinesGoToTheProgramFolder) {
+    ExePath = env.programDir() + u'/';
     ZuvelDbLog->WriteTraceFile(QStringLiteral("Trace.txt"), QStringLiteral("FIELD"),
                                QStringLiteral("a\r\nb"));
     ZuvelDbLog->WriteTraceFile(QStringLiteral("Trace.txt"), QStringLiteral("FIELD"), QStringLiteral("c"));
