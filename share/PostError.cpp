@@ -22,8 +22,9 @@ const QStringList& postActionNames() {
 }
 
 const QStringList& reconcileActionNames() {
-    static const QStringList names{QStringLiteral("Skip"),    QStringLiteral("Abort"),  QStringLiteral("Merge"),
-                                   QStringLiteral("Correct"), QStringLiteral("Cancel"), QStringLiteral("Refresh")};
+    static const QStringList names{QStringLiteral("Skip"),   QStringLiteral("Abort"),
+                                   QStringLiteral("Merge"),  QStringLiteral("Correct"),
+                                   QStringLiteral("Cancel"), QStringLiteral("Refresh")};
     return names;
 }
 
@@ -219,7 +220,8 @@ void TPostErrorModel::ApplyEdits() {
 
 // ---- TPostErrorForm
 
-TPostErrorForm::TPostErrorForm(TClientDataSet& dataSet, EDatabaseError& error, TDataAction action, QWidget* parent)
+TPostErrorForm::TPostErrorForm(TClientDataSet& dataSet, EDatabaseError& error, TDataAction action,
+                               QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TPostErrorForm>()),
       m_model(std::make_unique<TPostErrorModel>(dataSet, error.Message(), action)) {
     setUp();
@@ -261,7 +263,8 @@ void TPostErrorForm::setUp() {
 
     QHeaderView* rows = ui->sgUpdateData->verticalHeader();
     rows->setMinimumSectionSize(0);
-    rows->setDefaultSectionSize(ui->sgUpdateData->fontMetrics().boundingRect(QStringLiteral("SWgjp")).height() + 7);
+    rows->setDefaultSectionSize(
+        ui->sgUpdateData->fontMetrics().boundingRect(QStringLiteral("SWgjp")).height() + 7);
 
     connect(m_actions, &QButtonGroup::idClicked, this, &TPostErrorForm::actionChosen);
     connect(ui->cbConflictsOnly, &QCheckBox::toggled, this, [this](bool on) {

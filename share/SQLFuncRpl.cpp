@@ -52,7 +52,8 @@ enum class DrawResult { Stored, Lost };
 // program changed the row between the read and the write.
 DrawResult drawOnce(TSQLConnection& conn, std::optional<std::int64_t> atLeast, QString& stamp,
                     QString& statement) {
-    QString select = Format(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey});
+    QString select =
+        Format(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey});
     if (conn.DriverKind() == TDriverKind::MySql)
         select += QStringLiteral(" FOR UPDATE");
     statement = select;
@@ -78,9 +79,10 @@ DrawResult drawOnce(TSQLConnection& conn, std::optional<std::int64_t> atLeast, Q
     const QString time = FormatDateTime(QStringLiteral("yyyymmddhhnnsszzz"), Now());
 
     if (!found) {
-        statement = Format(QStringLiteral("INSERT INTO ZUVELSYNC ( SYN_KEY, SYN_TABLENAME, SYN_LASTSEND, SYN_LASTUPD) "
-                                          "Values (%d, '%s', '%s', '%s')"),
-                           {kSyncKey, QStringLiteral("ZSYNCKCONTROL"), stamp, time});
+        statement = Format(
+            QStringLiteral("INSERT INTO ZUVELSYNC ( SYN_KEY, SYN_TABLENAME, SYN_LASTSEND, SYN_LASTUPD) "
+                           "Values (%d, '%s', '%s', '%s')"),
+            {kSyncKey, QStringLiteral("ZSYNCKCONTROL"), stamp, time});
         return conn.ExecuteDirect(statement) == 1 ? DrawResult::Stored : DrawResult::Lost;
     }
     const QString unchanged = stored.isNullOrUnassigned()
@@ -128,7 +130,8 @@ QString drawStamp(TSQLConnection& conn, std::optional<std::int64_t> atLeast) {
                 rollbackQuietly(conn, desc);
         }
     }
-    MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError, mbOK);
+    MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError,
+               mbOK);
     Abort();
 }
 
@@ -153,15 +156,17 @@ QString UpdateNextRpl(TSQLConnection& Conn, std::int64_t Value) {
 
 QString SQLReadRpl(TSQLConnection& Conn) {
     TSQLQuery query(&Conn);
-    RunSQL(query, Format(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey}), false);
+    RunSQL(query, Format(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey}),
+           false);
     if (!query.Active() || query.Eof())
         return stampText(0);
     return query.Fields(0).AsString();
 }
 
 QString SQLReadRpldate(TSQLConnection& Conn) {
-    return firstText(Conn, Format(QStringLiteral("SELECT SYN_LASTUPD FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey}),
-                     QStringLiteral("SYN_LASTUPD"));
+    return firstText(
+        Conn, Format(QStringLiteral("SELECT SYN_LASTUPD FROM ZUVELSYNC WHERE SYN_KEY= %d"), {kSyncKey}),
+        QStringLiteral("SYN_LASTUPD"));
 }
 
 QString OriginID(TSQLConnection& Conn) {

@@ -35,16 +35,17 @@ void copyMapped(const TClientDataSet& source, TClientDataSet& dest, const std::v
         if (to < 0)
             continue;
         const TField& from = source.Field(i);
-        if (TField* target = dest.FindField(dest.FieldDefs()[to].Name); target && from.DataType() != ftDataSet)
+        if (TField* target = dest.FindField(dest.FieldDefs()[to].Name);
+            target && from.DataType() != ftDataSet)
             target->SetValue(from.Value());
     }
 }
 
 // The template file, or an empty text after the "not found" message.
 QString templateFile(const QString& baseFolder, const QString& fileName, const QString& fullFileName) {
-    const QString file = fullFileName.isEmpty()
-                             ? Format(QStringLiteral("%s%s%s"), {baseFolder, QStringLiteral("Structure/"), fileName})
-                             : fullFileName;
+    const QString file = fullFileName.isEmpty() ? Format(QStringLiteral("%s%s%s"),
+                                                         {baseFolder, QStringLiteral("Structure/"), fileName})
+                                                : fullFileName;
     const QString found = FindFileNoCase(file);
     if (!QFileInfo(found).isFile()) {
         MessageDlg(Format(QStringLiteral("File %s Not Found.."), {file}), mtError, mbOK);
@@ -53,7 +54,8 @@ QString templateFile(const QString& baseFolder, const QString& fileName, const Q
     return found;
 }
 
-void openTable(TClientDataSet& cds, TDataSetProvider& provider, const QString& table, const QString& keyField) {
+void openTable(TClientDataSet& cds, TDataSetProvider& provider, const QString& table,
+               const QString& keyField) {
     cds.Close();
     TZuvelDbPost::SetDataBaseProvider(cds, provider);
     cds.CommandText = Format(QStringLiteral("SELECT * FROM %s ORDER BY %s"), {table, keyField});
@@ -187,12 +189,12 @@ void TZuvelDbPost::SetNullProviderFlags(TClientDataSet& dataSet, const QString& 
 
 QString TZuvelDbPost::GetDataType(TFieldType dataType) {
     static const char16_t* const names[] = {
-        u"Unknown",     u"String",     u"Smallint", u"Integer",   u"Word",       u"Boolean",   u"Float",
-        u"Currency",    u"BCD",        u"Date",     u"Time",      u"DateTime",   u"Bytes",     u"VarBytes",
-        u"AutoInc",     u"Blob",       u"Memo",     u" Graphic",  u"FmtMemo",    u"ParadoxOle", u"DBaseOle",
-        u"TypedBinary", u"Cursor",     u"FixedChar", u"WideString", u"Largeint", u"ADT",       u"Array",
-        u" Reference",  u"DataSet",    u"OraBlob",  u"OraClob",   u"Variant",    u"Interface", u"IDispatch",
-        u"Guid",        u"TimeStamp",  u"FMTBcd"};
+        u"Unknown",     u"String",    u"Smallint",  u"Integer",    u"Word",     u"Boolean",    u"Float",
+        u"Currency",    u"BCD",       u"Date",      u"Time",       u"DateTime", u"Bytes",      u"VarBytes",
+        u"AutoInc",     u"Blob",      u"Memo",      u" Graphic",   u"FmtMemo",  u"ParadoxOle", u"DBaseOle",
+        u"TypedBinary", u"Cursor",    u"FixedChar", u"WideString", u"Largeint", u"ADT",        u"Array",
+        u" Reference",  u"DataSet",   u"OraBlob",   u"OraClob",    u"Variant",  u"Interface",  u"IDispatch",
+        u"Guid",        u"TimeStamp", u"FMTBcd"};
     const int index = static_cast<int>(dataType);
     if (index < 0 || index >= static_cast<int>(std::size(names)))
         return QString();
@@ -237,8 +239,9 @@ void TZuvelDbPost::SetAsDefaultCds(const QString& baseFolder, const QString& fil
     cds.Close();
 }
 
-void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
-                                      const QString& keyField, TDataSetProvider& provider, TClientDataSet& cds,
+void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName,
+                                      const QString& table, const QString& keyField,
+                                      TDataSetProvider& provider, TClientDataSet& cds,
                                       const QString& fullFileName) {
     const QString file = templateFile(baseFolder, fileName, fullFileName);
     if (file.isEmpty())
@@ -255,9 +258,9 @@ void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& 
     cds.Close();
 }
 
-void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
-                                      const QString& keyField, TSQLConnection& connection,
-                                      const QString& fullFileName) {
+void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName,
+                                      const QString& table, const QString& keyField,
+                                      TSQLConnection& connection, const QString& fullFileName) {
     TSQLQuery query(&connection);
     TDataSetProvider provider;
     provider.SetDataSet(&query);
@@ -282,12 +285,13 @@ void TZuvelDbPost::qyPostError(TClientDataSet& DataSet, EDatabaseError& E, TData
             missing << f->FieldName();
     QString detail = missing.join(u',');
     if (missing.isEmpty() && DataSet.FieldCount() > 0)
-        detail = Format(QStringLiteral("(%s=%s)"), {DataSet.Field(0).FieldName(), DataSet.Field(0).AsString()});
+        detail =
+            Format(QStringLiteral("(%s=%s)"), {DataSet.Field(0).FieldName(), DataSet.Field(0).AsString()});
     throw EDatabaseError(rstrEPostError + kCrLf + E.Message() + kCrLf + detail);
 }
 
-void TZuvelDbPost::ClientDataSetReconcileError(TClientDataSet& DataSet, EReconcileError& E, TUpdateKind UpdateKind,
-                                               TReconcileAction& /*Action*/) {
+void TZuvelDbPost::ClientDataSetReconcileError(TClientDataSet& DataSet, EReconcileError& E,
+                                               TUpdateKind UpdateKind, TReconcileAction& /*Action*/) {
     const QString key =
         Format(QStringLiteral("(%s)"), {DataSet.FieldCount() > 0 ? DataSet.Field(0).FieldName() : QString()});
     const QString& message = E.Message();
@@ -297,8 +301,8 @@ void TZuvelDbPost::ClientDataSetReconcileError(TClientDataSet& DataSet, EReconci
         text = rstrECantEdit + key + kCrLf + message + kCrLf + rstrERefresh;
         break;
     case ukInsert:
-        text = rstrECantInsert + key + kCrLf + DataSet.Name + kCrLf + message + kCrLf + rstrEReApply01 + kCrLf +
-               rstrEReApply02;
+        text = rstrECantInsert + key + kCrLf + DataSet.Name + kCrLf + message + kCrLf + rstrEReApply01 +
+               kCrLf + rstrEReApply02;
         break;
     case ukDelete:
         text = rstrECantDelete + key + kCrLf + message;

@@ -54,12 +54,13 @@ public:
 
     // Template rows of <baseFolder>Structure/<fileName>: adds the rows the table lacks.
     static void SetAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
-                                const QString& keyField, zv::TDataSetProvider& provider, zv::TClientDataSet& cds);
+                                const QString& keyField, zv::TDataSetProvider& provider,
+                                zv::TClientDataSet& cds);
     // Adds or overwrites the template's rows (only the template's columns); fullFileName, when
     // not empty, names the template instead.
     static void UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
-                                   const QString& keyField, zv::TDataSetProvider& provider, zv::TClientDataSet& cds,
-                                   const QString& fullFileName);
+                                   const QString& keyField, zv::TDataSetProvider& provider,
+                                   zv::TClientDataSet& cds, const QString& fullFileName);
     static void UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
                                    const QString& keyField, zv::TSQLConnection& connection,
                                    const QString& fullFileName);
@@ -109,8 +110,8 @@ public:
                                       const QString& masterField, std::int32_t masterKey,
                                       const QString& stampField, const QString& stampValue);
     static void SetMultiLinkToMaster(zv::TClientDataSet& cds, const QString& keyField, std::int32_t& nextKey,
-                                     const QString& masterField, std::int32_t masterKey, const QString& stampField,
-                                     const QString& stampValue);
+                                     const QString& masterField, std::int32_t masterKey,
+                                     const QString& stampField, const QString& stampValue);
     // Copies of rows under new keys, written in one transaction (the caller's when it has one
     // open): all rows or none. On failure the next key is left as it was.
     static bool DuplicateSingle(zv::TSQLConnection& connection, const QString& table, const QString& keyField,
@@ -119,9 +120,10 @@ public:
     static bool DuplicateNoName(zv::TSQLConnection& connection, const QString& table, const QString& keyField,
                                 std::int32_t oldKey, std::int32_t& nextKey, const QString& stampField,
                                 const QString& stampValue);
-    static bool DuplicateSlave(zv::TSQLConnection& connection, const QString& table, const QString& masterField,
-                               std::int32_t oldMasterKey, std::int32_t newMasterKey, const QString& keyField,
-                               std::int32_t& nextKey, const QString& stampField, const QString& stampValue);
+    static bool DuplicateSlave(zv::TSQLConnection& connection, const QString& table,
+                               const QString& masterField, std::int32_t oldMasterKey,
+                               std::int32_t newMasterKey, const QString& keyField, std::int32_t& nextKey,
+                               const QString& stampField, const QString& stampValue);
 };
 
 // Never created; the methods need no instance.

@@ -104,11 +104,12 @@ private:
 };
 
 bool duplicateOne(TSQLConnection& connection, const QString& table, const QString& keyField,
-                  const QStringList& nameFields, std::int32_t oldKey, std::int32_t& nextKey, const QString& stampField,
-                  const QString& stampValue) {
+                  const QStringList& nameFields, std::int32_t oldKey, std::int32_t& nextKey,
+                  const QString& stampField, const QString& stampValue) {
     TKeyGuard guard(nextKey);
     TDupSession s(connection);
-    s.open(Format(QStringLiteral("SELECT * FROM %s WHERE %s = %d"), {table, keyField, oldKey}), table, keyField);
+    s.open(Format(QStringLiteral("SELECT * FROM %s WHERE %s = %d"), {table, keyField, oldKey}), table,
+           keyField);
     if (s.source.IsEmpty())
         return false;
     TZuvelDbPost::DupRec(s.source, s.target);
@@ -243,7 +244,8 @@ void TZuvelDbPost::SetMultiLinkToMaster(TClientDataSet& cds, const QString& keyF
 
 bool TZuvelDbPost::DuplicateSingle(TSQLConnection& connection, const QString& table, const QString& keyField,
                                    const QString& nameField1, const QString& nameField2, std::int32_t oldKey,
-                                   std::int32_t& nextKey, const QString& stampField, const QString& stampValue) {
+                                   std::int32_t& nextKey, const QString& stampField,
+                                   const QString& stampValue) {
     return duplicateOne(connection, table, keyField, {nameField1, nameField2}, oldKey, nextKey, stampField,
                         stampValue);
 }
@@ -254,13 +256,14 @@ bool TZuvelDbPost::DuplicateNoName(TSQLConnection& connection, const QString& ta
     return duplicateOne(connection, table, keyField, {}, oldKey, nextKey, stampField, stampValue);
 }
 
-bool TZuvelDbPost::DuplicateSlave(TSQLConnection& connection, const QString& table, const QString& masterField,
-                                  std::int32_t oldMasterKey, std::int32_t newMasterKey, const QString& keyField,
-                                  std::int32_t& nextKey, const QString& stampField, const QString& stampValue) {
+bool TZuvelDbPost::DuplicateSlave(TSQLConnection& connection, const QString& table,
+                                  const QString& masterField, std::int32_t oldMasterKey,
+                                  std::int32_t newMasterKey, const QString& keyField, std::int32_t& nextKey,
+                                  const QString& stampField, const QString& stampValue) {
     TKeyGuard guard(nextKey);
     TDupSession s(connection);
-    s.open(Format(QStringLiteral("SELECT * FROM %s WHERE %s = %d"), {table, masterField, oldMasterKey}), table,
-           keyField);
+    s.open(Format(QStringLiteral("SELECT * FROM %s WHERE %s = %d"), {table, masterField, oldMasterKey}),
+           table, keyField);
     s.source.First();
     while (!s.source.Eof()) {
         DupRec(s.source, s.target);

@@ -51,7 +51,7 @@ QString timeText(TDateTime time) {
 }
 
 [[noreturn]] void invalidTime(const QString& text, const zv::Exception& cause) {
-    throw zv::Exception(zv::Format(rstrEInvalidTime, {text, CrLf + cause.Message()}));
+    throw zv::Exception(zv::Format(rstrEInvalidTime, {text, QString(CrLf + cause.Message())}));
 }
 
 void nullToZero(TField& field) {

@@ -185,8 +185,9 @@ TEST_P(DialectServer, DateAndDateTimeLiteralsCompareWithStoredValues) {
         const auto literal = [&](zv::TDateTime v) {
             return c.dateTime ? DateTimeToSQLDateTime(v) : DateTimeToSQLDate(v);
         };
-        const QString condition =
-            QString::fromLatin1(c.conditionFormat).arg(literal(c.first), literal(c.second));
+        const QString condition = QString::fromLatin1(c.conditionFormat)
+                                      .replace(QStringLiteral("%1"), literal(c.first))
+                                      .replace(QStringLiteral("%2"), literal(c.second));
         const auto keys = keysWhere(condition);
         ASSERT_TRUE(keys.has_value());
         EXPECT_EQ(keysText(*keys).toStdString(), c.keys) << condition.toStdString();
@@ -253,7 +254,7 @@ TEST_P(DialectServer, ColumnTypesHoldMoneyTimesPicturesAndLongTexts) {
     QByteArray picture;
     for (int i = 0; i < 1024; ++i)
         picture.append(static_cast<char>(i % 256));
-    const QString note = QString(u"ข้อความยาว ").repeated(900);
+    const QString note = QString::fromUtf16(u"ข้อความยาว ").repeated(900);
     zv::TSQLQuery update(&db->conn());
     update.SetSQLText(QStringLiteral("UPDATE ZVDIALECT SET ITM_TIME = :T, ITM_PIC = :P, ITM_NOTE = :N, "
                                      "ITM_AMOUNT = :A WHERE ITM_KEY = 1"));

@@ -5,6 +5,7 @@
 #include "TempEnv.h"
 #include "ZShData.h"
 #include "core/DateTime.h"
+#include "core/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -36,11 +36,11 @@ class ShData : public ::testing::Test {
 protected:
     void SetUp() override {
         // Every routine here reads the connection file and the dialect file of this folder tree.
-        env.writeFile(
-            QStringLiteral("common/QZV/Share/DConnect.ini"),
-            "[dbConnect]\nSHOPDB=FIREBIRD\n"
-            "[SHOPDB]\nTradeName=FIREBIRD\nDatabase=/data/shop.fdb\nUser_Name=clerk\nPassword=secret\n"
-            "KeyGenEnable=True\nKeyGenServer=keys.local\n");
+        env.writeFile(QStringLiteral("common/QZV/Share/DConnect.ini"),
+                      "[dbConnect]\nSHOPDB=FIREBIRD\n"
+                      "[SHOPDB]\nTradeName=FIREBIRD\nDriverName=FIREBIRD\nDatabase=/data/"
+                      "shop.fdb\nUser_Name=clerk\nPassword=secret\n"
+                      "KeyGenEnable=True\nKeyGenServer=keys.local\n");
         QDir().mkpath(env.programFiles() + QStringLiteral("/QZV/Share"));
         const QString shipped =
             qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/share/SqlIntf.ini");

@@ -6,9 +6,9 @@
 #include "sql/SqlQuery.h"
 
 #include <QString>
-#include <gtest/gtest.h>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 enum class DbKind { Sqlite, MariaDb };
@@ -41,5 +41,7 @@ const char* DbKindName(DbKind kind);
 
 // Test name suffix for TEST_P over both databases.
 struct DbKindNamer {
-    std::string operator()(const ::testing::TestParamInfo<DbKind>& info) const { return DbKindName(info.param); }
+    std::string operator()(const ::testing::TestParamInfo<DbKind>& info) const {
+        return DbKindName(info.param);
+    }
 };

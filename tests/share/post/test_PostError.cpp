@@ -50,11 +50,15 @@ struct PostErrorCase {
 
 TEST_F(AddrFixture, PostErrorNamesTheMissingRequiredFields) {
     const PostErrorCase cases[] = {
-        {"required name blank", true, false, QStringLiteral("   "), QStringLiteral("1"), QStringLiteral("ADDB_NAME")},
-        {"required name null", true, false, TVariant::Null(), QStringLiteral("1"), QStringLiteral("ADDB_NAME")},
-        {"two required fields", true, true, QString(), QStringLiteral(" "), QStringLiteral("ADDB_NAME,ADDB_TAXID")},
+        {"required name blank", true, false, QStringLiteral("   "), QStringLiteral("1"),
+         QStringLiteral("ADDB_NAME")},
+        {"required name null", true, false, TVariant::Null(), QStringLiteral("1"),
+         QStringLiteral("ADDB_NAME")},
+        {"two required fields", true, true, QString(), QStringLiteral(" "),
+         QStringLiteral("ADDB_NAME,ADDB_TAXID")},
         {"required but filled", true, false, QStringLiteral("x"), QString(), QStringLiteral("(ADDB_KEY=5)")},
-        {"nothing required", false, false, TVariant::Null(), TVariant::Null(), QStringLiteral("(ADDB_KEY=5)")},
+        {"nothing required", false, false, TVariant::Null(), TVariant::Null(),
+         QStringLiteral("(ADDB_KEY=5)")},
     };
     for (const PostErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +159,8 @@ TEST_F(AddrFixture, CountChangeFieldAndChangeTests) {
 
 TEST_F(AddrFixture, ShowChangeInfoListsTheRecordsChanges) {
     TZuvelDbPost::ShowChangeInfo(cds);
-    EXPECT_EQ(messages.last().text, QStringLiteral("** DataSet.ChangeCount = 0\r\n** All Field Unmodified **"));
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral("** DataSet.ChangeCount = 0\r\n** All Field Unmodified **"));
     EXPECT_EQ(messages.last().kind, mtInformation);
 
     cds.Edit();
@@ -163,8 +168,9 @@ TEST_F(AddrFixture, ShowChangeInfoListsTheRecordsChanges) {
     f("ADDB_PIC").Clear();
     cds.Post();
     TZuvelDbPost::ShowChangeInfo(cds);
-    EXPECT_EQ(messages.last().text, QStringLiteral("** DataSet.ChangeCount = 1\r\n** Following Field Change **\r\n"
-                                                   "ADDB_TAXID(String)\r\nADDB_PIC(Blob)\r\n-- End --"));
+    EXPECT_EQ(messages.last().text,
+              QStringLiteral("** DataSet.ChangeCount = 1\r\n** Following Field Change **\r\n"
+                             "ADDB_TAXID(String)\r\nADDB_PIC(Blob)\r\n-- End --"));
 
     cds.AppendRecord({7, QStringLiteral("x")});
     TZuvelDbPost::ShowChangeInfo(cds);
@@ -210,12 +216,14 @@ TEST_F(AddrFixture, PostErrorModelRowsFollowTheAction) {
     TPostErrorModel model(cds, QStringLiteral("Key violation."), daRetry);
     EXPECT_EQ(model.Caption(), QStringLiteral("Update Error - cdsAddr"));
     EXPECT_EQ(model.UpdateTypeText(), QStringLiteral("Modified"));
-    EXPECT_EQ(model.ActionNames(), (QStringList{QStringLiteral("Fail"), QStringLiteral("Abort"), QStringLiteral("Retry")}));
+    EXPECT_EQ(model.ActionNames(),
+              (QStringList{QStringLiteral("Fail"), QStringLiteral("Abort"), QStringLiteral("Retry")}));
     EXPECT_EQ(model.ActionIndex(), 0);
     EXPECT_FALSE(model.HasConflictColumn());
     EXPECT_TRUE(model.HasModifiedColumn());
-    EXPECT_EQ(model.ColumnTitles(), (QStringList{QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
-                                                 QStringLiteral("Original Value")}));
+    EXPECT_EQ(model.ColumnTitles(),
+              (QStringList{QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
+                           QStringLiteral("Original Value")}));
     struct Case {
         int action;
         QList<QStringList> rows;
@@ -291,7 +299,8 @@ TEST_F(AddrFixture, DoHandlePostErrorAnswers) {
                 return DialogAnswer{};
             form->show();
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Update Error - cdsAddr"));
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(), QStringLiteral("Modified"));
+            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(),
+                      QStringLiteral("Modified"));
             EXPECT_EQ(form->findChild<QPlainTextEdit*>(QStringLiteral("meErrorMsg"))->toPlainText(),
                       QStringLiteral("Key violation."));
             EXPECT_EQ(form->findChild<QGroupBox*>(QStringLiteral("rgAction"))->title(),
@@ -339,7 +348,9 @@ TEST_F(AddrFixture, HandlePostErrorRetriesWithTheCorrectedValue) {
         auto* form = qobject_cast<TPostErrorForm*>(request.dialog);
         form->show();
         form->findChild<QRadioButton*>(QStringLiteral("rbRetry"))->click();
-        form->findChild<QTableWidget*>(QStringLiteral("sgUpdateData"))->item(1, 1)->setText(QStringLiteral("Fixed"));
+        form->findChild<QTableWidget*>(QStringLiteral("sgUpdateData"))
+            ->item(1, 1)
+            ->setText(QStringLiteral("Fixed"));
         form->hide();
         DialogAnswer answer;
         answer.result = mrOk;

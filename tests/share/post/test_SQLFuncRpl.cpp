@@ -15,9 +15,9 @@ using namespace zv;
 
 namespace {
 
-const QString kSyncTable = QStringLiteral(
-    "CREATE TABLE ZUVELSYNC (SYN_KEY INTEGER NOT NULL PRIMARY KEY, SYN_TABLENAME VARCHAR(30), "
-    "SYN_LASTSEND VARCHAR(17), SYN_LASTUPD VARCHAR(17))");
+const QString kSyncTable =
+    QStringLiteral("CREATE TABLE ZUVELSYNC (SYN_KEY INTEGER NOT NULL PRIMARY KEY, SYN_TABLENAME VARCHAR(30), "
+                   "SYN_LASTSEND VARCHAR(17), SYN_LASTUPD VARCHAR(17))");
 
 QString stamp(std::int64_t n) {
     return QStringLiteral("%1").arg(n, 17, 10, QLatin1Char('0'));
@@ -33,7 +33,9 @@ protected:
                                 "VALUES (1, 'ZSYNCKCONTROL', '%1', '20240101000000000')")
                      .arg(lastSend));
     }
-    QString stored() { return db->value(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY = 1")).toString(); }
+    QString stored() {
+        return db->value(QStringLiteral("SELECT SYN_LASTSEND FROM ZUVELSYNC WHERE SYN_KEY = 1")).toString();
+    }
     int rows() { return db->count(QStringLiteral("SELECT COUNT(*) FROM ZUVELSYNC")); }
 
     zvtest::DialogRecorder messages;
@@ -42,7 +44,7 @@ protected:
 
 struct DrawCase {
     const char* name;
-    std::optional<const char*> before; // stored SYN_LASTSEND, none: no row
+    std::optional<const char*> before;   // stored SYN_LASTSEND, none: no row
     std::optional<std::int64_t> atLeast; // UpdateNextRpl's value, none: SQLNextRpl
     std::int64_t expected;
 };
@@ -71,7 +73,8 @@ TEST_P(RplTest, DrawsStoreTheStampTheyReturn) {
         EXPECT_EQ(rows(), 1);
         EXPECT_EQ(db->value(QStringLiteral("SELECT SYN_TABLENAME FROM ZUVELSYNC")).toString(),
                   QStringLiteral("ZSYNCKCONTROL"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{17}$")).match(SQLReadRpldate(db->conn())).hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d{17}$")).match(SQLReadRpldate(db->conn())).hasMatch());
     }
     EXPECT_EQ(messages.count(), 0);
 }
@@ -98,7 +101,8 @@ TEST_P(RplTest, AStampThatCannotBeStoredIsNotHandedOut) {
     EXPECT_EQ(stored(), stamp(2));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().kind, mtError);
-    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n"))) << messages.last().text.toStdString();
+    EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")))
+        << messages.last().text.toStdString();
     EXPECT_FALSE(db->conn().InTransaction());
     // A missing table is reported the same way.
     db->exec(QStringLiteral("DROP TABLE ZUVELSYNC"));
@@ -200,9 +204,10 @@ const RightCase kRights[] = {
 };
 
 TEST_P(RplTest, RightsByPositionAndTemplate) {
-    db->exec(QStringLiteral("CREATE TABLE SCTYTAB (SEC_TEMPDEF INTEGER NOT NULL, SEC_POSN INTEGER NOT NULL, "
-                            "SEC_READ VARCHAR(2), SEC_WRITE VARCHAR(2), SEC_INSERT VARCHAR(2), "
-                            "SEC_DELETE VARCHAR(2), SEC_EXECUTE VARCHAR(2), PRIMARY KEY (SEC_TEMPDEF, SEC_POSN))"));
+    db->exec(QStringLiteral(
+        "CREATE TABLE SCTYTAB (SEC_TEMPDEF INTEGER NOT NULL, SEC_POSN INTEGER NOT NULL, "
+        "SEC_READ VARCHAR(2), SEC_WRITE VARCHAR(2), SEC_INSERT VARCHAR(2), "
+        "SEC_DELETE VARCHAR(2), SEC_EXECUTE VARCHAR(2), PRIMARY KEY (SEC_TEMPDEF, SEC_POSN))"));
     db->exec(QStringLiteral("INSERT INTO SCTYTAB VALUES (16102, 7, 'Y', 'N', 'Y ', 'y', NULL)"));
     db->exec(QStringLiteral("INSERT INTO SCTYTAB VALUES (16103, 9, 'N', 'Y', 'N', 'N', 'N')"));
     for (const RightCase& c : kRights) {
@@ -221,6 +226,7 @@ TEST_P(RplTest, MissingRightsTableIsShownAndFails) {
     EXPECT_EQ(messages.last().kind, mtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RplTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb), DbKindNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, RplTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
+                         DbKindNamer());
 
 } // namespace

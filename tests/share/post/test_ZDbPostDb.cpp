@@ -52,8 +52,9 @@ class TemplateTest : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        db->exec(QStringLiteral("CREATE TABLE ITEMS (ITM_KEY INTEGER NOT NULL PRIMARY KEY, ITM_NAME VARCHAR(40), "
-                                "ITM_NOTE VARCHAR(40))"));
+        db->exec(
+            QStringLiteral("CREATE TABLE ITEMS (ITM_KEY INTEGER NOT NULL PRIMARY KEY, ITM_NAME VARCHAR(40), "
+                           "ITM_NOTE VARCHAR(40))"));
         db->exec(QStringLiteral("INSERT INTO ITEMS VALUES (2, 'Card-local', 'keep note')"));
         // The template's columns are in another order than the table's and lack ITM_NOTE.
         TClientDataSet t;
@@ -93,8 +94,9 @@ TEST_P(TemplateTest, UpdateAsDefaultCdsOverwritesOnlyTheTemplatesColumns) {
 
     // The connection form, with a full file name that wins over the base folder.
     db->exec(QStringLiteral("UPDATE ITEMS SET ITM_NAME = 'changed'"));
-    TZuvelDbPost::UpdateAsDefaultCds(QStringLiteral("/nowhere/"), QStringLiteral("None.xml"), QStringLiteral("ITEMS"),
-                                     QStringLiteral("ITM_KEY"), db->conn(), templatePath());
+    TZuvelDbPost::UpdateAsDefaultCds(QStringLiteral("/nowhere/"), QStringLiteral("None.xml"),
+                                     QStringLiteral("ITEMS"), QStringLiteral("ITM_KEY"), db->conn(),
+                                     templatePath());
     EXPECT_EQ(items(), expected);
     EXPECT_EQ(messages.count(), 0);
 }
@@ -107,16 +109,17 @@ TEST_P(TemplateTest, MissingTemplateIsReported) {
     };
     const Case cases[] = {
         {QStringLiteral("Absent.xml"), QString(), base() + QStringLiteral("Structure/Absent.xml")},
-        {QStringLiteral("Items.xml"), QStringLiteral("/nowhere/Full.xml"), QStringLiteral("/nowhere/Full.xml")},
+        {QStringLiteral("Items.xml"), QStringLiteral("/nowhere/Full.xml"),
+         QStringLiteral("/nowhere/Full.xml")},
     };
     for (const Case& c : cases) {
         messages.clear();
         if (c.fullFileName.isEmpty())
-            TZuvelDbPost::SetAsDefaultCds(base(), c.fileName, QStringLiteral("ITEMS"), QStringLiteral("ITM_KEY"),
-                                          provider, cds);
+            TZuvelDbPost::SetAsDefaultCds(base(), c.fileName, QStringLiteral("ITEMS"),
+                                          QStringLiteral("ITM_KEY"), provider, cds);
         else
-            TZuvelDbPost::UpdateAsDefaultCds(base(), c.fileName, QStringLiteral("ITEMS"), QStringLiteral("ITM_KEY"),
-                                             provider, cds, c.fullFileName);
+            TZuvelDbPost::UpdateAsDefaultCds(base(), c.fileName, QStringLiteral("ITEMS"),
+                                             QStringLiteral("ITM_KEY"), provider, cds, c.fullFileName);
         ASSERT_EQ(messages.count(), 1);
         EXPECT_EQ(messages.last().text, QStringLiteral("File %1 Not Found..").arg(c.shown));
         EXPECT_EQ(messages.last().kind, mtError);
@@ -149,8 +152,8 @@ TEST_P(TemplateTest, RefusedInsertIsReportedInThai) {
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.last().text.startsWith(QStringLiteral("ไม่สามารถเพิ่มข้อมูลได้(ITM_KEY)\r\ncdsItems\r\n")))
         << messages.last().text.toStdString();
-    EXPECT_TRUE(messages.last().text.endsWith(
-        QStringLiteral("\r\nผู้อื่นทำการจองข้อมูลไว้\r\nโปรดรอสักครู่แล้วกดบันทึกอีกครั้ง")));
+    EXPECT_TRUE(
+        messages.last().text.endsWith(QStringLiteral("\r\nผู้อื่นทำการจองข้อมูลไว้\r\nโปรดรอสักครู่แล้วกดบันทึกอีกครั้ง")));
     EXPECT_EQ(cds.ChangeCount(), 1);
 }
 
@@ -192,13 +195,14 @@ TEST_P(TemplateTest, UserReconcileDialogOnAConflict) {
                 return DialogAnswer{};
             form->show();
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Update Error - cdsItems"));
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(), QStringLiteral("Modified"));
+            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(),
+                      QStringLiteral("Modified"));
             QStringList actions;
             for (const QRadioButton* b : form->findChildren<QRadioButton*>())
                 actions << b->text();
-            EXPECT_EQ(actions, (QStringList{QStringLiteral("Skip"), QStringLiteral("Abort"), QStringLiteral("Merge"),
-                                            QStringLiteral("Correct"), QStringLiteral("Cancel"),
-                                            QStringLiteral("Refresh")}));
+            EXPECT_EQ(actions, (QStringList{QStringLiteral("Skip"), QStringLiteral("Abort"),
+                                            QStringLiteral("Merge"), QStringLiteral("Correct"),
+                                            QStringLiteral("Cancel"), QStringLiteral("Refresh")}));
             EXPECT_TRUE(form->findChild<QRadioButton*>(QStringLiteral("rbSkip"))->isChecked());
             auto* conflicts = form->findChild<QCheckBox*>(QStringLiteral("cbConflictsOnly"));
             EXPECT_TRUE(conflicts->isEnabled());
@@ -207,15 +211,16 @@ TEST_P(TemplateTest, UserReconcileDialogOnAConflict) {
             QStringList titles;
             for (int col = 0; col < grid->columnCount(); ++col)
                 titles << grid->horizontalHeaderItem(col)->text();
-            EXPECT_EQ(titles, (QStringList{QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
-                                           QStringLiteral("Conflicting Value"), QStringLiteral("Original Value")}));
+            EXPECT_EQ(titles,
+                      (QStringList{QStringLiteral("Field Name"), QStringLiteral("Modified Value"),
+                                   QStringLiteral("Conflicting Value"), QStringLiteral("Original Value")}));
             // Only the conflicting field is listed.
             EXPECT_EQ(grid->rowCount(), 1);
             QStringList cells;
             for (int col = 0; col < grid->columnCount(); ++col)
                 cells << grid->item(0, col)->text();
-            EXPECT_EQ(cells, (QStringList{QStringLiteral("ITM_NAME"), QStringLiteral("Mine"), QStringLiteral("Theirs"),
-                                          QStringLiteral("Card-local")}));
+            EXPECT_EQ(cells, (QStringList{QStringLiteral("ITM_NAME"), QStringLiteral("Mine"),
+                                          QStringLiteral("Theirs"), QStringLiteral("Card-local")}));
             conflicts->setChecked(false);
             EXPECT_EQ(grid->rowCount(), 3);
             conflicts->setChecked(true);
@@ -248,11 +253,13 @@ class DuplicateTest : public DbFixture {
 protected:
     void SetUp() override {
         DbFixture::SetUp();
-        db->exec(QStringLiteral("CREATE TABLE MASTERS (MST_KEY INTEGER NOT NULL PRIMARY KEY, MST_NAME VARCHAR(60), "
-                                "MST_ENAME VARCHAR(60), MST_LASTUPD VARCHAR(17))"));
+        db->exec(QStringLiteral(
+            "CREATE TABLE MASTERS (MST_KEY INTEGER NOT NULL PRIMARY KEY, MST_NAME VARCHAR(60), "
+            "MST_ENAME VARCHAR(60), MST_LASTUPD VARCHAR(17))"));
         // Key 203 is refused, so a copy that reaches it fails part-way.
-        db->exec(QStringLiteral("CREATE TABLE DETAILS (DTL_KEY INTEGER NOT NULL PRIMARY KEY, DTL_MST_KEY INTEGER, "
-                                "DTL_ITEM VARCHAR(20), DTL_LASTUPD VARCHAR(17), CHECK (DTL_KEY <> 203))"));
+        db->exec(
+            QStringLiteral("CREATE TABLE DETAILS (DTL_KEY INTEGER NOT NULL PRIMARY KEY, DTL_MST_KEY INTEGER, "
+                           "DTL_ITEM VARCHAR(20), DTL_LASTUPD VARCHAR(17), CHECK (DTL_KEY <> 203))"));
         db->exec(QStringLiteral("INSERT INTO MASTERS VALUES (1, 'ลูกค้า', 'Customer', 'S0')"));
         db->exec(QStringLiteral("INSERT INTO MASTERS VALUES (2, 'ว่าง', 'Empty', 'S0')"));
         for (const char* row : {"(11, 1, 'a', 'S0')", "(12, 1, 'b', 'S0')", "(13, 1, 'c', 'S0')"})
@@ -260,17 +267,18 @@ protected:
     }
     QStringList masters() { return table(QStringLiteral("SELECT * FROM MASTERS ORDER BY MST_KEY")); }
     QStringList details(int master) {
-        return table(QStringLiteral("SELECT * FROM DETAILS WHERE DTL_MST_KEY = %1 ORDER BY DTL_KEY").arg(master));
+        return table(
+            QStringLiteral("SELECT * FROM DETAILS WHERE DTL_MST_KEY = %1 ORDER BY DTL_KEY").arg(master));
     }
     bool duplicateMaster(std::int32_t oldKey, std::int32_t& nextKey) {
         return TZuvelDbPost::DuplicateSingle(db->conn(), QStringLiteral("MASTERS"), QStringLiteral("MST_KEY"),
-                                             QStringLiteral("MST_NAME"), QStringLiteral("MST_ENAME"), oldKey, nextKey,
-                                             QStringLiteral("MST_LASTUPD"), QStringLiteral("S1"));
+                                             QStringLiteral("MST_NAME"), QStringLiteral("MST_ENAME"), oldKey,
+                                             nextKey, QStringLiteral("MST_LASTUPD"), QStringLiteral("S1"));
     }
     bool duplicateDetails(std::int32_t oldMaster, std::int32_t newMaster, std::int32_t& nextKey) {
-        return TZuvelDbPost::DuplicateSlave(db->conn(), QStringLiteral("DETAILS"), QStringLiteral("DTL_MST_KEY"),
-                                            oldMaster, newMaster, QStringLiteral("DTL_KEY"), nextKey,
-                                            QStringLiteral("DTL_LASTUPD"), QStringLiteral("S1"));
+        return TZuvelDbPost::DuplicateSlave(
+            db->conn(), QStringLiteral("DETAILS"), QStringLiteral("DTL_MST_KEY"), oldMaster, newMaster,
+            QStringLiteral("DTL_KEY"), nextKey, QStringLiteral("DTL_LASTUPD"), QStringLiteral("S1"));
     }
 };
 
@@ -278,8 +286,9 @@ TEST_P(DuplicateTest, SingleRows) {
     std::int32_t nextKey = 100;
     EXPECT_TRUE(duplicateMaster(1, nextKey));
     EXPECT_EQ(nextKey, 101);
-    EXPECT_TRUE(TZuvelDbPost::DuplicateNoName(db->conn(), QStringLiteral("MASTERS"), QStringLiteral("MST_KEY"), 2,
-                                              nextKey, QStringLiteral("MST_LASTUPD"), QStringLiteral("S2")));
+    EXPECT_TRUE(TZuvelDbPost::DuplicateNoName(db->conn(), QStringLiteral("MASTERS"),
+                                              QStringLiteral("MST_KEY"), 2, nextKey,
+                                              QStringLiteral("MST_LASTUPD"), QStringLiteral("S2")));
     EXPECT_EQ(nextKey, 102);
     // A missing row writes nothing and keeps the counter.
     EXPECT_FALSE(duplicateMaster(99, nextKey));
@@ -335,7 +344,9 @@ TEST_P(DuplicateTest, MasterWithDetailsInOneTransaction) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, TemplateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb), DbKindNamer());
-INSTANTIATE_TEST_SUITE_P(Databases, DuplicateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb), DbKindNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, TemplateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
+                         DbKindNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, DuplicateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
+                         DbKindNamer());
 
 } // namespace

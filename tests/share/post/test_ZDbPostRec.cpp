@@ -55,7 +55,8 @@ TEST(ZDbPostCopy, ByPositionUpToTheSmallerFieldCount) {
         TZuvelDbPost::DupRec(a, b);
         b.Post();
         EXPECT_EQ(b.RecordCount(), 2);
-        EXPECT_EQ(rowOf(b).mid(0, std::min(c.countA, c.countB)), rowOf(a).mid(0, std::min(c.countA, c.countB)));
+        EXPECT_EQ(rowOf(b).mid(0, std::min(c.countA, c.countB)),
+                  rowOf(a).mid(0, std::min(c.countA, c.countB)));
     }
 }
 
@@ -63,7 +64,10 @@ TEST(ZDbPostCopy, ByPositionSkipsNestedDatasetsAndKeepsNulls) {
     TClientDataSet a, b;
     for (TClientDataSet* ds : {&a, &b}) {
         ds->FieldDefs().Add(QStringLiteral("KEY"), ftInteger);
-        ds->FieldDefs().Add(QStringLiteral("LINES"), ftDataSet).ChildDefs().Add(QStringLiteral("X"), ftInteger);
+        ds->FieldDefs()
+            .Add(QStringLiteral("LINES"), ftDataSet)
+            .ChildDefs()
+            .Add(QStringLiteral("X"), ftInteger);
         ds->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
         ds->CreateDataSet();
     }
@@ -283,7 +287,8 @@ TEST(ZDbPostCopy, RefreshInternalCalcRecomputesEveryRow) {
     TZuvelDbPost::CreateIntegerICalcField(cds, QStringLiteral("TOTAL"));
     int factor = 2;
     cds.OnCalcFields = [&factor](TClientDataSet& ds) {
-        ds.FieldByName(QStringLiteral("TOTAL")).SetAsInteger(ds.FieldByName(QStringLiteral("QTY")).AsInteger() * factor);
+        ds.FieldByName(QStringLiteral("TOTAL"))
+            .SetAsInteger(ds.FieldByName(QStringLiteral("QTY")).AsInteger() * factor);
     };
     cds.CreateDataSet();
     cds.SetIndexFieldNames(QStringLiteral("TOTAL"));

@@ -15,13 +15,27 @@ struct TypeNameCase {
 
 TEST(ZDbPostSetup, TypeNamesInThePlatformOrder) {
     const TypeNameCase cases[] = {
-        {ftUnknown, u"Unknown"},     {ftString, u"String"},       {ftSmallint, u"Smallint"},
-        {ftWord, u"Word"},           {ftCurrency, u"Currency"},   {ftDateTime, u"DateTime"},
-        {ftAutoInc, u"AutoInc"},     {ftMemo, u"Memo"},           {ftGraphic, u" Graphic"},
-        {ftFmtMemo, u"FmtMemo"},     {ftCursor, u"Cursor"},       {ftFixedChar, u"FixedChar"},
-        {ftWideString, u"WideString"}, {ftLargeint, u"Largeint"}, {ftReference, u" Reference"},
-        {ftDataSet, u"DataSet"},     {ftOraClob, u"OraClob"},     {ftIDispatch, u"IDispatch"},
-        {ftGuid, u"Guid"},           {ftTimeStamp, u"TimeStamp"}, {ftFMTBcd, u"FMTBcd"},
+        {ftUnknown, u"Unknown"},
+        {ftString, u"String"},
+        {ftSmallint, u"Smallint"},
+        {ftWord, u"Word"},
+        {ftCurrency, u"Currency"},
+        {ftDateTime, u"DateTime"},
+        {ftAutoInc, u"AutoInc"},
+        {ftMemo, u"Memo"},
+        {ftGraphic, u" Graphic"},
+        {ftFmtMemo, u"FmtMemo"},
+        {ftCursor, u"Cursor"},
+        {ftFixedChar, u"FixedChar"},
+        {ftWideString, u"WideString"},
+        {ftLargeint, u"Largeint"},
+        {ftReference, u" Reference"},
+        {ftDataSet, u"DataSet"},
+        {ftOraClob, u"OraClob"},
+        {ftIDispatch, u"IDispatch"},
+        {ftGuid, u"Guid"},
+        {ftTimeStamp, u"TimeStamp"},
+        {ftFMTBcd, u"FMTBcd"},
     };
     for (const TypeNameCase& c : cases)
         EXPECT_EQ(TZuvelDbPost::GetDataType(c.type), QString::fromUtf16(c.name)) << int(c.type);
@@ -40,7 +54,8 @@ TEST(ZDbPostSetup, AddFieldDefKeepsTheSizeOfStringsOnly) {
         int size;
         int expected;
     };
-    const Case cases[] = {{ftString, 30, 30}, {ftInteger, 30, 0}, {ftCurrency, 4, 0}, {ftDate, 8, 0}, {ftMemo, 9, 0}};
+    const Case cases[] = {
+        {ftString, 30, 30}, {ftInteger, 30, 0}, {ftCurrency, 4, 0}, {ftDate, 8, 0}, {ftMemo, 9, 0}};
     TClientDataSet cds;
     int i = 0;
     for (const Case& c : cases) {
@@ -69,9 +84,9 @@ TEST(ZDbPostSetup, CreateAllFieldSkipsUnknownAndNestedDefinitions) {
             TZuvelDbPost::CreateAllField(cds);
         QStringList names;
         cds.GetFieldNames(names);
-        const QStringList expected = withDataSets
-                                         ? QStringList{QStringLiteral("QTY"), QStringLiteral("NAME"), QStringLiteral("LINES")}
-                                         : QStringList{QStringLiteral("QTY"), QStringLiteral("NAME")};
+        const QStringList expected =
+            withDataSets ? QStringList{QStringLiteral("QTY"), QStringLiteral("NAME"), QStringLiteral("LINES")}
+                         : QStringList{QStringLiteral("QTY"), QStringLiteral("NAME")};
         EXPECT_EQ(names, expected);
         EXPECT_EQ(cds.FieldByName(QStringLiteral("QTY")).DisplayWidth, 7);
         EXPECT_EQ(cds.FieldByName(QStringLiteral("NAME")).Size(), 12);
@@ -93,7 +108,7 @@ TEST(ZDbPostSetup, CreatedFieldsHaveTheirKindTypeAndSize) {
     TZuvelDbPost::CreateCurrencyICalcField(cds, QStringLiteral("CC"));
     TZuvelDbPost::CreateIntegerICalcField(cds, QStringLiteral("IC"));
     TZuvelDbPost::CreateDateICalcField(cds, QStringLiteral("DC"));
-    const Case cases[] = {{"S", ftString, fkData, 25},         {"I", ftInteger, fkData, 0},
+    const Case cases[] = {{"S", ftString, fkData, 25},          {"I", ftInteger, fkData, 0},
                           {"SC", ftString, fkInternalCalc, 40}, {"CC", ftCurrency, fkInternalCalc, 0},
                           {"IC", ftInteger, fkInternalCalc, 0}, {"DC", ftDate, fkInternalCalc, 0}};
     ASSERT_EQ(cds.FieldCount(), 6);
@@ -128,7 +143,10 @@ TEST(ZDbPostSetup, AddAllFieldDefCopiesAllButNestedDefinitions) {
     TClientDataSet source;
     source.FieldDefs().Add(QStringLiteral("KEY"), ftInteger);
     source.FieldDefs().Add(QStringLiteral("NAME"), ftString, 33);
-    source.FieldDefs().Add(QStringLiteral("LINES"), ftDataSet).ChildDefs().Add(QStringLiteral("X"), ftInteger);
+    source.FieldDefs()
+        .Add(QStringLiteral("LINES"), ftDataSet)
+        .ChildDefs()
+        .Add(QStringLiteral("X"), ftInteger);
     source.FieldDefs().Add(QStringLiteral("AMT"), ftBCD, 4);
     TClientDataSet dest;
     dest.FieldDefs().Add(QStringLiteral("EXTRA"), ftDate);
@@ -145,7 +163,8 @@ TEST(ZDbPostSetup, SetDataBaseProviderBindsForOnePacket) {
     cds.ParamByName(QStringLiteral("P")).SetAsInteger(3);
     cds.PacketRecords = 10;
     cds.FetchOnDemand = false;
-    cds.BeforeGetRecords = [](TClientDataSet&, TVariant&) {};
+    cds.BeforeGetRecords = [](TClientDataSet&, TVariant&) {
+    };
     cds.FieldDefs().Add(QStringLiteral("KEEP"), ftInteger);
     cds.CreateDataSet();
     TZuvelDbPost::SetDataBaseProvider(cds, provider);
@@ -185,7 +204,8 @@ TEST(ZDbPostSetup, ChangeFieldDefForCRRetypesByDataBaseIni) {
 
     env.writeFile(QStringLiteral("program/Structure/DataBase.ini"),
                   "[ZFieldType]\r\nD1=DATE\r\nT1=TIME\r\nDT1=DATETIME\r\nLOWER=date\r\nOTHER=STRING\r\n");
-    EXPECT_EQ(TZuvelDbPost::DataBaseIniFileName(), env.programDir() + QStringLiteral("/Structure/DataBase.ini"));
+    EXPECT_EQ(TZuvelDbPost::DataBaseIniFileName(),
+              env.programDir() + QStringLiteral("/Structure/DataBase.ini"));
     TZuvelDbPost::ChangeFieldDefForCR(cds);
     const TFieldType expected[] = {ftDate, ftTime, ftDateTime, ftString, ftString, ftString};
     for (int i = 0; i < 6; ++i)

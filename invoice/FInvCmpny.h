@@ -1,0 +1,21 @@
+#pragma once
+// What the invoice program reads for an invoice's tax rate and issuer: the VAT rate in force on
+// a date (table VATRATE) and the head office's company values (table COMPANYINFO).
+
+#include "ZShCmpny.h"
+#include "core/Currency.h"
+#include "core/DateTime.h"
+#include "sql/SqlConnection.h"
+
+// The rate in percent of the period covering the date with the earliest start; 7 when no period
+// covers it. A failing query is shown, gives 7 and sets *Ok false (true otherwise).
+zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, bool* Ok = nullptr);
+
+// The company values of the invoice program: empty at start, kept for the rest of the run.
+extern TCompanyInfo InvCompanyValues;
+
+// Fills the values from the COMPANYINFO row; without a row, or on an error (shown), they keep
+// what they held and the result is false.
+bool ReadCompanyValues(zv::TSQLConnection& Conn, TCompanyInfo& Values);
+// The same into InvCompanyValues.
+bool ReadCompanyValues(zv::TSQLConnection& Conn);
