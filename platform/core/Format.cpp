@@ -497,8 +497,7 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
             out += c;
         }
     }
-    if (!intDone && sec.intPlaces == 0 && !sec.hasPoint)
-        putAllInt();
+    // A section without digit placeholders is literal text ("00;1;_" shows -3 as "1").
     return out;
 }
 
