@@ -68,18 +68,24 @@ void TdmZuvel::CreateActions() {
         QKeySequence shortcut;
     };
     const Def defs[] = {
-        {alEditCopy, "alEditCopy", u"Edit", u"&คัดลอก", u"Copy", ZuvelImage::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {alEditCut, "alEditCut", u"Edit", u"&ตัด", u"Cut", ZuvelImage::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {alEditCopy, "alEditCopy", u"Edit", u"&คัดลอก", u"Copy", ZuvelImage::Copy,
+         QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {alEditCut, "alEditCut", u"Edit", u"&ตัด", u"Cut", ZuvelImage::Cut,
+         QKeySequence(Qt::CTRL | Qt::Key_X)},
         {alEditDelete, "alEditDelete", u"Edit", u"ล&บ", u"", ZuvelImage::EditDelete, QKeySequence()},
-        {alEditPaste, "alEditPaste", u"Edit", u"&วาง", u"Paste", ZuvelImage::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {alEditPaste, "alEditPaste", u"Edit", u"&วาง", u"Paste", ZuvelImage::Paste,
+         QKeySequence(Qt::CTRL | Qt::Key_V)},
         {alEditSelectAll, "alEditSelectAll", u"Edit", u"แ&ถบสีทั้งหมด", u"", -1, QKeySequence()},
-        {alEditUndo, "alEditUndo", u"Edit", u"เลิกทำ", u"", ZuvelImage::Undo, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {alEditUndo, "alEditUndo", u"Edit", u"เลิกทำ", u"", ZuvelImage::Undo,
+         QKeySequence(Qt::ALT | Qt::Key_Backspace)},
         {alDataSetDelete, "alDataSetDelete", u"Dataset", u"ลบรายการ", u"Delete", ZuvelImage::RecordDelete,
          QKeySequence()},
-        {alDataSetEdit, "alDataSetEdit", u"Dataset", u"แก้ไขรายการ", u"Edit", ZuvelImage::RecordEdit, QKeySequence()},
+        {alDataSetEdit, "alDataSetEdit", u"Dataset", u"แก้ไขรายการ", u"Edit", ZuvelImage::RecordEdit,
+         QKeySequence()},
         {alDataSetInsert, "alDataSetInsert", u"Dataset", u"เพิ่มเติมรายการ", u"Insert", ZuvelImage::RecordNew,
          QKeySequence()},
-        {alEditToggle, "alEditToggle", u"Edit", u"สลับอักษรไทยอังกฤษ", u"", ZuvelImage::ThaiEnglish, QKeySequence()},
+        {alEditToggle, "alEditToggle", u"Edit", u"สลับอักษรไทยอังกฤษ", u"", ZuvelImage::ThaiEnglish,
+         QKeySequence()},
         {alDupRecCopy, "alDupRecCopy", u"ZuvelDupRec", u"คัดลอกทั้งรายการ", u"", -1, QKeySequence()},
         {alDupRecPaste, "alDupRecPaste", u"ZuvelDupRec", u"วางเฉพาะตำแหน่ง", u"", -1, QKeySequence()},
         {alDupRecPasteAll, "alDupRecPasteAll", u"ZuvelDupRec", u"วางทั้งรายการ", u"", -1, QKeySequence()},
@@ -127,21 +133,29 @@ QString TdmZuvel::NextRpl() {
 }
 
 void TdmZuvel::SetAddrBookEvents(zv::TClientDataSet& ClientDataSet) {
-    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) { AddrBookBeforeDelete(ds); };
+    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) {
+        AddrBookBeforeDelete(ds);
+    };
     ClientDataSet.BeforePost = nullptr;
     ClientDataSet.OnPostError = &TZuvelDbPost::qyPostError;
     ClientDataSet.OnReconcileError = &TZuvelDbPost::ClientDataSetReconcileError;
 }
 
 void TdmZuvel::SetContactEvents(zv::TClientDataSet& ClientDataSet) {
-    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) { ContactBeforeDelete(ds); };
-    ClientDataSet.BeforePost = [this](zv::TClientDataSet& ds) { ContactBeforePost(ds); };
+    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) {
+        ContactBeforeDelete(ds);
+    };
+    ClientDataSet.BeforePost = [this](zv::TClientDataSet& ds) {
+        ContactBeforePost(ds);
+    };
     ClientDataSet.OnPostError = &TZuvelDbPost::qyPostError;
     ClientDataSet.OnReconcileError = &TZuvelDbPost::ClientDataSetReconcileError;
 }
 
 void TdmZuvel::SetBusinessTypeEvents(zv::TClientDataSet& ClientDataSet) {
-    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) { BusinessTypeBeforeDelete(ds); };
+    ClientDataSet.BeforeDelete = [this](zv::TClientDataSet& ds) {
+        BusinessTypeBeforeDelete(ds);
+    };
     ClientDataSet.BeforePost = nullptr;
     ClientDataSet.OnPostError = &TZuvelDbPost::qyPostError;
     ClientDataSet.OnReconcileError = &TZuvelDbPost::ClientDataSetReconcileError;
@@ -170,10 +184,11 @@ void TdmZuvel::BusinessTypeBeforeDelete(zv::TClientDataSet& DataSet) {
 }
 
 bool TdmZuvel::ContactValueUsed(zv::TClientDataSet& DataSet, const QString& FieldName) {
-    const QString value = zv::SqlEscapeLiteral(ZuvelConnection.DriverKind(),
-                                               SQLCharFormat(DataSet.FieldByName(FieldName).AsString(), true));
+    const QString value = zv::SqlEscapeLiteral(
+        ZuvelConnection.DriverKind(), SQLCharFormat(DataSet.FieldByName(FieldName).AsString(), true));
     const QString sql = zv::Format(
-        QStringLiteral("SELECT COUNT(STA_KEY) AS RECORDCOUNT FROM CONTACTSTATUS WHERE (%s = '%s') AND (STA_KEY <> %d)"),
+        QStringLiteral(
+            "SELECT COUNT(STA_KEY) AS RECORDCOUNT FROM CONTACTSTATUS WHERE (%s = '%s') AND (STA_KEY <> %d)"),
         {FieldName, value, DataSet.FieldByName(QStringLiteral("STA_KEY")).AsInteger()});
     try {
         return AnyData(ZuvelConnection, sql);

@@ -25,7 +25,7 @@ public:
     TZuvelImageList* ZuvelImageList = nullptr;
     TActionList* ZuvelActionList = nullptr;
 
-    // The actions of ZuvelActionList (objectName = the member's name).
+    // The actions of ZuvelActionList (objectName = the member's name; the hint is the statusTip).
     TEditCopy* alEditCopy = nullptr;
     TEditCut* alEditCut = nullptr;
     TEditDelete* alEditDelete = nullptr;

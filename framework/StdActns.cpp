@@ -57,8 +57,7 @@ bool hasText(QWidget* w) {
     return false;
 }
 
-template <typename Fn>
-void onEdit(QWidget* w, Fn&& fn) {
+template <typename Fn> void onEdit(QWidget* w, Fn&& fn) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
         fn(e);
     else if (auto* t = qobject_cast<QTextEdit*>(w))
@@ -112,11 +111,37 @@ int ActionImageIndex(const QAction* action) {
 
 TEditAction::TEditAction(QObject* parent) : QAction(parent) {
     connect(this, &QAction::triggered, this, [this] { ExecuteAction(); });
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(app, &QApplication::focusChanged, this, [this] { UpdateAction(); });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(app, &QApplication::focusChanged, this, [this] { WatchFocusedEdit(); });
+        connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateAction(); });
+    }
+    WatchFocusedEdit();
 }
 
 TEditAction::~TEditAction() = default;
+
+void TEditAction::WatchFocusedEdit() {
+    for (const QMetaObject::Connection& c : std::as_const(m_watch))
+        disconnect(c);
+    m_watch.clear();
+    QWidget* target = FocusedEdit();
+    auto update = [this] {
+        UpdateAction();
+    };
+    if (auto* e = qobject_cast<QLineEdit*>(target)) {
+        m_watch << connect(e, &QLineEdit::textChanged, this, update)
+                << connect(e, &QLineEdit::selectionChanged, this, update);
+    } else if (auto* t = qobject_cast<QTextEdit*>(target)) {
+        m_watch << connect(t, &QTextEdit::textChanged, this, update)
+                << connect(t, &QTextEdit::selectionChanged, this, update)
+                << connect(t, &QTextEdit::undoAvailable, this, update);
+    } else if (auto* pt = qobject_cast<QPlainTextEdit*>(target)) {
+        m_watch << connect(pt, &QPlainTextEdit::textChanged, this, update)
+                << connect(pt, &QPlainTextEdit::selectionChanged, this, update)
+                << connect(pt, &QPlainTextEdit::undoAvailable, this, update);
+    }
+    UpdateAction();
+}
 
 QWidget* TEditAction::FocusedEdit() {
     QWidget* w = editOf(QApplication::focusWidget());

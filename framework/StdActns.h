@@ -44,7 +44,8 @@ QString ActionCategory(const QAction* action);
 int ActionImageIndex(const QAction* action);
 
 // An action whose target is the focused edit control (QLineEdit, QTextEdit, QPlainTextEdit, the
-// line edit of an editable combo box). Triggering runs ExecuteTarget on it.
+// line edit of an editable combo box). Triggering runs ExecuteTarget on it. The enabled state
+// follows the focused edit and the clipboard.
 class TEditAction : public QAction {
     Q_OBJECT
 public:
@@ -62,6 +63,11 @@ public:
     void UpdateAction();
     // Runs the action on the focused edit control; false when there is none it applies to.
     bool ExecuteAction();
+
+private:
+    // Follows the focused edit's text, selection and undo state, and the clipboard.
+    void WatchFocusedEdit();
+    QList<QMetaObject::Connection> m_watch;
 };
 
 class TEditCopy : public TEditAction {

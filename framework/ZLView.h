@@ -14,9 +14,9 @@ public:
     explicit TZuvelListView(QWidget* parent = nullptr);
     ~TZuvelListView() override;
 
-    QStringList KeyList;      // one key per item
-    QStringList OrderKeyList; // the sort key of each column
-    QString Orderkey;         // the current sort key
+    QStringList KeyList;                       // one key per item
+    QStringList OrderKeyList;                  // the sort key of each column
+    QString Orderkey;                          // the current sort key
     QString OrderType = QStringLiteral("ASC"); // or "DESC"
 
     // The linked tree view; it returns to none when that view is destroyed.

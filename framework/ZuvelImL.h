@@ -11,12 +11,12 @@
 
 // Positions of the images the forms and the actions use.
 namespace ZuvelImage {
-inline constexpr int FindFile = 3;     // open a file (logo file search)
-inline constexpr int Ok = 6;           // OK / save
-inline constexpr int RecordEdit = 19;  // edit the record
-inline constexpr int RecordNew = 20;   // add a record or an item
+inline constexpr int FindFile = 3;      // open a file (logo file search)
+inline constexpr int Ok = 6;            // OK / save
+inline constexpr int RecordEdit = 19;   // edit the record
+inline constexpr int RecordNew = 20;    // add a record or an item
 inline constexpr int RecordDelete = 21; // delete the record or the item
-inline constexpr int FindNow = 24;     // search
+inline constexpr int FindNow = 24;      // search
 inline constexpr int MoveUp = 25;
 inline constexpr int MoveDown = 26;
 inline constexpr int Calculator = 27;
@@ -39,10 +39,10 @@ inline constexpr int Screencam = 96;
 // Number of positions the list holds (the unused ones are empty images).
 inline constexpr int Count = 97;
 // Every position that has a picture, in ascending order.
-inline constexpr int Used[] = {FindFile,   Ok,       RecordEdit, RecordNew,   RecordDelete, FindNow,  MoveUp,
-                               MoveDown,   Calculator, Calendar, Cancel,      AddLookup,    Help,     Print,
-                               PrintSetup, Refresh,  ThaiEnglish, HelpTopics, Copy,         Cut,      EditDelete,
-                               Paste,      Undo,     Email,      Screencam};
+inline constexpr int Used[] = {
+    FindFile, Ok,     RecordEdit, RecordNew, RecordDelete, FindNow,    MoveUp,   MoveDown,    Calculator,
+    Calendar, Cancel, AddLookup,  Help,      Print,        PrintSetup, Refresh,  ThaiEnglish, HelpTopics,
+    Copy,     Cut,    EditDelete, Paste,     Undo,         Email,      Screencam};
 } // namespace ZuvelImage
 
 // The picture of a position of the shared list, transparent around it; an empty (transparent)

@@ -35,11 +35,11 @@ void arrow(QPainter& p, bool up, const QColor& c) {
     p.setBrush(c);
     QPolygonF head;
     if (up)
-        head << QPointF(8, 1.5) << QPointF(14, 8) << QPointF(10.5, 8) << QPointF(10.5, 14.5) << QPointF(5.5, 14.5)
-             << QPointF(5.5, 8) << QPointF(2, 8);
+        head << QPointF(8, 1.5) << QPointF(14, 8) << QPointF(10.5, 8) << QPointF(10.5, 14.5)
+             << QPointF(5.5, 14.5) << QPointF(5.5, 8) << QPointF(2, 8);
     else
-        head << QPointF(8, 14.5) << QPointF(14, 8) << QPointF(10.5, 8) << QPointF(10.5, 1.5) << QPointF(5.5, 1.5)
-             << QPointF(5.5, 8) << QPointF(2, 8);
+        head << QPointF(8, 14.5) << QPointF(14, 8) << QPointF(10.5, 8) << QPointF(10.5, 1.5)
+             << QPointF(5.5, 1.5) << QPointF(5.5, 8) << QPointF(2, 8);
     p.drawPolygon(head);
 }
 
@@ -85,8 +85,8 @@ void drawImage(QPainter& p, int index) {
     case FindFile: { // open folder
         p.setPen(pen(kInk));
         p.setBrush(kYellow.darker(115));
-        p.drawPolygon(QPolygonF() << QPointF(1.5, 3.5) << QPointF(6, 3.5) << QPointF(7.5, 5) << QPointF(13.5, 5)
-                                  << QPointF(13.5, 13.5) << QPointF(1.5, 13.5));
+        p.drawPolygon(QPolygonF() << QPointF(1.5, 3.5) << QPointF(6, 3.5) << QPointF(7.5, 5)
+                                  << QPointF(13.5, 5) << QPointF(13.5, 13.5) << QPointF(1.5, 13.5));
         p.setBrush(kYellow);
         p.drawPolygon(QPolygonF() << QPointF(3.5, 7.5) << QPointF(15, 7.5) << QPointF(13.5, 13.5)
                                   << QPointF(1.5, 13.5));

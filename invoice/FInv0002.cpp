@@ -6,8 +6,8 @@
 #include "FInvIni.h"
 #include "SQLFunc.h"
 #include "ZuvelImL.h"
-#include "dbxConf.h"
 #include "core/SysUtils.h"
+#include "dbxConf.h"
 #include "dialogs/Dialogs.h"
 #include "ini/IniFile.h"
 #include "print/RawPrint.h"
@@ -41,7 +41,8 @@ TfmFInv0002::TfmFInv0002(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     connect(ui->bbOk, &QPushButton::clicked, this, &TfmFInv0002::bbOkClick);
     connect(ui->bbCancel, &QPushButton::clicked, this, &TfmFInv0002::bbCancelClick);
     connect(ui->sbFindLogoFile, &QToolButton::clicked, this, &TfmFInv0002::sbFindLogoFileClick);
-    connect(ui->cbHODataBaseName, &QComboBox::currentIndexChanged, this, &TfmFInv0002::cbHODataBaseNameChange);
+    connect(ui->cbHODataBaseName, &QComboBox::currentIndexChanged, this,
+            &TfmFInv0002::cbHODataBaseNameChange);
 }
 
 TfmFInv0002::~TfmFInv0002() {
@@ -53,8 +54,9 @@ void TfmFInv0002::FormCreate() {
 
     QStringList names;
     GetConnectNames(names);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
     ui->cbHODataBaseName->addItems(names);
     ui->cbHODataBaseName->setCurrentIndex(names.isEmpty() ? -1 : 0);
 
@@ -62,8 +64,8 @@ void TfmFInv0002::FormCreate() {
     ui->cbDefaultReport->addItems(reports);
     ui->cbDefaultReport->setCurrentIndex(reports.isEmpty() ? -1 : 0);
 
-    ui->cbFullInvNo->addItems({QStringLiteral("บันทึกเอง"), QStringLiteral("เลขเดียวกับใบกำกับย่อ"),
-                               QStringLiteral("อัตโนมัติตามกลุ่มบิล")});
+    ui->cbFullInvNo->addItems(
+        {QStringLiteral("บันทึกเอง"), QStringLiteral("เลขเดียวกับใบกำกับย่อ"), QStringLiteral("อัตโนมัติตามกลุ่มบิล")});
     ui->cbFullInvNo->setCurrentIndex(1);
     if (dmZuvel) {
         QPixmap glyph;
@@ -71,7 +73,8 @@ void TfmFInv0002::FormCreate() {
             ui->sbFindLogoFile->setIcon(QIcon(glyph));
     }
     ui->cbPrinter->addItems(zv::PrinterNames());
-    ui->cbPosDataType->addItems({QStringLiteral("ใบกำกับภาษีที่วไป"), QStringLiteral("ใบกำกับภาษีพร้อมรายละเอียดชำระ"),
+    ui->cbPosDataType->addItems({QStringLiteral("ใบกำกับภาษีที่วไป"),
+                                 QStringLiteral("ใบกำกับภาษีพร้อมรายละเอียดชำระ"),
                                  QStringLiteral("ใบกำกับภาษีที่วไปชื่อสินค้าภาษาอังกฤษ")});
     ui->cbPosDataType->setCurrentIndex(0);
     ui->cbDoctype->ClearItemsValues();
@@ -89,13 +92,14 @@ void TfmFInv0002::LoadConfig() {
     selectText(*ui->cbHODataBaseName, c.HeadOffice);
     selectText(*ui->cbDefaultReport, c.Report);
     ui->edLogoFileName->setText(c.Logo);
-    ui->cbFullInvNo->setCurrentIndex(c.FullInvNo >= 0 && c.FullInvNo < ui->cbFullInvNo->count() ? c.FullInvNo : -1);
+    ui->cbFullInvNo->setCurrentIndex(c.FullInvNo >= 0 && c.FullInvNo < ui->cbFullInvNo->count() ? c.FullInvNo
+                                                                                                : -1);
     const int printer = ui->cbPrinter->findText(c.Printer, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     ui->cbPrinter->setCurrentIndex(printer >= 0 ? printer : (ui->cbPrinter->count() > 0 ? 0 : -1));
     ui->edPrefix->setText(c.PosPrefix);
     m_docTypeKey = c.DtFullTInv;
-    ui->cbPosDataType->setCurrentIndex(c.PosDateType >= 0 && c.PosDateType < ui->cbPosDataType->count() ? c.PosDateType
-                                                                                                          : -1);
+    ui->cbPosDataType->setCurrentIndex(
+        c.PosDateType >= 0 && c.PosDateType < ui->cbPosDataType->count() ? c.PosDateType : -1);
 }
 
 bool TfmFInv0002::ConnectSelectedHeadOffice() {
@@ -116,16 +120,18 @@ void TfmFInv0002::FillDocTypes() {
     if (ConnectSelectedHeadOffice()) {
         zv::TSQLQuery query(&dmZuvel->ZuvelConnection);
         RunSQL(query,
-               zv::Format(QStringLiteral("SELECT DT_KEY, DT_DOCCODE, DT_THAIDESC FROM DOCTYPE WHERE DT_PROPERTIES=%d "
-                                         "ORDER BY DT_DOCCODE"),
+               zv::Format(QStringLiteral(
+                              "SELECT DT_KEY, DT_DOCCODE, DT_THAIDESC FROM DOCTYPE WHERE DT_PROPERTIES=%d "
+                              "ORDER BY DT_DOCCODE"),
                           {kFullTaxInvoiceProperty}),
                true);
         try {
             for (; query.Active() && !query.Eof(); query.Next())
-                ui->cbDoctype->AddItemValue(zv::Format(QStringLiteral("%s.%s"),
-                                                       {query.FieldByName(QStringLiteral("DT_DOCCODE")).AsString(),
-                                                        query.FieldByName(QStringLiteral("DT_THAIDESC")).AsString()}),
-                                            query.FieldByName(QStringLiteral("DT_KEY")).AsInteger());
+                ui->cbDoctype->AddItemValue(
+                    zv::Format(QStringLiteral("%s.%s"),
+                               {query.FieldByName(QStringLiteral("DT_DOCCODE")).AsString(),
+                                query.FieldByName(QStringLiteral("DT_THAIDESC")).AsString()}),
+                    query.FieldByName(QStringLiteral("DT_KEY")).AsInteger());
         } catch (const std::exception& e) {
             zv::MessageDlg(QString::fromUtf8(e.what()), zv::mtError, zv::mbOK);
         }

@@ -11,8 +11,9 @@ zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, bool* Ok) 
     const QString date = DateTimeToSQLDate(Date);
     zv::TSQLQuery query(&Conn);
     RunSQL(query,
-           zv::Format(QStringLiteral("SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
-                                     "ORDER BY VAR_ST_DATE"),
+           zv::Format(QStringLiteral(
+                          "SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
+                          "ORDER BY VAR_ST_DATE"),
                       {date, date}),
            true);
     if (Ok)

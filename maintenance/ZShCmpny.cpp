@@ -42,8 +42,9 @@ void showError(const std::exception& e) {
 bool keyTaken(TSQLConnection& conn, std::int32_t key) {
     try {
         TSQLQuery q(&conn);
-        q.SetSQLText(Format(QStringLiteral("SELECT COUNT(ZCU_KEY) AS RECORDCOUNT FROM ZUVELCURRENTUSER WHERE ZCU_KEY = %d"),
-                            {key}));
+        q.SetSQLText(Format(
+            QStringLiteral("SELECT COUNT(ZCU_KEY) AS RECORDCOUNT FROM ZUVELCURRENTUSER WHERE ZCU_KEY = %d"),
+            {key}));
         q.Open();
         return !q.Eof() && q.Fields(0).AsInteger() > 0;
     } catch (const std::exception&) {
@@ -54,8 +55,9 @@ bool keyTaken(TSQLConnection& conn, std::int32_t key) {
 // Outcome of one attempt at writing the login's row under a key.
 enum class TWrite { Written, KeyTaken, Failed };
 
-TWrite writeLogin(TSQLConnection& conn, TClientDataSet& cds, std::int32_t key, bool reuse, const QString& guid,
-                  const QString& computerName, const QString& winUserName, const QString& userName) {
+TWrite writeLogin(TSQLConnection& conn, TClientDataSet& cds, std::int32_t key, bool reuse,
+                  const QString& guid, const QString& computerName, const QString& winUserName,
+                  const QString& userName) {
     cds.Close();
     cds.CommandText = Format(QStringLiteral("SELECT * FROM ZUVELCURRENTUSER WHERE ZCU_KEY = %d"), {key});
     TZuvelDbPost::SetUserDataSetProperties(cds);
@@ -79,10 +81,11 @@ TWrite writeLogin(TSQLConnection& conn, TClientDataSet& cds, std::int32_t key, b
         cds.Close();
         return TWrite::KeyTaken;
     } else {
-        const QString when =
-            FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), cds.FieldByName(QStringLiteral("ZCU_LOGIN_TIME")).AsDateTime());
+        const QString when = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                            cds.FieldByName(QStringLiteral("ZCU_LOGIN_TIME")).AsDateTime());
         TZuvelDbLog::WriteLogFile(
-            nullptr, QStringLiteral("!!! Alert !!!"), cds.FieldByName(QStringLiteral("ZCU_WINUR_NAME")).AsString(),
+            nullptr, QStringLiteral("!!! Alert !!!"),
+            cds.FieldByName(QStringLiteral("ZCU_WINUR_NAME")).AsString(),
             cds.FieldByName(QStringLiteral("ZCU_ZVUSR_NAME")).AsString(),
             Format(QStringLiteral("*** ทำการปิดเครื่องคอมพิวเตอร์โดยไม่ออกจากโปรแกรมเมื่อ %s ***"), {when}));
         cds.Edit();
@@ -121,7 +124,9 @@ bool ReadCompanyRow(TSQLConnection& Conn, TCompanyInfo& Info) {
     if (!query.Active() || query.Eof())
         return false;
     try {
-        auto text = [&query](const char* name) { return query.FieldByName(QString::fromLatin1(name)).AsString(); };
+        auto text = [&query](const char* name) {
+            return query.FieldByName(QString::fromLatin1(name)).AsString();
+        };
         TCompanyInfo row;
         row.ThaiCompanyName = text("CMPNY_TCOMPANYNAME");
         row.ThaiAddress_1 = text("CMPNY_TADDRESS_1");
@@ -148,14 +153,16 @@ bool ReadCompanyRow(TSQLConnection& Conn, TCompanyInfo& Info) {
 void ClearCompanyInfo() {
     ThaiCompanyName = QStringLiteral("บริษัท ตัวอย่าง จำกัด");
     EngCompanyName = QStringLiteral("Sample Company Limited");
-    for (QString* s : {&ThaiAddress_1, &ThaiAddress_2, &ThaiAddress_3, &EngAddress_1, &EngAddress_2, &EngAddress_3,
-                       &CompanyTelNo, &CompanyFax, &CompanyPost, &CompanyTaxID, &CompanyRegNo})
+    for (QString* s : {&ThaiAddress_1, &ThaiAddress_2, &ThaiAddress_3, &EngAddress_1, &EngAddress_2,
+                       &EngAddress_3, &CompanyTelNo, &CompanyFax, &CompanyPost, &CompanyTaxID, &CompanyRegNo})
         s->clear();
 }
 
 bool HasCompanyInfo(TSQLConnection& Conn) {
     try {
-        return AnyData(Conn, QStringLiteral("SELECT COUNT(CMPNY_CODE) AS RECORDCOUNT FROM COMPANYINFO WHERE CMPNY_CODE = 1"));
+        return AnyData(
+            Conn,
+            QStringLiteral("SELECT COUNT(CMPNY_CODE) AS RECORDCOUNT FROM COMPANYINFO WHERE CMPNY_CODE = 1"));
     } catch (const std::exception&) {
         return false; // AnyData has shown the error
     }
@@ -202,7 +209,9 @@ std::int32_t AddCurrentUser(TSQLConnection& Conn, const QString& Guid, const QSt
 
         for (int attempt = 0; attempt < kMaxKeyAttempts; ++attempt) {
             if (!reuse)
-                key = CountData(Conn, QStringLiteral("SELECT MAX(ZCU_KEY) AS RECORDCOUNT FROM ZUVELCURRENTUSER")) + 1;
+                key = CountData(Conn,
+                                QStringLiteral("SELECT MAX(ZCU_KEY) AS RECORDCOUNT FROM ZUVELCURRENTUSER")) +
+                      1;
             if (key <= 0)
                 return key;
             switch (writeLogin(Conn, cds, key, reuse, Guid, ComputerName, WinUserName, UserName)) {
@@ -228,7 +237,8 @@ std::int32_t AddCurrentUser(TSQLConnection& Conn, const QString& Guid, const QSt
 bool DeleteCurrentUser(TSQLConnection& Conn, std::int32_t Key) {
     if (Key <= 0)
         return true;
-    return RunExecSQL(Conn, Format(QStringLiteral("DELETE FROM ZUVELCURRENTUSER WHERE ZCU_KEY = %d"), {Key}), true);
+    return RunExecSQL(Conn, Format(QStringLiteral("DELETE FROM ZUVELCURRENTUSER WHERE ZCU_KEY = %d"), {Key}),
+                      true);
 }
 
 QByteArray EncryptPasswordBytes(const QByteArray& Bytes) {
