@@ -25,7 +25,8 @@ constexpr std::int32_t kStatusSoldElsewhere = 6;
 QStringList saleColumns(const QString& sfx, bool english) {
     return {Format(QStringLiteral("SELECT H%s.*, D%s.*,"), {sfx, sfx}),
             QStringLiteral("GOODS_CODE, GOODS_ALIAS, GOODS_WEIGHT, GOODS_VOLUME,"),
-            english ? QStringLiteral("SKU_CODE, SKU_NAME, SKU_E_NAME,") : QStringLiteral("SKU_CODE, SKU_NAME,"),
+            english ? QStringLiteral("SKU_CODE, SKU_NAME, SKU_E_NAME,")
+                    : QStringLiteral("SKU_CODE, SKU_NAME,"),
             QStringLiteral("POS1_POS_ID, POS1_STATION,"), QStringLiteral("TAG_CODE, TAG_NAME, UTQ_NAME")};
 }
 
@@ -35,29 +36,36 @@ TPosDataIntf::TPosDataIntf(QObject* Owner) : FOwner(Owner) {}
 
 // ---- statements
 
-QStringList TPosDataIntf::PosTableSQL(const TSQLConnection& Conn, const QString& Station, zv::TDateTime Date) {
+QStringList TPosDataIntf::PosTableSQL(const TSQLConnection& Conn, const QString& Station,
+                                      zv::TDateTime Date) {
     const QString date = DateTimeToSQLDate(Date);
-    return {QStringLiteral("SELECT POSC_TABLE FROM POSCONFIG1, POSCONTROL"), QStringLiteral("WHERE (POS1_KEY = POSC_POS)"),
+    return {QStringLiteral("SELECT POSC_TABLE FROM POSCONFIG1, POSCONTROL"),
+            QStringLiteral("WHERE (POS1_KEY = POSC_POS)"),
             Format(QStringLiteral("AND (POS1_STATION = %s)"), {Conn.QuoteLiteral(Station)}),
             Format(QStringLiteral("AND (POSC_FM_DATE <= %s)"), {date}),
             Format(QStringLiteral("AND (POSC_TO_DATE >= %s)"), {date})};
 }
 
-QStringList TPosDataIntf::SaleKeySQL(const TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo) {
+QStringList TPosDataIntf::SaleKeySQL(const TSQLConnection& Conn, const QString& TableSuffix,
+                                     const QString& PshNo) {
     return {Format(QStringLiteral("SELECT PSH_KEY FROM H%s"), {TableSuffix}),
             Format(QStringLiteral("WHERE (PSH_NO = %s)"), {Conn.QuoteLiteral(PshNo)}),
             Format(QStringLiteral("AND ((PSH_TYPE = %d)OR(PSH_TYPE = %d))"), {1, 2})};
 }
 
-QStringList TPosDataIntf::SaleLinesSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t DataFilter,
-                                       bool English) {
+QStringList TPosDataIntf::SaleLinesSQL(const QString& TableSuffix, std::int32_t SaleKey,
+                                       std::int32_t DataFilter, bool English) {
     const QString& sfx = TableSuffix;
     QStringList sql = saleColumns(sfx, English);
-    sql << Format(QStringLiteral("FROM H%s"), {sfx}) << QStringLiteral("JOIN POSCONFIG1 ON PSH_POS = POS1_KEY")
+    sql << Format(QStringLiteral("FROM H%s"), {sfx})
+        << QStringLiteral("JOIN POSCONFIG1 ON PSH_POS = POS1_KEY")
         << Format(QStringLiteral("JOIN D%s ON PSD_PSH = PSH_KEY"), {sfx})
-        << QStringLiteral("JOIN PRICETAG ON PSD_TAG = TAG_KEY") << QStringLiteral("JOIN GOODSMASTER ON PSD_GOODS = GOODS_KEY")
-        << QStringLiteral("JOIN SKUMASTER ON GOODS_SKU = SKU_KEY") << QStringLiteral("JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY")
-        << Format(QStringLiteral("AND ((PSD_STATUS = %d) or (PSD_STATUS = %d))"), {kStatusSold, kStatusSoldElsewhere});
+        << QStringLiteral("JOIN PRICETAG ON PSD_TAG = TAG_KEY")
+        << QStringLiteral("JOIN GOODSMASTER ON PSD_GOODS = GOODS_KEY")
+        << QStringLiteral("JOIN SKUMASTER ON GOODS_SKU = SKU_KEY")
+        << QStringLiteral("JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY")
+        << Format(QStringLiteral("AND ((PSD_STATUS = %d) or (PSD_STATUS = %d))"),
+                  {kStatusSold, kStatusSoldElsewhere});
     if (DataFilter == 1)
         sql << Format(QStringLiteral("AND (PSD_CREATOR = %d)"), {0});
     else if (DataFilter == 2)
@@ -76,17 +84,21 @@ QStringList TPosDataIntf::AddressStructureSQL() {
 QStringList TPosDataIntf::SaleStructureSQL(const QString& TableSuffix, bool English) {
     const QString& sfx = TableSuffix;
     QStringList sql = saleColumns(sfx, English);
-    sql << Format(QStringLiteral("FROM H%s"), {sfx}) << Format(QStringLiteral("JOIN D%s ON PSD_PSH = PSH_KEY"), {sfx})
-        << QStringLiteral("JOIN POSCONFIG1 ON PSH_POS = POS1_KEY") << QStringLiteral("JOIN PRICETAG ON PSD_TAG = TAG_KEY")
+    sql << Format(QStringLiteral("FROM H%s"), {sfx})
+        << Format(QStringLiteral("JOIN D%s ON PSD_PSH = PSH_KEY"), {sfx})
+        << QStringLiteral("JOIN POSCONFIG1 ON PSH_POS = POS1_KEY")
+        << QStringLiteral("JOIN PRICETAG ON PSD_TAG = TAG_KEY")
         << QStringLiteral("JOIN GOODSMASTER ON PSD_GOODS = GOODS_KEY")
-        << QStringLiteral("JOIN SKUMASTER ON GOODS_SKU = SKU_KEY") << QStringLiteral("JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY")
-        << QStringLiteral("WHERE (PSH_KEY IS NULL)");
+        << QStringLiteral("JOIN SKUMASTER ON GOODS_SKU = SKU_KEY")
+        << QStringLiteral("JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY") << QStringLiteral("WHERE (PSH_KEY IS NULL)");
     return sql;
 }
 
-QStringList TPosDataIntf::StampSaleSQL(const TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                                       const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey) {
-    return {Format(QStringLiteral("UPDATE H%s SET PSH_TAX_INV = %s,"), {TableSuffix, Conn.QuoteLiteral(FullInvNo)}),
+QStringList TPosDataIntf::StampSaleSQL(const TSQLConnection& Conn, const QString& TableSuffix,
+                                       std::int32_t SaleKey, const QString& FullInvNo,
+                                       std::int32_t PrintCount, std::int32_t CustomerKey) {
+    return {Format(QStringLiteral("UPDATE H%s SET PSH_TAX_INV = %s,"),
+                   {TableSuffix, Conn.QuoteLiteral(FullInvNo)}),
             Format(QStringLiteral("PSH_CNT_INV = %d, PSH_ADDB = %d"), {PrintCount, CustomerKey}),
             Format(QStringLiteral("WHERE (PSH_KEY = %d)"), {SaleKey})};
 }
@@ -125,7 +137,8 @@ QString TPosDataIntf::GetPosTable(TSQLConnection& Conn, const QString& Station, 
     return result;
 }
 
-std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo) {
+std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& TableSuffix,
+                                      const QString& PshNo) {
     QString error;
     return GetSaleKey(Conn, TableSuffix, PshNo, error);
 }
@@ -145,8 +158,8 @@ std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& Table
 }
 
 void TPosDataIntf::OpenSaleLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                                 std::int32_t DataFilter, bool English, TSQLQuery& Query, TDataSetProvider& Provider,
-                                 TClientDataSet& Lines) {
+                                 std::int32_t DataFilter, bool English, TSQLQuery& Query,
+                                 TDataSetProvider& Provider, TClientDataSet& Lines) {
     Query.SetSQLConnection(&Conn);
     Provider.SetDataSet(&Query);
     Provider.Options = zv::TProviderOptions{zv::poReadOnly, zv::poAllowCommandText};
@@ -156,7 +169,8 @@ void TPosDataIntf::OpenSaleLines(TSQLConnection& Conn, const QString& TableSuffi
 }
 
 bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                             const QString& FileName, std::int32_t DataFilter, bool English, QString& ErrorText) {
+                             const QString& FileName, std::int32_t DataFilter, bool English,
+                             QString& ErrorText) {
     ErrorText.clear();
     try {
         // Declared so that the dataset goes before its provider and query.
@@ -216,25 +230,27 @@ bool TPosDataIntf::createStructure(TSQLConnection& Conn, const QString& TableSuf
     }
 }
 
-bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                        std::int32_t& AddressFieldCount) {
+bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix,
+                                        const QString& FileName, std::int32_t& AddressFieldCount) {
     QString error;
     return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, false, error);
 }
 
-bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                        std::int32_t& AddressFieldCount, QString& ErrorText) {
+bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix,
+                                        const QString& FileName, std::int32_t& AddressFieldCount,
+                                        QString& ErrorText) {
     return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, false, ErrorText);
 }
 
-bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                           std::int32_t& AddressFieldCount) {
+bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix,
+                                           const QString& FileName, std::int32_t& AddressFieldCount) {
     QString error;
     return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, true, error);
 }
 
-bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                           std::int32_t& AddressFieldCount, QString& ErrorText) {
+bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix,
+                                           const QString& FileName, std::int32_t& AddressFieldCount,
+                                           QString& ErrorText) {
     return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, true, ErrorText);
 }
 
@@ -242,6 +258,7 @@ bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& 
 
 bool TPosDataIntf::StampSale(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                              const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey) {
-    return RunExecSQL(Conn, StampSaleSQL(Conn, TableSuffix, SaleKey, FullInvNo, PrintCount, CustomerKey).join(kLineBreak),
-                      true);
+    return RunExecSQL(
+        Conn, StampSaleSQL(Conn, TableSuffix, SaleKey, FullInvNo, PrintCount, CustomerKey).join(kLineBreak),
+        true);
 }

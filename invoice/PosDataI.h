@@ -26,7 +26,8 @@ public:
     // when none matches. A failing query leaves the result empty and puts the driver's message
     // into ErrorText (cleared on success).
     QString GetPosTable(zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date);
-    QString GetPosTable(zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date, QString& ErrorText);
+    QString GetPosTable(zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date,
+                        QString& ErrorText);
     // PSH_KEY of the sale of type 1 or 2 with that number, else -1 (also when the query fails,
     // with the message in ErrorText).
     std::int32_t GetSaleKey(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo);
@@ -38,8 +39,8 @@ public:
     // the line filter (1: till lines only, 2: lines in force only, other: both). Errors pass to
     // the caller.
     void OpenSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                       std::int32_t DataFilter, bool English, zv::TSQLQuery& Query, zv::TDataSetProvider& Provider,
-                       zv::TClientDataSet& Lines);
+                       std::int32_t DataFilter, bool English, zv::TSQLQuery& Query,
+                       zv::TDataSetProvider& Provider, zv::TClientDataSet& Lines);
     // Opens the lines and saves them to the file. Never raises: a failure gives False with the
     // message in ErrorText (cleared on success).
     bool ReadSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
@@ -56,10 +57,11 @@ public:
                               std::int32_t& AddressFieldCount);
     bool CreatePrintStructure(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
                               std::int32_t& AddressFieldCount, QString& ErrorText);
-    bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                 std::int32_t& AddressFieldCount);
-    bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                                 std::int32_t& AddressFieldCount, QString& ErrorText);
+    bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix,
+                                 const QString& FileName, std::int32_t& AddressFieldCount);
+    bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix,
+                                 const QString& FileName, std::int32_t& AddressFieldCount,
+                                 QString& ErrorText);
 
     // Stamps the sale header with the full invoice number, the print count and the customer
     // through RunExecSQL (its error box on failure); True when the statement ran.
@@ -68,14 +70,17 @@ public:
 
     // The statements, line by line; values from outside go in as literals of the connection's
     // database that they cannot end.
-    static QStringList PosTableSQL(const zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date);
-    static QStringList SaleKeySQL(const zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo);
+    static QStringList PosTableSQL(const zv::TSQLConnection& Conn, const QString& Station,
+                                   zv::TDateTime Date);
+    static QStringList SaleKeySQL(const zv::TSQLConnection& Conn, const QString& TableSuffix,
+                                  const QString& PshNo);
     static QStringList SaleLinesSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t DataFilter,
                                     bool English);
     static QStringList AddressStructureSQL();
     static QStringList SaleStructureSQL(const QString& TableSuffix, bool English);
-    static QStringList StampSaleSQL(const zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                                    const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey);
+    static QStringList StampSaleSQL(const zv::TSQLConnection& Conn, const QString& TableSuffix,
+                                    std::int32_t SaleKey, const QString& FullInvNo, std::int32_t PrintCount,
+                                    std::int32_t CustomerKey);
 
     // Adds the fourteen computed fields of the sale-columns layout to the dataset's definitions.
     static void AddComputedFieldDefs(zv::TClientDataSet& Cds);

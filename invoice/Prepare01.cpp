@@ -22,9 +22,15 @@ constexpr std::int32_t kLastKind = 168;
 // SKU VAT type of goods exempt from VAT.
 constexpr std::int32_t kVatExempt = 3;
 
-const char16_t* const kKindTexts[] = {u"นาทีทอง",          u"นาทีทองราคาลดตามจำนวน", u"นาทีทองส่วนลดเพิ่มตามจำนวน",
-                                      u"นาทีทองแถมตามจำนวน", u"ราคาลดตามจำนวน",        u"ส่วนลดเพิ่มตามจำนวน",
-                                      u"แถมตามจำนวน",       u"ราคาขายส่ง",           u"ราคาขายส่ง"};
+const char16_t* const kKindTexts[] = {u"นาทีทอง",
+                                      u"นาทีทองราคาลดตามจำนวน",
+                                      u"นาทีทองส่วนลดเพิ่มตามจำนวน",
+                                      u"นาทีทองแถมตามจำนวน",
+                                      u"ราคาลดตามจำนวน",
+                                      u"ส่วนลดเพิ่มตามจำนวน",
+                                      u"แถมตามจำนวน",
+                                      u"ราคาขายส่ง",
+                                      u"ราคาขายส่ง"};
 
 bool blank(const QString& s) {
     return zv::Trim(s).isEmpty();
@@ -59,41 +65,41 @@ QStringList TPrepare01::HeaderSQL(const QString& TableSuffix, std::int32_t SaleK
 // at most one row of them and appears once.
 QStringList TPrepare01::GoodsSQL(const QString& TableSuffix, std::int32_t SaleKey) {
     const QString& sfx = TableSuffix;
-    return {u"SELECT SKU_NAME, UTQ_NAME, UTQ_QTY, SKU_VAT_TY,"_s,
-            u"A.MINKEY, A.PSD_KEYIN, A.PSD_SERIAL, A.PSD_U_PRC, A.PSD_U_PRCK, A.PSD_STATUS,"_s,
-            u"A.SUMQTY, A.PSD_DSC_KEYIN, A.SUMB4MKT, A.SUMB4NETSELL, A.SUMB4NETVAT, A.SUMB4NETAMT,"_s,
-            u"B.NEWUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO"_s,
-            u"FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, PSD_STATUS,"_s,
-            u"SUM(PSD_QTY) AS SUMQTY, PSD_DSC_KEYIN, MIN(PSD_KEY) AS MINKEY,"_s,
-            u"SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT,"_s,
-            u"SUM(PSD_N_SELL) AS SUMB4NETSELL, SUM(PSD_N_VAT) AS SUMB4NETVAT, SUM(PSD_N_AMT) AS SUMB4NETAMT"_s,
-            Format(u"FROM D%s"_s, {sfx}),
-            Format(u"WHERE PSD_PSH =%d"_s, {SaleKey}),
-            Format(u"AND ((PSD_STATUS=%d)"_s, {0}),
-            Format(u"OR (PSD_STATUS=%d))"_s, {6}),
-            u"AND PSD_CREATOR=0"_s,
-            u"GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK, PSD_STATUS) A"_s,
-            u"JOIN GOODSMASTER ON A.PSD_GOODS=GOODS_KEY"_s,
-            u"JOIN SKUMASTER ON GOODS_SKU=SKU_KEY"_s,
-            u"JOIN UOFQTY ON GOODS_UTQ=UTQ_KEY"_s,
-            u"LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC,"_s,
-            u"SUM(PSD_N_SELL) AS SUMAFNETSELL, SUM(PSD_N_VAT) AS SUMAFNETVAT, SUM(PSD_N_AMT) AS SUMAFNETAMT,"_s,
-            u"MIN(PSD_SKIPPRO) AS PSD_SKIPPRO"_s,
-            Format(u"FROM D%s"_s, {sfx}),
-            Format(u"WHERE PSD_PSH =%d"_s, {SaleKey}),
-            u"AND PSD_SKIPPRO=0"_s,
-            u"AND PSD_CREATOR>0"_s,
-            u"GROUP BY PSD_KEYIN) B ON A.PSD_KEYIN=B.PSD_KEYIN"_s,
-            u"ORDER BY A.MINKEY, A.PSD_KEYIN"_s};
+    return {
+        u"SELECT SKU_NAME, UTQ_NAME, UTQ_QTY, SKU_VAT_TY,"_s,
+        u"A.MINKEY, A.PSD_KEYIN, A.PSD_SERIAL, A.PSD_U_PRC, A.PSD_U_PRCK, A.PSD_STATUS,"_s,
+        u"A.SUMQTY, A.PSD_DSC_KEYIN, A.SUMB4MKT, A.SUMB4NETSELL, A.SUMB4NETVAT, A.SUMB4NETAMT,"_s,
+        u"B.NEWUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO"_s,
+        u"FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, PSD_STATUS,"_s,
+        u"SUM(PSD_QTY) AS SUMQTY, PSD_DSC_KEYIN, MIN(PSD_KEY) AS MINKEY,"_s,
+        u"SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT,"_s,
+        u"SUM(PSD_N_SELL) AS SUMB4NETSELL, SUM(PSD_N_VAT) AS SUMB4NETVAT, SUM(PSD_N_AMT) AS SUMB4NETAMT"_s,
+        Format(u"FROM D%s"_s, {sfx}),
+        Format(u"WHERE PSD_PSH =%d"_s, {SaleKey}),
+        Format(u"AND ((PSD_STATUS=%d)"_s, {0}),
+        Format(u"OR (PSD_STATUS=%d))"_s, {6}),
+        u"AND PSD_CREATOR=0"_s,
+        u"GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK, PSD_STATUS) A"_s,
+        u"JOIN GOODSMASTER ON A.PSD_GOODS=GOODS_KEY"_s,
+        u"JOIN SKUMASTER ON GOODS_SKU=SKU_KEY"_s,
+        u"JOIN UOFQTY ON GOODS_UTQ=UTQ_KEY"_s,
+        u"LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC,"_s,
+        u"SUM(PSD_N_SELL) AS SUMAFNETSELL, SUM(PSD_N_VAT) AS SUMAFNETVAT, SUM(PSD_N_AMT) AS SUMAFNETAMT,"_s,
+        u"MIN(PSD_SKIPPRO) AS PSD_SKIPPRO"_s,
+        Format(u"FROM D%s"_s, {sfx}),
+        Format(u"WHERE PSD_PSH =%d"_s, {SaleKey}),
+        u"AND PSD_SKIPPRO=0"_s,
+        u"AND PSD_CREATOR>0"_s,
+        u"GROUP BY PSD_KEYIN) B ON A.PSD_KEYIN=B.PSD_KEYIN"_s,
+        u"ORDER BY A.MINKEY, A.PSD_KEYIN"_s};
 }
 
 QStringList TPrepare01::MarketingSumSQL(const QString& TableSuffix, std::int32_t SaleKey,
                                         const QStringList& Conditions) {
-    QStringList sql{u"SELECT SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT"_s,
-                    Format(u"FROM D%s"_s, {TableSuffix}),
-                    u"JOIN GOODSMASTER ON PSD_GOODS=GOODS_KEY"_s,
-                    u"JOIN SKUMASTER ON GOODS_SKU=SKU_KEY"_s,
-                    Format(u"WHERE PSD_PSH =%d"_s, {SaleKey})};
+    QStringList sql{
+        u"SELECT SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT"_s,
+        Format(u"FROM D%s"_s, {TableSuffix}), u"JOIN GOODSMASTER ON PSD_GOODS=GOODS_KEY"_s,
+        u"JOIN SKUMASTER ON GOODS_SKU=SKU_KEY"_s, Format(u"WHERE PSD_PSH =%d"_s, {SaleKey})};
     return sql + Conditions;
 }
 
@@ -104,13 +110,15 @@ QStringList TPrepare01::KindRangeSumSQL(const QString& TableSuffix, std::int32_t
 }
 
 QStringList TPrepare01::KindBeforeSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t Kind) {
-    return MarketingSumSQL(TableSuffix, SaleKey,
-                           {u"AND PSD_STATUS=0"_s, u"AND PSD_CREATOR=0"_s, Format(u"AND PSD_SKIPPRO=%d"_s, {Kind})});
+    return MarketingSumSQL(
+        TableSuffix, SaleKey,
+        {u"AND PSD_STATUS=0"_s, u"AND PSD_CREATOR=0"_s, Format(u"AND PSD_SKIPPRO=%d"_s, {Kind})});
 }
 
 QStringList TPrepare01::KindAfterSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t Kind) {
-    return MarketingSumSQL(TableSuffix, SaleKey,
-                           {u"AND PSD_STATUS=0"_s, u"AND PSD_SKIPPRO=0"_s, Format(u"AND PSD_CREATOR=%d"_s, {Kind})});
+    return MarketingSumSQL(
+        TableSuffix, SaleKey,
+        {u"AND PSD_STATUS=0"_s, u"AND PSD_SKIPPRO=0"_s, Format(u"AND PSD_CREATOR=%d"_s, {Kind})});
 }
 
 QStringList TPrepare01::CampaignSQL(const QString& TableSuffix, std::int32_t SaleKey) {
@@ -242,9 +250,12 @@ void TPrepare01::AddGoodsLines(const TSQLQuery& Header, TClientDataSet& Target, 
         Target.FieldByName(u"PSD_UTQ_QTY"_s).SetAsCurrency(money(q, u"UTQ_QTY"_s));
         Target.FieldByName(u"VAT_SYMBOL"_s)
             .SetAsString(q.FieldByName(u"SKU_VAT_TY"_s).AsInteger() == kVatExempt ? u"I"_s : u"#"_s);
-        Target.FieldByName(u"PSD_NET_SELL"_s).SetAsCurrency(money(q, promoted ? u"SUMAFNETSELL"_s : u"SUMB4NETSELL"_s));
-        Target.FieldByName(u"PSD_NET_VAT"_s).SetAsCurrency(money(q, promoted ? u"SUMAFNETVAT"_s : u"SUMB4NETVAT"_s));
-        Target.FieldByName(u"PSD_NET_AMT"_s).SetAsCurrency(money(q, promoted ? u"SUMAFNETAMT"_s : u"SUMB4NETAMT"_s));
+        Target.FieldByName(u"PSD_NET_SELL"_s)
+            .SetAsCurrency(money(q, promoted ? u"SUMAFNETSELL"_s : u"SUMB4NETSELL"_s));
+        Target.FieldByName(u"PSD_NET_VAT"_s)
+            .SetAsCurrency(money(q, promoted ? u"SUMAFNETVAT"_s : u"SUMB4NETVAT"_s));
+        Target.FieldByName(u"PSD_NET_AMT"_s)
+            .SetAsCurrency(money(q, promoted ? u"SUMAFNETAMT"_s : u"SUMB4NETAMT"_s));
         Target.Post();
         FTotal += b4mkt;
         const QString serial = text(q, u"PSD_SERIAL"_s);
@@ -268,7 +279,8 @@ void TPrepare01::addMarketingLines(const TSQLQuery& Header, TClientDataSet& Targ
     }
     const Currency kindSum = sumOf(KindRangeSumSQL(TableSuffix, SaleKey));
     const bool marketing = !campaigns.empty() || kindSum > Currency();
-    const bool billOrMember = !blank(text(Header, u"PSH_DSC_KEYIN"_s)) || money(Header, u"PSH_DSC_MBV"_s) > Currency();
+    const bool billOrMember =
+        !blank(text(Header, u"PSH_DSC_KEYIN"_s)) || money(Header, u"PSH_DSC_MBV"_s) > Currency();
 
     if (marketing)
         AddLine(Header, Target, 2, u"รวมก่อนลดการตลาด"_s, FTotal);
@@ -326,8 +338,9 @@ void TPrepare01::addClosingLines(const TSQLQuery& Header, TClientDataSet& Target
         AddLine(Header, Target, 11, u"ค่าธรรมเนียม"_s, fee);
         AddLine(Header, Target, 11, u"รวมหลังค่าธรรมเนียม"_s, fee + FTotal);
     }
-    const Currency rounding = TZuvelMoney::Round_Baht(money(Header, u"PSH_CHARGE"_s), TZuvelMoneyRound::mrTwoDigits) -
-                              money(Header, u"PSH_B4_CHARGE"_s);
+    const Currency rounding =
+        TZuvelMoney::Round_Baht(money(Header, u"PSH_CHARGE"_s), TZuvelMoneyRound::mrTwoDigits) -
+        money(Header, u"PSH_B4_CHARGE"_s);
     if (rounding != Currency())
         AddLine(Header, Target, 11, u"ปัดเศษสะดวกทอน"_s, rounding);
 }
@@ -343,13 +356,16 @@ void TPrepare01::AddPaymentLines(const TSQLQuery& Header, TClientDataSet& Target
         if (kind == 2 && paid < Currency())
             paid = -paid;
         BeginLine(Header, Target, 11, text(q, u"PMT_NAME"_s), paid);
-        auto set = [&](const QString& field) { Target.FieldByName(field).SetValue(q.FieldByName(field).Value()); };
+        auto set = [&](const QString& field) {
+            Target.FieldByName(field).SetValue(q.FieldByName(field).Value());
+        };
         Target.FieldByName(u"PSP_PMT"_s).SetAsInteger(kind);
         Target.FieldByName(u"PSP_CAT"_s).SetAsInteger(q.FieldByName(u"PMT_CAT"_s).AsInteger());
         Target.FieldByName(u"PSP_BAHT"_s).SetAsCurrency(paid);
         const bool debtor = kind == 20 || kind == 22 || kind == 23;
         Target.FieldByName(u"PSP_NAME"_s)
-            .SetAsString(debtor ? Format(u"รหัสลูกหนี้ : %s"_s, {text(q, u"PSP_AR_CODE"_s)}) : text(q, u"PMT_NAME"_s));
+            .SetAsString(debtor ? Format(u"รหัสลูกหนี้ : %s"_s, {text(q, u"PSP_AR_CODE"_s)})
+                                : text(q, u"PMT_NAME"_s));
         if (kind == 19) {
             set(u"PSP_CHEQUE_OWNER"_s);
             set(u"PSP_CHEQUE_INFO"_s);

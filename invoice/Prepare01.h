@@ -19,10 +19,10 @@ public:
     // Writes the printed lines of the sale into the file ("<REPRINT>" as mode adds the reprint
     // banner first). A sale without header gives a file without rows. A failing query gives
     // False with its message in ErrorText and writes no file; otherwise True.
-    bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey, const QString& FileName,
-                 const QString& Mode, QString& ErrorText);
-    bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey, const QString& FileName,
-                 const QString& Mode);
+    bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+                 const QString& FileName, const QString& Mode, QString& ErrorText);
+    bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+                 const QString& FileName, const QString& Mode);
 
     // Goods lines, marketing discounts and their subtotals, bill and member discounts, net, fee
     // and rounding.
@@ -41,7 +41,8 @@ public:
     static QStringList HeaderSQL(const QString& TableSuffix, std::int32_t SaleKey);
     static QStringList GoodsSQL(const QString& TableSuffix, std::int32_t SaleKey);
     // The amount before marketing discounts of the sale's lines that meet the extra conditions.
-    static QStringList MarketingSumSQL(const QString& TableSuffix, std::int32_t SaleKey, const QStringList& Conditions);
+    static QStringList MarketingSumSQL(const QString& TableSuffix, std::int32_t SaleKey,
+                                       const QStringList& Conditions);
     // Superseded lines of kinds 160 to 168, kind k alone (before) and its replacements (after).
     static QStringList KindRangeSumSQL(const QString& TableSuffix, std::int32_t SaleKey);
     static QStringList KindBeforeSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t Kind);

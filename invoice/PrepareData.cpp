@@ -23,57 +23,35 @@ struct FieldSpec {
 };
 
 const FieldSpec kFields[] = {
-    {"ADDB_COMPANY", zv::ftString, 100},
-    {"ADDB_BRANCH", zv::ftString, 60},
-    {"ADDB_TAX_ID", zv::ftString, 13},
-    {"ADDB_ADDB_1", zv::ftString, 60},
-    {"ADDB_ADDB_2", zv::ftString, 60},
-    {"ADDB_ADDB_3", zv::ftString, 60},
-    {"ADDB_PROVINCE", zv::ftString, 60},
-    {"ADDB_POST", zv::ftString, 5},
-    {"ADDB_PHONE", zv::ftString, 60},
-    {"ADDB_FAX", zv::ftString, 30},
-    {"ADDB_WEBSITE", zv::ftString, 60},
-    {"PSH_NO", zv::ftString, 16},
-    {"PSH_TAX_INV", zv::ftString, 16},
-    {"PSH_CNT_INV", zv::ftInteger, 0},
-    {"PSH_ADDB", zv::ftInteger, 0},
-    {"PSH_DATE", zv::ftDate, 0},
-    {"PSH_STOP", zv::ftTime, 0},
-    {"PSH_CASHIER", zv::ftString, 15},
-    {"PSD_TYPE", zv::ftInteger, 0},
-    {"PSD_KEYIN", zv::ftString, 24},
-    {"PSD_NAME", zv::ftString, 40},
-    {"PSD_U_PRC", zv::ftCurrency, 0},
-    {"PSD_QTY", zv::ftCurrency, 0},
-    {"PSD_DISC", zv::ftString, 20},
-    {"PSD_VALUES", zv::ftCurrency, 0},
-    {"PSD_UTQ_NAME", zv::ftString, 30},
-    {"PSD_UTQ_QTY", zv::ftCurrency, 0},
-    {"PSD_R_DATA", zv::ftString, 30},
-    {"VAT_SYMBOL", zv::ftString, 1},
-    {"PSD_NET_AMT", zv::ftCurrency, 0},
-    {"PSD_NET_VAT", zv::ftCurrency, 0},
-    {"PSD_NET_SELL", zv::ftCurrency, 0},
-    {"PSP_PMT", zv::ftInteger, 0},
-    {"PSP_CAT", zv::ftInteger, 0},
-    {"PSP_NAME", zv::ftString, 60},
-    {"PSP_CARD_NO", zv::ftString, 16},
-    {"PSP_EXPIRE", zv::ftString, 10},
-    {"PSP_APPROV", zv::ftString, 20},
-    {"PSP_BAHT", zv::ftCurrency, 0},
-    {"PSP_CHEQUE_OWNER", zv::ftString, 60},
-    {"PSP_CHEQUE_INFO", zv::ftString, 60},
-    {"PSP_CHEQUE_NO", zv::ftString, 20},
-    {"PSP_CHEQUE_DD", zv::ftDate, 0},
-    {"PSP_AR_CODE", zv::ftString, 12},
+    {"ADDB_COMPANY", zv::ftString, 100},   {"ADDB_BRANCH", zv::ftString, 60},
+    {"ADDB_TAX_ID", zv::ftString, 13},     {"ADDB_ADDB_1", zv::ftString, 60},
+    {"ADDB_ADDB_2", zv::ftString, 60},     {"ADDB_ADDB_3", zv::ftString, 60},
+    {"ADDB_PROVINCE", zv::ftString, 60},   {"ADDB_POST", zv::ftString, 5},
+    {"ADDB_PHONE", zv::ftString, 60},      {"ADDB_FAX", zv::ftString, 30},
+    {"ADDB_WEBSITE", zv::ftString, 60},    {"PSH_NO", zv::ftString, 16},
+    {"PSH_TAX_INV", zv::ftString, 16},     {"PSH_CNT_INV", zv::ftInteger, 0},
+    {"PSH_ADDB", zv::ftInteger, 0},        {"PSH_DATE", zv::ftDate, 0},
+    {"PSH_STOP", zv::ftTime, 0},           {"PSH_CASHIER", zv::ftString, 15},
+    {"PSD_TYPE", zv::ftInteger, 0},        {"PSD_KEYIN", zv::ftString, 24},
+    {"PSD_NAME", zv::ftString, 40},        {"PSD_U_PRC", zv::ftCurrency, 0},
+    {"PSD_QTY", zv::ftCurrency, 0},        {"PSD_DISC", zv::ftString, 20},
+    {"PSD_VALUES", zv::ftCurrency, 0},     {"PSD_UTQ_NAME", zv::ftString, 30},
+    {"PSD_UTQ_QTY", zv::ftCurrency, 0},    {"PSD_R_DATA", zv::ftString, 30},
+    {"VAT_SYMBOL", zv::ftString, 1},       {"PSD_NET_AMT", zv::ftCurrency, 0},
+    {"PSD_NET_VAT", zv::ftCurrency, 0},    {"PSD_NET_SELL", zv::ftCurrency, 0},
+    {"PSP_PMT", zv::ftInteger, 0},         {"PSP_CAT", zv::ftInteger, 0},
+    {"PSP_NAME", zv::ftString, 60},        {"PSP_CARD_NO", zv::ftString, 16},
+    {"PSP_EXPIRE", zv::ftString, 10},      {"PSP_APPROV", zv::ftString, 20},
+    {"PSP_BAHT", zv::ftCurrency, 0},       {"PSP_CHEQUE_OWNER", zv::ftString, 60},
+    {"PSP_CHEQUE_INFO", zv::ftString, 60}, {"PSP_CHEQUE_NO", zv::ftString, 20},
+    {"PSP_CHEQUE_DD", zv::ftDate, 0},      {"PSP_AR_CODE", zv::ftString, 12},
 };
 
 // Header columns copied onto every row, by name in both.
-const char* const kHeaderFields[] = {"ADDB_COMPANY", "ADDB_BRANCH", "ADDB_TAX_ID", "ADDB_ADDB_1", "ADDB_ADDB_2",
-                                     "ADDB_ADDB_3",  "ADDB_PROVINCE", "ADDB_POST",  "ADDB_PHONE",  "ADDB_FAX",
-                                     "ADDB_WEBSITE", "PSH_ADDB",    "PSH_CNT_INV", "PSH_NO",      "PSH_DATE",
-                                     "PSH_STOP",     "PSH_CASHIER", "PSH_TAX_INV"};
+const char* const kHeaderFields[] = {
+    "ADDB_COMPANY",  "ADDB_BRANCH", "ADDB_TAX_ID", "ADDB_ADDB_1", "ADDB_ADDB_2",  "ADDB_ADDB_3",
+    "ADDB_PROVINCE", "ADDB_POST",   "ADDB_PHONE",  "ADDB_FAX",    "ADDB_WEBSITE", "PSH_ADDB",
+    "PSH_CNT_INV",   "PSH_NO",      "PSH_DATE",    "PSH_STOP",    "PSH_CASHIER",  "PSH_TAX_INV"};
 
 QString L(const char* name) {
     return QString::fromLatin1(name);
@@ -121,8 +99,8 @@ void TPrepareData::AddLine(const TSQLQuery& Header, TClientDataSet& Target, std:
 
 QStringList TPrepareData::MemberSQL(const TSQLConnection& Conn, const QString& MemberCode) {
     return {QStringLiteral("SELECT MT_NAME, MB_INTL, MB_NAME, MB_SURNME,"),
-            QStringLiteral("MB_CODE, MB_CARD, MB_EXPIRE, MB_BIRTH, MB_SH_POINT, MB_SH_DATE"), QStringLiteral("FROM MEMBER"),
-            QStringLiteral("JOIN MBTYPE ON MB_MT = MT_KEY"),
+            QStringLiteral("MB_CODE, MB_CARD, MB_EXPIRE, MB_BIRTH, MB_SH_POINT, MB_SH_DATE"),
+            QStringLiteral("FROM MEMBER"), QStringLiteral("JOIN MBTYPE ON MB_MT = MT_KEY"),
             Format(QStringLiteral("WHERE (MB_CODE = %s)"), {Conn.QuoteLiteral(MemberCode)})};
 }
 
@@ -140,7 +118,9 @@ void TPrepareData::AddMemberLines(const TSQLQuery& Header, TClientDataSet& Targe
     q.Open();
     if (q.Eof())
         return;
-    auto text = [&q](const char* field) { return q.FieldByName(L(field)).AsString(); };
+    auto text = [&q](const char* field) {
+        return q.FieldByName(L(field)).AsString();
+    };
     auto date = [&q](const char* field) {
         return ZuvelDate->ShowDate(q.FieldByName(L(field)).AsDateTime(), kBuddhistEra);
     };
@@ -148,11 +128,13 @@ void TPrepareData::AddMemberLines(const TSQLQuery& Header, TClientDataSet& Targe
     AddLine(Header, Target, 72, Format(u"รหัสสมาชิก : %s"_s, {text("MB_CODE")}), Currency());
     AddLine(Header, Target, 73, Format(u"เลขบัตรสมาชิก : %s"_s, {text("MB_CARD")}), Currency());
     AddLine(Header, Target, 74,
-            Format(u"ชื่อสมาชิก : %s%s %s"_s, {text("MB_INTL"), text("MB_NAME"), text("MB_SURNME")}), Currency());
+            Format(u"ชื่อสมาชิก : %s%s %s"_s, {text("MB_INTL"), text("MB_NAME"), text("MB_SURNME")}),
+            Currency());
     AddLine(Header, Target, 75, Format(u"บัตรหมดอายุ : %s"_s, {date("MB_EXPIRE")}), Currency());
     AddLine(Header, Target, 76, Format(u"วันเกิด : %s"_s, {date("MB_BIRTH")}), Currency());
     AddLine(Header, Target, 77,
-            Format(u"แต้มสะสม : %8.0n"_s, {q.FieldByName(QStringLiteral("MB_SH_POINT")).AsCurrency()}), Currency());
+            Format(u"แต้มสะสม : %8.0n"_s, {q.FieldByName(QStringLiteral("MB_SH_POINT")).AsCurrency()}),
+            Currency());
     AddLine(Header, Target, 78, Format(u"วันที่สะสม : %s"_s, {date("MB_SH_DATE")}), Currency());
 }
 
@@ -165,8 +147,8 @@ void TPrepareData::AddSalesmanLine(const TSQLQuery& Header, TClientDataSet& Targ
     q.Open();
     if (q.Eof())
         return;
-    AddLine(Header, Target, 81, Format(u"พนง.ขาย : %s"_s, {q.FieldByName(QStringLiteral("SLMN_NAME")).AsString()}),
-            Currency());
+    AddLine(Header, Target, 81,
+            Format(u"พนง.ขาย : %s"_s, {q.FieldByName(QStringLiteral("SLMN_NAME")).AsString()}), Currency());
 }
 
 void TPrepareData::AddTravelLines(const TSQLQuery& Header, TClientDataSet& Target) {

@@ -32,8 +32,8 @@ QString shown(const QString& format, Currency value) {
 
 } // namespace
 
-void TSaleLines::CopyFieldsByPosition(TClientDataSet& Source, TClientDataSet& Target, std::int32_t SourceStart,
-                                      std::int32_t TargetStart) {
+void TSaleLines::CopyFieldsByPosition(TClientDataSet& Source, TClientDataSet& Target,
+                                      std::int32_t SourceStart, std::int32_t TargetStart) {
     TZuvelDbPost::DupRec(Source, Target, SourceStart, TargetStart);
 }
 
@@ -56,7 +56,8 @@ void TSaleLines::AddSeparatorLine() {
 }
 
 void TSaleLines::AddSummaryLine(const QString& Label, Currency Amount) {
-    Items.append({QString(), {QString(), Label, QString(), QString(), QString(), shown(dsplBahtFmtStr, Amount)}});
+    Items.append(
+        {QString(), {QString(), Label, QString(), QString(), QString(), shown(dsplBahtFmtStr, Amount)}});
 }
 
 void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
@@ -70,8 +71,8 @@ void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
 
     TSaleTotals& t = Totals;
     t.BeforeMarketing = money(lines, u"PSH_B4_MKT"_s);
-    t.Marketing = sumOf(lines, {u"PSH_D_REPACK", u"PSH_D_QTYUPRC", u"PSH_D_QTYUDSC", u"PSH_D_QTYUFREE", u"PSH_D_QFREE",
-                                u"PSH_D_VFREE", u"PSH_D_QXCHG", u"PSH_D_VXCHG"});
+    t.Marketing = sumOf(lines, {u"PSH_D_REPACK", u"PSH_D_QTYUPRC", u"PSH_D_QTYUDSC", u"PSH_D_QTYUFREE",
+                                u"PSH_D_QFREE", u"PSH_D_VFREE", u"PSH_D_QXCHG", u"PSH_D_VXCHG"});
     t.BeforeTotalDiscount = money(lines, u"PSH_B4_TDSC"_s);
     t.TotalDiscount = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV", u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
     t.Coupon = sumOf(lines, {u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
@@ -119,7 +120,8 @@ bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
             unitPrice = money(lines, u"PSD_U_PRC"_s);
             const std::int32_t cat = lines.FieldByName(u"PSD_U_CAT"_s).AsInteger();
             if (cat >= 1 && cat <= 3)
-                unitDiscount = sumOf(lines, {u"PSD_DSC_PCNTV", u"PSD_CPN_PCNTV", u"PSD_DSC_BAHTV", u"PSD_CPN_BAHTV"});
+                unitDiscount =
+                    sumOf(lines, {u"PSD_DSC_PCNTV", u"PSD_CPN_PCNTV", u"PSD_DSC_BAHTV", u"PSD_CPN_BAHTV"});
         }
         QString name = lines.FieldByName(u"GOODS_ALIAS"_s).AsString();
         if (zv::Trim(name).isEmpty())

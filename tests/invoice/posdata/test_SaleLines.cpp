@@ -1,0 +1,275 @@
+// The print dataset of a sale read in the sale-columns layouts (the fourteen computed fields, VAT
+// split, normal and promotion totals, line prices and discounts, line filters) and the list the
+// main form shows; the printed-lines layout loaded as it is.
+
+#include "PosDataI.h"
+#include "PosTestDb.h"
+#include "Prepare01.h"
+#include "SaleLines.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using postest::PosFixture;
+using zv::Currency;
+
+namespace {
+
+Currency C(const char* text) {
+    Currency c;
+    EXPECT_TRUE(Currency::tryParse(QString::fromLatin1(text), c)) << text;
+    return c;
+}
+
+TEST(SaleLinesVat, VatOfCharge) {
+    struct Case {
+        const char* charge;
+        const char* nonVat;
+        const char* rate;
+        const char* vat;
+    };
+    const Case cases[] = {
+        {"107", "0", "7", "7"},       {"100", "0", "7", "6.54"},     {"266.9", "141.8", "7", "8.18"},
+        {"1100", "0", "10", "100"},   {"542.75", "0", "7", "35.51"}, {"0", "0", "7", "0"},
+        {"948", "740", "7", "13.61"}, {"-107", "0", "7", "-7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSaleLines::VatOf(C(c.charge), C(c.nonVat), C(c.rate)), C(c.vat))
+            << c.charge << " " << c.nonVat;
+}
+
+class SaleLinesTest : public PosFixture {
+protected:
+    // Reads the sale the way the main form does for kinds 0 (english false) and 2 (true).
+    bool build(const QString& suffix, int key, int filter, bool english = false, const char* rate = "7") {
+        TPosDataIntf pos;
+        QString error;
+        std::int32_t first = 0;
+        const QString printFile = file(u"FullTInv.cds"_s);
+        const QString saleFile = file(u"PosData.cds"_s);
+        const bool built = english ? pos.CreatePrintStructureEng(db().conn(), suffix, printFile, first, error)
+                                   : pos.CreatePrintStructure(db().conn(), suffix, printFile, first, error);
+        EXPECT_TRUE(built) << error.toStdString();
+        const bool read = english ? pos.ReadSaleLinesEng(db().conn(), suffix, key, saleFile, filter, error)
+                                  : pos.ReadSaleLines(db().conn(), suffix, key, saleFile, filter, error);
+        EXPECT_TRUE(read) << error.toStdString();
+        return lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C(rate), filter);
+    }
+
+    QString money(const QString& field) const { return fullTInv.FieldByName(field).AsCurrency().toString(); }
+
+    TSaleLines lines;
+    zv::TClientDataSet fullTInv{u"FullTInv"_s};
+};
+
+struct HeaderCase {
+    const char* suffix;
+    int key;
+    int filter;
+    int rows;
+    // computed header fields
+    const char* vat;
+    const char* vatGoods;
+    const char* vatSell;
+    const char* goods;
+    const char* normal;
+    const char* promotion;
+    const char* coupon;
+    const char* disc;
+    const char* cpnDisc;
+};
+
+TEST_P(SaleLinesTest, ComputedHeaderFieldsOnEveryRow) {
+    const HeaderCase cases[] = {
+        // promotion lines in force: tag 03 lines go to the promotion total
+        {"2403", 2, 2, 4, "24.47", "349.53", "374", "349.53", "20", "354", "0", "0", "0"},
+        // till lines only: all of them normal
+        {"2403", 2, 1, 4, "24.47", "349.53", "374", "349.53", "411", "0", "0", "0", "0"},
+        // bill discount 5 % and coupon 20
+        {"2403", 4, 2, 3, "69.67", "995.33", "1065", "995.33", "1142.3", "0", "20", "57.12", "77.12"},
+        // VAT-exempt goods (PSH_N_NV)
+        {"2404", 9, 2, 5, "8.18", "116.92", "125.1", "258.72", "141.8", "125.1", "0", "0", "0"},
+        // voided line left out, status-6 line kept
+        {"2404", 10, 2, 5, "35.51", "507.24", "542.75", "507.24", "490.5", "0", "0", "0", "0"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE("sale " + std::to_string(c.key) + " filter " + std::to_string(c.filter));
+        ASSERT_TRUE(build(QString::fromLatin1(c.suffix), c.key, c.filter));
+        EXPECT_EQ(fullTInv.RecordCount(), c.rows);
+        EXPECT_EQ(fullTInv.RecNo(), 1);
+        for (fullTInv.First(); !fullTInv.Eof(); fullTInv.Next()) {
+            EXPECT_EQ(money(u"PSH_VAT_RATE"_s), u"7"_s);
+            EXPECT_EQ(money(u"PSH_VAT_APX"_s), QString::fromLatin1(c.vat));
+            EXPECT_EQ(money(u"PSH_VAT_GOODS"_s), QString::fromLatin1(c.vatGoods));
+            EXPECT_EQ(money(u"PSH_VAT_SELL"_s), QString::fromLatin1(c.vatSell));
+            EXPECT_EQ(money(u"PSH_GOODS"_s), QString::fromLatin1(c.goods));
+            EXPECT_EQ(money(u"PSH_NORMAL"_s), QString::fromLatin1(c.normal));
+            EXPECT_EQ(money(u"PSH_PROMOTION"_s), QString::fromLatin1(c.promotion));
+            EXPECT_EQ(money(u"PSH_COUPON_V"_s), QString::fromLatin1(c.coupon));
+            EXPECT_EQ(money(u"PSH_DISC_V"_s), QString::fromLatin1(c.disc));
+            EXPECT_EQ(money(u"PSH_CPN_DISC_V"_s), QString::fromLatin1(c.cpnDisc));
+            EXPECT_EQ(fullTInv.FieldByName(u"PSH_KEY"_s).AsInteger(), c.key);
+            EXPECT_TRUE(fullTInv.FieldByName(u"ADDB_COMPANY"_s).IsNull());
+        }
+    }
+}
+
+TEST_P(SaleLinesTest, LinePricesDiscountsAndNames) {
+    struct Case {
+        const char* suffix;
+        int sale;
+        int line;
+        const char* name;
+        const char* price;
+        const char* discount;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"2403", 4, 16, "สบู่เหลว 500 มล.", "79", "23.7", "213.3"},  // category 1: line discount
+        {"2403", 4, 17, "กาต้มน้ำไฟฟ้า 1.7 ลิตร", "890", "50", "840"}, // category 2: line coupon
+        {"2403", 4, 18, "ผงซักฟอก 900 ก.", "89", "0", "89"},        // no category
+        {"2403", 2, 7, "ผงซักฟอก 900 ก.", "89", "10", "168"},       // category 3
+        {"2403", 2, 5, "น้ำดื่มช้างน้อย แพ็ค 6", "50", "0", "150"},      // the goods alias wins
+        {"2404", 10, 42, "ขนมปังโฮลวีท", "25.5", "0", "25.5"},       // keyed price
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(build(QString::fromLatin1(c.suffix), c.sale, 2));
+        ASSERT_TRUE(fullTInv.Locate(u"PSD_KEY"_s, zv::TVariant(c.line)));
+        EXPECT_EQ(fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(money(u"PSD_SHOW_UPRC"_s), QString::fromLatin1(c.price));
+        EXPECT_EQ(money(u"PSD_SHOW_UDSC"_s), QString::fromLatin1(c.discount));
+        EXPECT_EQ(money(u"PSD_SHOW_UNET"_s), QString::fromLatin1(c.net));
+    }
+}
+
+TEST_P(SaleLinesTest, ListRowsAndSummaryPairs) {
+    const QString sep(20, u'-');
+    auto summary = [](const char* label, const char* amount) {
+        return TSaleListItem{QString(),
+                             {QString(), QString::fromUtf8(label), QString(), QString(), QString(),
+                              QString::fromUtf8(amount)}};
+    };
+    const TSaleListItem separator{QString(), {QString(), QString(), QString(), QString(), QString(), sep}};
+
+    // Service charge and rounding, nothing else.
+    ASSERT_TRUE(build(u"2404"_s, 10, 2));
+    QList<TSaleListItem> expected{
+        {u"1"_s, {u"2000000000145"_s, u"ข้าวผัดกุ้ง"_s, u"2.0000"_s, u"80.00"_s, u"0.00"_s, u"160.00"_s}},
+        {u"2"_s, {u"2000000000152"_s, u"ต้มยำกุ้งน้ำข้น"_s, u"1.0000"_s, u"150.00"_s, u"0.00"_s, u"150.00"_s}},
+        {u"3"_s, {u"2000000000060"_s, u"กาแฟเย็น"_s, u"3.0000"_s, u"45.00"_s, u"0.00"_s, u"135.00"_s}},
+        {u"4"_s,
+         {u"8851234000017"_s, u"น้ำดื่มช้างน้อย 600 มล."_s, u"2.0000"_s, u"10.00"_s, u"0.00"_s, u"20.00"_s}},
+        {u"5"_s, {u"8851234000086"_s, u"ขนมปังโฮลวีท"_s, u"1.0000"_s, u"25.50"_s, u"0.00"_s, u"25.50"_s}},
+        separator,
+        summary("ยอดก่อนค่าบริการ", "490.50"),
+        summary("ค่าบริการ", "52.48"),
+        separator,
+        summary("ยอดก่อนปัดเศษ", "542.98"),
+        summary("ปัดเศษ", "-0.23"),
+        separator};
+    EXPECT_EQ(lines.Items, expected);
+    EXPECT_EQ(lines.Charge, u"542.75"_s);
+    EXPECT_EQ(lines.ThaiBaht, u"(ห้าร้อยสี่สิบสองบาทเจ็ดสิบห้าสตางค์)"_s);
+
+    // Marketing pair only with line filter 1; bill discount and rounding pairs.
+    struct Case {
+        int sale;
+        int filter;
+        QList<TSaleListItem> tail;
+    };
+    const Case cases[] = {
+        {2, 1, {separator, summary("ยอดก่อนลดการตลาด", "411.00"), summary("ลดการตลาด", "37.00"), separator}},
+        {2, 2, {separator}},
+        {4,
+         2,
+         {separator, summary("ยอดก่อนลดรวม", "1,142.30"), summary("ลดรวม", "77.12"), separator,
+          summary("ยอดก่อนปัดเศษ", "1,065.18"), summary("ปัดเศษ", "-0.18"), separator}},
+        {5,
+         2,
+         {separator, summary("ยอดก่อนลดสมาชิก", "268.00"), summary("ลดสมาชิก", "8.04"), separator,
+          summary("ยอดก่อนปัดเศษ", "259.96"), summary("ปัดเศษ", "-0.21"), separator}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("sale " + std::to_string(c.sale) + " filter " + std::to_string(c.filter));
+        ASSERT_TRUE(build(u"2403"_s, c.sale, c.filter));
+        EXPECT_EQ(lines.Items.mid(fullTInv.RecordCount()), c.tail);
+    }
+}
+
+TEST_P(SaleLinesTest, FeeAndStoredStamp) {
+    ASSERT_TRUE(build(u"2404"_s, 11, 2));
+    const QString sep(20, u'-');
+    ASSERT_EQ(lines.Items.size(), 2 + 3 + 1);
+    EXPECT_EQ(lines.Items[3].SubItems, (QStringList{QString(), u"ยอดก่อนค่าธรรมเนียม"_s, QString(), QString(),
+                                                    QString(), u"2,190.00"_s}));
+    EXPECT_EQ(lines.Items[4].SubItems,
+              (QStringList{QString(), u"ค่าธรรมเนียม"_s, QString(), QString(), QString(), u"43.80"_s}));
+    EXPECT_EQ(lines.StoredFullInvNo, QString());
+    EXPECT_EQ(lines.CustomerKey, -1);
+
+    struct Case {
+        int sale;
+        const char16_t* stored;
+        int count;
+        int customer;
+    };
+    const Case cases[] = {{7, u"IV256703/005", 1, 101}, {8, u"", 0, 102}, {1, u"", 0, -1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(build(u"2403"_s, c.sale, 2));
+        EXPECT_EQ(lines.StoredFullInvNo, QString::fromUtf16(c.stored));
+        EXPECT_EQ(lines.PrintCount, c.count);
+        EXPECT_EQ(lines.CustomerKey, c.customer);
+    }
+}
+
+TEST_P(SaleLinesTest, EnglishLayoutCarriesBothNames) {
+    ASSERT_TRUE(build(u"2404"_s, 10, 2, true));
+    ASSERT_TRUE(fullTInv.Locate(u"PSD_KEY"_s, zv::TVariant(39)));
+    EXPECT_EQ(fullTInv.FieldByName(u"SKU_E_NAME"_s).AsString(), u"Iced Coffee"_s);
+    EXPECT_EQ(fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(), u"กาแฟเย็น"_s);
+    EXPECT_EQ(fullTInv.FieldByName(u"UTQ_NAME"_s).AsString(), u"แก้ว"_s);
+    EXPECT_EQ(money(u"PSH_VAT_APX"_s), u"35.51"_s);
+}
+
+TEST_P(SaleLinesTest, CancelledSaleIsReported) {
+    EXPECT_FALSE(build(u"2403"_s, 6, 2));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text, u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s);
+    EXPECT_EQ(messages.last().kind, zv::mtError);
+    EXPECT_TRUE(lines.Items.isEmpty());
+    EXPECT_TRUE(fullTInv.IsEmpty());
+}
+
+TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
+    TPrepare01 prepare;
+    QString error;
+    const QString saleFile = file(u"PosData.cds"_s);
+    ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 7, saleFile, QString(), error))
+        << error.toStdString();
+    ASSERT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile));
+    EXPECT_EQ(lines.StoredFullInvNo, u"IV256703/005"_s);
+    EXPECT_EQ(lines.PrintCount, 1);
+    EXPECT_EQ(lines.CustomerKey, 101);
+    const QList<TSaleListItem> expected{
+        {u"1"_s,
+         {u"8851234000185"_s, u"น้ำดื่มช้างน้อย 600 มล."_s, u"10.0000"_s, u"75.00"_s, QString(), u"750.00"_s}},
+        {u"2"_s, {u"8851234000116"_s, u"น้ำมันพืช 1 ลิตร"_s, u"6.0000"_s, u"52.00"_s, QString(), u"312.00"_s}},
+        {u"3"_s, {QString(), u"สุทธิ"_s, u"0.0000"_s, u"0.00"_s, QString(), u"1,062.00"_s}},
+        {u"4"_s, {QString(), u"ลูกหนี้การค้า"_s, u"0.0000"_s, u"0.00"_s, QString(), u"1,062.00"_s}},
+    };
+    EXPECT_EQ(lines.Items, expected);
+    EXPECT_EQ(fullTInv.RecNo(), 1);
+    EXPECT_EQ(lines.Charge, QString());
+
+    // A sale without rows loads as an empty list.
+    ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 999, saleFile, QString(), error));
+    EXPECT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile));
+    EXPECT_TRUE(lines.Items.isEmpty());
+    EXPECT_EQ(lines.CustomerKey, -1);
+    EXPECT_EQ(fullTInv.FieldCount(), 44);
+}
+
+POS_INSTANTIATE(SaleLinesTest);
+
+} // namespace
