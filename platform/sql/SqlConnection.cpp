@@ -100,8 +100,10 @@ TSQLConnection::~TSQLConnection() {
         SetConnected(false);
     } catch (...) { // closing never reports from a destructor
     }
-    for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries))
+    for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries)) {
+        q->detach();
         q->m_connection = nullptr;
+    }
 }
 
 QString TSQLConnection::ParamValue(const QString& name) const {
@@ -126,7 +128,7 @@ void TSQLConnection::SetConnected(bool value) {
         return;
     if (!value) {
         for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries))
-            q->Close();
+            q->detach();
         if (d->inTransaction) {
             d->db().rollback();
             d->inTransaction = false;
@@ -139,6 +141,7 @@ void TSQLConnection::SetConnected(bool value) {
         QSqlDatabase::removeDatabase(d->qtName);
         d->qtName.clear();
         d->open = false;
+        d->session = sqlimpl::nextSession();
         return;
     }
 
@@ -215,6 +218,7 @@ void TSQLConnection::SetConnected(bool value) {
     d->qtName = name;
     d->kind = kind;
     d->open = true;
+    d->session = sqlimpl::nextSession();
 }
 
 void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {

@@ -20,12 +20,18 @@ struct TSQLConnection::Impl {
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
     std::uint32_t transactionId = 0;
+    // A process-wide serial taken at each open and close: a statement prepared under another
+    // serial belongs to an earlier session and is prepared again.
+    std::uint64_t session = 0;
     std::set<TSQLQuery*> queries;
 
     QSqlDatabase db() const { return QSqlDatabase::database(qtName, false); }
 };
 
 namespace sqlimpl {
+
+// A new value for TSQLConnection::Impl::session, never handed out before.
+std::uint64_t nextSession();
 
 // The driver's own message for an error, the server's text first.
 QString errorText(const QSqlError& error);

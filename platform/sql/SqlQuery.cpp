@@ -7,18 +7,54 @@
 namespace zv {
 
 struct TSQLQuery::Impl {
+    // The statement in use: the open result set, or the prepared statement kept for the next run.
     std::unique_ptr<QSqlQuery> query;
+    bool kept = false;         // query stays prepared after Close
+    std::uint64_t session = 0; // the connection session it was prepared in
     QList<TFieldTypeInfo> types;
     QList<bool> typedByValue; // untyped columns take their type from the first row
     TDriverKind kind = TDriverKind::Unknown;
+
+    // From the SQL text, worked out when the text changes.
+    QStringList parsedSql; // shares the SQL list while it is unchanged
+    bool parsedParamCheck = true;
+    QString positional;      // the text with "?" for each parameter
+    QStringList bindNames;   // the parameter name at each "?"
+    QList<qsizetype> bindAt; // index in the parameters of each "?"
+
+    void release() {
+        query.reset();
+        kept = false;
+    }
 };
+
+namespace {
+
+std::unique_ptr<QSqlQuery> newQuery(const QSqlDatabase& db, TDriverKind kind) {
+    auto q = std::make_unique<QSqlQuery>(db);
+    // MariaDB keeps the whole result on the client so other statements can run meanwhile;
+    // the other drivers stream it.
+    q->setForwardOnly(kind != TDriverKind::MySql);
+    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return q;
+}
+
+// Whether a prepared statement is kept for the next run. SQLite prepares again by itself when
+// the schema changes; a MariaDB statement is kept only without result set, as the client
+// library sizes result buffers when it prepares. Firebird statements hang on the transaction
+// they were prepared in, ODBC ones on the driver's cursor rules: those are prepared each time.
+bool keepsStatement(TDriverKind kind, const QSqlQuery& q) {
+    return kind == TDriverKind::Sqlite || (kind == TDriverKind::MySql && !q.isSelect());
+}
+
+} // namespace
 
 TSQLQuery::TSQLQuery(TSQLConnection* connection) : d(std::make_unique<Impl>()) {
     SetSQLConnection(connection);
 }
 
 TSQLQuery::~TSQLQuery() {
-    Close();
+    detach();
     if (m_connection)
         m_connection->d->queries.erase(this);
 }
@@ -26,7 +62,7 @@ TSQLQuery::~TSQLQuery() {
 void TSQLQuery::SetSQLConnection(TSQLConnection* connection) {
     if (connection == m_connection)
         return;
-    Close();
+    detach();
     if (m_connection)
         m_connection->d->queries.erase(this);
     m_connection = connection;
@@ -44,11 +80,18 @@ void TSQLQuery::SetSQLText(const QString& text) {
 }
 
 void TSQLQuery::parseParams() {
+    // Sharing the list parsed last means the text is unchanged: no join, no compare.
+    if (m_paramsParsed && d->parsedParamCheck == ParamCheck && SQL == d->parsedSql)
+        return;
     const QString text = SQLText();
-    if (m_paramsParsed && text == m_parsedText)
+    d->parsedSql = SQL;
+    if (m_paramsParsed && d->parsedParamCheck == ParamCheck && text == m_parsedText)
         return;
     QList<TParam> old = std::move(m_params);
     m_params.clear();
+    d->bindNames.clear();
+    d->bindAt.clear();
+    d->positional.clear();
     if (ParamCheck) {
         for (const QString& name : sqlimpl::parameterNames(text)) {
             TParam p(name);
@@ -60,9 +103,21 @@ void TSQLQuery::parseParams() {
                 }
             m_params.append(p);
         }
+        d->positional = sqlimpl::positionalSql(text, d->bindNames);
+        for (const QString& name : d->bindNames) {
+            qsizetype at = 0;
+            while (at < m_params.size() && !SameText(m_params[at].Name, name))
+                ++at;
+            d->bindAt.append(at);
+        }
     }
     m_parsedText = text;
+    d->parsedParamCheck = ParamCheck;
     m_paramsParsed = true;
+    // The statement was prepared for another text: dropped now, or as its open result closes.
+    d->kept = false;
+    if (!m_active)
+        d->release();
 }
 
 QList<TParam>& TSQLQuery::Params() {
@@ -85,10 +140,14 @@ TParam& TSQLQuery::ParamByName(const QString& name) {
 
 void TSQLQuery::detach() {
     Close();
+    d->release();
 }
 
 void TSQLQuery::Close() {
-    d->query.reset();
+    if (d->kept && d->query)
+        d->query->finish(); // ends the result set, keeps the statement prepared
+    else
+        d->query.reset();
     d->types.clear();
     d->typedByValue.clear();
     m_fields.clear();
@@ -104,38 +163,62 @@ void TSQLQuery::execute(bool wantResult) {
         throw EDatabaseError(QStringLiteral("No connection is assigned to the query"));
     m_connection->Open();
     parseParams();
-    const QString text = SQLText();
+    const QString& text = m_parsedText;
     const TDriverKind kind = m_connection->d->kind;
-    auto q = std::make_unique<QSqlQuery>(m_connection->d->db());
-    // MariaDB keeps the whole result on the client so other statements can run meanwhile;
-    // the other drivers stream it.
-    q->setForwardOnly(kind != TDriverKind::MySql);
-    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const std::uint64_t session = m_connection->d->session;
 
-    QStringList names;
-    const QString positional = ParamCheck ? sqlimpl::positionalSql(text, names) : text;
     QElapsedTimer timer;
     timer.start();
     bool ok = false;
-    if (names.isEmpty()) {
-        ok = q->exec(text);
+    if (d->bindAt.isEmpty()) {
+        d->release();
+        d->query = newQuery(m_connection->d->db(), kind);
+        ok = d->query->exec(text);
     } else {
-        ok = q->prepare(positional);
+        ok = d->kept && d->query && d->session == session;
+        if (!ok) {
+            d->release();
+            d->query = newQuery(m_connection->d->db(), kind);
+            d->session = session;
+            ok = d->query->prepare(d->positional);
+        }
         if (ok) {
-            for (const QString& name : names)
-                q->addBindValue(sqlimpl::bindValue(*FindParam(name), kind));
-            ok = q->exec();
+            // Every position is bound on every run, so nothing of the run before stays.
+            QSqlQuery& q = *d->query;
+            for (qsizetype i = 0; i < d->bindAt.size(); ++i) {
+                const qsizetype at = d->bindAt[i];
+                const QString& name = d->bindNames[i];
+                const TParam* p =
+                    at < m_params.size() && (m_params[at].Name == name || SameText(m_params[at].Name, name))
+                        ? &m_params[at]
+                        : FindParam(name); // the list was changed by hand
+                if (!p) {
+                    d->release();
+                    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+                }
+                q.bindValue(static_cast<int>(i), sqlimpl::bindValue(*p, kind));
+            }
+            ok = q.exec();
         }
     }
+    QSqlQuery* q = d->query.get();
     const QString error = ok ? QString() : sqlimpl::errorText(q->lastError());
     sqlimpl::reportTrace(m_connection->ConnectionName, text, timer.nsecsElapsed(), ok, error);
-    if (!ok)
-        throw ESQLError(error, text, q->lastError().nativeErrorCode());
+    if (!ok) {
+        const QString code = q->lastError().nativeErrorCode();
+        d->release(); // prepared afresh next time
+        throw ESQLError(error, text, code);
+    }
+    d->kept = !d->bindAt.isEmpty() && keepsStatement(kind, *q);
     m_rowsAffected = q->numRowsAffected();
-    if (!wantResult)
+    if (!wantResult) {
+        Close();
         return;
-    if (!q->isSelect())
+    }
+    if (!q->isSelect()) {
+        Close();
         throw ESQLError(QStringLiteral("The statement returned no result set"), text);
+    }
 
     const QSqlRecord record = q->record();
     d->kind = kind;
@@ -154,7 +237,6 @@ void TSQLQuery::execute(bool wantResult) {
         field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision};
         m_fields.append(field);
     }
-    d->query = std::move(q);
     m_active = true;
     fetch();
     m_bof = true;
@@ -180,7 +262,6 @@ void TSQLQuery::Open() {
 
 int TSQLQuery::ExecSQL() {
     execute(false);
-    d->query.reset();
     return m_rowsAffected;
 }
 

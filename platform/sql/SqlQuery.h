@@ -98,6 +98,8 @@ public:
     bool Active() const { return m_active; }
     void SetActive(bool value) { value ? Open() : Close(); }
     // Runs a statement without result set; returns the rows affected.
+    // A statement with parameters stays prepared for the next run while its text, ParamCheck
+    // and the connection's session stay the same; each run binds every parameter afresh.
     int ExecSQL();
     int RowsAffected() const { return m_rowsAffected; }
 

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <QTime>
+#include <atomic>
 #include <dlfcn.h>
 
 namespace zv {
@@ -164,6 +165,45 @@ bool parseStoredDateTime(const QString& text, TDateTime& out) {
     return true;
 }
 
+// The text SQLite keeps for a date, a time or both: "yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd HH:mm:ss",
+// written directly (a format pattern is parsed on every call).
+QString storedDateTimeText(TDateTime dt, bool withDate, bool withTime) {
+    const QDate date = toQDate(dt);
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (withDate && (y < 1 || y > 9999)) {
+        if (!withTime)
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+               toQTime(dt).toString(QStringLiteral("HH:mm:ss"));
+    }
+    char16_t buf[19];
+    char16_t* p = buf;
+    const auto put = [&p](int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10)
+            p[i] = char16_t(u'0' + v % 10);
+        p += digits;
+    };
+    if (withDate) {
+        put(y, 4);
+        *p++ = u'-';
+        put(m, 2);
+        *p++ = u'-';
+        put(d, 2);
+    }
+    if (withTime) {
+        const QTime t = toQTime(dt);
+        if (withDate)
+            *p++ = u' ';
+        put(t.hour(), 2);
+        *p++ = u':';
+        put(t.minute(), 2);
+        *p++ = u':';
+        put(t.second(), 2);
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), p - buf);
+}
+
 bool isWholeDay(TDateTime dt) {
     return dt == static_cast<double>(static_cast<std::int64_t>(dt));
 }
@@ -239,6 +279,11 @@ TSqlTraceHook SetSqlTraceHook(TSqlTraceHook hook) {
 }
 
 namespace sqlimpl {
+
+std::uint64_t nextSession() {
+    static std::atomic<std::uint64_t> serial{0};
+    return ++serial;
+}
 
 QString errorText(const QSqlError& error) {
     QString text = Trim(error.databaseText());
@@ -443,13 +488,8 @@ QVariant bindValue(const TParam& param, TDriverKind kind) {
         TFieldType t = param.DataType;
         if (!IsDateTimeFieldType(t))
             t = isWholeDay(dt) ? ftDate : ftDateTime;
-        if (kind == TDriverKind::Sqlite) {
-            if (t == ftDate)
-                return toQDate(dt).toString(QStringLiteral("yyyy-MM-dd"));
-            if (t == ftTime)
-                return toQTime(dt).toString(QStringLiteral("HH:mm:ss"));
-            return toQDateTime(dt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
+        if (kind == TDriverKind::Sqlite)
+            return storedDateTimeText(dt, t != ftTime, t != ftDate);
         if (t == ftDate)
             return toQDate(dt);
         if (t == ftTime)
