@@ -27,7 +27,9 @@ TempEnv::~TempEnv() {
     }
 }
 
-QString TempEnv::path(const QString& rel) const { return m_dir.path() + u'/' + rel; }
+QString TempEnv::path(const QString& rel) const {
+    return m_dir.path() + u'/' + rel;
+}
 
 QString TempEnv::writeFile(const QString& rel, const QByteArray& content) const {
     const QString full = path(rel);
@@ -40,7 +42,8 @@ QString TempEnv::writeFile(const QString& rel, const QByteArray& content) const 
 
 void TempEnv::setEnv(const char* name, const QString& value) {
     if (!m_saved.count(name))
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+        m_saved[name] =
+            qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
     qputenv(name, value.toUtf8());
 }
 

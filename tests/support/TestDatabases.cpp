@@ -9,7 +9,8 @@
 namespace zvtest {
 
 MariaDbServer mariaDbServer() {
-    MariaDbServer s{qEnvironmentVariable("ZUVEL_TEST_MYSQL_SOCKET"), qEnvironmentVariable("ZUVEL_TEST_MYSQL_USER"),
+    MariaDbServer s{qEnvironmentVariable("ZUVEL_TEST_MYSQL_SOCKET"),
+                    qEnvironmentVariable("ZUVEL_TEST_MYSQL_USER"),
                     qEnvironmentVariable("ZUVEL_TEST_MYSQL_PASSWORD")};
     if (s.socket.isEmpty()) {
         ADD_FAILURE() << "ZUVEL_TEST_MYSQL_SOCKET is not set: run the tests through scripts/test";
@@ -31,7 +32,8 @@ bool adminExec(const QString& sql) {
         db.setPassword(s.password);
         db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + s.socket);
         if (!db.open()) {
-            ADD_FAILURE() << "cannot reach the private MariaDB server: " << db.lastError().text().toStdString();
+            ADD_FAILURE() << "cannot reach the private MariaDB server: "
+                          << db.lastError().text().toStdString();
         } else {
             QSqlQuery q(db);
             ok = q.exec(sql);
@@ -47,7 +49,8 @@ bool adminExec(const QString& sql) {
 
 QString createMariaDbDatabase(const QString& prefix) {
     const QString name = prefix + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    adminExec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
+    adminExec(
+        QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(name));
     return name;
 }
 
