@@ -2,7 +2,7 @@
 
 #include "core/SysUtils.h"
 
-#include <QRegularExpression>
+#include <QHash>
 #include <array>
 
 namespace zv {
@@ -30,7 +30,17 @@ Parsed parse(const QString& declared) {
         }
         t = t.left(open) + u' ' + (close < 0 ? QString() : t.mid(close + 1));
     }
-    QStringList words = t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList words;
+    for (qsizetype i = 0, n = t.size(); i < n;) {
+        while (i < n && t.at(i).isSpace())
+            ++i;
+        qsizetype j = i;
+        while (j < n && !t.at(j).isSpace())
+            ++j;
+        if (j > i)
+            words.append(t.mid(i, j - i));
+        i = j;
+    }
     p.unsignedFlag = words.removeAll(QStringLiteral("UNSIGNED")) > 0;
     words.removeAll(QStringLiteral("ZEROFILL"));
     words.removeAll(QStringLiteral("SIGNED"));
@@ -55,9 +65,7 @@ int arg(const Parsed& p, int i, int def) {
     return i < p.args.size() ? p.args[i] : def;
 }
 
-} // namespace
-
-TFieldTypeInfo FieldTypeOfDeclaredType(const QString& declaredType) {
+TFieldTypeInfo mapDeclaredType(const QString& declaredType) {
     const Parsed p = parse(declaredType);
     const QString& b = p.base;
     if (b.isEmpty())
@@ -121,6 +129,20 @@ TFieldTypeInfo FieldTypeOfDeclaredType(const QString& declaredType) {
     if (b.contains(u"REAL") || b.contains(u"FLOA") || b.contains(u"DOUB"))
         return {ftFloat, 0, 0};
     return {};
+}
+
+} // namespace
+
+TFieldTypeInfo FieldTypeOfDeclaredType(const QString& declaredType) {
+    // Result sets repeat a handful of declared types: each is worked out once per thread.
+    thread_local QHash<QString, TFieldTypeInfo> known;
+    if (const auto it = known.constFind(declaredType); it != known.cend())
+        return *it;
+    const TFieldTypeInfo info = mapDeclaredType(declaredType);
+    if (known.size() >= 512)
+        known.clear();
+    known.insert(declaredType, info);
+    return info;
 }
 
 QString FieldTypeName(TFieldType type) {

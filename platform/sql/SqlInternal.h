@@ -43,8 +43,14 @@ bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field);
 // Field type of an untyped column from the value it holds (on SQLite a text in the stored date
-// layouts is a date, date-time or time).
+// layouts is a date, date-time or time); ftUnknown for a null.
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind);
+// Widens the type of an untyped column, begun as ftUnknown, so that it holds the value too: whole
+// numbers stay ftLargeint only while every value is one, any fraction makes the column ftFloat,
+// dates with date-times make ftDateTime, bytes make ftBlob, anything else mixed is ftString.
+void widenTypeByValue(TFieldTypeInfo& type, const QVariant& value, TDriverKind kind);
+// The type of an untyped column once every value was seen (all nulls: ftString).
+TFieldTypeInfo finishTypeByValue(const TFieldTypeInfo& type);
 // A value read from the driver as the field type wants it.
 TVariant readValue(const QVariant& value, const TFieldTypeInfo& type, TDriverKind kind);
 // A parameter as the driver binds it.

@@ -2,7 +2,9 @@
 #include "sql/SqlInternal.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlRecord>
+#include <deque>
 
 namespace zv {
 
@@ -12,8 +14,12 @@ struct TSQLQuery::Impl {
     bool kept = false;         // query stays prepared after Close
     std::uint64_t session = 0; // the connection session it was prepared in
     QList<TFieldTypeInfo> types;
-    QList<bool> typedByValue; // untyped columns take their type from the first row
     TDriverKind kind = TDriverKind::Unknown;
+    // Field index by upper-case name.
+    QHash<QString, int> fieldIndex;
+    // A result with untyped columns is read whole first, so that their types fit every row.
+    bool buffered = false;
+    std::deque<QList<QVariant>> rows;
 
     // From the SQL text, worked out when the text changes.
     QStringList parsedSql; // shares the SQL list while it is unchanged
@@ -26,9 +32,23 @@ struct TSQLQuery::Impl {
         query.reset();
         kept = false;
     }
+    void clearResult() {
+        types.clear();
+        fieldIndex.clear();
+        buffered = false;
+        rows.clear();
+    }
 };
 
 namespace {
+
+// The key of a field name in the index: SameText compares ASCII letters without case.
+QString nameKey(const QString& name) {
+    for (const QChar c : name)
+        if (c >= u'a' && c <= u'z')
+            return UpperCase(name);
+    return name;
+}
 
 std::unique_ptr<QSqlQuery> newQuery(const QSqlDatabase& db, TDriverKind kind) {
     auto q = std::make_unique<QSqlQuery>(db);
@@ -148,8 +168,7 @@ void TSQLQuery::Close() {
         d->query->finish(); // ends the result set, keeps the statement prepared
     else
         d->query.reset();
-    d->types.clear();
-    d->typedByValue.clear();
+    d->clearResult();
     m_fields.clear();
     m_active = false;
     m_eof = true;
@@ -222,36 +241,58 @@ void TSQLQuery::execute(bool wantResult) {
 
     const QSqlRecord record = q->record();
     d->kind = kind;
-    for (int i = 0; i < record.count(); ++i) {
+    const int count = record.count();
+    d->types.reserve(count);
+    m_fields.reserve(count);
+    d->fieldIndex.reserve(count);
+    QList<int> untyped;
+    for (int i = 0; i < count; ++i) {
         const QSqlField f = record.field(i);
-        TFieldTypeInfo info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
-        d->typedByValue.append(info.DataType == ftUnknown);
+        const TFieldTypeInfo info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+        if (info.DataType == ftUnknown)
+            untyped.append(i);
         d->types.append(info);
         TSQLField field;
         field.m_index = i;
         QString name = f.name();
         // Repeated names get a suffix as the platform gave them: X, X_1, X_2.
-        const QString base = name;
-        for (int n = 1; FindField(name); ++n)
-            name = QStringLiteral("%1_%2").arg(base).arg(n);
+        QString key = nameKey(name);
+        if (d->fieldIndex.contains(key)) {
+            const QString base = name;
+            for (int n = 1; d->fieldIndex.contains(key); ++n) {
+                name = QStringLiteral("%1_%2").arg(base).arg(n);
+                key = nameKey(name);
+            }
+        }
+        d->fieldIndex.insert(key, i);
         field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision};
         m_fields.append(field);
     }
     m_active = true;
+    if (!untyped.isEmpty()) {
+        // An untyped column's type must fit every row, not only the first.
+        QList<TFieldTypeInfo> byValue(untyped.size());
+        while (q->next()) {
+            QList<QVariant> row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row.append(q->value(i));
+            for (qsizetype u = 0; u < untyped.size(); ++u)
+                sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
+            d->rows.push_back(std::move(row));
+        }
+        d->buffered = true;
+        for (qsizetype u = 0; u < untyped.size(); ++u) {
+            const TFieldTypeInfo info = sqlimpl::finishTypeByValue(byValue[u]);
+            const int i = untyped[u];
+            d->types[i] = info;
+            m_fields[i].m_def.DataType = info.DataType;
+            m_fields[i].m_def.Size = info.Size;
+            m_fields[i].m_def.Precision = info.Precision;
+        }
+    }
     fetch();
     m_bof = true;
-    for (int i = 0; i < d->typedByValue.size(); ++i) {
-        if (!d->typedByValue[i])
-            continue;
-        const QVariant v = m_eof ? QVariant() : d->query->value(i);
-        const TFieldTypeInfo info = sqlimpl::typeOfValue(v, kind);
-        d->types[i] = info;
-        m_fields[i].m_def.DataType = info.DataType;
-        m_fields[i].m_def.Size = info.Size;
-        m_fields[i].m_def.Precision = info.Precision;
-        if (!m_eof)
-            m_fields[i].m_value = sqlimpl::readValue(v, info, kind);
-    }
 }
 
 void TSQLQuery::Open() {
@@ -266,6 +307,19 @@ int TSQLQuery::ExecSQL() {
 }
 
 void TSQLQuery::fetch() {
+    if (d->buffered) {
+        if (d->rows.empty()) {
+            m_eof = true;
+            return;
+        }
+        const QList<QVariant> row = std::move(d->rows.front());
+        d->rows.pop_front();
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = sqlimpl::readValue(row[i], d->types[i], d->kind);
+        return;
+    }
     if (!d->query || !d->query->next()) {
         m_eof = true;
         return;
@@ -302,10 +356,8 @@ const TSQLField& TSQLQuery::Fields(int index) const {
 }
 
 const TSQLField* TSQLQuery::FindField(const QString& name) const {
-    for (const TSQLField& f : m_fields)
-        if (SameText(f.FieldName(), name))
-            return &f;
-    return nullptr;
+    const auto it = d->fieldIndex.constFind(nameKey(name));
+    return it == d->fieldIndex.cend() ? nullptr : &m_fields[*it];
 }
 
 const TSQLField& TSQLQuery::FieldByName(const QString& name) const {

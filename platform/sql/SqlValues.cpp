@@ -10,6 +10,7 @@
 #include <QSqlResult>
 #include <QTime>
 #include <atomic>
+#include <cmath>
 #include <dlfcn.h>
 
 namespace zv {
@@ -59,7 +60,8 @@ QString mysqlDeclaredType(const QSqlField& f) {
     switch (f.typeID()) {
     case 0:   // DECIMAL
     case 246: // NEWDECIMAL
-        return QStringLiteral("DECIMAL(%1,%2)").arg(qMax(1, len - 1 - (dec > 0 ? 1 : 0))).arg(dec);
+        return u"DECIMAL(" + QString::number(qMax(1, len - 1 - (dec > 0 ? 1 : 0))) + u',' +
+               QString::number(dec) + u')';
     case 1:
         return QStringLiteral("TINYINT");
     case 2:
@@ -97,8 +99,8 @@ QString mysqlDeclaredType(const QSqlField& f) {
     case 248:
         // Widths come in bytes of the session's utf8mb4 (four per character).
         if (bytes)
-            return QStringLiteral("%1(%2)").arg(f.typeID() == 254 ? u"BINARY" : u"VARBINARY").arg(len);
-        return QStringLiteral("VARCHAR(%1)").arg(len / 4);
+            return (f.typeID() == 254 ? u"BINARY(" : u"VARBINARY(") + QString::number(len) + u')';
+        return u"VARCHAR(" + QString::number(len / 4) + u')';
     case 6:
         return {};
     default:
@@ -340,8 +342,8 @@ QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const
 }
 
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {
-    if (value.isNull())
-        return {ftString, 0, 0};
+    if (!value.isValid() || value.isNull())
+        return {};
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -383,6 +385,38 @@ TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {
     }
 }
 
+void widenTypeByValue(TFieldTypeInfo& type, const QVariant& value, TDriverKind kind) {
+    // Nulls fit every type; a bytes column stays so whatever comes, a text one unless bytes come.
+    if (type.DataType == ftBlob || !value.isValid() || value.isNull() ||
+        (type.DataType == ftString && value.metaType().id() != QMetaType::QByteArray))
+        return;
+    const TFieldTypeInfo v = typeOfValue(value, kind);
+    const TFieldType a = type.DataType;
+    const TFieldType b = v.DataType;
+    if (a == ftUnknown || a == b) {
+        type = v;
+        return;
+    }
+    const auto isNumber = [](TFieldType t) {
+        return t == ftLargeint || t == ftFloat;
+    };
+    const auto isDay = [](TFieldType t) {
+        return t == ftDate || t == ftDateTime;
+    };
+    if (b == ftBlob)
+        type = {ftBlob, 0, 0};
+    else if (isNumber(a) && isNumber(b))
+        type = {ftFloat, 0, 0};
+    else if (isDay(a) && isDay(b))
+        type = {ftDateTime, 0, 0};
+    else
+        type = {ftString, 0, 0};
+}
+
+TFieldTypeInfo finishTypeByValue(const TFieldTypeInfo& type) {
+    return type.DataType == ftUnknown ? TFieldTypeInfo{ftString, 0, 0} : type;
+}
+
 TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind kind) {
     if (!v.isValid() || v.isNull())
         return TVariant::Null();
@@ -417,6 +451,16 @@ TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind ki
         if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong ||
             id == QMetaType::UInt)
             return TVariant(Currency::fromInt(v.toLongLong()));
+        if (id == QMetaType::Double && kind == TDriverKind::Sqlite) {
+            // A REAL within binary noise of four decimals is that value: rounding its shortest
+            // text (below) gives the same, as the noise is far below half a unit.
+            const double scaled = v.toDouble() * Currency::Scale;
+            if (std::abs(scaled) < 1e15) {
+                const double whole = std::nearbyint(scaled);
+                if (std::abs(scaled - whole) < 1e-3)
+                    return TVariant(Currency::fromRaw(static_cast<std::int64_t>(whole)));
+            }
+        }
         // Exact from the decimal text (MariaDB high precision); a SQLite REAL goes through its
         // shortest text, so rounding to four decimals does not see binary noise.
         QString text;
