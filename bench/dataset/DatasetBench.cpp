@@ -1,6 +1,7 @@
 // ApplyUpdates of inserted rows against a hand-written prepared INSERT loop in one transaction
 // (SQLite file; MariaDB when ZUVEL_TEST_MYSQL_SOCKET names the private server), and saving and
 // loading data packets: rows per second and growth of the peak resident memory.
+#include "MariaDbServer.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataPacket.h"
 #include "dataset/DataSetProvider.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace zv;
@@ -41,23 +43,9 @@ struct BenchDb {
     QSqlDatabase qt() const { return QSqlDatabase::database(qtName); }
 };
 
-QString env(const char* name) {
-    return qEnvironmentVariable(name);
-}
-
 bool mariaAdmin(const QString& sql) {
-    const QString name = QStringLiteral("bench-admin");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setUserName(env("ZUVEL_TEST_MYSQL_USER").isEmpty() ? QStringLiteral("zvtest")
-                                                              : env("ZUVEL_TEST_MYSQL_USER"));
-        db.setPassword(env("ZUVEL_TEST_MYSQL_PASSWORD"));
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + env("ZUVEL_TEST_MYSQL_SOCKET"));
-        ok = db.open() && QSqlQuery(db).exec(sql);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    const std::optional<zvtest::MariaDbServer> server = zvtest::mariaDbServerFromEnv();
+    return server && zvtest::mariaDbAdminExec(*server, sql);
 }
 
 std::unique_ptr<BenchDb> openDb(bool maria) {
@@ -67,20 +55,14 @@ std::unique_ptr<BenchDb> openDb(bool maria) {
     b->qtName = QStringLiteral("bench-raw-") + (maria ? QStringLiteral("maria") : QStringLiteral("sqlite"));
     QSqlDatabase raw;
     if (maria) {
+        const std::optional<zvtest::MariaDbServer> server = zvtest::mariaDbServerFromEnv();
         b->mariaName = QStringLiteral("zvbench_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        if (!mariaAdmin(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(b->mariaName)))
+        if (!server ||
+            !mariaAdmin(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(b->mariaName)))
             return nullptr;
-        const QString user =
-            env("ZUVEL_TEST_MYSQL_USER").isEmpty() ? QStringLiteral("zvtest") : env("ZUVEL_TEST_MYSQL_USER");
         b->conn->DriverName = QStringLiteral("MYSQL");
-        b->conn->Params << QStringLiteral("HostName=") + env("ZUVEL_TEST_MYSQL_SOCKET")
-                        << QStringLiteral("Database=") + b->mariaName << QStringLiteral("User_Name=") + user
-                        << QStringLiteral("Password=") + env("ZUVEL_TEST_MYSQL_PASSWORD");
-        raw = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), b->qtName);
-        raw.setUserName(user);
-        raw.setPassword(env("ZUVEL_TEST_MYSQL_PASSWORD"));
-        raw.setDatabaseName(b->mariaName);
-        raw.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + env("ZUVEL_TEST_MYSQL_SOCKET"));
+        b->conn->Params = zvtest::mariaDbParams(*server, b->mariaName);
+        raw = zvtest::addMariaDbConnection(b->qtName, *server, b->mariaName);
     } else {
         const QString file = tempDir().path() + QStringLiteral("/bench.db");
         b->conn->DriverName = QStringLiteral("SQLITE");
@@ -107,21 +89,28 @@ void closeDb(std::unique_ptr<BenchDb>& b) {
     b.reset();
 }
 
+// The database of the benchmark's argument (0 SQLite, 1 MariaDB); null, with the run skipped,
+// when it cannot be had.
+std::unique_ptr<BenchDb> openDbOrSkip(benchmark::State& state) {
+    const bool maria = state.range(0) == 1;
+    if (maria && !zvtest::mariaDbServerFromEnv()) {
+        state.SkipWithError("ZUVEL_TEST_MYSQL_SOCKET is not set");
+        return nullptr;
+    }
+    auto db = openDb(maria);
+    if (!db)
+        state.SkipWithError("cannot open the database");
+    return db;
+}
+
 QString rowName(int i) {
     return QStringLiteral("ลูกค้า %1 'x'").arg(i);
 }
 
 void BM_ApplyUpdatesInsert(benchmark::State& state) {
-    const bool maria = state.range(0) == 1;
-    if (maria && env("ZUVEL_TEST_MYSQL_SOCKET").isEmpty()) {
-        state.SkipWithError("ZUVEL_TEST_MYSQL_SOCKET is not set");
+    auto db = openDbOrSkip(state);
+    if (!db)
         return;
-    }
-    auto db = openDb(maria);
-    if (!db) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
     TSQLQuery query(db->conn.get());
     TDataSetProvider provider;
     provider.SetDataSet(&query);
@@ -156,16 +145,9 @@ void BM_ApplyUpdatesInsert(benchmark::State& state) {
 }
 
 void BM_PreparedInsertLoop(benchmark::State& state) {
-    const bool maria = state.range(0) == 1;
-    if (maria && env("ZUVEL_TEST_MYSQL_SOCKET").isEmpty()) {
-        state.SkipWithError("ZUVEL_TEST_MYSQL_SOCKET is not set");
+    auto db = openDbOrSkip(state);
+    if (!db)
         return;
-    }
-    auto db = openDb(maria);
-    if (!db) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
     QSqlDatabase raw = db->qt();
     for (auto _ : state) {
         state.PauseTiming();
@@ -178,9 +160,9 @@ void BM_PreparedInsertLoop(benchmark::State& state) {
         for (int i = 0; i < kApplyRows; ++i) {
             q.bindValue(0, i + 1);
             q.bindValue(1, rowName(i));
-            q.bindValue(2, maria ? Currency::fromRaw(i * 12345LL).toString() : QVariant(i * 1.2345));
+            q.bindValue(2, db->maria ? Currency::fromRaw(i * 12345LL).toString() : QVariant(i * 1.2345));
             const QDate d = QDate(2024, 1, 1).addDays(i % 365);
-            q.bindValue(3, maria ? QVariant(d) : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
+            q.bindValue(3, db->maria ? QVariant(d) : QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))));
             if (!q.exec()) {
                 state.SkipWithError("insert failed");
                 break;

@@ -8,8 +8,10 @@
 //   road         the whole read as the main form does it
 // The query phase is printed against its floor at the end.
 
+#include "MariaDbServer.h"
 #include "PosDataI.h"
 #include "SaleLines.h"
+#include "ScriptText.h"
 #include "ZShData.h"
 #include "core/DateTime.h"
 #include "dataset/ClientDataSet.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,38 +53,12 @@ QString sourceDir() {
 }
 
 QString readText(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const std::optional<QString> text = zvtest::readTextFile(path);
+    if (!text) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         std::exit(1);
     }
-    return QString::fromUtf8(f.readAll());
-}
-
-// Statements of a script: split at ';' outside quotes, '--' lines dropped.
-QStringList statements(const QString& script) {
-    QStringList out;
-    QString current;
-    bool quoted = false;
-    for (const QString& line : script.split(u'\n')) {
-        if (!quoted && line.trimmed().startsWith(QStringLiteral("--")))
-            continue;
-        for (const QChar c : line) {
-            if (c == u'\'')
-                quoted = !quoted;
-            if (c == u';' && !quoted) {
-                if (!current.trimmed().isEmpty())
-                    out << current.trimmed();
-                current.clear();
-            } else {
-                current += c;
-            }
-        }
-        current += u'\n';
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
+    return *text;
 }
 
 void mustExec(QSqlQuery& q, const QString& sql) {
@@ -99,12 +76,12 @@ QString saleNo(int key) {
 void generate(QSqlDatabase& db, const QString& dialect) {
     std::fprintf(stderr, "generating the %s station database (1,000,000 lines)...\n", qPrintable(dialect));
     QSqlQuery q(db);
-    for (const QString& s :
-         statements(readText(sourceDir() + QStringLiteral("/demo/schema/%1/schema.sql").arg(dialect))))
+    for (const QString& s : zvtest::splitStatements(
+             readText(sourceDir() + QStringLiteral("/demo/schema/%1/schema.sql").arg(dialect))))
         mustExec(q, s);
-    QString sales = readText(sourceDir() + QStringLiteral("/demo/schema/%1/sales.sql").arg(dialect));
-    sales.replace(QStringLiteral("{SFX}"), kSuffix);
-    for (const QString& s : statements(sales))
+    const QString sales = zvtest::withTableSuffix(
+        readText(sourceDir() + QStringLiteral("/demo/schema/%1/sales.sql").arg(dialect)), kSuffix);
+    for (const QString& s : zvtest::splitStatements(sales))
         mustExec(q, s);
     db.transaction();
     mustExec(q,
@@ -239,33 +216,20 @@ bool openStation(Backend b) {
         s.conn->DriverName = QStringLiteral("SQLITE");
         s.conn->Params << QStringLiteral("Database=") + path;
     } else {
-        const QString socket = qEnvironmentVariable("ZUVEL_TEST_MYSQL_SOCKET");
-        const QString user = qEnvironmentVariable("ZUVEL_TEST_MYSQL_USER", QStringLiteral("zvtest"));
-        const QString password = qEnvironmentVariable("ZUVEL_TEST_MYSQL_PASSWORD");
-        if (socket.isEmpty()) {
+        const std::optional<zvtest::MariaDbServer> server = zvtest::mariaDbServerFromEnv();
+        if (!server) {
             std::fprintf(stderr, "ZUVEL_TEST_MYSQL_SOCKET is not set: no MariaDB figures\n");
             return false;
         }
-        {
-            QSqlDatabase admin =
-                QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench-admin"));
-            admin.setUserName(user);
-            admin.setPassword(password);
-            admin.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
-            if (!admin.open()) {
-                std::fprintf(stderr, "MariaDB: %s\n", qPrintable(admin.lastError().text()));
-                return false;
-            }
-            QSqlQuery(admin).exec(
-                QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(kMariaName));
-            admin.close();
+        QString error;
+        if (!zvtest::mariaDbAdminExec(
+                *server,
+                QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(kMariaName),
+                &error)) {
+            std::fprintf(stderr, "MariaDB: %s\n", qPrintable(error));
+            return false;
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), s.qtName);
-        db.setDatabaseName(kMariaName);
-        db.setUserName(user);
-        db.setPassword(password);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socket);
+        db = zvtest::addMariaDbConnection(s.qtName, *server, kMariaName);
         if (!db.open())
             return false;
         QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
@@ -277,8 +241,7 @@ bool openStation(Backend b) {
             generate(db, QStringLiteral("mariadb"));
         }
         s.conn->DriverName = QStringLiteral("MYSQL");
-        s.conn->Params << QStringLiteral("HostName=") + socket << QStringLiteral("Database=") + kMariaName
-                       << QStringLiteral("User_Name=") + user << QStringLiteral("Password=") + password;
+        s.conn->Params = zvtest::mariaDbParams(*server, kMariaName);
     }
     s.conn->Open();
     s.ok = true;

@@ -1,7 +1,7 @@
 // The demo schema and data: every script runs on SQLite and MariaDB, the sale amounts agree with
 // their lines and payments, and the sales the demo documents are there.
 
-#include "DemoDatabases.h"
+#include "DemoData.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -509,12 +509,8 @@ TEST_P(DemoData, GoodsGroupStatementGivesOneRowPerKeyedCode) {
     EXPECT_EQ(promoted, 3);
 }
 
-std::string dialectName(const ::testing::TestParamInfo<Dialect>& p) {
-    return p.param == Dialect::Sqlite ? "SQLite" : "MariaDB";
-}
-
 INSTANTIATE_TEST_SUITE_P(Dialects, DemoData, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         dialectName);
+                         zvtest::BackendNamer());
 
 TEST(DemoScripts, StatementsSplitAtSemicolonsOutsideQuotes) {
     const struct {

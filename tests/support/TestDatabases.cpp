@@ -1,48 +1,26 @@
 #include "TestDatabases.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace zvtest {
 
 MariaDbServer mariaDbServer() {
-    MariaDbServer s{qEnvironmentVariable("ZUVEL_TEST_MYSQL_SOCKET"),
-                    qEnvironmentVariable("ZUVEL_TEST_MYSQL_USER"),
-                    qEnvironmentVariable("ZUVEL_TEST_MYSQL_PASSWORD")};
-    if (s.socket.isEmpty()) {
+    const std::optional<MariaDbServer> s = mariaDbServerFromEnv();
+    if (!s) {
         ADD_FAILURE() << "ZUVEL_TEST_MYSQL_SOCKET is not set: run the tests through scripts/test";
         throw std::runtime_error("no MariaDB test server");
     }
-    if (s.user.isEmpty())
-        s.user = QStringLiteral("zvtest");
-    return s;
+    return *s;
 }
 
 namespace {
 bool adminExec(const QString& sql) {
-    const MariaDbServer s = mariaDbServer();
-    const QString conn = QStringLiteral("zvtest-admin-") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + s.socket);
-        if (!db.open()) {
-            ADD_FAILURE() << "cannot reach the private MariaDB server: "
-                          << db.lastError().text().toStdString();
-        } else {
-            QSqlQuery q(db);
-            ok = q.exec(sql);
-            if (!ok)
-                ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
+    QString error;
+    const bool ok = mariaDbAdminExec(mariaDbServer(), sql, &error);
+    if (!ok)
+        ADD_FAILURE() << error.toStdString();
     return ok;
 }
 } // namespace

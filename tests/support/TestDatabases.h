@@ -2,15 +2,11 @@
 // Parameters of the private MariaDB server that scripts/test starts. A test that needs it fails
 // (never skips) when it is missing.
 
+#include "MariaDbServer.h"
+
 #include <QString>
 
 namespace zvtest {
-
-struct MariaDbServer {
-    QString socket;
-    QString user;
-    QString password;
-};
 
 // Reads ZUVEL_TEST_MYSQL_SOCKET / _USER / _PASSWORD; fails the current test when unset.
 MariaDbServer mariaDbServer();

@@ -6,7 +6,7 @@
 #include "TempEnv.h"
 #include "dataset/DataSource.h"
 
-#include "QStringPrint.h"
+#include "QtPrint.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>

@@ -9,7 +9,7 @@
 #include "ZShData.h"
 #include "ZuvelSys.h"
 
-#include "QStringPrint.h"
+#include "QtPrint.h"
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using zvtest::DemoConnect;
 using zvtest::Dialect;
 
 TEST(MainDataModuleInstance, IsFoundByNameWhileItExists) {
@@ -261,4 +262,4 @@ TEST_P(DataModuleOnDemo, NextRplHandsOutRisingStamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DataModuleOnDemo, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         DialectName());
+                         zvtest::BackendNamer());

@@ -3,7 +3,7 @@
 
 #include "ZuvelImL.h"
 
-#include "QStringPrint.h"
+#include "QtPrint.h"
 #include <QApplication>
 #include <QImage>
 #include <QPalette>

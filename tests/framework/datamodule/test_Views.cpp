@@ -3,7 +3,7 @@
 #include "ZLView.h"
 #include "ZTView.h"
 
-#include "QStringPrint.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 #include <memory>

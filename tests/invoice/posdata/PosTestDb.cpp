@@ -1,11 +1,8 @@
 #include "PosTestDb.h"
 
-#include "TestDatabases.h"
+#include "SourceFiles.h"
 #include "ZShData.h"
 #include "core/Exceptions.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace postest {
 
@@ -13,19 +10,7 @@ StationDb::StationDb(zvtest::Dialect dialect, const QString& name) : m_demo(dial
     QSqlDatabase qdb = m_demo.db(name);
     if (!qdb.isOpen())
         return;
-    m_conn = std::make_unique<zv::TSQLConnection>();
-    m_conn->ConnectionName = name;
-    if (dialect == zvtest::Dialect::Sqlite) {
-        m_conn->DriverName = QStringLiteral("SQLITE");
-        m_conn->Params << QStringLiteral("Database=") + qdb.databaseName();
-    } else {
-        const zvtest::MariaDbServer server = zvtest::mariaDbServer();
-        m_conn->DriverName = QStringLiteral("MYSQL");
-        m_conn->Params << QStringLiteral("HostName=") + server.socket
-                       << QStringLiteral("Database=") + qdb.databaseName()
-                       << QStringLiteral("User_Name=") + server.user
-                       << QStringLiteral("Password=") + server.password;
-    }
+    m_conn = zvtest::makeConnection(dialect, name, qdb.databaseName());
     try {
         m_conn->Open();
     } catch (const zv::Exception& e) {
@@ -47,10 +32,7 @@ void StationDb::exec(const QString& sql) {
 }
 
 void PosFixture::SetUp() {
-    const QString folder = env.programFiles() + QStringLiteral("/QZV/Share");
-    QDir().mkpath(folder);
-    const QString shipped = zvtest::demoDir() + QStringLiteral("/../share/SqlIntf.ini");
-    ASSERT_TRUE(QFile::copy(shipped, folder + QStringLiteral("/SqlIntf.ini"))) << shipped.toStdString();
+    ASSERT_TRUE(zvtest::installShippedDialect(env)) << zvtest::shippedDialectFile().toStdString();
     ReadSQLIntf(trade());
     ASSERT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
     // The display formats of the shared digit settings (quantity 4, unit price 2, amount 2).
@@ -73,7 +55,7 @@ StationDb& PosFixture::db(const QString& name) {
 }
 
 QString PosFixture::trade() const {
-    return GetParam() == zvtest::Dialect::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL");
+    return zvtest::tradeName(GetParam());
 }
 
 std::string dialectName(const ::testing::TestParamInfo<zvtest::Dialect>& info) {

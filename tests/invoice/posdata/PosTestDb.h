@@ -2,8 +2,9 @@
 // A demo station database (built from demo/) with an open TSQLConnection on it, and a fixture
 // that runs each test on SQLite and on the private MariaDB server with that server's dialect.
 
-#include "DemoDatabases.h"
+#include "DemoData.h"
 #include "DialogRecorder.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "dataset/ClientDataSet.h"
 #include "sql/SqlConnection.h"
@@ -11,7 +12,6 @@
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 
 namespace postest {
 
@@ -59,11 +59,6 @@ QStringList fieldNames(const zv::TClientDataSet& ds);
 std::unique_ptr<zv::TClientDataSet> loadFile(const QString& fileName);
 
 } // namespace postest
-
-// Shows QString values as text in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 #define POS_INSTANTIATE(suite)                                                                               \
     INSTANTIATE_TEST_SUITE_P(Servers, suite,                                                                 \

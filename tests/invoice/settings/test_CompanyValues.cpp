@@ -13,22 +13,12 @@ using zvtest::Dialect;
 
 namespace {
 
-class CompanyValues : public ::testing::TestWithParam<Dialect> {
+class CompanyValues : public zvtest::DemoConnectionTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        conn = connect->open(QStringLiteral("HeadOffice"));
+        ASSERT_NO_FATAL_FAILURE(connectDemo({{QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}}));
         InvCompanyValues = TCompanyInfo();
     }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<zv::TSQLConnection> conn;
 };
 
 } // namespace
@@ -81,4 +71,4 @@ TEST_P(CompanyValues, AChangedRowIsSeenAtTheNextReadAndAMissingOneKeepsTheValues
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, CompanyValues, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         DialectName());
+                         zvtest::BackendNamer());

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using zvtest::DemoConnect;
 using zvtest::Dialect;
 
 namespace {
@@ -297,7 +298,7 @@ TEST_P(SettingsDialog, AFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SettingsDialog, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         DialectName());
+                         zvtest::BackendNamer());
 
 TEST(SettingsDialogAlone, WithoutConnectionsTheEmptyNameCannotBeReached) {
     zvtest::TempEnv env;

@@ -1,7 +1,7 @@
 // ZFullInv.ini: [Config] written in its order and read back, everything else kept, report names.
 
 #include "FInvIni.h"
-#include "QStringPrint.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "ini/IniFile.h"
 

@@ -13,21 +13,9 @@ using zvtest::Dialect;
 
 namespace {
 
-class VatRate : public ::testing::TestWithParam<Dialect> {
+class VatRate : public zvtest::DemoConnectionTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-        ASSERT_TRUE(connect->ok());
-        conn = connect->open(QStringLiteral("Pos-0001"));
-    }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<zv::TSQLConnection> conn;
+    void SetUp() override { connectDemo({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}}); }
 };
 
 struct DateCase {
@@ -77,4 +65,5 @@ TEST_P(VatRate, AFailingQueryIsShownAndGivesSevenWithTheFailure) {
     EXPECT_EQ(boxes.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, VatRate, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb), DialectName());
+INSTANTIATE_TEST_SUITE_P(Demo, VatRate, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
+                         zvtest::BackendNamer());

@@ -42,22 +42,12 @@ void setAll(const QString& value) {
     CompanyBranchNo = value;
 }
 
-class CompanyInfo : public ::testing::TestWithParam<Dialect> {
+class CompanyInfo : public zvtest::DemoConnectionTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        conn = connect->open(QStringLiteral("HeadOffice"));
+        ASSERT_NO_FATAL_FAILURE(connectDemo({{QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}}));
         setAll(QStringLiteral("before"));
     }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<zv::TSQLConnection> conn;
 };
 
 } // namespace
@@ -98,7 +88,7 @@ TEST_P(CompanyInfo, AFailingQueryIsShownAndReportedFalse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, CompanyInfo, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         DialectName());
+                         zvtest::BackendNamer());
 
 TEST(ClearCompanyInfo, SetsSampleNamesAndEmptiesTheRest) {
     setAll(QStringLiteral("before"));

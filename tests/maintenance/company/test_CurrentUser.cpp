@@ -27,16 +27,12 @@ zv::TDateTime at(int y, int m, int d, int h, int n) {
 
 const QString kGuidB = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
-class CurrentUser : public ::testing::TestWithParam<Dialect> {
+class CurrentUser : public zvtest::DemoConnectionTest {
 protected:
     void SetUp() override {
-        connect = std::make_unique<DemoConnect>(
-            env, GetParam(),
-            std::vector<std::pair<QString, QString>>{
-                {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
-                {QStringLiteral("SecondProgram"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        conn = connect->open(QStringLiteral("HeadOffice"));
+        ASSERT_NO_FATAL_FAILURE(
+            connectDemo({{QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
+                         {QStringLiteral("SecondProgram"), QStringLiteral("headoffice")}}));
         ZuvelLogDatabaseName = env.path(QStringLiteral("log/"));
         ZuvelLogTableName = QStringLiteral("Zuvel.log");
         ZuvelAliasName = QStringLiteral("HeadOffice");
@@ -74,10 +70,6 @@ protected:
         return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<zv::TSQLConnection> conn;
     std::shared_ptr<zv::FixedClock> clock;
 };
 
@@ -203,4 +195,4 @@ TEST_P(CurrentUser, TwoProgramsStartingTogetherGetDistinctKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, CurrentUser, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
-                         DialectName());
+                         zvtest::BackendNamer());

@@ -1,6 +1,6 @@
 // The fixed-width scrambles of passwords and user names work on code-page-874 bytes.
 
-#include "QStringPrint.h"
+#include "QtPrint.h"
 #include "ZShCmpny.h"
 #include "core/Cp874.h"
 

@@ -1,5 +1,5 @@
 // Provider and apply cycle on SQLite and on the private MariaDB server.
-#include "TestDb.h"
+#include "TestBackends.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
 #include "sql/SqlQuery.h"
@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 using namespace zv;
+using zvtest::Backend;
 
 namespace {
 
-class ProviderTest : public ::testing::TestWithParam<DbKind> {
+class ProviderTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
-        db = std::make_unique<TestDb>(GetParam());
+        db = std::make_unique<zvtest::TestDatabase>(GetParam(), QStringLiteral("ds"),
+                                                    QStringLiteral("dstest"));
         db->exec(QStringLiteral(
                      "CREATE TABLE ADDRBOOK (ADDB_KEY INTEGER NOT NULL PRIMARY KEY, ADDB_NAME VARCHAR(200), "
                      "ADDB_NOTE %1, ADDB_AMT DECIMAL(19,4), ADDB_DATE DATE, ADDB_TS DATETIME, "
@@ -58,7 +60,7 @@ protected:
         cds.Post();
     }
 
-    std::unique_ptr<TestDb> db;
+    std::unique_ptr<zvtest::TestDatabase> db;
     std::unique_ptr<TSQLQuery> query;
     TDataSetProvider provider{QStringLiteral("pvAddr")};
     TClientDataSet cds;
@@ -104,8 +106,8 @@ TEST_P(ProviderTest, HostileValuesRoundTripUnchanged) {
         blob.append(char(i));
     blob.append(QByteArray(1000, '\0'));
     // SQLite keeps NUMERIC as a double: 15 significant digits survive there, 19 on MariaDB.
-    const QString amount = GetParam() == DbKind::Sqlite ? QStringLiteral("-12345678901.2345")
-                                                        : QStringLiteral("-123456789012345.6789");
+    const QString amount = GetParam() == Backend::Sqlite ? QStringLiteral("-12345678901.2345")
+                                                         : QStringLiteral("-123456789012345.6789");
     open();
     int key = 100;
     for (const QString& t : texts) {
@@ -515,11 +517,8 @@ TEST_P(ProviderTest, NestedDetailsLoadAndApplyWithTheirMaster) {
     EXPECT_EQ(jr->RecordCount(), 1);
 }
 
-std::string dbName(const ::testing::TestParamInfo<DbKind>& p) {
-    return DbKindName(p.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(Databases, ProviderTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb), dbName);
+INSTANTIATE_TEST_SUITE_P(Databases, ProviderTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         zvtest::BackendNamer());
 
 TEST(DataSetProvider, TableNameOfStatements) {
     struct Case {

@@ -2,18 +2,17 @@
 // and date-time literals, numeric comparisons, concatenation, the server clock query and the
 // column types, each on SQLite, the private MariaDB server and embedded Firebird.
 
-#include "DialectServers.h"
 #include "DialogRecorder.h"
 #include "SQLFunc.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
+#include "TestBackends.h"
 #include "ZShData.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "core/SysUtils.h"
 #include "sql/SqlQuery.h"
 
-#include <QDir>
-#include <QFile>
 #include <QList>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -39,19 +38,14 @@ const Row kRows[] = {
     {9, u"apple pie", 22500, 2024, 3, 4, 8, 0, 0},   {10, u"ends\\", 31000, 2024, 3, 10, 8, 0, 0},
 };
 
-QString shippedDialectFile() {
-    return qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/share/SqlIntf.ini");
-}
-
 class DialectServer : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        const QString target = env.programFiles() + QStringLiteral("/QZV/Share/SqlIntf.ini");
-        QDir().mkpath(env.programFiles() + QStringLiteral("/QZV/Share"));
-        ASSERT_TRUE(QFile::copy(shippedDialectFile(), target)) << shippedDialectFile().toStdString();
+        ASSERT_TRUE(zvtest::installShippedDialect(env)) << zvtest::shippedDialectFile().toStdString();
         ReadSQLIntf(trade());
         ASSERT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
-        db = std::make_unique<dialecttest::ServerDatabase>(trade());
+        db = std::make_unique<zvtest::TestDatabase>(backend(), QStringLiteral("dialect"),
+                                                    QStringLiteral("dialect-") + trade());
         ASSERT_TRUE(db->connected());
         exec(QStringLiteral(
                  "CREATE TABLE ZVDIALECT (ITM_KEY INTEGER NOT NULL PRIMARY KEY, ITM_NAME VARCHAR(60), "
@@ -75,6 +69,14 @@ protected:
     void TearDown() override { db.reset(); }
 
     QString trade() const { return QString::fromLatin1(GetParam()); }
+    zvtest::Backend backend() const {
+        using zvtest::Backend;
+        for (const Backend b : {Backend::Sqlite, Backend::MariaDb, Backend::Firebird})
+            if (zvtest::tradeName(b) == trade())
+                return b;
+        ADD_FAILURE() << "no test database for " << trade().toStdString();
+        return Backend::Sqlite;
+    }
 
     void exec(const QString& sql) {
         try {
@@ -104,7 +106,7 @@ protected:
 
     zvtest::TempEnv env;
     zvtest::DialogRecorder messages;
-    std::unique_ptr<dialecttest::ServerDatabase> db;
+    std::unique_ptr<zvtest::TestDatabase> db;
 };
 
 QString keysText(const QList<int>& keys) {

@@ -2,13 +2,12 @@
 // shipped sections, and how typed values are written into comparison patterns.
 
 #include "DialogRecorder.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
 #include "ZShData.h"
 #include "core/DateTime.h"
 #include "core/SysUtils.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,11 +25,7 @@ protected:
         env.writeFile(QStringLiteral("programfiles/QZV/Share/") + name, content);
     }
     void copyShipped() {
-        QDir().mkpath(dialectFolder());
-        const QString shipped =
-            qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/share/SqlIntf.ini");
-        ASSERT_TRUE(QFile::copy(shipped, dialectFolder() + QStringLiteral("SqlIntf.ini")))
-            << shipped.toStdString();
+        ASSERT_TRUE(zvtest::installShippedDialect(env)) << zvtest::shippedDialectFile().toStdString();
     }
 
     zvtest::TempEnv env;

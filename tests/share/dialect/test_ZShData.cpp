@@ -2,6 +2,7 @@
 // settings, the trace switch, the locale override, the era offset and the date-time formats.
 
 #include "DialogRecorder.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
 #include "VerInfo.h"
 #include "ZFiles.h"
@@ -41,10 +42,7 @@ protected:
                       "[SHOPDB]\nTradeName=FIREBIRD\nDriverName=FIREBIRD\nDatabase=/data/"
                       "shop.fdb\nUser_Name=clerk\nPassword=secret\n"
                       "KeyGenEnable=True\nKeyGenServer=keys.local\n");
-        QDir().mkpath(env.programFiles() + QStringLiteral("/QZV/Share"));
-        const QString shipped =
-            qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/share/SqlIntf.ini");
-        ASSERT_TRUE(QFile::copy(shipped, env.programFiles() + QStringLiteral("/QZV/Share/SqlIntf.ini")));
+        ASSERT_TRUE(zvtest::installShippedDialect(env));
     }
 
     QString programFolder() const { return env.programDir() + u'/'; }

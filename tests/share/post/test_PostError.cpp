@@ -1,11 +1,11 @@
 // Post errors, reconcile messages, change tests and the post-error dialog (offscreen).
 #include "DialogRecorder.h"
 #include "PostError.h"
+#include "PostErrorForm.h"
 #include "ZDbPost.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -293,14 +293,9 @@ TEST_F(AddrFixture, DoHandlePostErrorAnswers) {
         f("ADDB_NAME").SetAsString(QStringLiteral("Somsak"));
         zvtest::DialogAnswerer dialogs;
         dialogs.answerWith([&](const DialogRequest& request) {
-            auto* form = qobject_cast<TPostErrorForm*>(request.dialog);
-            EXPECT_NE(form, nullptr);
+            auto* form = shownPostErrorForm(request, QStringLiteral("cdsAddr"), QStringLiteral("Modified"));
             if (!form)
                 return DialogAnswer{};
-            form->show();
-            EXPECT_EQ(form->windowTitle(), QStringLiteral("Update Error - cdsAddr"));
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(),
-                      QStringLiteral("Modified"));
             EXPECT_EQ(form->findChild<QPlainTextEdit*>(QStringLiteral("meErrorMsg"))->toPlainText(),
                       QStringLiteral("Key violation."));
             EXPECT_EQ(form->findChild<QGroupBox*>(QStringLiteral("rgAction"))->title(),

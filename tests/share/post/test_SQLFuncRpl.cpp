@@ -1,8 +1,8 @@
 // Replication stamps, database identity and access rights on SQLite and MariaDB.
 #include "DialogRecorder.h"
-#include "PostDb.h"
 #include "SQLFunc.h"
 #include "SQLFuncRpl.h"
+#include "TestBackends.h"
 #include "dataset/DataSetErrors.h"
 
 #include <QRegularExpression>
@@ -23,9 +23,12 @@ QString stamp(std::int64_t n) {
     return QStringLiteral("%1").arg(n, 17, 10, QLatin1Char('0'));
 }
 
-class RplTest : public ::testing::TestWithParam<DbKind> {
+class RplTest : public ::testing::TestWithParam<zvtest::Backend> {
 protected:
-    void SetUp() override { db = std::make_unique<PostDb>(GetParam()); }
+    void SetUp() override {
+        db = std::make_unique<zvtest::TestDatabase>(GetParam(), QStringLiteral("post"),
+                                                    QStringLiteral("posttest"));
+    }
 
     void createSync(const QString& ddl = kSyncTable) { db->exec(ddl); }
     void storeRow(const QString& lastSend) {
@@ -39,7 +42,7 @@ protected:
     int rows() { return db->count(QStringLiteral("SELECT COUNT(*) FROM ZUVELSYNC")); }
 
     zvtest::DialogRecorder messages;
-    std::unique_ptr<PostDb> db;
+    std::unique_ptr<zvtest::TestDatabase> db;
 };
 
 struct DrawCase {
@@ -226,7 +229,8 @@ TEST_P(RplTest, MissingRightsTableIsShownAndFails) {
     EXPECT_EQ(messages.last().kind, mtError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RplTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
-                         DbKindNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, RplTest,
+                         ::testing::Values(zvtest::Backend::Sqlite, zvtest::Backend::MariaDb),
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -1,12 +1,12 @@
 // Template rows, pumping, reconcile handling and duplication on SQLite and MariaDB.
 #include "DialogRecorder.h"
-#include "PostDb.h"
 #include "PostError.h"
+#include "PostErrorForm.h"
 #include "TempEnv.h"
+#include "TestBackends.h"
 #include "ZDbPost.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -14,10 +14,11 @@ using namespace zv;
 
 namespace {
 
-class DbFixture : public ::testing::TestWithParam<DbKind> {
+class DbFixture : public ::testing::TestWithParam<zvtest::Backend> {
 protected:
     void SetUp() override {
-        db = std::make_unique<PostDb>(GetParam());
+        db = std::make_unique<zvtest::TestDatabase>(GetParam(), QStringLiteral("post"),
+                                                    QStringLiteral("posttest"));
         query = std::make_unique<TSQLQuery>(&db->conn());
         provider.SetDataSet(query.get());
         provider.Options.include(poAllowCommandText);
@@ -40,7 +41,7 @@ protected:
 
     zvtest::TempEnv env;
     zvtest::DialogRecorder messages;
-    std::unique_ptr<PostDb> db;
+    std::unique_ptr<zvtest::TestDatabase> db;
     std::unique_ptr<TSQLQuery> query;
     TDataSetProvider provider{QStringLiteral("pvItems")};
     TClientDataSet cds{QStringLiteral("cdsItems")};
@@ -189,14 +190,9 @@ TEST_P(TemplateTest, UserReconcileDialogOnAConflict) {
 
         zvtest::DialogAnswerer dialogs;
         dialogs.answerWith([&](const DialogRequest& request) {
-            auto* form = qobject_cast<TPostErrorForm*>(request.dialog);
-            EXPECT_NE(form, nullptr);
+            auto* form = shownPostErrorForm(request, QStringLiteral("cdsItems"), QStringLiteral("Modified"));
             if (!form)
                 return DialogAnswer{};
-            form->show();
-            EXPECT_EQ(form->windowTitle(), QStringLiteral("Update Error - cdsItems"));
-            EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbUpdateTypeText"))->text(),
-                      QStringLiteral("Modified"));
             QStringList actions;
             for (const QRadioButton* b : form->findChildren<QRadioButton*>())
                 actions << b->text();
@@ -344,9 +340,11 @@ TEST_P(DuplicateTest, MasterWithDetailsInOneTransaction) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, TemplateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
-                         DbKindNamer());
-INSTANTIATE_TEST_SUITE_P(Databases, DuplicateTest, ::testing::Values(DbKind::Sqlite, DbKind::MariaDb),
-                         DbKindNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, TemplateTest,
+                         ::testing::Values(zvtest::Backend::Sqlite, zvtest::Backend::MariaDb),
+                         zvtest::BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Databases, DuplicateTest,
+                         ::testing::Values(zvtest::Backend::Sqlite, zvtest::Backend::MariaDb),
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -2,13 +2,12 @@
 // Readable QString values in test failure messages.
 
 #include <QString>
+#include <QStringList>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
-
-#include <QStringList>
 
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '{';

@@ -1,8 +1,8 @@
-#include "DemoDatabases.h"
+#include "DemoData.h"
 
+#include "SourceFiles.h"
 #include "TestDatabases.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -11,23 +11,14 @@
 namespace zvtest {
 
 QString demoDir() {
-    QString src = qEnvironmentVariable("ZUVEL_SOURCE_DIR");
-#ifdef ZUVEL_DEMO_SOURCE_DIR
-    if (src.isEmpty())
-        src = QStringLiteral(ZUVEL_DEMO_SOURCE_DIR);
-#endif
-    if (src.isEmpty())
-        ADD_FAILURE() << "ZUVEL_SOURCE_DIR is not set";
-    return src + QStringLiteral("/demo");
+    return sourceFile(QStringLiteral("demo"));
 }
 
 QString readDemoFile(const QString& rel) {
-    QFile f(demoDir() + u'/' + rel);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const std::optional<QString> text = readTextFile(demoDir() + u'/' + rel);
+    if (!text)
         ADD_FAILURE() << "cannot read demo/" << rel.toStdString();
-        return {};
-    }
-    return QString::fromUtf8(f.readAll());
+    return text.value_or(QString());
 }
 
 std::vector<DemoDatabase> demoManifest() {
@@ -48,34 +39,8 @@ std::vector<DemoDatabase> demoManifest() {
     return out;
 }
 
-QStringList splitStatements(const QString& script) {
-    QStringList out;
-    QString current;
-    bool inQuote = false;
-    for (const QString& line : script.split(u'\n')) {
-        if (!inQuote && line.trimmed().startsWith(QStringLiteral("--")))
-            continue;
-        for (const QChar c : line) {
-            if (c == u'\'')
-                inQuote = !inQuote;
-            if (c == u';' && !inQuote) {
-                if (!current.trimmed().isEmpty())
-                    out << current.trimmed();
-                current.clear();
-            } else {
-                current += c;
-            }
-        }
-        current += u'\n';
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
-}
-
 QString salesScript(const QString& dialectFolder, const QString& suffix) {
-    return readDemoFile(QStringLiteral("schema/%1/sales.sql").arg(dialectFolder))
-        .replace(QStringLiteral("{SFX}"), suffix);
+    return withTableSuffix(readDemoFile(QStringLiteral("schema/%1/sales.sql").arg(dialectFolder)), suffix);
 }
 
 DemoDatabases::DemoDatabases(Dialect dialect) : m_dialect(dialect), m_manifest(demoManifest()) {}
@@ -132,23 +97,23 @@ bool DemoDatabases::build(const QString& name) {
 }
 
 bool DemoDatabases::buildDatabase(const DemoDatabase& d, const QString& conn) {
-    const QString folder =
-        m_dialect == Dialect::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb");
-    const QString schema = readDemoFile(QStringLiteral("schema/%1/schema.sql").arg(folder));
+    QString folder;
     QSqlDatabase db;
     if (m_dialect == Dialect::Sqlite) {
+        folder = QStringLiteral("sqlite");
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setDatabaseName(m_dir.path() + u'/' + d.name + QStringLiteral(".db"));
-    } else {
+    } else if (m_dialect == Dialect::MariaDb) {
+        folder = QStringLiteral("mariadb");
         const MariaDbServer server = mariaDbServer();
         const QString name = createMariaDbDatabase(QStringLiteral("zvdemo"));
         m_mariaDatabases << name;
-        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conn);
-        db.setDatabaseName(name);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + server.socket);
+        db = addMariaDbConnection(conn, server, name);
+    } else {
+        ADD_FAILURE() << "the demo databases are built on SQLite and MariaDB";
+        return false;
     }
+    const QString schema = readDemoFile(QStringLiteral("schema/%1/schema.sql").arg(folder));
     if (!db.open()) {
         ADD_FAILURE() << d.name.toStdString() << ": " << db.lastError().text().toStdString();
         return false;

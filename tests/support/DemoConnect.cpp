@@ -1,13 +1,13 @@
 #include "DemoConnect.h"
 
 #include "SQLFunc.h"
+#include "SourceFiles.h"
 #include "TestDatabases.h"
 #include "ZShData.h"
 
-#include <QFile>
-#include <QSqlDatabase>
+namespace zvtest {
 
-DemoConnect::DemoConnect(zvtest::TempEnv& env, zvtest::Dialect dialect,
+DemoConnect::DemoConnect(TempEnv& env, Dialect dialect,
                          const std::vector<std::pair<QString, QString>>& connections,
                          const std::vector<std::pair<QString, QByteArray>>& extra)
     : m_dialect(dialect), m_demo(dialect) {
@@ -23,25 +23,15 @@ DemoConnect::DemoConnect(zvtest::TempEnv& env, zvtest::Dialect dialect,
         ok = m_demo.build(db) && ok;
         const QSqlDatabase qdb = m_demo.db(db);
         ini += "\r\n[" + conn.toUtf8() + "]\r\nTradeName=" + tradeName().toUtf8() + "\r\n";
-        if (dialect == zvtest::Dialect::Sqlite) {
-            ini += "Database=" + qdb.databaseName().toUtf8() + "\r\nUser_Name=\r\nPassword=\r\n";
-        } else {
-            const zvtest::MariaDbServer s = zvtest::mariaDbServer();
-            ini += "HostName=" + s.socket.toUtf8() + "\r\nDatabase=" + qdb.databaseName().toUtf8() +
-                   "\r\nUser_Name=" + s.user.toUtf8() + "\r\nPassword=" + s.password.toUtf8() + "\r\n";
-        }
+        ini += connectionParams(dialect, qdb.databaseName()).join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+        if (dialect == Dialect::Sqlite)
+            ini += "User_Name=\r\nPassword=\r\n";
         ini += "KeyGenEnable=False\r\n";
     }
     env.writeFile(QStringLiteral("common/QZV/Share/DConnect.ini"), ini);
-    QFile dialectFile(zvtest::demoDir() + QStringLiteral("/../share/SqlIntf.ini"));
-    EXPECT_TRUE(dialectFile.open(QIODevice::ReadOnly)) << "SqlIntf.ini of the sources";
-    env.writeFile(QStringLiteral("programfiles/QZV/Share/SqlIntf.ini"), dialectFile.readAll());
+    EXPECT_TRUE(installShippedDialect(env)) << "SqlIntf.ini of the sources";
     ReadSQLIntf(tradeName());
     m_ok = ok;
-}
-
-QString DemoConnect::tradeName() const {
-    return m_dialect == zvtest::Dialect::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL");
 }
 
 std::unique_ptr<zv::TSQLConnection> DemoConnect::open(const QString& connectionName) const {
@@ -50,3 +40,11 @@ std::unique_ptr<zv::TSQLConnection> DemoConnect::open(const QString& connectionN
     EXPECT_TRUE(conn->Connected()) << connectionName.toStdString();
     return conn;
 }
+
+void DemoConnectionTest::connectDemo(const std::vector<std::pair<QString, QString>>& connections) {
+    connect = std::make_unique<DemoConnect>(env, GetParam(), connections);
+    ASSERT_TRUE(connect->ok());
+    conn = connect->open(connections.front().first);
+}
+
+} // namespace zvtest

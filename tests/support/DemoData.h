@@ -1,6 +1,9 @@
 #pragma once
-// Builds the demo databases from demo/schema and demo/data, on SQLite files in a temporary folder
+// The demo databases built from demo/schema and demo/data, on SQLite files in a temporary folder
 // or on fresh databases of the private MariaDB server, through Qt SQL directly.
+
+#include "ScriptText.h"
+#include "TestBackends.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -11,7 +14,8 @@
 
 namespace zvtest {
 
-enum class Dialect { Sqlite, MariaDb };
+// The demo is built on SQLite and MariaDB (Firebird runs its scripts through isql-fb).
+using Dialect = Backend;
 
 // One line of demo/data/databases.txt.
 struct DemoDatabase {
@@ -23,8 +27,6 @@ struct DemoDatabase {
 QString demoDir();                        // $ZUVEL_SOURCE_DIR/demo
 QString readDemoFile(const QString& rel); // fails the test when the file cannot be read
 std::vector<DemoDatabase> demoManifest();
-// The statements of a script: split at ';' outside quotes, '--' comment lines dropped.
-QStringList splitStatements(const QString& script);
 // The table set of one period for a suffix.
 QString salesScript(const QString& dialectFolder, const QString& suffix);
 
