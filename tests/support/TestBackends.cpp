@@ -40,6 +40,18 @@ const char* backendName(Backend backend) {
     return "";
 }
 
+std::string BackendIdNamer::operator()(const ::testing::TestParamInfo<Backend>& info) const {
+    switch (info.param) {
+    case Backend::Sqlite:
+        return "Sqlite";
+    case Backend::MariaDb:
+        return "MariaDb";
+    case Backend::Firebird:
+        return "Firebird";
+    }
+    return {};
+}
+
 QStringList connectionParams(Backend backend, const QString& database) {
     switch (backend) {
     case Backend::Sqlite:
@@ -107,6 +119,14 @@ zv::TVariant TestDatabase::value(const QString& sql) {
     return q.Eof() ? zv::TVariant::Null() : q.Fields(0).Value();
 }
 
+zv::TVariant TestDatabase::scalar(const QString& sql) {
+    zv::TSQLQuery q(m_conn.get());
+    q.SetSQLText(sql);
+    q.Open();
+    EXPECT_FALSE(q.Eof()) << sql.toStdString();
+    return q.Fields(0).Value();
+}
+
 QString TestDatabase::blobType() const {
     switch (m_backend) {
     case Backend::Sqlite:
@@ -129,6 +149,11 @@ QString TestDatabase::textType() const {
         return QStringLiteral("BLOB SUB_TYPE TEXT");
     }
     return {};
+}
+
+void DatabaseTest::SetUp() {
+    db = std::make_unique<TestDatabase>(GetParam(), QStringLiteral("test"), QStringLiteral("MAIN"));
+    ASSERT_TRUE(db->connected());
 }
 
 // An empty UTF8 database made by isql-fb on the embedded engine.

@@ -3,6 +3,7 @@
 // a fresh database on the private MariaDB server (dropped afterwards), or a Firebird database file
 // made by isql-fb and opened through the embedded engine (no server).
 
+#include "TempEnv.h"
 #include "core/Variant.h"
 #include "sql/SqlConnection.h"
 
@@ -27,6 +28,10 @@ struct BackendNamer {
         return backendName(info.param);
     }
 };
+// Sqlite, MariaDb, Firebird: the enumerators' own spelling, for suites named that way.
+struct BackendIdNamer {
+    std::string operator()(const ::testing::TestParamInfo<Backend>& info) const;
+};
 
 // Connection parameters of an existing database: a file for SQLite and Firebird (as SYSDBA), a
 // database name on the private MariaDB server (whose absence fails the test).
@@ -46,14 +51,20 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     Backend backend() const { return m_backend; }
-    bool connected() const { return m_conn->Connected(); }
+    // The SQLite or Firebird file, or the MariaDB database name.
+    const QString& database() const { return m_database; }
+    bool connected() const { return m_conn && m_conn->Connected(); }
     zv::TSQLConnection& conn() { return *m_conn; }
+    // Destroys the connection (its queries lose it); conn() must not be used afterwards.
+    void destroyConnection() { m_conn.reset(); }
     // Another connection on the same database (for a second program or thread), opened: throws as
     // TSQLConnection::Open does.
     std::unique_ptr<zv::TSQLConnection> newConnection() const;
     void exec(const QString& sql) { m_conn->ExecuteDirect(sql); }
     // The first column of the first row, null without a row.
     zv::TVariant value(const QString& sql);
+    // The first column of a query that must give a row (none is a test failure).
+    zv::TVariant scalar(const QString& sql);
     int count(const QString& sql) { return value(sql).toInt(); }
     // Column types of large binary and text values.
     QString blobType() const;
@@ -67,6 +78,22 @@ private:
     QTemporaryDir m_dir;
     QString m_database; // file or MariaDB database name; empty when it could not be made
     std::unique_ptr<zv::TSQLConnection> m_conn;
+};
+
+// A fresh database of the parameter's kind for each test, reached through the connection "MAIN",
+// with the environment pointed into a private folder.
+class DatabaseTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override { db.reset(); }
+
+    bool isSqlite() const { return GetParam() == Backend::Sqlite; }
+    zv::TSQLConnection& conn() { return db->conn(); }
+    void exec(const QString& sql) { db->exec(sql); }
+    zv::TVariant scalar(const QString& sql) { return db->scalar(sql); }
+
+    TempEnv env;
+    std::unique_ptr<TestDatabase> db;
 };
 
 struct IsqlResult {

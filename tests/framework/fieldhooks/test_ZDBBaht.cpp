@@ -1,23 +1,18 @@
 #include "ZDBBaht.h"
 
+#include "QtPrint.h"
+#include "Raised.h"
 #include "TempEnv.h"
 #include "VerInfo.h"
 #include "ZShData.h"
-#include "core/Exceptions.h"
 #include "dataset/ClientDataSet.h"
 
-#include <functional>
 #include <gtest/gtest.h>
-#include <ostream>
 
 using namespace Qt::StringLiterals;
 using zv::TClientDataSet;
 using zv::TField;
 using zv::TVariant;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -28,15 +23,7 @@ const QString AtLeast0 = u"มูลค่าที่บันทึกต้�
 const QString Above0 = u"มูลค่าที่บันทึกต้องมากกว่า  0"_s;
 const QString InvalidValue = u"ค่าที่บันทึกไม่ถูกต้อง"_s;
 
-// The message of the error the action raises; empty when it raises none.
-QString raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const zv::Exception& e) {
-        return e.Message().isEmpty() ? u"(empty message)"_s : e.Message();
-    }
-    return {};
-}
+using zvtest::raised;
 
 // A record being appended, with the digit settings read from the registry of a private folder.
 class FieldHooksTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "sql/FieldType.h"
 
-#include "SqlBackends.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,10 @@ struct DeclCase {
     int size;
     int precision;
 };
+
+void PrintTo(const DeclCase& c, std::ostream* os) {
+    *os << '"' << c.declared << '"';
+}
 
 const DeclCase kDeclCases[] = {
     {"VARCHAR(60)", ftString, 60, 0},

@@ -1,6 +1,7 @@
 // Connections and queries on both databases: opening, sessions, transactions, errors, the
 // statement hook, parameters, cursor and table information.
-#include "SqlBackends.h"
+#include "QtPrint.h"
+#include "TestBackends.h"
 #include "TestDatabases.h"
 #include "sql/SqlQuery.h"
 
@@ -8,12 +9,12 @@
 #include <gtest/gtest.h>
 
 using namespace zv;
-using sqltest::Backend;
-using sqltest::BackendTest;
+using zvtest::Backend;
+using zvtest::DatabaseTest;
 
 namespace {
 
-class SqlConnectionTest : public BackendTest {
+class SqlConnectionTest : public DatabaseTest {
 protected:
     void createItems() {
         exec(QStringLiteral("CREATE TABLE ITEMS (K INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
@@ -26,37 +27,37 @@ protected:
 
 TEST_P(SqlConnectionTest, TransactionsCommitAndRollBack) {
     createItems();
-    conn->StartTransaction(TTransactionDesc{7, 0, xilREADCOMMITTED, 0});
-    EXPECT_TRUE(conn->InTransaction());
-    EXPECT_EQ(conn->TransactionID(), 7u);
+    conn().StartTransaction(TTransactionDesc{7, 0, xilREADCOMMITTED, 0});
+    EXPECT_TRUE(conn().InTransaction());
+    EXPECT_EQ(conn().TransactionID(), 7u);
     exec(QStringLiteral("INSERT INTO ITEMS VALUES (4, 'four')"));
-    EXPECT_THROW(conn->StartTransaction(), EDatabaseError);
-    conn->Rollback();
-    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_THROW(conn().StartTransaction(), EDatabaseError);
+    conn().Rollback();
+    EXPECT_FALSE(conn().InTransaction());
     EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
 
-    conn->StartTransaction();
+    conn().StartTransaction();
     exec(QStringLiteral("INSERT INTO ITEMS VALUES (4, 'four')"));
-    conn->Commit();
+    conn().Commit();
     EXPECT_EQ(count(QStringLiteral("ITEMS")), 4);
-    auto other = openAnother();
+    auto other = db->newConnection();
     TSQLQuery q(other.get());
     q.SetSQLText(QStringLiteral("SELECT NAME FROM ITEMS WHERE K = 4"));
     q.Open();
     EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("four"));
 
-    EXPECT_THROW(conn->Commit(), EDatabaseError);
-    conn->Rollback(); // nothing open: nothing happens
+    EXPECT_THROW(conn().Commit(), EDatabaseError);
+    conn().Rollback(); // nothing open: nothing happens
 }
 
 TEST_P(SqlConnectionTest, ClosingRollsBackAnOpenTransaction) {
     createItems();
-    conn->StartTransaction();
+    conn().StartTransaction();
     exec(QStringLiteral("DELETE FROM ITEMS"));
-    conn->Close();
-    EXPECT_FALSE(conn->Connected());
-    EXPECT_FALSE(conn->InTransaction());
-    conn->Open();
+    conn().Close();
+    EXPECT_FALSE(conn().Connected());
+    EXPECT_FALSE(conn().InTransaction());
+    conn().Open();
     EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
 }
 
@@ -69,7 +70,7 @@ TEST_P(SqlConnectionTest, ErrorsCarryTheDriversMessageAndTheStatement) {
         EXPECT_EQ(e.SQL(), bad);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("NO_SUCH_TABLE"))) << e.Message().toStdString();
     }
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELEC 1"));
     EXPECT_THROW(q.Open(), EDatabaseError);
     EXPECT_FALSE(q.Active());
@@ -90,7 +91,7 @@ TEST_P(SqlConnectionTest, TheHookSeesEveryStatement) {
     std::vector<TSqlTraceEvent> events;
     const TSqlTraceHook previous = SetSqlTraceHook([&](const TSqlTraceEvent& e) { events.push_back(e); });
     createItems();
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT NAME FROM ITEMS WHERE K = :K"));
     q.ParamByName(QStringLiteral("K")).SetAsInteger(2);
     q.Open();
@@ -111,7 +112,7 @@ TEST_P(SqlConnectionTest, TheHookSeesEveryStatement) {
 
 TEST_P(SqlConnectionTest, ParametersByNameOutsideQuotes) {
     createItems();
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT K, ':NOPE' AS T, NAME FROM ITEMS -- :COMMENT\r\n"
                                 "WHERE K = :K OR (K > :K AND NAME = :Name) ORDER BY K"));
     ASSERT_EQ(q.ParamCount(), 2);
@@ -143,7 +144,7 @@ TEST_P(SqlConnectionTest, ParametersByNameOutsideQuotes) {
 
 TEST_P(SqlConnectionTest, CursorFirstNextEof) {
     createItems();
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT K, NAME, K AS k FROM ITEMS ORDER BY K"));
     q.Open();
     EXPECT_TRUE(q.Bof());
@@ -176,15 +177,15 @@ TEST_P(SqlConnectionTest, CursorFirstNextEof) {
 
 TEST_P(SqlConnectionTest, ClosingTheConnectionClosesItsQueries) {
     createItems();
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT K FROM ITEMS"));
     q.Open();
-    conn->Close();
+    conn().Close();
     EXPECT_FALSE(q.Active());
     q.Open(); // opens the connection again
-    EXPECT_TRUE(conn->Connected());
+    EXPECT_TRUE(conn().Connected());
     EXPECT_FALSE(q.Eof());
-    conn.reset();
+    db->destroyConnection();
     EXPECT_EQ(q.SQLConnection(), nullptr);
     EXPECT_FALSE(q.Active());
     EXPECT_THROW(q.Open(), EDatabaseError);
@@ -196,18 +197,18 @@ TEST_P(SqlConnectionTest, TablesKeysAndColumns) {
                         "PRIMARY KEY (A, B))"));
     exec(QStringLiteral("CREATE TABLE NOKEY (X INTEGER)"));
     QStringList tables;
-    conn->GetTableNames(tables);
+    conn().GetTableNames(tables);
     tables.sort();
     EXPECT_EQ(tables,
               (QStringList{QStringLiteral("ITEMS"), QStringLiteral("NOKEY"), QStringLiteral("PAIRS")}));
-    EXPECT_EQ(conn->GetKeyFieldNames(QStringLiteral("PAIRS")),
+    EXPECT_EQ(conn().GetKeyFieldNames(QStringLiteral("PAIRS")),
               (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(conn->GetKeyFieldNames(QStringLiteral("items")), QStringList{QStringLiteral("K")});
-    EXPECT_TRUE(conn->GetKeyFieldNames(QStringLiteral("NOKEY")).isEmpty());
+    EXPECT_EQ(conn().GetKeyFieldNames(QStringLiteral("items")), QStringList{QStringLiteral("K")});
+    EXPECT_TRUE(conn().GetKeyFieldNames(QStringLiteral("NOKEY")).isEmpty());
     QStringList columns;
-    conn->GetFieldNames(QStringLiteral("pairs"), columns);
+    conn().GetFieldNames(QStringLiteral("pairs"), columns);
     EXPECT_EQ(columns, (QStringList{QStringLiteral("B"), QStringLiteral("NOTE"), QStringLiteral("A")}));
-    const QList<TSQLFieldDef> defs = conn->GetTableColumns(QStringLiteral("PAIRS"));
+    const QList<TSQLFieldDef> defs = conn().GetTableColumns(QStringLiteral("PAIRS"));
     ASSERT_EQ(defs.size(), 3);
     EXPECT_EQ(defs[1].DataType, ftString);
     EXPECT_EQ(defs[1].Size, 5);
@@ -215,9 +216,9 @@ TEST_P(SqlConnectionTest, TablesKeysAndColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlConnectionTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         sqltest::backendName);
+                         zvtest::BackendIdNamer());
 
-class MariaDbSessionTest : public BackendTest {};
+class MariaDbSessionTest : public DatabaseTest {};
 
 TEST_P(MariaDbSessionTest, SessionRules) {
     const QString mode = scalar(QStringLiteral("SELECT @@sql_mode")).toString();
@@ -237,14 +238,16 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
     const zvtest::MariaDbServer server = zvtest::mariaDbServer();
     TSQLConnection c;
     c.DriverName = QStringLiteral("mysql");
-    c.Params = QStringList{QStringLiteral("Database=") + mariaDb, QStringLiteral("HostName=") + server.socket,
-                           QStringLiteral("User_Name=") + server.user,
-                           QStringLiteral("Password=") + server.password + QStringLiteral("wrong")};
+    c.Params =
+        QStringList{QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=") + server.socket,
+                    QStringLiteral("User_Name=") + server.user,
+                    QStringLiteral("Password=") + server.password + QStringLiteral("wrong")};
     EXPECT_THROW(c.Open(), EDatabaseError);
     EXPECT_FALSE(c.Connected());
     // An unreachable host:port fails with the driver's message.
-    c.Params = QStringList{QStringLiteral("Database=") + mariaDb, QStringLiteral("HostName=127.0.0.1:1"),
-                           QStringLiteral("User_Name=") + server.user};
+    c.Params =
+        QStringList{QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=127.0.0.1:1"),
+                    QStringLiteral("User_Name=") + server.user};
     try {
         c.Open();
         FAIL() << "opened";
@@ -254,7 +257,8 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
     EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), sqltest::backendName);
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb),
+                         zvtest::BackendIdNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
     zvtest::TempEnv env;

@@ -1,6 +1,6 @@
 #include "sql/SqlConnection.h"
 
-#include "SqlBackends.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,10 @@ struct KindCase {
     TDriverKind kind;
     const char* qtDriver;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << '"' << c.trade << "\" \"" << c.driverParam << '"';
+}
 
 const KindCase kKindCases[] = {
     {"MYSQL", "", TDriverKind::MySql, "QMYSQL"},
@@ -43,6 +47,10 @@ struct LiteralCase {
     QString text;
     QString quoted;
 };
+
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text.toStdU16String());
+}
 
 class QuoteLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 

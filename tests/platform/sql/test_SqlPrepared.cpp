@@ -1,14 +1,15 @@
 // Statements with parameters kept prepared between runs: prepared again when the text or the
 // connection's session changes, every parameter bound afresh on each run.
-#include "SqlBackends.h"
+#include "QtPrint.h"
+#include "TestBackends.h"
 #include "core/DateTime.h"
 #include "sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 
 using namespace zv;
-using sqltest::Backend;
-using sqltest::BackendTest;
+using zvtest::Backend;
+using zvtest::DatabaseTest;
 
 namespace {
 
@@ -24,17 +25,17 @@ void PrintTo(const StatementUse& u, std::ostream* os) {
     *os << "{prepared " << u.prepared << ", runs " << u.runs << '}';
 }
 
-class SqlPreparedTest : public BackendTest {
+class SqlPreparedTest : public DatabaseTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DatabaseTest::SetUp());
         exec(QStringLiteral("CREATE TABLE PT (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(20))"));
         sessionStarted();
     }
 
     StatementUse use(const QString& sqlitePrefix) {
         if (isSqlite()) {
-            TSQLQuery q(conn.get());
+            TSQLQuery q(&conn());
             q.SetSQLText(
                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(run), 0) FROM sqlite_stmt WHERE sql LIKE '%1%'")
                     .arg(sqlitePrefix));
@@ -68,7 +69,7 @@ protected:
 
     QStringList rows() {
         QStringList out;
-        TSQLQuery q(conn.get());
+        TSQLQuery q(&conn());
         q.SetSQLText(QStringLiteral("SELECT K, V FROM PT ORDER BY K"));
         for (q.Open(); !q.Eof(); q.Next())
             out << QStringLiteral("%1=%2").arg(q.Fields(0).AsInteger()).arg(q.Fields(1).AsString());
@@ -79,7 +80,7 @@ protected:
 TEST_P(SqlPreparedTest, PreparedAgainWhenTheTextChangesOrTheConnectionReopens) {
     const QString first = QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)");
     const QString second = QStringLiteral("INSERT INTO PT (V, K) VALUES (:V, :K)");
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(first);
     for (int k = 1; k <= 3; ++k)
         insert(q, k, QStringLiteral("a%1").arg(k));
@@ -103,33 +104,33 @@ TEST_P(SqlPreparedTest, PreparedAgainWhenTheTextChangesOrTheConnectionReopens) {
     EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), kept);
 
     // A new session: the statement prepared before it is prepared again and still works.
-    conn->Close();
-    conn->Open();
+    conn().Close();
+    conn().Open();
     sessionStarted();
     insert(q, 7, QStringLiteral("c7"));
     EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), (StatementUse{1, 1}));
     // So does a query whose connection closed while it was idle and that opens it itself.
-    conn->Close();
+    conn().Close();
     insert(q, 8, QStringLiteral("c8"));
-    EXPECT_TRUE(conn->Connected());
+    EXPECT_TRUE(conn().Connected());
 
     EXPECT_EQ(rows(), (QStringList{"1=a1", "2=a2", "3=a3", "4=b4", "5=b5", "6=b6", "7=c7", "8=c8"}));
 }
 
 TEST_P(SqlPreparedTest, AnotherConnectionPreparesItsOwn) {
-    auto other = openAnother();
-    TSQLQuery q(conn.get());
+    auto other = db->newConnection();
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)"));
     insert(q, 1, QStringLiteral("main"));
     q.SetSQLConnection(other.get());
     insert(q, 2, QStringLiteral("other"));
-    q.SetSQLConnection(conn.get());
+    q.SetSQLConnection(&conn());
     insert(q, 3, QStringLiteral("main again"));
     EXPECT_EQ(rows(), (QStringList{"1=main", "2=other", "3=main again"}));
 }
 
 TEST_P(SqlPreparedTest, TheTableMayChangeUnderAKeptStatement) {
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)"));
     insert(q, 1, QStringLiteral("old"));
     exec(QStringLiteral("DROP TABLE PT"));
@@ -139,7 +140,7 @@ TEST_P(SqlPreparedTest, TheTableMayChangeUnderAKeptStatement) {
 }
 
 TEST_P(SqlPreparedTest, AFailedRunLeavesTheQueryUsable) {
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)"));
     insert(q, 1, QStringLiteral("one"));
     q.ParamByName(QStringLiteral("V")).SetAsString(QStringLiteral("duplicate"));
@@ -184,7 +185,7 @@ TEST_P(SqlPreparedTest, EachRunBindsOnlyItsOwnValues) {
         {"empty text is not null", TVariant(QString()), TVariant(std::int64_t{-1}), TVariant(), "|-1|NULL"},
         {"unassigned binds null", TVariant(), TVariant(), day, "NULL|NULL|2024-02-29"},
     };
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("INSERT INTO RV (K, T, N, D) VALUES (:K, :T, :N, :D)"));
     int key = 0;
     for (const RunCase& c : runs) {
@@ -196,7 +197,7 @@ TEST_P(SqlPreparedTest, EachRunBindsOnlyItsOwnValues) {
         d.DataType = ftDate;
         EXPECT_EQ(q.ExecSQL(), 1) << c.what;
     }
-    TSQLQuery read(conn.get());
+    TSQLQuery read(&conn());
     read.SetSQLText(QStringLiteral("SELECT T, N, D FROM RV ORDER BY K"));
     read.Open();
     for (const RunCase& c : runs) {
@@ -213,11 +214,11 @@ TEST_P(SqlPreparedTest, EachRunBindsOnlyItsOwnValues) {
 
 // A kept query that is opened again with other values reads the new rows.
 TEST_P(SqlPreparedTest, AnOpenedQueryRunsAgainWithNewValues) {
-    TSQLQuery ins(conn.get());
+    TSQLQuery ins(&conn());
     ins.SetSQLText(QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)"));
     for (int k = 1; k <= 4; ++k)
         insert(ins, k, QStringLiteral("v%1").arg(k));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT V FROM PT WHERE K >= :K ORDER BY K"));
     const struct {
         int from;
@@ -241,11 +242,11 @@ TEST_P(SqlPreparedTest, AnOpenedQueryRunsAgainWithNewValues) {
 }
 
 TEST_P(SqlPreparedTest, ANewTextWaitsForTheOpenResultToClose) {
-    TSQLQuery ins(conn.get());
+    TSQLQuery ins(&conn());
     ins.SetSQLText(QStringLiteral("INSERT INTO PT (K, V) VALUES (:K, :V)"));
     for (int k = 1; k <= 3; ++k)
         insert(ins, k, QStringLiteral("v%1").arg(k));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT V FROM PT WHERE K >= :K ORDER BY K"));
     q.ParamByName(QStringLiteral("K")).SetAsInteger(1);
     q.Open();
@@ -261,7 +262,7 @@ TEST_P(SqlPreparedTest, ANewTextWaitsForTheOpenResultToClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlPreparedTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         sqltest::backendName);
+                         zvtest::BackendIdNamer());
 
 // SQLite keeps dates and times as text; these are the texts bound.
 struct StoredTextCase {
@@ -271,7 +272,7 @@ struct StoredTextCase {
     const char* expected;
 };
 
-class SqliteStoredDateTest : public BackendTest {};
+class SqliteStoredDateTest : public DatabaseTest {};
 
 TEST_P(SqliteStoredDateTest, DatesAndTimesAreBoundAsTheirText) {
     const StoredTextCase cases[] = {
@@ -292,7 +293,7 @@ TEST_P(SqliteStoredDateTest, DatesAndTimesAreBoundAsTheirText) {
          "2024-03-04 05:06:07"},
     };
     exec(QStringLiteral("CREATE TABLE ST (K INTEGER NOT NULL PRIMARY KEY, X TEXT)"));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("INSERT INTO ST (K, X) VALUES (:K, :X)"));
     int key = 0;
     for (const StoredTextCase& c : cases) {
@@ -308,6 +309,7 @@ TEST_P(SqliteStoredDateTest, DatesAndTimesAreBoundAsTheirText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, SqliteStoredDateTest, ::testing::Values(Backend::Sqlite), sqltest::backendName);
+INSTANTIATE_TEST_SUITE_P(Db, SqliteStoredDateTest, ::testing::Values(Backend::Sqlite),
+                         zvtest::BackendIdNamer());
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "sql/SqlScript.h"
 
-#include "SqlBackends.h"
+#include "QtPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@ struct EndCase {
     const char* text;
     qsizetype end;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(std::string(c.text));
+}
 
 const EndCase kEndCases[] = {
     {"DELETE FROM T; DELETE FROM U", 13},
@@ -39,6 +43,10 @@ struct SplitCase {
     QStringList lines;
     QStringList statements;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const SplitCase kSplitCases[] = {
     {"one per line", {"DELETE FROM A;", "DELETE FROM B;"}, {"DELETE FROM A", "DELETE FROM B"}},

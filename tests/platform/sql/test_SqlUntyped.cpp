@@ -1,6 +1,7 @@
 // Untyped result columns (no declared type, aggregates, expressions): their type fits every row's
 // value, not only the first one's, and no value loses digits.
-#include "SqlBackends.h"
+#include "QtPrint.h"
+#include "TestBackends.h"
 #include "core/DateTime.h"
 #include "sql/SqlQuery.h"
 
@@ -15,8 +16,8 @@ inline void PrintTo(const TVariant& v, std::ostream* os) {
 } // namespace zv
 
 using namespace zv;
-using sqltest::Backend;
-using sqltest::BackendTest;
+using zvtest::Backend;
+using zvtest::DatabaseTest;
 
 namespace {
 
@@ -77,7 +78,7 @@ const std::vector<UntypedCase>& untypedCases() {
 }
 
 // SQLite keeps each value's own kind in a column declared without type.
-class SqliteUntypedColumnTest : public BackendTest {};
+class SqliteUntypedColumnTest : public DatabaseTest {};
 
 TEST_P(SqliteUntypedColumnTest, TypeFitsEveryRow) {
     exec(QStringLiteral("CREATE TABLE U (C INTEGER NOT NULL, K INTEGER NOT NULL, V)"));
@@ -91,7 +92,7 @@ TEST_P(SqliteUntypedColumnTest, TypeFitsEveryRow) {
                      .arg(++k)
                      .arg(QString::fromLatin1(literal)));
     }
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT V FROM U WHERE C = :C ORDER BY K"));
     c = 0;
     for (const UntypedCase& uc : untypedCases()) {
@@ -118,7 +119,7 @@ TEST_P(SqliteUntypedColumnTest, TypeFitsEveryRow) {
 TEST_P(SqliteUntypedColumnTest, ExpressionsAreTypedByAllTheirValues) {
     exec(QStringLiteral("CREATE TABLE E (K INTEGER PRIMARY KEY, Q NUMERIC, P NUMERIC)"));
     exec(QStringLiteral("INSERT INTO E VALUES (1, 2, 10), (2, 1.5, 3), (3, 1, 0.25)"));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT K, Q * P AS A, K * 2 AS D, 'x' || K AS T FROM E ORDER BY K"));
     q.Open();
     EXPECT_EQ(FieldTypeName(q.FieldByName(QStringLiteral("A")).DataType()), FieldTypeName(ftFloat));
@@ -136,18 +137,18 @@ TEST_P(SqliteUntypedColumnTest, ExpressionsAreTypedByAllTheirValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqliteUntypedColumnTest, ::testing::Values(Backend::Sqlite),
-                         sqltest::backendName);
+                         zvtest::BackendIdNamer());
 
 // Sums and minimums of money per group, the first group's whole: later groups keep their
 // fractions on both databases.
-class AggregateMoneyTest : public BackendTest {};
+class AggregateMoneyTest : public DatabaseTest {};
 
 TEST_P(AggregateMoneyTest, LaterGroupsKeepTheirFractions) {
     const QString money = isSqlite() ? QStringLiteral("NUMERIC") : QStringLiteral("DECIMAL(19,4)");
     exec(QStringLiteral("CREATE TABLE L (K INTEGER PRIMARY KEY, G INTEGER, A %1, Q %1)").arg(money));
     exec(QStringLiteral("INSERT INTO L VALUES (1, 1, 20, 1), (2, 1, 18, 1), (3, 2, 37.8, 1.35), "
                         "(4, 3, 200, 2), (5, 3, 42.75, 3), (6, 4, 0.0001, 0.5)"));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT G, SUM(A) AS S, MIN(Q) AS MQ FROM L GROUP BY G ORDER BY G"));
     q.Open();
     struct Group {
@@ -166,6 +167,6 @@ TEST_P(AggregateMoneyTest, LaterGroupsKeepTheirFractions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, AggregateMoneyTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         sqltest::backendName);
+                         zvtest::BackendIdNamer());
 
 } // namespace

@@ -1,14 +1,15 @@
 // Values through the connection layer on both databases: hostile texts and bytes, field types
 // of declared and untyped columns, money exactness and dates.
-#include "SqlBackends.h"
+#include "QtPrint.h"
+#include "TestBackends.h"
 #include "core/DateTime.h"
 #include "sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 
 using namespace zv;
-using sqltest::Backend;
-using sqltest::BackendTest;
+using zvtest::Backend;
+using zvtest::DatabaseTest;
 
 namespace {
 
@@ -56,14 +57,14 @@ QByteArray allBytes() {
     return b;
 }
 
-class SqlValuesTest : public BackendTest {
+class SqlValuesTest : public DatabaseTest {
 protected:
     void createHostileTable() {
         exec(QStringLiteral("CREATE TABLE H (K INTEGER NOT NULL PRIMARY KEY, T %1, B %2)")
-                 .arg(longText(), blob()));
+                 .arg(db->textType(), db->blobType()));
     }
     QString readText(int key) {
-        TSQLQuery q(conn.get());
+        TSQLQuery q(&conn());
         q.SetSQLText(QStringLiteral("SELECT T FROM H WHERE K = :K"));
         q.ParamByName(QStringLiteral("K")).SetAsInteger(key);
         q.Open();
@@ -75,7 +76,7 @@ protected:
 TEST_P(SqlValuesTest, HostileTextsRoundTripThroughBoundParameters) {
     createHostileTable();
     const QList<Hostile> texts = hostileTexts();
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO H (K, T, B) VALUES (:K, :T, :B)"));
     for (int i = 0; i < texts.size(); ++i) {
         insert.ParamByName(QStringLiteral("K")).SetAsInteger(i);
@@ -85,7 +86,7 @@ TEST_P(SqlValuesTest, HostileTextsRoundTripThroughBoundParameters) {
     }
     for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(readText(i), texts[i].text) << texts[i].name;
-        TSQLQuery find(conn.get());
+        TSQLQuery find(&conn());
         find.SetSQLText(QStringLiteral("SELECT B FROM H WHERE K = :K AND T = :T"));
         find.ParamByName(QStringLiteral("K")).SetAsInteger(i);
         find.ParamByName(QStringLiteral("T")).SetAsString(texts[i].text);
@@ -99,11 +100,11 @@ TEST_P(SqlValuesTest, HostileTextsRoundTripThroughBoundParameters) {
 TEST_P(SqlValuesTest, NulCharactersSurviveBindingAndLeaveEscapedLiterals) {
     createHostileTable();
     const QString withNul = QString::fromUtf16(u"a\u0000b'\u0000", 5);
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO H (K, T) VALUES (1, :T)"));
     insert.ParamByName(QStringLiteral("T")).SetAsString(withNul);
     insert.ExecSQL();
-    exec(QStringLiteral("INSERT INTO H (K, T) VALUES (2, %1)").arg(conn->QuoteLiteral(withNul)));
+    exec(QStringLiteral("INSERT INTO H (K, T) VALUES (2, %1)").arg(conn().QuoteLiteral(withNul)));
     EXPECT_EQ(readText(1), withNul);
     EXPECT_EQ(readText(2), QStringLiteral("ab'"));
 }
@@ -114,13 +115,13 @@ TEST_P(SqlValuesTest, HostileTextsRoundTripThroughEscapedLiterals) {
     for (int i = 0; i < texts.size(); ++i)
         exec(QStringLiteral("INSERT INTO H (K, T) VALUES (%1, %2)")
                  .arg(i)
-                 .arg(conn->QuoteLiteral(texts[i].text)));
+                 .arg(conn().QuoteLiteral(texts[i].text)));
     for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(readText(i), texts[i].text) << texts[i].name;
         // The literal also matches in a condition, and its own quotes end nothing.
         const TVariant key = scalar(QStringLiteral("SELECT COUNT(*) FROM H WHERE K = %1 AND T = %2")
                                         .arg(i)
-                                        .arg(SqlQuoteLiteral(conn->DriverKind(), texts[i].text)));
+                                        .arg(SqlQuoteLiteral(conn().DriverKind(), texts[i].text)));
         EXPECT_EQ(key.toInt(), 1) << texts[i].name;
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM H")).toInt(), texts.size());
@@ -130,11 +131,11 @@ TEST_P(SqlValuesTest, WildcardsInLiteralsKeepTheirMeaning) {
     createHostileTable();
     exec(QStringLiteral("INSERT INTO H (K, T) VALUES (1, 'ABC'), (2, 'AXC'), (3, 'A_C')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM H WHERE T LIKE %1")
-                         .arg(conn->QuoteLiteral(QStringLiteral("A_C"))))
+                         .arg(conn().QuoteLiteral(QStringLiteral("A_C"))))
                   .toInt(),
               3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM H WHERE T LIKE %1")
-                         .arg(conn->QuoteLiteral(QStringLiteral("%X%"))))
+                         .arg(conn().QuoteLiteral(QStringLiteral("%X%"))))
                   .toInt(),
               1);
 }
@@ -150,7 +151,7 @@ struct ColumnCase {
 TEST_P(SqlValuesTest, FieldTypesComeFromDeclaredTypesAndUntypedValues) {
     exec(QStringLiteral("CREATE TABLE FT (A VARCHAR(60), B INTEGER, D DECIMAL(19,4), E DATE, F DATETIME, "
                         "G TIME, H BLOB, I TEXT, J DOUBLE, L BIGINT, M SMALLINT)"));
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO FT VALUES (:A, :B, :D, :E, :F, :G, :H, :I, :J, :L, :M)"));
     insert.ParamByName(QStringLiteral("A")).SetAsString(QStringLiteral("abc"));
     insert.ParamByName(QStringLiteral("B")).SetAsInteger(7);
@@ -165,7 +166,7 @@ TEST_P(SqlValuesTest, FieldTypesComeFromDeclaredTypesAndUntypedValues) {
     insert.ParamByName(QStringLiteral("M")).SetAsInteger(-3);
     insert.ExecSQL();
 
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT A, B, D, E, F, G, H, I, J, L, M, COUNT(*) AS N, SUM(B) AS SB, "
                                 "MAX(E) AS ME FROM FT GROUP BY A, B, D, E, F, G, H, I, J, L, M"));
     q.Open();
@@ -213,7 +214,7 @@ TEST_P(SqlValuesTest, FieldTypesComeFromDeclaredTypesAndUntypedValues) {
 
 TEST_P(SqlValuesTest, DatesAreStoredInTheDatabasesOwnForm) {
     exec(QStringLiteral("CREATE TABLE DT (E DATE, F DATETIME, G TIME)"));
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO DT VALUES (:E, :F, :G)"));
     insert.ParamByName(QStringLiteral("E")).SetAsDate(EncodeDate(2024, 12, 31));
     insert.ParamByName(QStringLiteral("F")).SetAsDateTime(EncodeDate(2024, 1, 2) + EncodeTime(3, 4, 5, 0));
@@ -233,11 +234,11 @@ TEST_P(SqlValuesTest, DatesAreStoredInTheDatabasesOwnForm) {
 
 TEST_P(SqlValuesTest, NullsStayNull) {
     exec(QStringLiteral("CREATE TABLE NL (A VARCHAR(10), B INTEGER, D DECIMAL(19,4), E DATE)"));
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO NL VALUES (:A, :B, :D, :E)"));
     insert.ExecSQL(); // unassigned parameters bind NULL
     exec(QStringLiteral("INSERT INTO NL VALUES ('', 0, 0, NULL)"));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT A, B, D, E FROM NL ORDER BY B"));
     q.Open();
     for (int i = 0; i < 4; ++i)
@@ -249,15 +250,15 @@ TEST_P(SqlValuesTest, NullsStayNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlValuesTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         sqltest::backendName);
+                         zvtest::BackendIdNamer());
 
 // MariaDB money: DECIMAL(19,4) read exactly, beyond what a double holds.
-class MariaDbMoneyTest : public BackendTest {};
+class MariaDbMoneyTest : public DatabaseTest {};
 
 TEST_P(MariaDbMoneyTest, Decimal19_4IsExact) {
     exec(QStringLiteral("CREATE TABLE M (K INTEGER PRIMARY KEY, V DECIMAL(19,4))"));
     const std::int64_t raws[] = {1234567890123456789LL, -1234567890123456789LL, 1, -1, 0, 99999999999999LL};
-    TSQLQuery insert(conn.get());
+    TSQLQuery insert(&conn());
     insert.SetSQLText(QStringLiteral("INSERT INTO M VALUES (:K, :V)"));
     int k = 0;
     for (std::int64_t raw : raws) {
@@ -267,7 +268,7 @@ TEST_P(MariaDbMoneyTest, Decimal19_4IsExact) {
     }
     exec(QStringLiteral("INSERT INTO M VALUES (100, 123456789012345.6789)"));
     for (bool bound : {false, true}) {
-        TSQLQuery q(conn.get());
+        TSQLQuery q(&conn());
         q.SetSQLText(bound ? QStringLiteral("SELECT V FROM M WHERE K > :Z ORDER BY K")
                            : QStringLiteral("SELECT V FROM M ORDER BY K"));
         if (bound)
@@ -284,10 +285,10 @@ TEST_P(MariaDbMoneyTest, Decimal19_4IsExact) {
               1234567890123456790LL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, MariaDbMoneyTest, ::testing::Values(Backend::MariaDb), sqltest::backendName);
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbMoneyTest, ::testing::Values(Backend::MariaDb), zvtest::BackendIdNamer());
 
 // SQLite money: NUMERIC read rounded to four decimals (ties to even).
-class SqliteNumericTest : public BackendTest {};
+class SqliteNumericTest : public DatabaseTest {};
 
 TEST_P(SqliteNumericTest, NumericIsRoundedToFourDecimals) {
     exec(QStringLiteral("CREATE TABLE N (K INTEGER PRIMARY KEY, V NUMERIC)"));
@@ -301,7 +302,7 @@ TEST_P(SqliteNumericTest, NumericIsRoundedToFourDecimals) {
     int k = 0;
     for (const Case& c : cases)
         exec(QStringLiteral("INSERT INTO N VALUES (%1, %2)").arg(++k).arg(QString::fromLatin1(c.stored)));
-    TSQLQuery q(conn.get());
+    TSQLQuery q(&conn());
     q.SetSQLText(QStringLiteral("SELECT V FROM N ORDER BY K"));
     q.Open();
     EXPECT_EQ(q.Fields(0).DataType(), ftFMTBcd);
@@ -314,6 +315,6 @@ TEST_P(SqliteNumericTest, NumericIsRoundedToFourDecimals) {
     EXPECT_TRUE(q.Eof());
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, SqliteNumericTest, ::testing::Values(Backend::Sqlite), sqltest::backendName);
+INSTANTIATE_TEST_SUITE_P(Db, SqliteNumericTest, ::testing::Values(Backend::Sqlite), zvtest::BackendIdNamer());
 
 } // namespace

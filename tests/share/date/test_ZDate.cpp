@@ -1,5 +1,6 @@
 #include "ZDate.h"
 
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "ZuvelSys.h"
 #include "core/Clock.h"
@@ -10,17 +11,12 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
-#include <ostream>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using zv::EncodeDate;
 using zv::EncodeTime;
 using zv::TDateTime;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

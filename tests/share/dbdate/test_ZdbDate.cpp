@@ -1,16 +1,16 @@
 #include "ZdbDate.h"
 
+#include "QtPrint.h"
+#include "Raised.h"
 #include "ZShData.h"
 #include "core/Clock.h"
 #include "core/Exceptions.h"
 #include "dataset/ClientDataSet.h"
 #include "dataset/EditMask.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 using namespace Qt::StringLiterals;
 using zv::EncodeDate;
@@ -19,10 +19,6 @@ using zv::TClientDataSet;
 using zv::TDateTime;
 using zv::TField;
 using zv::TVariant;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -39,15 +35,7 @@ QString invalidYear(const QString& text, const QString& cause) {
     return text + u" ปีไม่ถูกต้อง"_s + CrLf + cause;
 }
 
-// The message of the error the action raises; empty when it raises none.
-QString raised(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const zv::Exception& e) {
-        return e.Message().isEmpty() ? u"(empty message)"_s : e.Message();
-    }
-    return {};
-}
+using zvtest::raised;
 
 std::optional<TDateTime> valueOf(const TField& f) {
     if (f.IsNull())

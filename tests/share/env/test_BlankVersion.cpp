@@ -1,6 +1,6 @@
 // A program whose version block has a blank company, a blank product name and no version.
 #include "FileInfo.h"
-#include "QtPrinters.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "VerInfo.h"
 #include "core/VersionInfo.h"

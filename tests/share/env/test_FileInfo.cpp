@@ -1,6 +1,6 @@
 #include "FileInfo.h"
 
-#include "QtPrinters.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "VerInfo.h"
 
-#include "QtPrinters.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "registry/Registry.h"
 

@@ -1,7 +1,7 @@
 #include "ZFiles.h"
 
 #include "DialogRecorder.h"
-#include "QtPrinters.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"

@@ -1,6 +1,6 @@
 #include "ZuvelSys.h"
 
-#include "QtPrinters.h"
+#include "QtPrint.h"
 #include "TempEnv.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"

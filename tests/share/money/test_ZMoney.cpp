@@ -1,18 +1,14 @@
 #include "ZMoney.h"
 
+#include "QtPrint.h"
 #include "core/Exceptions.h"
 
 #include <gtest/gtest.h>
 #include <limits>
-#include <ostream>
 
 using namespace Qt::StringLiterals;
 using zv::Currency;
 using R = TZuvelMoneyRound;
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

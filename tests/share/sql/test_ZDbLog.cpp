@@ -91,6 +91,10 @@ struct RollCase {
     const char* movedTo;               // archive the old file goes to, or "" when it stays
 };
 
+void PrintTo(const RollCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ZDbLogRollTest : public ZDbLogTest, public ::testing::WithParamInterface<RollCase> {};
 
 TEST_P(ZDbLogRollTest, RollsOverAtTheFirstWriteOfAMonth) {
@@ -141,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QDate(2024, 2, 10),
                  {},
                  "20240200.log"},
-        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""}),
-    [](const auto& param) { return "Case" + std::to_string(param.index); });
+        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""}));
 
 TEST_F(ZDbLogTest, NothingWithoutAFileName) {
     setTarget({}, {}, QStringLiteral("SHOP"));
