@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,6 +35,11 @@ QString withSlash(const QString& path) {
 QString formName(const QWidget* form) {
     const QString name = form->objectName();
     return name.isEmpty() ? QString::fromLatin1(form->metaObject()->className()) : name;
+}
+
+// The key of the form's saved position.
+QString formPositionKey(const QString& rootKey, const QWidget* form) {
+    return zv::Format(QStringLiteral("%s\\%s\\%s"), {rootKey, FormPositionKey, formName(form)});
 }
 
 // 0 normal, 1 minimised, 2 maximised.
@@ -203,8 +209,7 @@ void TZuvelRegistry::WriteRegistryStringListWKey(const QString& key, const QStri
 void TZuvelRegistry::SaveFormPosition(QWidget* form) const {
     if (!form)
         return;
-    const QString path =
-        zv::Format(QStringLiteral("%s\\%s\\%s"), {m_rootKey, FormPositionKey, formName(form)});
+    const QString path = formPositionKey(m_rootKey, form);
     try {
         zv::TRegistry reg(zv::HKEY_CURRENT_USER);
         if (!reg.OpenKey(path, true))
@@ -229,8 +234,7 @@ void TZuvelRegistry::SaveFormPosition(QWidget* form) const {
 void TZuvelRegistry::SetFormPosition(QWidget* form) const {
     if (!form)
         return;
-    const QString path =
-        zv::Format(QStringLiteral("%s\\%s\\%s"), {m_rootKey, FormPositionKey, formName(form)});
+    const QString path = formPositionKey(m_rootKey, form);
     try {
         zv::TRegistry reg(zv::HKEY_CURRENT_USER);
         if (!reg.OpenKey(path, true) || !reg.ValueExists(ValueWindowState))
@@ -266,8 +270,7 @@ void TZuvelRegistry::SetFormPosition(QWidget* form) const {
 bool TZuvelRegistry::IsChangeWindowsState(QWidget* form, std::int32_t width, std::int32_t height) const {
     if (!form)
         return false;
-    const QString path =
-        zv::Format(QStringLiteral("%s\\%s\\%s"), {m_rootKey, FormPositionKey, formName(form)});
+    const QString path = formPositionKey(m_rootKey, form);
     try {
         zv::TRegistry reg(zv::HKEY_CURRENT_USER);
         if (!reg.OpenKey(path, true))
@@ -283,8 +286,7 @@ bool TZuvelRegistry::IsChangeWindowsState(QWidget* form, std::int32_t width, std
 void TZuvelRegistry::SaveLocation(QWidget* control) const {
     if (!control || !isVisibleControl(control))
         return;
-    const QString path = zv::Format(QStringLiteral("%s\\FormPosition\\%s\\%s"),
-                                    {m_rootKey, formName(control->window()), formName(control)});
+    const QString path = formPositionKey(m_rootKey, control->window()) + u'\\' + formName(control);
     try {
         zv::TRegistry reg(zv::HKEY_CURRENT_USER);
         if (!reg.OpenKey(path, true))
@@ -299,8 +301,7 @@ std::int32_t TZuvelRegistry::SetLocation(QWidget* control, std::int32_t defaultT
                                          std::int32_t defaultLeft) const {
     if (!control || !isVisibleControl(control))
         return defaultLeft;
-    const QString path = zv::Format(QStringLiteral("%s\\FormPosition\\%s\\%s"),
-                                    {m_rootKey, formName(control->window()), formName(control)});
+    const QString path = formPositionKey(m_rootKey, control->window()) + u'\\' + formName(control);
     try {
         zv::TRegistry reg(zv::HKEY_CURRENT_USER);
         if (!reg.OpenKey(path, true))
@@ -338,50 +339,56 @@ QString TZuvelRegistry::GetZuvelAppDataPath() const {
                        ReadVersionInfo(QStringLiteral("ProductVersion"), QStringLiteral("0.0"))});
 }
 
-QString TZuvelRegistry::GetAliasPath() const {
-    QString path = ReadShareRegistryString(QString(), QString(), QStringLiteral("AliasPath"), QString());
-    if (zv::Trim(path).isEmpty()) {
-        path = zv::Format(
-            QStringLiteral("%s/%s/%s v%s"),
-            {zv::ProgramFilesDir(),
-             ReadVersionInfo(QStringLiteral("CompanyName"), QStringLiteral("Undefined CompanyName")),
-             ReadVersionInfo(QStringLiteral("ProductName"), QStringLiteral("Illegal Product")),
-             ReadVersionInfo(QStringLiteral("ProductVersion"), QStringLiteral("0.0"))});
-        WriteShareRegistryString(QString(), QString(), QStringLiteral("AliasPath"), path);
-    }
+namespace {
+
+// The folder kept under valueName in the shared settings (the default made when none is kept),
+// created when missing, with its slash.
+QString sharedFolder(const TZuvelRegistry& reg, const QString& valueName,
+                     const std::function<QString()>& makeDefault) {
+    QString path = reg.ReadShareRegistryString(QString(), QString(), valueName, QString());
+    if (zv::Trim(path).isEmpty())
+        path = makeDefault();
     if (!QFileInfo(path).isDir())
         QDir().mkpath(path);
     return withSlash(path);
+}
+
+QString keepSharedFolder(const TZuvelRegistry& reg, const QString& valueName, const QString& path) {
+    reg.WriteShareRegistryString(QString(), QString(), valueName, path);
+    return path;
+}
+
+} // namespace
+
+QString TZuvelRegistry::GetAliasPath() const {
+    return sharedFolder(*this, QStringLiteral("AliasPath"), [this] {
+        return keepSharedFolder(
+            *this, QStringLiteral("AliasPath"),
+            zv::Format(
+                QStringLiteral("%s/%s/%s v%s"),
+                {zv::ProgramFilesDir(),
+                 ReadVersionInfo(QStringLiteral("CompanyName"), QStringLiteral("Undefined CompanyName")),
+                 ReadVersionInfo(QStringLiteral("ProductName"), QStringLiteral("Illegal Product")),
+                 ReadVersionInfo(QStringLiteral("ProductVersion"), QStringLiteral("0.0"))}));
+    });
 }
 
 QString TZuvelRegistry::GetReportPath() const {
-    QString path = ReadShareRegistryString(QString(), QString(), QStringLiteral("ReportPath"), QString());
-    if (zv::Trim(path).isEmpty())
-        path = SetReportPath();
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
-    return withSlash(path);
+    return sharedFolder(*this, QStringLiteral("ReportPath"), [this] { return SetReportPath(); });
 }
 
 QString TZuvelRegistry::GetDocumentPath() const {
-    QString path = ReadShareRegistryString(QString(), QString(), QStringLiteral("DocumentPath"), QString());
-    if (zv::Trim(path).isEmpty())
-        path = SetDocumentPath();
-    if (!QFileInfo(path).isDir())
-        QDir().mkpath(path);
-    return withSlash(path);
+    return sharedFolder(*this, QStringLiteral("DocumentPath"), [this] { return SetDocumentPath(); });
 }
 
 QString TZuvelRegistry::SetReportPath() const {
-    const QString path = withSlash(zv::ProgramDir()) + QStringLiteral("Report");
-    WriteShareRegistryString(QString(), QString(), QStringLiteral("ReportPath"), path);
-    return path;
+    return keepSharedFolder(*this, QStringLiteral("ReportPath"),
+                            withSlash(zv::ProgramDir()) + QStringLiteral("Report"));
 }
 
 QString TZuvelRegistry::SetDocumentPath() const {
-    const QString path = withSlash(zv::ProgramDir()) + QStringLiteral("Document");
-    WriteShareRegistryString(QString(), QString(), QStringLiteral("DocumentPath"), path);
-    return path;
+    return keepSharedFolder(*this, QStringLiteral("DocumentPath"),
+                            withSlash(zv::ProgramDir()) + QStringLiteral("Document"));
 }
 
 bool TZuvelRegistry::NeedAutoUpdate(const QString& name, const QString& filePath) const {

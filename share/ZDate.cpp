@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using zv::TDateTime;
@@ -83,10 +84,15 @@ std::optional<std::int64_t> decimalPart(const QString& text) {
 }
 
 // Builds the date when year, month and day make one; the values are checked on their full range.
+// Otherwise date is left as it is.
 bool tryBuildDate(std::int64_t year, std::int64_t month, std::int64_t day, TDateTime& date) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    return zv::TryEncodeDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), date);
+    TDateTime built = 0;
+    if (!zv::TryEncodeDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), built))
+        return false;
+    date = built;
+    return true;
 }
 
 // The three parts of a text split at the first and second separator; false when either is missing.
@@ -111,11 +117,22 @@ bool flagIsYes(const QString& flags, std::int32_t index) {
     return index >= 0 && index < flags.size() && flags.at(index) == u'Y';
 }
 
-// The first of the month `step` months after the given year and month.
-void addMonths(int& year, int& month, int step) {
-    const int months = year * 12 + (month - 1) + step;
-    year = months / 12;
-    month = months % 12 + 1;
+// The given month and the twelve after it, in turn: dayIn names the day of the month that is
+// wanted, from fromDay on (the start day in the first month, else 1), or 0 for none. The first
+// such day, or 0 when no month offers one.
+TDateTime scanMonths(int startYear, int startMonth, int startDay,
+                     const std::function<int(int year, int month, int fromDay)>& dayIn) {
+    for (int step = 0; step <= 12; ++step) {
+        const int months = startYear * 12 + (startMonth - 1) + step;
+        const int year = months / 12;
+        const int month = months % 12 + 1;
+        if (year > 9999)
+            break;
+        const int day = dayIn(year, month, step == 0 ? startDay : 1);
+        if (day != 0)
+            return zv::EncodeDate(year, month, day);
+    }
+    return 0;
 }
 
 } // namespace
@@ -260,11 +277,7 @@ bool TZuvelDate::StrToZuvelDate(const QString& text, std::uint16_t offset, TDate
     if (y < 100)
         y += offset != 0 ? 2500 : 2000;
     y -= offset;
-    TDateTime parsed = 0;
-    if (!tryBuildDate(y, *month, *day, parsed))
-        return false;
-    date = parsed;
-    return true;
+    return tryBuildDate(y, *month, *day, date);
 }
 
 bool TZuvelDate::IsDate(const QString& text, std::uint16_t offset) {
@@ -295,11 +308,7 @@ bool TZuvelDate::ForceStrToZuvelDate(const QString& text, TDateTime& date) {
         y -= 2 * BuddhistEra;
     else if (distance > 100)
         y -= BuddhistEra;
-    TDateTime parsed = 0;
-    if (!tryBuildDate(y, *month, *day, parsed))
-        return false;
-    date = parsed;
-    return true;
+    return tryBuildDate(y, *month, *day, date);
 }
 
 std::int32_t TZuvelDate::ZStrPos(const QString& search, const QString& text, std::int32_t n) {
@@ -550,27 +559,18 @@ void TZuvelDate::BuildWeektabDow(std::span<std::int32_t> weekdays, std::span<std
 TDateTime TZuvelDate::billDateByTable(const QString& weekdayFlags, const QString& numberFlags, TDateTime date,
                                       bool byWeekOfMonth) {
     SetZuvelDate(date);
-    const int startYear = m_year;
-    const int startMonth = m_month;
-    const int startDay = m_day;
     // The date's month and the twelve after it; a pattern that no month offers ends there.
-    for (int step = 0; step <= 12; ++step) {
-        int year = startYear;
-        int month = startMonth;
-        addMonths(year, month, step);
-        if (year > 9999)
-            break;
-        const TDateTime first = zv::EncodeDate(year, month, 1);
+    return scanMonths(m_year, m_month, m_day, [&](int year, int month, int fromDay) {
         MonthTables tables;
-        buildWeektab(*this, tables.weekdays, tables.numbers, first, byWeekOfMonth);
+        buildWeektab(*this, tables.weekdays, tables.numbers, zv::EncodeDate(year, month, 1), byWeekOfMonth);
         const int days = zv::DaysInAMonth(year, month);
-        for (int d = step == 0 ? startDay : 1; d <= days; ++d) {
+        for (int d = fromDay; d <= days; ++d) {
             if (flagIsYes(weekdayFlags, tables.weekdays[d - 1] - 1) &&
                 flagIsYes(numberFlags, tables.numbers[d - 1] - 1))
-                return first + d - 1;
+                return d;
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 TDateTime TZuvelDate::GetBillDateByWom(const QString& weekdayFlags, const QString& weekFlags,
@@ -585,26 +585,16 @@ TDateTime TZuvelDate::GetBillDateByDow(const QString& weekdayFlags, const QStrin
 
 TDateTime TZuvelDate::GetBillDateByDom(std::span<const std::int32_t> days, TDateTime date) {
     SetZuvelDate(date);
-    const int startYear = m_year;
-    const int startMonth = m_month;
-    const int startDay = m_day;
     // Every day from 1 to 31 occurs within two months; later months only cover days a month lacks.
-    for (int step = 0; step <= 12; ++step) {
-        int year = startYear;
-        int month = startMonth;
-        addMonths(year, month, step);
-        if (year > 9999)
-            break;
+    return scanMonths(m_year, m_month, m_day, [&](int year, int month, int fromDay) {
         const int length = zv::DaysInAMonth(year, month);
         int best = 0;
         for (const std::int32_t day : days) {
-            if (day < 1 || day > length || (step == 0 && day < startDay))
+            if (day < 1 || day < fromDay || day > length)
                 continue;
             if (best == 0 || day < best)
                 best = day;
         }
-        if (best != 0)
-            return zv::EncodeDate(year, month, best);
-    }
-    return 0;
+        return best;
+    });
 }

@@ -83,6 +83,23 @@ void pumpRows(TClientDataSet& source, TClientDataSet& dest, const QString& keyFi
     }
 }
 
+// Adds (or with overwrite also rewrites) the template file's rows in the table and applies them.
+void pumpTemplate(const QString& file, const QString& table, const QString& keyField,
+                  TDataSetProvider& provider, TClientDataSet& cds, bool overwrite) {
+    if (file.isEmpty())
+        return;
+    openTable(cds, provider, table, keyField);
+    {
+        TClientDataSet rows;
+        rows.LoadFromFile(file);
+        rows.First();
+        pumpRows(rows, cds, keyField, overwrite);
+        rows.Close();
+    }
+    cds.ApplyUpdates(0);
+    cds.Close();
+}
+
 TField& createField(TClientDataSet& cds, const QString& name, TFieldType type, int size, TFieldKind kind) {
     return cds.AddField(name, type, type == ftString ? size : 0, kind);
 }
@@ -225,37 +242,14 @@ void TZuvelDbPost::ChangeFieldDefForCR(TClientDataSet& cds) {
 
 void TZuvelDbPost::SetAsDefaultCds(const QString& baseFolder, const QString& fileName, const QString& table,
                                    const QString& keyField, TDataSetProvider& provider, TClientDataSet& cds) {
-    const QString file = templateFile(baseFolder, fileName, QString());
-    if (file.isEmpty())
-        return;
-    openTable(cds, provider, table, keyField);
-    {
-        TClientDataSet rows;
-        rows.LoadFromFile(file);
-        rows.First();
-        pumpRows(rows, cds, keyField, false);
-    }
-    cds.ApplyUpdates(0);
-    cds.Close();
+    pumpTemplate(templateFile(baseFolder, fileName, QString()), table, keyField, provider, cds, false);
 }
 
 void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName,
                                       const QString& table, const QString& keyField,
                                       TDataSetProvider& provider, TClientDataSet& cds,
                                       const QString& fullFileName) {
-    const QString file = templateFile(baseFolder, fileName, fullFileName);
-    if (file.isEmpty())
-        return;
-    openTable(cds, provider, table, keyField);
-    {
-        TClientDataSet rows;
-        rows.LoadFromFile(file);
-        rows.First();
-        pumpRows(rows, cds, keyField, true);
-        rows.Close();
-    }
-    cds.ApplyUpdates(0);
-    cds.Close();
+    pumpTemplate(templateFile(baseFolder, fileName, fullFileName), table, keyField, provider, cds, true);
 }
 
 void TZuvelDbPost::UpdateAsDefaultCds(const QString& baseFolder, const QString& fileName,

@@ -3,18 +3,13 @@
 #include "dataset/ClientDataSet.h"
 #include "dataset/DataSetProvider.h"
 #include "dataset/RowStore_p.h"
+#include "dataset/SameValue_p.h"
 
 #include <algorithm>
 
 namespace zv {
 
 namespace {
-bool sameValue(const TVariant& a, const TVariant& b) {
-    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
-        return a.isNullOrUnassigned() == b.isNullOrUnassigned();
-    return a.type() == b.type() && a == b;
-}
-
 int storeChanges(const TRowStore& store) {
     int n = static_cast<int>(store.deleted.size());
     for (const auto& r : store.rows) {
@@ -75,7 +70,13 @@ void TClientDataSet::runChecked(const std::function<void()>& op, const TDataSetE
 
 // ---- editing
 
+// Append and Insert: a blank record at the end, or before the current one.
 void TClientDataSet::beginInsert(bool append) {
+    checkBrowse();
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (BeforeInsert)
+        BeforeInsert(*this);
     auto row = std::make_unique<TRow>();
     row->values.assign(m_fields.Count(), TVariant::Null());
     createNestedStores(*row);
@@ -83,53 +84,30 @@ void TClientDataSet::beginInsert(bool append) {
     row->id = nextSeq();
     m_editRow = std::move(row);
     m_editIndex = append ? static_cast<int>(m_view.size()) : std::max(m_cur, 0);
+    m_state = dsInsert;
+    m_modified = false;
+    if (append)
+        m_eof = true;
+    afterScrollDetails();
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    m_modified = false;
+    if (AutoCalcFields)
+        calcRow(*m_editRow);
+    notify(TDataEvent::StateChange);
+    notify(TDataEvent::DataSetChange);
+    if (AfterInsert)
+        AfterInsert(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
 void TClientDataSet::Append() {
-    checkBrowse();
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (BeforeInsert)
-        BeforeInsert(*this);
     beginInsert(true);
-    m_state = dsInsert;
-    m_modified = false;
-    m_eof = true;
-    afterScrollDetails();
-    if (OnNewRecord)
-        OnNewRecord(*this);
-    m_modified = false;
-    if (AutoCalcFields)
-        calcRow(*m_editRow);
-    notify(TDataEvent::StateChange);
-    notify(TDataEvent::DataSetChange);
-    if (AfterInsert)
-        AfterInsert(*this);
-    if (AfterScroll)
-        AfterScroll(*this);
 }
 
 void TClientDataSet::Insert() {
-    checkBrowse();
-    if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-    if (BeforeInsert)
-        BeforeInsert(*this);
     beginInsert(false);
-    m_state = dsInsert;
-    m_modified = false;
-    afterScrollDetails();
-    if (OnNewRecord)
-        OnNewRecord(*this);
-    m_modified = false;
-    if (AutoCalcFields)
-        calcRow(*m_editRow);
-    notify(TDataEvent::StateChange);
-    notify(TDataEvent::DataSetChange);
-    if (AfterInsert)
-        AfterInsert(*this);
-    if (AfterScroll)
-        AfterScroll(*this);
 }
 
 void TClientDataSet::Edit() {
@@ -351,21 +329,20 @@ TUpdateStatus TClientDataSet::UpdateStatus() const {
     return r ? r->status : usUnmodified;
 }
 
-void TClientDataSet::revertRow(TRow& row) {
+namespace {
+// The record as last read or applied: out of the change log.
+void mergeLogged(TRow& row) {
+    row.old.clear();
+    row.status = usUnmodified;
+    row.seq = 0;
+}
+
+void revertLogged(TRow& row) {
     if (!row.old.empty())
         row.values = row.old;
-    row.old.clear();
-    row.status = usUnmodified;
-    row.seq = 0;
+    mergeLogged(row);
 }
 
-void TClientDataSet::mergeRow(TRow& row) {
-    row.old.clear();
-    row.status = usUnmodified;
-    row.seq = 0;
-}
-
-namespace {
 void cancelStore(TRowStore& store) {
     auto& rows = store.rows;
     rows.erase(
@@ -376,11 +353,7 @@ void cancelStore(TRowStore& store) {
     store.deleted.clear();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
     for (auto& r : rows) {
-        if (!r->old.empty())
-            r->values = r->old;
-        r->old.clear();
-        r->status = usUnmodified;
-        r->seq = 0;
+        revertLogged(*r);
         for (auto& s : r->nested)
             if (s)
                 cancelStore(*s);
@@ -390,15 +363,21 @@ void cancelStore(TRowStore& store) {
 void mergeStore(TRowStore& store) {
     store.deleted.clear();
     for (auto& r : store.rows) {
-        r->old.clear();
-        r->status = usUnmodified;
-        r->seq = 0;
+        mergeLogged(*r);
         for (auto& s : r->nested)
             if (s)
                 mergeStore(*s);
     }
 }
 } // namespace
+
+void TClientDataSet::revertRow(TRow& row) {
+    revertLogged(row);
+}
+
+void TClientDataSet::mergeRow(TRow& row) {
+    mergeLogged(row);
+}
 
 void TClientDataSet::CancelUpdates() {
     checkActive();

@@ -3,6 +3,7 @@
 #include "core/SysUtils.h"
 #include "dataset/DataSetProvider.h"
 #include "dataset/RowStore_p.h"
+#include "dataset/SameValue_p.h"
 #include "sql/SqlConnection.h"
 
 #include <QHash>
@@ -12,12 +13,6 @@
 namespace zv {
 
 namespace {
-bool sameValue(const TVariant& a, const TVariant& b) {
-    if (a.isNullOrUnassigned() || b.isNullOrUnassigned())
-        return a.isNullOrUnassigned() == b.isNullOrUnassigned();
-    return a.type() == b.type() && a == b;
-}
-
 bool plainIdentifier(const QString& name) {
     if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_') || name[0].unicode() > 127)
         return false;
@@ -483,6 +478,17 @@ struct TApplyContext {
         }
     }
 
+    // Moves a deleted record back among the live ones; false when it is not among the deleted.
+    static bool undelete(TRowStore& store, TRow& row) {
+        auto& del = store.deleted;
+        auto it = std::find_if(del.begin(), del.end(), [&](const auto& p) { return p.get() == &row; });
+        if (it == del.end())
+            return false;
+        store.rows.push_back(std::move(*it));
+        del.erase(it);
+        return true;
+    }
+
     void reconcile(TOutcome& out, bool& aborted) {
         TLevel& level = *out.level;
         TClientDataSet& ds = *level.ds;
@@ -521,14 +527,8 @@ struct TApplyContext {
             if (row.status == usInserted)
                 removeRow(*out.store, &row);
             else if (row.status == usDeleted) {
-                auto& del = out.store->deleted;
-                auto it =
-                    std::find_if(del.begin(), del.end(), [&](const auto& p) { return p.get() == &row; });
-                if (it != del.end()) {
-                    std::unique_ptr<TRow> owned = std::move(*it);
-                    del.erase(it);
-                    ds.revertRow(*owned);
-                    out.store->rows.push_back(std::move(owned));
+                if (undelete(*out.store, row)) {
+                    ds.revertRow(row);
                     std::stable_sort(out.store->rows.begin(), out.store->rows.end(),
                                      [](const auto& a, const auto& b) { return a->id < b->id; });
                 }
@@ -539,16 +539,8 @@ struct TApplyContext {
             if (cur.empty()) {
                 removeRow(*out.store, &row);
             } else {
-                if (row.status == usDeleted) {
-                    auto& del = out.store->deleted;
-                    auto it =
-                        std::find_if(del.begin(), del.end(), [&](const auto& p) { return p.get() == &row; });
-                    if (it != del.end()) {
-                        std::unique_ptr<TRow> owned = std::move(*it);
-                        del.erase(it);
-                        out.store->rows.push_back(std::move(owned));
-                    }
-                }
+                if (row.status == usDeleted)
+                    undelete(*out.store, row);
                 for (const auto& f : ds.Fields())
                     if (f->FieldKind() == fkData && f->DataType() != ftDataSet)
                         row.values[f->m_slot] = cur[f->m_slot];

@@ -23,6 +23,33 @@ QStringList StoredNames(const Store& store, const QStringList& path) {
     return names;
 }
 
+// Sets a string or integer value of the key at path; the same value already there leaves the
+// file untouched.
+void writeValue(const QString& file, bool readOnly, const QStringList& path, const QString& name,
+                bool isInteger, const QString& text, int integer) {
+    if (readOnly)
+        throw ERegistryException(
+            QStringLiteral("Failed to set data for '%1': the key is open for reading").arg(name));
+    try {
+        Store::Modify(file, [&](Store& store) {
+            Key* key = store.Find(path);
+            if (!key)
+                throw ERegistryException(QStringLiteral("the key does not exist"));
+            if (const registry::Value* old = key->FindValue(name);
+                old && old->isInteger == isInteger &&
+                (isInteger ? old->integer == integer : old->text == text))
+                return false;
+            registry::Value& v = key->SetValue(name);
+            v.isInteger = isInteger;
+            v.text = text;
+            v.integer = integer;
+            return true;
+        });
+    } catch (const ERegistryException& e) {
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(name, e.Message()));
+    }
+}
+
 } // namespace
 
 TRegistry::TRegistry() = default;
@@ -176,51 +203,11 @@ int TRegistry::ReadInteger(const QString& name) const {
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-    if (m_readOnly)
-        throw ERegistryException(
-            QStringLiteral("Failed to set data for '%1': the key is open for reading").arg(name));
-    const QStringList path = m_current;
-    try {
-        Store::Modify(FileName(), [&](Store& store) {
-            Key* key = store.Find(path);
-            if (!key)
-                throw ERegistryException(QStringLiteral("the key does not exist"));
-            if (const registry::Value* old = key->FindValue(name);
-                old && !old->isInteger && old->text == value)
-                return false;
-            registry::Value& v = key->SetValue(name);
-            v.isInteger = false;
-            v.text = value;
-            v.integer = 0;
-            return true;
-        });
-    } catch (const ERegistryException& e) {
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(name, e.Message()));
-    }
+    writeValue(FileName(), m_readOnly, m_current, name, false, value, 0);
 }
 
 void TRegistry::WriteInteger(const QString& name, int value) {
-    if (m_readOnly)
-        throw ERegistryException(
-            QStringLiteral("Failed to set data for '%1': the key is open for reading").arg(name));
-    const QStringList path = m_current;
-    try {
-        Store::Modify(FileName(), [&](Store& store) {
-            Key* key = store.Find(path);
-            if (!key)
-                throw ERegistryException(QStringLiteral("the key does not exist"));
-            if (const registry::Value* old = key->FindValue(name);
-                old && old->isInteger && old->integer == value)
-                return false;
-            registry::Value& v = key->SetValue(name);
-            v.isInteger = true;
-            v.text.clear();
-            v.integer = value;
-            return true;
-        });
-    } catch (const ERegistryException& e) {
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(name, e.Message()));
-    }
+    writeValue(FileName(), m_readOnly, m_current, name, true, QString(), value);
 }
 
 bool TRegistry::DeleteValue(const QString& name) {
