@@ -38,6 +38,8 @@ public:
         m_current = n;
     }
     int cancelAtDisk = 0;
+    // The first time this disk is asked for, a disk that cannot be written goes in.
+    int unwritableOnce = 0;
     QStringList texts;
 
     std::int32_t DriveType(const QString& folder) override {
@@ -60,6 +62,14 @@ public:
         const int n = m.captured(1).toInt();
         if (n == cancelAtDisk)
             return mrCancel;
+        if (n == unwritableOnce) {
+            unwritableOnce = 0;
+            QFile plain(m_root + QStringLiteral("/plainfile"));
+            plain.open(QIODevice::WriteOnly);
+            QFile::remove(m_root + QStringLiteral("/drive"));
+            QFile::link(m_root + QStringLiteral("/plainfile/disk"), m_root + QStringLiteral("/drive"));
+            return mrOk;
+        }
         insert(n);
         return mrOk;
     }
@@ -153,6 +163,24 @@ TEST_P(Spanned, CancelledDiskLeavesNoEndMarker) {
     EXPECT_TRUE(disks.texts.last().startsWith(QStringLiteral("รายละเอียดในแฟ้มข้อมูลสำเนาไม่ครบถ้วน\r\n")))
         << disks.texts.join(u'\n').toStdString();
     EXPECT_EQ(tableRows(src->conn(), productTables()), before);
+}
+
+TEST_P(Spanned, DiskThatCannotTakeItsMarkerIsAskedForAgain) {
+    install(src->conn());
+    fill(src->conn(), 12000);
+    const std::int64_t capacity = capacityForThreeDisks();
+    FakeDisks disks(env.path(QStringLiteral("media")), capacity);
+    disks.unwritableOnce = 2;
+    ASSERT_TRUE(backup(src->conn(), disks.drive())) << disks.texts.join(u'\n').toStdString();
+    qsizetype failed = -1;
+    for (qsizetype i = 0; i < disks.texts.size() && failed < 0; ++i)
+        if (disks.texts[i].startsWith(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม Backup.002\r\n")))
+            failed = i;
+    ASSERT_GE(failed, 0) << disks.texts.join(QStringLiteral("\n--\n")).toStdString();
+    EXPECT_TRUE(
+        disks.texts.value(failed + 1).startsWith(QStringLiteral("โปรดใส่ดิสก์ที่ผ่านการฟอร์แมตแล้วลำดับที่ 2\r\n")));
+    EXPECT_TRUE(QFileInfo::exists(disks.disk(2) + QStringLiteral("Backup.002")));
+    EXPECT_TRUE(QFileInfo::exists(disks.disk(3) + QStringLiteral("Backup.End")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Spanned, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
