@@ -2,9 +2,9 @@
 // Opening named connections and running SQL: read queries, statements each in their own
 // transaction with a Thai error report, scripts, and small single-value queries.
 
-#include "core/DateTime.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,4 +61,4 @@ bool InEdit(const zv::TClientDataSet& DataSet);
 void EditDataSet(zv::TClientDataSet& DataSet);
 
 // Replication stamps, database identity and access rights of the same unit.
-#include "SQLFuncRpl.h"
+#include "share/SQLFuncRpl.h"

@@ -1,11 +1,11 @@
-#include "SQLFuncRpl.h"
+#include "share/SQLFuncRpl.h"
 
-#include "SQLFunc.h"
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dataset/DataSetErrors.h"
-#include "dialogs/Dialogs.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetErrors.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
 
 #include <QThread>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "TestBackends.h"
 
 #include "TestDatabases.h"
-#include "sql/SqlQuery.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // made by isql-fb and opened through the embedded engine (no server).
 
 #include "TempEnv.h"
-#include "core/Variant.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Variant.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "PosTestDb.h"
 
 #include "SourceFiles.h"
-#include "ZShData.h"
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
+#include "share/ZShData.h"
 
 namespace postest {
 

@@ -6,8 +6,8 @@
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
-#include "sql/SqlConnection.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "TempEnv.h"
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDir>
 #include <QFile>

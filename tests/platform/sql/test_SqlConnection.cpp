@@ -3,7 +3,7 @@
 #include "QtPrint.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
-#include "sql/SqlQuery.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

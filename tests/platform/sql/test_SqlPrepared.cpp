@@ -2,8 +2,8 @@
 // connection's session changes, every parameter bound afresh on each run.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // value, not only the first one's, and no value loses digits.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -2,8 +2,8 @@
 // of declared and untyped columns, money exactness and dates.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Prepare01.h"
+#include "invoice/sale/Prepare01.h"
 
-#include "ZMoney.h"
-#include "ZShData.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZMoney.h"
+#include "share/ZShData.h"
 
 #include <utility>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "DataM.h"
+#include "framework/data/DataM.h"
 
-#include "SQLFunc.h"
-#include "SQLFuncRpl.h"
-#include "ZDbLog.h"
-#include "ZDbPost.h"
-#include "ZShData.h"
-#include "ZString.h"
-#include "core/SysUtils.h"
-#include "dataset/DataSetErrors.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetErrors.h"
+#include "platform/dialogs/Dialogs.h"
+#include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
+#include "share/ZDbLog.h"
+#include "share/ZDbPost.h"
+#include "share/ZShData.h"
+#include "share/ZString.h"
 
 #include <QKeySequence>
 

@@ -2,6 +2,8 @@
 // TZuvelImageList: the shared 16×16 images of menus, tool bars and button glyphs. The pictures
 // are drawn by the program itself; the positions are the ones the forms and actions name.
 
+#include "platform/widgets/StdActns.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QObject>
@@ -49,7 +51,7 @@ inline constexpr int Used[] = {
 // picture for a position without one.
 QPixmap ZuvelDrawImage(int index, int size = 16);
 
-class TZuvelImageList : public QObject {
+class TZuvelImageList : public QObject, public TImageSource {
     Q_OBJECT
 public:
     explicit TZuvelImageList(QObject* owner = nullptr);
@@ -71,7 +73,7 @@ public:
     // The image at the position on the list's background; a null pixmap for a position outside
     // the list.
     QPixmap GetBitmap(int index) const;
-    QIcon GetIcon(int index) const;
+    QIcon GetIcon(int index) const override;
     // Draws the image into the bitmap on the button-face colour of the palette; the list's own
     // background colour stays as it was. False (bitmap untouched) for a position outside the list.
     bool GetGlyph(int index, QPixmap& bitmap) const;

@@ -1,10 +1,10 @@
-#include "ZDBBaht.h"
+#include "framework/data/ZDBBaht.h"
 
-#include "ZShConst.h"
-#include "ZShData.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/ZShConst.h"
+#include "share/ZShData.h"
 
 using zv::TField;
 using zv::TVariant;

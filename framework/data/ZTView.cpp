@@ -1,4 +1,4 @@
-#include "ZTView.h"
+#include "framework/data/ZTView.h"
 
 #include <QPalette>
 

@@ -1,10 +1,10 @@
-#include "SaleLines.h"
+#include "invoice/sale/SaleLines.h"
 
-#include "ZDbPost.h"
-#include "ZMoney.h"
-#include "ZShData.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "share/ZDbPost.h"
+#include "share/ZMoney.h"
+#include "share/ZShData.h"
 
 using namespace Qt::Literals::StringLiterals;
 using zv::Currency;

@@ -1,12 +1,12 @@
-#include "PosDataI.h"
+#include "invoice/sale/PosDataI.h"
 
-#include "SQLFunc.h"
-#include "ZDbPost.h"
-#include "ZShData.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZDbPost.h"
+#include "share/ZShData.h"
 
 using zv::Format;
 using zv::TClientDataSet;

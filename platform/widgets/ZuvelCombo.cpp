@@ -1,4 +1,4 @@
-#include "ZuvelCombo.h"
+#include "platform/widgets/ZuvelCombo.h"
 
 TZuvelComboBox::TZuvelComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);

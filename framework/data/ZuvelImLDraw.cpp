@@ -1,6 +1,6 @@
 // The pictures of the shared image list, drawn on a 16-unit grid and scaled to the asked size.
 
-#include "ZuvelImL.h"
+#include "framework/data/ZuvelImL.h"
 
 #include <QFont>
 #include <QPainter>

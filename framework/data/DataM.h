@@ -3,11 +3,11 @@
 // global dmZuvel (its objectName is "dmZuvel"): the program's one connection, the shared image
 // list, the shared action list and small dataset services.
 
-#include "StdActns.h"
-#include "ZuvelImL.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlConnection.h"
+#include "framework/data/ZuvelImL.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/widgets/StdActns.h"
 
 #include <QAction>
 #include <QObject>

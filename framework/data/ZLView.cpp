@@ -1,6 +1,6 @@
-#include "ZLView.h"
+#include "framework/data/ZLView.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <cmath>
 

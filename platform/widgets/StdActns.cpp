@@ -1,8 +1,7 @@
-#include "StdActns.h"
+#include "platform/widgets/StdActns.h"
 
-#include "ZuvelImL.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSource.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSource.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,7 +73,7 @@ TActionList::TActionList(QObject* owner) : QObject(owner) {}
 
 TActionList::~TActionList() = default;
 
-void TActionList::SetImages(TZuvelImageList* images) {
+void TActionList::SetImages(TImageSource* images) {
     m_images = images;
     for (QAction* a : m_actions) {
         const int index = ActionImageIndex(a);

@@ -2,10 +2,10 @@
 // TPrepareData: the printed-lines layout of the print dataset and the lines every printed-lines
 // builder shares (the header copied onto each row, member, salesman and travel lines).
 
-#include "core/Currency.h"
-#include "dataset/ClientDataSet.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Currency.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // TZuvelListView: a read-only report list (whole rows, several selectable) with one key per
 // item, a sort key per column and the current sort, optionally linked to a tree view.
 
-#include "ZTView.h"
+#include "framework/data/ZTView.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,9 +4,9 @@
 // fee and rounding, payments, the till's texts, member, salesman and travel lines), written into
 // a data-packet file in the printed-lines layout.
 
-#include "PrepareData.h"
+#include "invoice/sale/PrepareData.h"
 
-#include "core/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "PrepareData.h"
+#include "invoice/sale/PrepareData.h"
 
-#include "ZDate.h"
-#include "ZDbPost.h"
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZDate.h"
+#include "share/ZDbPost.h"
 
 using namespace Qt::Literals::StringLiterals;
 using zv::Currency;

@@ -3,8 +3,8 @@
 // form shows of the sale: the rows of the sale-line list, the summary pairs, the totals, the
 // amount in words, and the stored full number, print count and customer of the sale.
 
-#include "core/Currency.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Currency.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QList>
 #include <QString>

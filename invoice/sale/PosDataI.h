@@ -4,11 +4,11 @@
 // lines into a data-packet file, builds the empty structure file of the print dataset and stamps
 // the sale header. Every statement runs on the connection the caller passes and opened.
 
-#include "core/Currency.h"
-#include "core/DateTime.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>

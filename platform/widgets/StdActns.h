@@ -4,6 +4,7 @@
 // dataset of a data source.
 
 #include <QAction>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,13 @@ class TDataSource;
 class TClientDataSet;
 } // namespace zv
 
-class TZuvelImageList;
+// Where an action list takes its icons from (the program's image list).
+class TImageSource {
+public:
+    virtual ~TImageSource() = default;
+    // The icon at the position; a null icon for a position the source does not hold.
+    virtual QIcon GetIcon(int index) const = 0;
+};
 
 // Holds actions (as children) with their categories and image positions. The image list, when
 // given, supplies each action's icon.
@@ -24,8 +31,8 @@ public:
     explicit TActionList(QObject* owner = nullptr);
     ~TActionList() override;
 
-    TZuvelImageList* Images() const { return m_images; }
-    void SetImages(TZuvelImageList* images);
+    TImageSource* Images() const { return m_images; }
+    void SetImages(TImageSource* images);
 
     // Takes the action as a child and sets its category and image (-1: none).
     void AddAction(QAction* action, const QString& category, int imageIndex);
@@ -36,7 +43,7 @@ public:
 
 private:
     QList<QAction*> m_actions;
-    TZuvelImageList* m_images = nullptr;
+    TImageSource* m_images = nullptr;
 };
 
 // The category and image position stored on an action by TActionList ("" and -1 when unset).

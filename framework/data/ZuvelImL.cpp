@@ -1,4 +1,4 @@
-#include "ZuvelImL.h"
+#include "framework/data/ZuvelImL.h"
 
 #include <QApplication>
 #include <QPainter>
