@@ -3,7 +3,8 @@
 // Nothing here reports to GoogleTest: callers decide what a missing daemon means.
 //
 // Queues: "rawq" (raw, the default) captures every job into out/rawq.bin and out/rawq.bin.<job id>
-// under the daemon's folder; "failq" cannot write its capture path, so its jobs end aborted.
+// under the daemon's folder; "failq" cannot write its capture path, so its jobs end aborted;
+// "heldq" accepts jobs but is stopped, so they stay pending.
 
 #include <QByteArray>
 #include <QString>
