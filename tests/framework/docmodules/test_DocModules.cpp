@@ -10,7 +10,10 @@
 #include "framework/data/Datam08.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/DataSetErrors.h"
+#include "platform/sql/SqlScript.h"
 #include "share/SQLFunc.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,39 @@ TEST(DocModules, FieldSetUpAppliesTheHooksToItsFields) {
 
 namespace {
 
+// Opens every provider of the modules on its master table and checks that each detail query
+// became a nested dataset.
+void openEveryProvider(TdmZuvel& dm, std::initializer_list<TZuvelDocModule*> modules) {
+    for (TZuvelDocModule* m : modules) {
+        for (const QString& name : m->ProviderNames()) {
+            SCOPED_TRACE(name.toStdString());
+            TZuvelDocProvider* p = m->FindProvider(name);
+            ASSERT_NE(p, nullptr);
+            const QString master = p->MasterKey == QLatin1String("DI_KEY")   ? QStringLiteral("DOCINFO")
+                                   : p->MasterKey == QLatin1String("FX_KEY") ? QStringLiteral("FIXASSET")
+                                   : p->MasterKey == QLatin1String("BSTMP_KEY")
+                                       ? QStringLiteral("BSTMPERIOD")
+                                       : QStringLiteral("CASHPERIOD");
+            zv::TClientDataSet cds;
+            dm.LinkClientToProvider(cds, p->Provider);
+            cds.CommandText = QStringLiteral("SELECT * FROM ") + master;
+            ASSERT_NO_THROW(cds.Open());
+            int found = 0;
+            std::function<void(zv::TClientDataSet&)> walk = [&](zv::TClientDataSet& ds) {
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    if (zv::TClientDataSet* n = ds.Fields()[i].NestedDataSet()) {
+                        EXPECT_TRUE(
+                            p->DetailNames().contains(ds.Fields()[i].FieldName(), Qt::CaseInsensitive));
+                        ++found;
+                        walk(*n);
+                    }
+            };
+            walk(cds);
+            EXPECT_EQ(found, p->DetailNames().size());
+        }
+    }
+}
+
 class DocModulesOnDemo : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override {
@@ -174,34 +210,27 @@ protected:
 } // namespace
 
 TEST_P(DocModulesOnDemo, EveryProviderOpensWithItsNestedDetails) {
-    for (TZuvelDocModule* m :
-         std::initializer_list<TZuvelDocModule*>{m08.get(), m03.get(), m07.get(), m09.get()}) {
-        for (const QString& name : m->ProviderNames()) {
-            SCOPED_TRACE(name.toStdString());
-            TZuvelDocProvider* p = m->FindProvider(name);
-            ASSERT_NE(p, nullptr);
-            const QString master = p->MasterKey == QLatin1String("DI_KEY")   ? QStringLiteral("DOCINFO")
-                                   : p->MasterKey == QLatin1String("FX_KEY") ? QStringLiteral("FIXASSET")
-                                   : p->MasterKey == QLatin1String("BSTMP_KEY")
-                                       ? QStringLiteral("BSTMPERIOD")
-                                       : QStringLiteral("CASHPERIOD");
-            ASSERT_NO_THROW(open(*p, QStringLiteral("SELECT * FROM ") + master));
-            // Top-level details are fields of the master; the rest are nested one level further.
-            int found = 0;
-            std::function<void(zv::TClientDataSet&)> walk = [&](zv::TClientDataSet& ds) {
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    if (zv::TClientDataSet* n = ds.Fields()[i].NestedDataSet()) {
-                        EXPECT_TRUE(
-                            p->DetailNames().contains(ds.Fields()[i].FieldName(), Qt::CaseInsensitive));
-                        ++found;
-                        walk(*n);
-                    }
-            };
-            walk(cds);
-            EXPECT_EQ(found, p->DetailNames().size());
-            cds.Close();
-        }
-    }
+    openEveryProvider(*dm, {m08.get(), m03.get(), m07.get(), m09.get()});
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST(DocModulesOnFirebird, EveryProviderOpensWithItsNestedDetails) {
+    zvtest::TempEnv env;
+    zvtest::DialogRecorder boxes;
+    zvtest::TestDatabase db(zvtest::Backend::Firebird, QStringLiteral("docs"), QStringLiteral("docs"));
+    ASSERT_TRUE(db.connected());
+    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql"));
+    for (const QString& statement : zv::SqlSplitStatements(schema.split(u'\n')))
+        db.exec(statement);
+    TdmZuvel dm;
+    dm.ZuvelConnection.DriverName = zvtest::tradeName(zvtest::Backend::Firebird);
+    dm.ZuvelConnection.Params = zvtest::connectionParams(zvtest::Backend::Firebird, db.database());
+    dm.ZuvelConnection.Open();
+    TdmZuvel08 m08;
+    TdmZuvel03 m03;
+    TdmZuvel07 m07;
+    TdmZuvel09 m09;
+    openEveryProvider(dm, {&m08, &m03, &m07, &m09});
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
 }
 
