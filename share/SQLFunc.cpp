@@ -7,6 +7,7 @@
 #include "dataset/ClientDataSet.h"
 #include "dbxConf.h"
 #include "dialogs/Dialogs.h"
+#include "platform/sql/SqlTransaction.h"
 #include "sql/SqlScript.h"
 
 #include <QFileInfo>
@@ -40,22 +41,9 @@ QString linesText(const QStringList& lines) {
     return text;
 }
 
-TTransactionDesc nextTransaction() {
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    desc.IsolationLevel = xilREADCOMMITTED;
-    return desc;
-}
-
-// Rolls back the transaction this routine started; a failing rollback adds nothing to report.
-void rollbackStarted(TSQLConnection& conn, const TTransactionDesc& desc, bool started) {
-    if (!started)
-        return;
-    try {
-        conn.Rollback(desc);
-    } catch (const std::exception&) {
-    }
+// A transaction of its own for one routine, its id the next value of ZuvelTranactionId.
+TSqlTransaction ownTransaction(TSQLConnection& conn) {
+    return TSqlTransaction(conn, TTransactionJoin::Refuse, &ZuvelTranactionId);
 }
 
 void setUp(TSQLConnection& conn, const QString& name) {
@@ -146,19 +134,15 @@ bool RunExecSQL(TSQLConnection& Conn, const QString& SQL, bool ShowError) {
     QString text = Trim(SQL);
     if (text.isEmpty())
         return false;
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction = ownTransaction(Conn);
         const qsizetype end = SqlFindStatementEnd(text);
         if (end >= 0)
             text.truncate(end);
         Conn.ExecuteDirect(text);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         if (ShowError)
             showStatementError(messageOf(e), SQL);
         return false;
@@ -169,16 +153,12 @@ bool RunExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowErr
     if (Lines.isEmpty())
         return false;
     const QString statement = assembleStatement(Lines);
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction = ownTransaction(Conn);
         Conn.ExecuteDirect(statement);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         if (ShowError)
             showStatementError(messageOf(e), linesText(Lines));
         return false;
@@ -196,17 +176,13 @@ bool RunMultipleExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool
 bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowError) {
     if (Lines.isEmpty())
         return true;
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction = ownTransaction(Conn);
         for (const QString& statement : SqlSplitStatements(Lines))
             Conn.ExecuteDirect(statement);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         const QString error = messageOf(e);
         const QString f1 = QStringLiteral("<SqlFunc>");
         const QString f2 = QStringLiteral("<ExecSQLBatch>");

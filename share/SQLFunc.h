@@ -59,6 +59,3 @@ QString SQLOrderBy(const QString& FieldText, std::int32_t Descending);
 // The dataset is in edit or insert state.
 bool InEdit(const zv::TClientDataSet& DataSet);
 void EditDataSet(zv::TClientDataSet& DataSet);
-
-// Replication stamps, database identity and access rights of the same unit.
-#include "SQLFuncRpl.h"
