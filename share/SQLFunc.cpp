@@ -177,8 +177,18 @@ bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowEr
     if (Lines.isEmpty())
         return true;
     try {
+        const QStringList statements = SqlSplitStatements(Lines);
+        // MariaDB commits on its own at data definition: such a script cannot be one transaction,
+        // so it is refused before anything runs rather than reported as rolled back.
+        if (Conn.DriverKind() == TDriverKind::MySql)
+            for (const QString& statement : statements)
+                if (SqlCommitsImplicitlyOnMariaDb(statement))
+                    throw EDatabaseError(
+                        QStringLiteral("The statement \"%1\" commits on its own on MariaDB, so the script "
+                                       "cannot run in one transaction; nothing of it was run")
+                            .arg(statement.section(QStringLiteral("\r\n"), 0, 0).left(80)));
         TSqlTransaction transaction = ownTransaction(Conn);
-        for (const QString& statement : SqlSplitStatements(Lines))
+        for (const QString& statement : statements)
             Conn.ExecuteDirect(statement);
         transaction.Commit();
         return true;
