@@ -135,8 +135,3 @@ SALES = [
 ]
 
 SUFFIX_TOKEN = "{SFX}"
-
-# The accounting document tables join the office tables.
-from schema_docs import DOCUMENTS  # noqa: E402
-
-SYSTEM_AND_OFFICE += DOCUMENTS

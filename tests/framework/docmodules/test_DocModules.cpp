@@ -219,7 +219,8 @@ TEST(DocModulesOnFirebird, EveryProviderOpensWithItsNestedDetails) {
     zvtest::DialogRecorder boxes;
     zvtest::TestDatabase db(zvtest::Backend::Firebird, QStringLiteral("docs"), QStringLiteral("docs"));
     ASSERT_TRUE(db.connected());
-    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql"));
+    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql")) +
+                           zvtest::readDemoFile(QStringLiteral("schema/firebird/documents.sql"));
     for (const QString& statement : zv::SqlSplitStatements(schema.split(u'\n')))
         db.exec(statement);
     TdmZuvel dm;
