@@ -1,3 +1,4 @@
+#include "QtPrint.h"
 #include "framework/smartcard/YK_Events.h"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 // The ID-card form end to end: a private pcscd with the virtual reader driver and simulated
 // cards of our own, started and stopped by these tests.
+#include "QtPrint.h"
 #include "DialogRecorder.h"
 #include "IdCardImage.h"
 #include "PcscServer.h"

@@ -1,4 +1,5 @@
 // The reader manager, the readers and the watcher against a PC/SC function table of our own.
+#include "QtPrint.h"
 #include "FakePcsc.h"
 #include "IdCardImage.h"
 #include "framework/smartcard/YK_PCSC.h"

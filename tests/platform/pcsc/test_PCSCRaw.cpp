@@ -1,3 +1,4 @@
+#include "QtPrint.h"
 #include "FakePcsc.h"
 #include "platform/pcsc/YK_PCSCRaw.h"
 

@@ -1,3 +1,4 @@
+#include "QtPrint.h"
 #include "platform/pcsc/YK_Tools.h"
 
 #include <gtest/gtest.h>
