@@ -26,13 +26,17 @@ constexpr TBlock kDates{0x0167, 18, "***Last=%1"};
 constexpr int kPhotoOffset = 0x017B;
 constexpr int kPhotoPieces = 21;
 
-QString Hex(int value, int digits) { return QString::number(value, 16).rightJustified(digits, u'0'); }
+QString Hex(int value, int digits) {
+    return QString::number(value, 16).rightJustified(digits, u'0');
+}
 
 QString PhotoReadCommand(int i, int length) {
     return "80b0"_L1 + Hex(kPhotoOffset + 254 * i, 4) + "0200"_L1 + Hex(length, 2);
 }
 
-bool IsThai(const QString& word) { return !word.isEmpty() && word.front().unicode() > 0x7F; }
+bool IsThai(const QString& word) {
+    return !word.isEmpty() && word.front().unicode() > 0x7F;
+}
 
 QString Join(const QStringList& parts, int from, int to, const QString& separator) {
     QStringList joined;

@@ -62,7 +62,8 @@ public:
         return {QStyledItemDelegate::sizeHint(option, index).width(), 30};
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         const QRect r = option.rect;
         const bool selected = option.state & QStyle::State_Selected;
@@ -120,10 +121,12 @@ TfmViewIdCardInfo::TfmViewIdCardInfo(QWidget* owner)
     connect(ui->btConnect, &QPushButton::clicked, this, &TfmViewIdCardInfo::btConnectClick);
     connect(ui->btRead, &QPushButton::clicked, this, &TfmViewIdCardInfo::btReadClick);
     connect(ui->btSave, &QPushButton::clicked, this, &TfmViewIdCardInfo::btSaveClick);
-    connect(ui->ConnectSharedButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::ConnectSharedButtonClick);
+    connect(ui->ConnectSharedButton, &QPushButton::clicked, this,
+            &TfmViewIdCardInfo::ConnectSharedButtonClick);
     connect(ui->ConnectExclusiveButton, &QPushButton::clicked, this,
             &TfmViewIdCardInfo::ConnectExclusiveButtonClick);
-    connect(ui->ConnectDirectButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::ConnectDirectButtonClick);
+    connect(ui->ConnectDirectButton, &QPushButton::clicked, this,
+            &TfmViewIdCardInfo::ConnectDirectButtonClick);
     connect(ui->DisconnectButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::DisconnectButtonClick);
     connect(ui->TransmitButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::TransmitButtonClick);
     connect(ui->ReaderListBox, &QListWidget::itemSelectionChanged, this, &TfmViewIdCardInfo::UpdateButtons);
@@ -186,8 +189,12 @@ void TfmViewIdCardInfo::FormActivate() {
         if (m_pcsc->FindReader(name) && !atr.isEmpty())
             AddLog(u"ATR = "_s + BytesToHexStr(atr));
     };
-    m_pcsc->OnCardRemoved = [this](TPCSC*, const QString& name) { AddLog(u"Card removed from "_s + name); };
-    m_pcsc->OnCardError = [this](TPCSC*, const QString& name) { AddLog(u"Card error in "_s + name); };
+    m_pcsc->OnCardRemoved = [this](TPCSC*, const QString& name) {
+        AddLog(u"Card removed from "_s + name);
+    };
+    m_pcsc->OnCardError = [this](TPCSC*, const QString& name) {
+        AddLog(u"Card error in "_s + name);
+    };
     m_pcsc->Start();
 }
 
@@ -197,7 +204,9 @@ void TfmViewIdCardInfo::AppIdle(bool& done) {
     done = true;
 }
 
-void TfmViewIdCardInfo::AddLog(const QString& line) { ui->LogMemo->appendPlainText(line); }
+void TfmViewIdCardInfo::AddLog(const QString& line) {
+    ui->LogMemo->appendPlainText(line);
+}
 
 QString TfmViewIdCardInfo::ErrorText(LONG code) {
     const auto c = static_cast<std::uint32_t>(code);
@@ -288,18 +297,19 @@ void TfmViewIdCardInfo::ShowCardFields() {
 }
 
 void TfmViewIdCardInfo::ClearCardFields() {
-    for (QLineEdit* edit : {ui->edIdNumber, ui->edThaiInitial, ui->edThaiName, ui->edThaiSurName, ui->edEngInitial,
-                            ui->edEngName, ui->edEngSurName, ui->edAddrNo, ui->edTork, ui->edRoad, ui->edTambol,
-                            ui->edAmphor, ui->edProvince, ui->edBirthDate, ui->edIssueDate, ui->edExpiryDate})
+    for (QLineEdit* edit :
+         {ui->edIdNumber, ui->edThaiInitial, ui->edThaiName, ui->edThaiSurName, ui->edEngInitial,
+          ui->edEngName, ui->edEngSurName, ui->edAddrNo, ui->edTork, ui->edRoad, ui->edTambol, ui->edAmphor,
+          ui->edProvince, ui->edBirthDate, ui->edIssueDate, ui->edExpiryDate})
         edit->clear();
     ui->Image1->clear();
 }
 
 void TfmViewIdCardInfo::UpdateButtons() {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->ConnectSharedButton, ui->ConnectExclusiveButton,
-                                                      ui->ConnectDirectButton, ui->DisconnectButton,
-                                                      ui->CommandComboBox, ui->TransmitButton, ui->btConnect,
-                                                      ui->btRead, ui->btSave})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->ConnectSharedButton, ui->ConnectExclusiveButton,
+                                         ui->ConnectDirectButton, ui->DisconnectButton, ui->CommandComboBox,
+                                         ui->TransmitButton, ui->btConnect, ui->btRead, ui->btSave})
         w->setEnabled(false);
     const TPCSCReader* reader = SelectedReader();
     if (!reader)
@@ -351,7 +361,9 @@ void TfmViewIdCardInfo::btReadClick() {
     ui->btSave->setEnabled(true);
 }
 
-void TfmViewIdCardInfo::btSaveClick() { done(zv::mrOk); }
+void TfmViewIdCardInfo::btSaveClick() {
+    done(zv::mrOk);
+}
 
 void TfmViewIdCardInfo::ConnectAction(DWORD shareMode, const QString& modeName) {
     TPCSCReader* reader = SelectedReader();
@@ -360,14 +372,21 @@ void TfmViewIdCardInfo::ConnectAction(DWORD shareMode, const QString& modeName) 
         if (rv == SCARD_S_OK)
             AddLog(u"SCardConnect (%1) succeeded."_s.arg(modeName));
         else
-            AddLog(u"SCardConnect (%1) failed with error code %2 (%3)"_s.arg(modeName, CodeHex(rv), ErrorText(rv)));
+            AddLog(u"SCardConnect (%1) failed with error code %2 (%3)"_s.arg(modeName, CodeHex(rv),
+                                                                             ErrorText(rv)));
     }
     UpdateButtons();
 }
 
-void TfmViewIdCardInfo::ConnectSharedButtonClick() { ConnectAction(SCARD_SHARE_SHARED, u"shared"_s); }
-void TfmViewIdCardInfo::ConnectExclusiveButtonClick() { ConnectAction(SCARD_SHARE_EXCLUSIVE, u"exclusive"_s); }
-void TfmViewIdCardInfo::ConnectDirectButtonClick() { ConnectAction(SCARD_SHARE_DIRECT, u"direct"_s); }
+void TfmViewIdCardInfo::ConnectSharedButtonClick() {
+    ConnectAction(SCARD_SHARE_SHARED, u"shared"_s);
+}
+void TfmViewIdCardInfo::ConnectExclusiveButtonClick() {
+    ConnectAction(SCARD_SHARE_EXCLUSIVE, u"exclusive"_s);
+}
+void TfmViewIdCardInfo::ConnectDirectButtonClick() {
+    ConnectAction(SCARD_SHARE_DIRECT, u"direct"_s);
+}
 
 void TfmViewIdCardInfo::DisconnectButtonClick() {
     if (TPCSCReader* reader = SelectedReader()) {

@@ -25,7 +25,8 @@ LONG EstablishSystemThenUser(const TPCSCRaw& raw, SCARDCONTEXT& context) {
 
 // ---- TPCSCReader ----
 
-TPCSCReader::TPCSCReader(const QString& name, const TPCSCRaw* raw) : ReaderName(name), FriendlyName(name), m_raw(raw) {
+TPCSCReader::TPCSCReader(const QString& name, const TPCSCRaw* raw)
+    : ReaderName(name), FriendlyName(name), m_raw(raw) {
     SCARDCONTEXT context = 0;
     if (EstablishSystemThenUser(*m_raw, context) == SCARD_S_OK)
         m_context = context;
@@ -42,8 +43,8 @@ LONG TPCSCReader::Connect(DWORD shareMode) {
     const DWORD preferred = shareMode == SCARD_SHARE_DIRECT ? 0 : SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1;
     SCARDHANDLE card = -1;
     DWORD active = 0;
-    const LONG rv = m_raw->SCardConnect(m_context, ReaderName.toUtf8().constData(), shareMode, preferred, &card,
-                                        &active);
+    const LONG rv =
+        m_raw->SCardConnect(m_context, ReaderName.toUtf8().constData(), shareMode, preferred, &card, &active);
     if (rv != SCARD_S_OK) {
         m_card = -1;
         return rv;
@@ -99,12 +100,14 @@ LONG TPCSCReader::Transmit(const QByteArray& apdu, QByteArray& response, std::ui
     return rv;
 }
 
-LONG TPCSCReader::Control(std::uint32_t function, const QByteArray& input, QByteArray& output, DWORD outputSize) {
+LONG TPCSCReader::Control(std::uint32_t function, const QByteArray& input, QByteArray& output,
+                          DWORD outputSize) {
     output.clear();
     QByteArray buffer(static_cast<qsizetype>(outputSize), '\0');
     DWORD returned = 0;
-    const LONG rv = m_raw->SCardControl(m_card, TPCSCRaw::LibraryCtlCode(function), input.constData(),
-                                        static_cast<DWORD>(input.size()), buffer.data(), outputSize, &returned);
+    const LONG rv =
+        m_raw->SCardControl(m_card, TPCSCRaw::LibraryCtlCode(function), input.constData(),
+                            static_cast<DWORD>(input.size()), buffer.data(), outputSize, &returned);
     if (rv == SCARD_S_OK)
         output = buffer.left(static_cast<qsizetype>(std::min(returned, outputSize)));
     return rv;
@@ -201,7 +204,9 @@ void TPCSCReader::ClearAtr() {
     AtrValid = false;
 }
 
-QString TPCSCReader::AtrHex() const { return QString::fromLatin1(Atr.toHex().toUpper()); }
+QString TPCSCReader::AtrHex() const {
+    return QString::fromLatin1(Atr.toHex().toUpper());
+}
 
 // ---- the watcher ----
 
@@ -285,7 +290,8 @@ void RunWatcher(const std::shared_ptr<TReaderListThread::State>& s) {
 
 } // namespace
 
-TReaderListThread::TReaderListThread(std::shared_ptr<const TPCSCRaw> raw) : m_state(std::make_shared<State>()) {
+TReaderListThread::TReaderListThread(std::shared_ptr<const TPCSCRaw> raw)
+    : m_state(std::make_shared<State>()) {
     m_state->raw = std::move(raw);
     SCARDCONTEXT context = 0;
     if (m_state->raw->SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) == SCARD_S_OK)
@@ -310,7 +316,9 @@ void TReaderListThread::SetOnReaderListChange(std::function<void()> callback) {
     m_state->onReaderListChange = std::move(callback);
 }
 
-void TReaderListThread::SetOnPoll(std::function<void()> callback) { m_state->onPoll = std::move(callback); }
+void TReaderListThread::SetOnPoll(std::function<void()> callback) {
+    m_state->onPoll = std::move(callback);
+}
 
 void TReaderListThread::Start() {
     if (m_started)
@@ -329,7 +337,8 @@ void TReaderListThread::Terminate() {
 
 bool TReaderListThread::WaitFor(int milliseconds) {
     std::unique_lock lock(m_state->mutex);
-    return m_state->cv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_state->finished; });
+    return m_state->cv.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                [&] { return m_state->finished; });
 }
 
 // ---- TPCSC ----
@@ -359,11 +368,21 @@ TPCSC::TPCSC() : m_raw(std::make_shared<TPCSCRaw>()) {
         if (OnReaderRemoved)
             OnReaderRemoved(this, name);
     };
-    m_hookReaderFound = [this](const QString& name) { m_events.AddReaderFound(name); };
-    m_hookReaderRemoved = [this](const QString& name) { m_events.AddReaderRemoved(name); };
-    m_hookCardInserted = [this](const QString& name, const QByteArray& atr) { m_events.AddCardInsert(name, atr); };
-    m_hookCardRemoved = [this](const QString& name) { m_events.AddCardRemove(name); };
-    m_hookCardError = [this](const QString& name) { m_events.AddCardError(name); };
+    m_hookReaderFound = [this](const QString& name) {
+        m_events.AddReaderFound(name);
+    };
+    m_hookReaderRemoved = [this](const QString& name) {
+        m_events.AddReaderRemoved(name);
+    };
+    m_hookCardInserted = [this](const QString& name, const QByteArray& atr) {
+        m_events.AddCardInsert(name, atr);
+    };
+    m_hookCardRemoved = [this](const QString& name) {
+        m_events.AddCardRemove(name);
+    };
+    m_hookCardError = [this](const QString& name) {
+        m_events.AddCardError(name);
+    };
 }
 
 TPCSC::~TPCSC() {
@@ -393,11 +412,17 @@ LONG TPCSC::Init() {
     return EstablishContext();
 }
 
-void TPCSC::Start() { m_thread->Start(); }
+void TPCSC::Start() {
+    m_thread->Start();
+}
 
-bool TPCSC::Started() const { return m_thread->Started(); }
+bool TPCSC::Started() const {
+    return m_thread->Started();
+}
 
-void TPCSC::ProcessEvents() { m_events.ProcessNext(); }
+void TPCSC::ProcessEvents() {
+    m_events.ProcessNext();
+}
 
 QStringList TPCSC::ReaderNames() const {
     QStringList names;
@@ -428,7 +453,9 @@ void TPCSC::UpdateReaderList() {
         if (FindReader(name))
             continue;
         auto reader = std::make_unique<TPCSCReader>(name, m_raw.get());
-        reader->OnStateChange = [this](TPCSCReader* r) { ReaderStateChanged(r); };
+        reader->OnStateChange = [this](TPCSCReader* r) {
+            ReaderStateChanged(r);
+        };
         TPCSCReader* added = reader.get();
         m_readers.emplace_back(name, std::move(reader));
         if (ReadInfoOnArrival)

@@ -29,18 +29,23 @@ TPCSCLibraryOpener& Opener() {
 }
 
 constexpr const char* kSlotNames[TPCSCRaw::SlotCount] = {
-    "SCardBeginTransaction", "SCardCancel",         "SCardConnect",        "SCardControl",
-    "SCardDisconnect",       "SCardEndTransaction", "SCardEstablishContext", "SCardFreeMemory",
-    "SCardGetAttrib",        "SCardGetProviderId",  "SCardGetStatusChange", "SCardListReaders",
-    "SCardListCards",        "SCardListInterfaces", "SCardListReaderGroups", "SCardLocateCards",
-    "SCardReconnect",        "SCardReleaseContext", "SCardTransmit",       "SCardSetAttrib",
+    "SCardBeginTransaction", "SCardCancel",
+    "SCardConnect",          "SCardControl",
+    "SCardDisconnect",       "SCardEndTransaction",
+    "SCardEstablishContext", "SCardFreeMemory",
+    "SCardGetAttrib",        "SCardGetProviderId",
+    "SCardGetStatusChange",  "SCardListReaders",
+    "SCardListCards",        "SCardListInterfaces",
+    "SCardListReaderGroups", "SCardLocateCards",
+    "SCardReconnect",        "SCardReleaseContext",
+    "SCardTransmit",         "SCardSetAttrib",
     "SCardStatus",           nullptr,
 };
 
 constexpr int kRequired[] = {
-    TPCSCRaw::slConnect,       TPCSCRaw::slControl,        TPCSCRaw::slDisconnect, TPCSCRaw::slEstablishContext,
-    TPCSCRaw::slGetAttrib,     TPCSCRaw::slListReaders,    TPCSCRaw::slReconnect,  TPCSCRaw::slReleaseContext,
-    TPCSCRaw::slTransmit,      TPCSCRaw::slStatus,
+    TPCSCRaw::slConnect,   TPCSCRaw::slControl,     TPCSCRaw::slDisconnect, TPCSCRaw::slEstablishContext,
+    TPCSCRaw::slGetAttrib, TPCSCRaw::slListReaders, TPCSCRaw::slReconnect,  TPCSCRaw::slReleaseContext,
+    TPCSCRaw::slTransmit,  TPCSCRaw::slStatus,
 };
 
 using FnEstablish = LONG (*)(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT);
@@ -62,10 +67,14 @@ TPCSCLibraryOpener SetPCSCLibraryOpener(TPCSCLibraryOpener opener) {
     return previous;
 }
 
-const char* TPCSCRaw::SlotName(int s) { return s >= 0 && s < SlotCount ? kSlotNames[s] : nullptr; }
+const char* TPCSCRaw::SlotName(int s) {
+    return s >= 0 && s < SlotCount ? kSlotNames[s] : nullptr;
+}
 
 TPCSCRaw::TPCSCRaw() = default;
-TPCSCRaw::~TPCSCRaw() { Finalize(); }
+TPCSCRaw::~TPCSCRaw() {
+    Finalize();
+}
 
 bool TPCSCRaw::Initialize() {
     Finalize();
@@ -113,7 +122,8 @@ LONG TPCSCRaw::SCardCancel(SCARDCONTEXT context) const {
     return slot<FnContext>(slCancel)(context);
 }
 
-LONG TPCSCRaw::SCardListReaders(SCARDCONTEXT context, const char* groups, char* readers, DWORD* length) const {
+LONG TPCSCRaw::SCardListReaders(SCARDCONTEXT context, const char* groups, char* readers,
+                                DWORD* length) const {
     if (!Bound(slListReaders))
         return SCARD_ERR_UNSUPPORTED_FEATURE;
     return slot<FnListReaders>(slListReaders)(context, groups, readers, length);
@@ -126,8 +136,8 @@ LONG TPCSCRaw::SCardGetStatusChange(SCARDCONTEXT context, DWORD timeout, SCARD_R
     return slot<FnStatusChange>(slGetStatusChange)(context, timeout, states, count);
 }
 
-LONG TPCSCRaw::SCardConnect(SCARDCONTEXT context, const char* reader, DWORD shareMode, DWORD preferredProtocols,
-                            SCARDHANDLE* card, DWORD* activeProtocol) const {
+LONG TPCSCRaw::SCardConnect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
+                            DWORD preferredProtocols, SCARDHANDLE* card, DWORD* activeProtocol) const {
     if (!Bound(slConnect))
         return SCARD_ERR_UNSUPPORTED_FEATURE;
     return slot<FnConnect>(slConnect)(context, reader, shareMode, preferredProtocols, card, activeProtocol);
@@ -140,7 +150,8 @@ LONG TPCSCRaw::SCardDisconnect(SCARDHANDLE card, DWORD disposition) const {
 }
 
 LONG TPCSCRaw::SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST* sendPci, const BYTE* send,
-                             DWORD sendLength, SCARD_IO_REQUEST* recvPci, BYTE* recv, DWORD* recvLength) const {
+                             DWORD sendLength, SCARD_IO_REQUEST* recvPci, BYTE* recv,
+                             DWORD* recvLength) const {
     if (!Bound(slTransmit))
         return SCARD_ERR_UNSUPPORTED_FEATURE;
     return slot<FnTransmit>(slTransmit)(card, sendPci, send, sendLength, recvPci, recv, recvLength);
@@ -164,7 +175,9 @@ std::uint32_t TPCSCRaw::CtlCode(std::uint32_t deviceType, std::uint32_t function
     return (deviceType << 16) | (access << 14) | (function << 2) | method;
 }
 
-std::uint32_t TPCSCRaw::SCardCtlCode(std::uint32_t function) { return CtlCode(0x31, function, 0, 0); }
+std::uint32_t TPCSCRaw::SCardCtlCode(std::uint32_t function) {
+    return CtlCode(0x31, function, 0, 0);
+}
 
 bool MultiStrToList(const char* buffer, qsizetype length, QStringList* list) {
     if (!list)

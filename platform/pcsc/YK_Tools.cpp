@@ -5,7 +5,9 @@
 
 namespace zv::pcsc {
 
-bool IsInCharSet(char c, const TCharSet& set) { return set.test(static_cast<unsigned char>(c)); }
+bool IsInCharSet(char c, const TCharSet& set) {
+    return set.test(static_cast<unsigned char>(c));
+}
 
 QString BytesToHexStr(const QByteArray& bytes) {
     static const char digits[] = "0123456789ABCDEF";
@@ -67,8 +69,9 @@ QString SCardErrorText(std::int32_t code) {
         {0x8010000C, "The operation requires a Smart Card, but no Smart Card is currently in the device."},
         {0x8010000D, "The specified smart card name is not recognized."},
         {0x8010000E, "The system could not dispose of the media in the requested manner."},
-        {0x8010000F, "The requested protocols are incompatible with the protocol currently in use with the smart "
-                     "card."},
+        {0x8010000F,
+         "The requested protocols are incompatible with the protocol currently in use with the smart "
+         "card."},
         {0x80100010, "The reader or smart card is not ready to accept commands."},
         {0x80100011, "One or more of the supplied parameters values could not be properly interpreted."},
         {0x80100012, "The action was cancelled by the system, presumably to log off or shut down."},
@@ -103,9 +106,11 @@ QString SCardErrorText(std::int32_t code) {
         {0x8010002F, "A communications error with the smart card has been detected. Retry the operation."},
         {0x80100030, "The requested key container does not exist on the smart card."},
         {0x80100031, "The Smart card resource manager is too busy to complete this operation."},
-        {0x80100065, "The reader cannot communicate with the card, due to ATR string configuration conflicts."},
+        {0x80100065,
+         "The reader cannot communicate with the card, due to ATR string configuration conflicts."},
         {0x80100066, "The smart card is not responding to a reset."},
-        {0x80100067, "Power has been removed from the smart card, so that further communication is not possible."},
+        {0x80100067,
+         "Power has been removed from the smart card, so that further communication is not possible."},
         {0x80100068, "The smart card has been reset, so any shared state information is invalid."},
         {0x80100069, "The smart card has been removed, so further communication is not possible."},
         {0x8010006A, "Access was denied because of a security violation."},
@@ -124,7 +129,8 @@ QString StatusWordText(std::uint16_t sw) {
     static const QHash<std::uint16_t, const char*> texts = {
         {0x6200, "State of non-volatile memory unchanged"},
         {0x6281, "State of non-volatile memory unchanged. Part of returned data may be corrupted."},
-        {0x6282, "State of non-volatile memory unchanged. End of file/record reached before reading Le bytes."},
+        {0x6282,
+         "State of non-volatile memory unchanged. End of file/record reached before reading Le bytes."},
         {0x6283, "State of non-volatile memory unchanged. Selected file invalidated."},
         {0x6284, "State of non-volatile memory unchanged. FCI not formatted."},
         {0x6300, "State of non-volatile memory changed."},

@@ -12,11 +12,21 @@ namespace {
 struct Recorder {
     QStringList calls;
     void Wire(TPCSCEventList& list) {
-        list.OnCardInsert = [this](const QString& r, const QString& atr) { calls << u"insert "_s + r + u" " + atr; };
-        list.OnCardRemove = [this](const QString& r) { calls << u"remove "_s + r; };
-        list.OnCardError = [this](const QString& r) { calls << u"error "_s + r; };
-        list.OnReaderFound = [this](const QString& r) { calls << u"found "_s + r; };
-        list.OnReaderRemoved = [this](const QString& r) { calls << u"removed "_s + r; };
+        list.OnCardInsert = [this](const QString& r, const QString& atr) {
+            calls << u"insert "_s + r + u" " + atr;
+        };
+        list.OnCardRemove = [this](const QString& r) {
+            calls << u"remove "_s + r;
+        };
+        list.OnCardError = [this](const QString& r) {
+            calls << u"error "_s + r;
+        };
+        list.OnReaderFound = [this](const QString& r) {
+            calls << u"found "_s + r;
+        };
+        list.OnReaderRemoved = [this](const QString& r) {
+            calls << u"removed "_s + r;
+        };
     }
 };
 
@@ -80,7 +90,9 @@ TEST(EventList, EventsRaisedWhileAHandlerRunsAreDroppedExceptRemovals) {
 
 TEST(EventList, BusyIsClearedWhenAHandlerFails) {
     TPCSCEventList list;
-    list.OnCardError = [](const QString&) { throw std::runtime_error("handler failed"); };
+    list.OnCardError = [](const QString&) {
+        throw std::runtime_error("handler failed");
+    };
     list.AddCardError(u"R1"_s);
     EXPECT_THROW(list.ProcessNext(), std::runtime_error);
     EXPECT_FALSE(list.Busy);

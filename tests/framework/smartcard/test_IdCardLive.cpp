@@ -1,9 +1,9 @@
 // The ID-card form end to end: a private pcscd with the virtual reader driver and simulated
 // cards of our own, started and stopped by these tests.
-#include "QtPrint.h"
 #include "DialogRecorder.h"
 #include "IdCardImage.h"
 #include "PcscServer.h"
+#include "QtPrint.h"
 #include "framework/smartcard/ViewIdCardInfo.h"
 
 #include <QApplication>
@@ -75,7 +75,8 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     PcscServer server(s_folder);
     QString error;
     ASSERT_TRUE(server.Start(&error)) << error.toStdString();
-    ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(zvtest::BangkokIdentity()), &error)) << error.toStdString();
+    ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(zvtest::BangkokIdentity()), &error))
+        << error.toStdString();
     ASSERT_TRUE(server.StartCard(1, zvtest::CardImage(zvtest::ProvincialLifetimeIdentity()), &error))
         << error.toStdString();
 
@@ -90,7 +91,8 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     };
     auto* list = form.findChild<QListWidget*>(u"ReaderListBox"_s);
     ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(reader0) && cardIn(reader1); }, 15000))
-        << form.findChild<QPlainTextEdit*>(u"LogMemo"_s)->toPlainText().toStdString() << server.Log().right(3000).toStdString();
+        << form.findChild<QPlainTextEdit*>(u"LogMemo"_s)->toPlainText().toStdString()
+        << server.Log().right(3000).toStdString();
 
     ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(EditText(form, "edIdNumber"), u"3100912345671"_s);
@@ -112,8 +114,8 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     EXPECT_EQ(form.BirthDate(), QDate(1987, 12, 31));
     EXPECT_EQ(form.GetProvince(), u"กรุงเทพมหานคร"_s);
     // Connected in shared mode from here: the next poll sees the card in use.
-    EXPECT_TRUE(WaitUntil([&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_SHARED; },
-                          3000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_SHARED; }, 3000));
 
     ASSERT_TRUE(ReadThrough(form, reader1)) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(EditText(form, "edIdNumber"), u"1509900123458"_s);

@@ -1,6 +1,6 @@
 // Reading and decoding a Thai ID card, without a reader: commands go to a simulated card.
-#include "QtPrint.h"
 #include "IdCardImage.h"
+#include "QtPrint.h"
 #include "SimulatedIdCard.h"
 #include "framework/smartcard/IdCardReading.h"
 #include "platform/core/Clock.h"
@@ -23,7 +23,8 @@ struct CardSender {
         sent << hex;
         const QByteArray apdu = zv::pcsc::HexStrToBytes(hex);
         const zvtest::Bytes r = card.Process(zvtest::Bytes(apdu.begin(), apdu.end()));
-        return r.size() < 2 ? QByteArray() : QByteArray(reinterpret_cast<const char*>(r.data()), r.size() - 2);
+        return r.size() < 2 ? QByteArray()
+                            : QByteArray(reinterpret_cast<const char*>(r.data()), r.size() - 2);
     }
     zvtest::SimulatedIdCard card;
     QStringList sent;
@@ -53,10 +54,12 @@ TEST(IdCardReading, NameBlocks) {
         QDate birth;
     };
     const Case cases[] = {
-        {"seven parts", u"นาย#ทดสอบ##ใจงาม      Mr.#Thotsop##Jai-ngam     25301231 "_s,
+        {"seven parts",
+         u"นาย#ทดสอบ##ใจงาม      Mr.#Thotsop##Jai-ngam     25301231 "_s,
          {u"นาย"_s, u"ทดสอบ"_s, u"ใจงาม"_s, u"Mr."_s, u"Thotsop"_s, u"Jai-ngam"_s},
          QDate(1987, 12, 31)},
-        {"middle names", u"นางสาว#สมหญิง#กลาง#ทองดี   Miss#Somying#Klang#Thongdee   252001011"_s,
+        {"middle names",
+         u"นางสาว#สมหญิง#กลาง#ทองดี   Miss#Somying#Klang#Thongdee   252001011"_s,
          {u"นางสาวสมหญิง"_s, u"กลาง"_s, u"ทองดี"_s, u"Miss Somying"_s, u"Klang"_s, u"Thongdee"_s},
          QDate(1977, 1, 1)},
         {"English prefix of two words",
@@ -71,8 +74,8 @@ TEST(IdCardReading, NameBlocks) {
     for (const Case& c : cases) {
         TIdCardReading card;
         card.ParseNames(c.block);
-        EXPECT_EQ((QStringList{card.ThaiInitial, card.ThaiName, card.ThaiSurName, card.EngInitial, card.EngName,
-                               card.EngSurName}),
+        EXPECT_EQ((QStringList{card.ThaiInitial, card.ThaiName, card.ThaiSurName, card.EngInitial,
+                               card.EngName, card.EngSurName}),
                   c.fields)
             << c.name;
         EXPECT_EQ(card.BirthDate.Date, c.birth) << c.name;
@@ -160,13 +163,16 @@ TEST(IdCardReading, Addresses) {
         QString province;
     };
     const Case cases[] = {
-        {"provincial", u"12/3#หมู่ที่ 5#ถนนสุขุมวิท#ตำบลบางพลี#อำเภอบางพลี#จังหวัดสมุทรปราการ      "_s,
+        {"provincial",
+         u"12/3#หมู่ที่ 5#ถนนสุขุมวิท#ตำบลบางพลี#อำเภอบางพลี#จังหวัดสมุทรปราการ      "_s,
          {u"12/3"_s, u"หมู่ที่ 5"_s, u"ถนนสุขุมวิท"_s, u"ตำบลบางพลี"_s, u"อำเภอบางพลี"_s, u"จังหวัดสมุทรปราการ"_s},
          u"สมุทรปราการ"_s},
-        {"Bangkok", u"99/12#ซอยลาดพร้าว 15##ถนนลาดพร้าว#แขวงจอมพล#เขตจตุจักร#กรุงเทพมหานคร"_s,
+        {"Bangkok",
+         u"99/12#ซอยลาดพร้าว 15##ถนนลาดพร้าว#แขวงจอมพล#เขตจตุจักร#กรุงเทพมหานคร"_s,
          {u"99/12"_s, u"ซอยลาดพร้าว 15"_s, u"ถนนลาดพร้าว"_s, u"แขวงจอมพล"_s, u"เขตจตุจักร"_s, u"กรุงเทพมหานคร"_s},
          u"กรุงเทพมหานคร"_s},
-        {"house-number keywords", u"เลขที่ 7 อาคารเอ ชั้น 3#ตรอกวัด#แขวงวัดเลียบ"_s,
+        {"house-number keywords",
+         u"เลขที่ 7 อาคารเอ ชั้น 3#ตรอกวัด#แขวงวัดเลียบ"_s,
          {u"เลขที่ 7 อาคารเอ ชั้น 3"_s, u"ตรอกวัด"_s, QString(), u"แขวงวัดเลียบ"_s, QString(), QString()},
          QString()},
         {"empty", QString(), {QString(), QString(), QString(), QString(), QString(), QString()}, QString()},
@@ -208,10 +214,12 @@ TEST(IdCardReading, PulledCardStopsAtTheEmptyNameBlock) {
     card.IdNumber = u"stale"_s;
     QStringList sent;
     try {
-        card.ReadCard([&](const QString& hex) {
-            sent << hex;
-            return QByteArray();
-        }, {});
+        card.ReadCard(
+            [&](const QString& hex) {
+                sent << hex;
+                return QByteArray();
+            },
+            {});
         ADD_FAILURE() << "no error";
     } catch (const EStringListError& e) {
         EXPECT_EQ(e.Message(), u"List index out of bounds (0)"_s);
@@ -241,8 +249,9 @@ TEST(IdCardReading, PhotoIsReadInPiecesAndDecoded) {
     QList<int> progress;
     TIdCardReading card;
     card.ReadPhoto = true;
-    card.ReadCard(std::ref(sender), [&](const QString& line) { log << line; },
-                  [&](int position) { progress << position; });
+    card.ReadCard(
+        std::ref(sender), [&](const QString& line) { log << line; },
+        [&](int position) { progress << position; });
     EXPECT_EQ(sender.sent, TIdCardReading::CommandSequence(true));
     EXPECT_EQ(card.PhotoData().size(), zvtest::kPhotoLength);
     EXPECT_TRUE(card.PhotoData().startsWith(who.photo));

@@ -1,7 +1,7 @@
 // The reader manager, the readers and the watcher against a PC/SC function table of our own.
-#include "QtPrint.h"
 #include "FakePcsc.h"
 #include "IdCardImage.h"
+#include "QtPrint.h"
 #include "framework/smartcard/YK_PCSC.h"
 
 #include <QCoreApplication>
@@ -28,13 +28,21 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
 
 QStringList DrainEvents(TPCSC& pcsc) {
     QStringList seen;
-    pcsc.OnReaderFound = [&](TPCSC*, const QString& r) { seen << u"found "_s + r; };
-    pcsc.OnReaderRemoved = [&](TPCSC*, const QString& r) { seen << u"removed "_s + r; };
+    pcsc.OnReaderFound = [&](TPCSC*, const QString& r) {
+        seen << u"found "_s + r;
+    };
+    pcsc.OnReaderRemoved = [&](TPCSC*, const QString& r) {
+        seen << u"removed "_s + r;
+    };
     pcsc.OnCardInserted = [&](TPCSC*, const QString& r, const QByteArray& atr) {
         seen << u"inserted "_s + r + u" " + QString::fromLatin1(atr.toHex().toUpper());
     };
-    pcsc.OnCardRemoved = [&](TPCSC*, const QString& r) { seen << u"card removed "_s + r; };
-    pcsc.OnCardError = [&](TPCSC*, const QString& r) { seen << u"card error "_s + r; };
+    pcsc.OnCardRemoved = [&](TPCSC*, const QString& r) {
+        seen << u"card removed "_s + r;
+    };
+    pcsc.OnCardError = [&](TPCSC*, const QString& r) {
+        seen << u"card error "_s + r;
+    };
     while (pcsc.Events().Count() > 0)
         pcsc.ProcessEvents();
     pcsc.OnReaderFound = pcsc.OnReaderRemoved = pcsc.OnCardRemoved = pcsc.OnCardError = nullptr;
@@ -63,7 +71,10 @@ TEST(PCSC, ContextFallsBackFromSystemToUserScope) {
     const Case cases[] = {
         {0, 0, true, {SCARD_SCOPE_SYSTEM}},
         {static_cast<LONG>(0x80100011), 0, true, {SCARD_SCOPE_SYSTEM, SCARD_SCOPE_USER}},
-        {static_cast<LONG>(0x8010001D), static_cast<LONG>(0x8010001D), false, {SCARD_SCOPE_SYSTEM, SCARD_SCOPE_USER}},
+        {static_cast<LONG>(0x8010001D),
+         static_cast<LONG>(0x8010001D),
+         false,
+         {SCARD_SCOPE_SYSTEM, SCARD_SCOPE_USER}},
     };
     for (const Case& c : cases) {
         FakePcsc fake;
@@ -74,7 +85,8 @@ TEST(PCSC, ContextFallsBackFromSystemToUserScope) {
             EXPECT_EQ(pcsc.Valid(), c.valid);
             // The manager's own context comes first; the watcher's follows (system scope only).
             ASSERT_GE(fake.establishScopes.size(), c.scopes.size());
-            EXPECT_EQ(std::vector<DWORD>(fake.establishScopes.begin(), fake.establishScopes.begin() + c.scopes.size()),
+            EXPECT_EQ(std::vector<DWORD>(fake.establishScopes.begin(),
+                                         fake.establishScopes.begin() + c.scopes.size()),
                       c.scopes);
         }
         EXPECT_EQ(fake.contextsOpen, 0) << "every context released";
@@ -168,10 +180,17 @@ TEST(PCSCReader, StateFromTheReaderEventState) {
     const Case cases[] = {
         {"empty", SCARD_STATE_EMPTY, {}, 0, CARD_STATE_NONE, true, true},
         {"present", SCARD_STATE_PRESENT, atr, 5, CARD_STATE_AVAILABLE, true, false},
-        {"exclusive", SCARD_STATE_PRESENT | SCARD_STATE_EXCLUSIVE, atr, 3, CARD_STATE_EXCLUSIVE, false, false},
+        {"exclusive", SCARD_STATE_PRESENT | SCARD_STATE_EXCLUSIVE, atr, 3, CARD_STATE_EXCLUSIVE, false,
+         false},
         {"in use", SCARD_STATE_PRESENT | SCARD_STATE_INUSE, atr, 3, CARD_STATE_SHARED, false, false},
         {"mute", SCARD_STATE_PRESENT | SCARD_STATE_MUTE, atr, 3, CARD_STATE_BAD, true, true},
-        {"unavailable", SCARD_STATE_UNAVAILABLE | SCARD_STATE_EMPTY, {}, 3, CARD_STATE_AVAILABLE, false, false},
+        {"unavailable",
+         SCARD_STATE_UNAVAILABLE | SCARD_STATE_EMPTY,
+         {},
+         3,
+         CARD_STATE_AVAILABLE,
+         false,
+         false},
         {"neither present nor empty, no ATR", SCARD_STATE_UNKNOWN, {}, 3, CARD_STATE_BAD, true, true},
         {"neither present nor empty, an ATR", SCARD_STATE_UNKNOWN, atr, 3, CARD_STATE_UNKNOWN, true, false},
         {"no change", SCARD_STATE_EMPTY, {}, 5, CARD_STATE_NONE, false, false},
@@ -304,13 +323,16 @@ TEST(PCSCReader, TransmitExchangesApdusAndSplitsTheStatusWord) {
     EXPECT_EQ(response, QByteArray("3100912345671"));
 
     // One byte back: no status word, no data.
-    fake.readers["R"].respond = [](const zvtest::Bytes&) { return zvtest::Bytes{0x90}; };
+    fake.readers["R"].respond = [](const zvtest::Bytes&) {
+        return zvtest::Bytes{0x90};
+    };
     EXPECT_EQ(reader.Transmit(QByteArray::fromHex("00c000000d"), response, sw), 0);
     EXPECT_EQ(sw, 0);
     EXPECT_TRUE(response.isEmpty());
     // A failed exchange: the code, no data.
     fake.readers["R"].transmitsLeft = 0;
-    EXPECT_EQ(reader.Transmit(QByteArray::fromHex("00c000000d"), response, sw), static_cast<LONG>(0x80100069));
+    EXPECT_EQ(reader.Transmit(QByteArray::fromHex("00c000000d"), response, sw),
+              static_cast<LONG>(0x80100069));
     EXPECT_TRUE(response.isEmpty());
     EXPECT_EQ(sw, 0);
 }
@@ -338,7 +360,9 @@ TEST(PCSCWatcher, FindsTheReaderAndTheCardAndStopsCleanly) {
     {
         TPCSC pcsc;
         int listChanges = 0;
-        pcsc.OnReaderListChange = [&](TPCSC*) { ++listChanges; };
+        pcsc.OnReaderListChange = [&](TPCSC*) {
+            ++listChanges;
+        };
         QStringList states;
         pcsc.OnCardStateChanged = [&](TPCSC* sender, const QString& name) {
             states << name + u" " + QString::number(sender->FindReader(name)->State);
@@ -367,7 +391,9 @@ TEST(PCSCWatcher, DestroyedWhileCallsAreQueuedNothingReachesTheFreedManager) {
     for (int round = 0; round < 5; ++round) {
         auto pcsc = std::make_unique<TPCSC>();
         int polls = 0;
-        pcsc->OnReaderListChange = [&](TPCSC*) { ++polls; };
+        pcsc->OnReaderListChange = [&](TPCSC*) {
+            ++polls;
+        };
         pcsc->Start();
         // The watcher has posted its first call; the manager goes before the main thread runs it.
         WaitUntil([&] {

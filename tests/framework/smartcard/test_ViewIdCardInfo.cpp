@@ -1,8 +1,8 @@
 // The ID-card form against a PC/SC function table of our own (no daemon).
-#include "QtPrint.h"
 #include "DialogRecorder.h"
 #include "FakePcsc.h"
 #include "IdCardImage.h"
+#include "QtPrint.h"
 #include "framework/smartcard/AppIdle.h"
 #include "framework/smartcard/ViewIdCardInfo.h"
 #include "platform/pcsc/YK_Tools.h"
@@ -44,13 +44,25 @@ template <typename T> T* Child(QWidget& form, const char* name) {
     return w;
 }
 
-QString Log(QWidget& form) { return Child<QPlainTextEdit>(form, "LogMemo")->toPlainText(); }
-QString Edit(QWidget& form, const char* name) { return Child<QLineEdit>(form, name)->text(); }
-bool Enabled(QWidget& form, const char* name) { return Child<QWidget>(form, name)->isEnabled(); }
+QString Log(QWidget& form) {
+    return Child<QPlainTextEdit>(form, "LogMemo")->toPlainText();
+}
+QString Edit(QWidget& form, const char* name) {
+    return Child<QLineEdit>(form, name)->text();
+}
+bool Enabled(QWidget& form, const char* name) {
+    return Child<QWidget>(form, name)->isEnabled();
+}
 
-const char* const kAllButtons[] = {"ConnectSharedButton", "ConnectExclusiveButton", "ConnectDirectButton",
-                                   "DisconnectButton", "CommandComboBox", "TransmitButton", "btConnect",
-                                   "btRead", "btSave"};
+const char* const kAllButtons[] = {"ConnectSharedButton",
+                                   "ConnectExclusiveButton",
+                                   "ConnectDirectButton",
+                                   "DisconnectButton",
+                                   "CommandComboBox",
+                                   "TransmitButton",
+                                   "btConnect",
+                                   "btRead",
+                                   "btSave"};
 
 QStringList EnabledButtons(QWidget& form) {
     QStringList names;
@@ -102,14 +114,14 @@ TEST_F(ViewIdCardInfo, ComponentsAndCaptions) {
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(Child<QPushButton>(form, name)->text(), caption) << name;
     const std::pair<const char*, QString> edits[] = {
-        {"edIdNumber", u"เลขประจำตัว"_s},        {"edThaiInitial", u"ชื่อต้น"_s},
-        {"edThaiName", u"ชื่อตัว"_s},             {"edThaiSurName", u"ชื่อสกุล"_s},
-        {"edEngInitial", u"ชื่อต้นภาษาอื่น"_s},    {"edEngName", u"ชื่อตัวภาษาอื่น"_s},
-        {"edEngSurName", u"ชื่อสกุลภาษาอื่น"_s},   {"edAddrNo", u"เลขที่ ชั้น อาคาร"_s},
-        {"edTork", u"ตรอก ซอย"_s},               {"edRoad", u"ถนน"_s},
-        {"edTambol", u"แขวง ตำบล"_s},            {"edAmphor", u"เขต อำเภอ"_s},
-        {"edProvince", u"จังหวัด"_s},             {"edBirthDate", u"วันเดือนปีเกิด"_s},
-        {"edIssueDate", u"วันออกบัตร"_s},         {"edExpiryDate", u"วันบัตรหมดอายุ"_s},
+        {"edIdNumber", u"เลขประจำตัว"_s},    {"edThaiInitial", u"ชื่อต้น"_s},
+        {"edThaiName", u"ชื่อตัว"_s},          {"edThaiSurName", u"ชื่อสกุล"_s},
+        {"edEngInitial", u"ชื่อต้นภาษาอื่น"_s},  {"edEngName", u"ชื่อตัวภาษาอื่น"_s},
+        {"edEngSurName", u"ชื่อสกุลภาษาอื่น"_s}, {"edAddrNo", u"เลขที่ ชั้น อาคาร"_s},
+        {"edTork", u"ตรอก ซอย"_s},          {"edRoad", u"ถนน"_s},
+        {"edTambol", u"แขวง ตำบล"_s},       {"edAmphor", u"เขต อำเภอ"_s},
+        {"edProvince", u"จังหวัด"_s},         {"edBirthDate", u"วันเดือนปีเกิด"_s},
+        {"edIssueDate", u"วันออกบัตร"_s},     {"edExpiryDate", u"วันบัตรหมดอายุ"_s},
     };
     for (const auto& [name, caption] : edits) {
         auto* edit = Child<QLineEdit>(form, name);
@@ -157,9 +169,8 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     fake.AddReader("Reader A", zvtest::CardImage(zvtest::BangkokIdentity()));
     TfmViewIdCardInfo form;
     ShowWithReader(form);
-    EXPECT_EQ(EnabledButtons(form),
-              (QStringList{u"ConnectSharedButton"_s, u"ConnectExclusiveButton"_s, u"ConnectDirectButton"_s,
-                           u"btConnect"_s}));
+    EXPECT_EQ(EnabledButtons(form), (QStringList{u"ConnectSharedButton"_s, u"ConnectExclusiveButton"_s,
+                                                 u"ConnectDirectButton"_s, u"btConnect"_s}));
     Connect(form);
     EXPECT_EQ(EnabledButtons(form),
               (QStringList{u"DisconnectButton"_s, u"CommandComboBox"_s, u"TransmitButton"_s, u"btRead"_s}));
@@ -172,7 +183,8 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     // Exactly the fixed sequence went to the card.
     QStringList sent;
     for (const zvtest::Bytes& apdu : fake.apdus)
-        sent << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(apdu.data()), apdu.size()).toHex());
+        sent << QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(apdu.data()), apdu.size()).toHex());
     EXPECT_EQ(sent, TIdCardReading::CommandSequence(false));
 
     EXPECT_EQ(Edit(form, "edIdNumber"), u"3100912345671"_s);
@@ -192,14 +204,14 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     EXPECT_FALSE(Enabled(form, "btRead"));
 
     const QString log = Log(form);
-    for (const QString& line : {u"SCardEstablishContext succeeded."_s, u"New reader found: Reader A"_s,
-                                u"Card State changed in Reader A to available"_s, u"Card inserted in Reader A"_s,
-                                u"ATR = 3B 67 00 00 5A 56 43 41 52 44 31"_s, u"SCardConnect (shared) succeeded."_s,
-                                u"Sending APDU to card: 00 A4 04 00 08 A0 00 00 00 54 48 00 01"_s,
-                                u"SCardTransmit succeeded."_s, u"Card response status word: 9000 (OK)"_s,
-                                u"Card response status word: 610D (13 response bytes are still available.)"_s,
-                                u"Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 31"_s,
-                                u"***ID=3100912345671"_s})
+    for (const QString& line :
+         {u"SCardEstablishContext succeeded."_s, u"New reader found: Reader A"_s,
+          u"Card State changed in Reader A to available"_s, u"Card inserted in Reader A"_s,
+          u"ATR = 3B 67 00 00 5A 56 43 41 52 44 31"_s, u"SCardConnect (shared) succeeded."_s,
+          u"Sending APDU to card: 00 A4 04 00 08 A0 00 00 00 54 48 00 01"_s, u"SCardTransmit succeeded."_s,
+          u"Card response status word: 9000 (OK)"_s,
+          u"Card response status word: 610D (13 response bytes are still available.)"_s,
+          u"Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 31"_s, u"***ID=3100912345671"_s})
         EXPECT_TRUE(log.split(u'\n').contains(line)) << line.toStdString();
 
     Child<QPushButton>(form, "btSave")->click();
@@ -219,8 +231,9 @@ TEST_F(ViewIdCardInfo, PulledCardLogsFailedTransmissionsAndShowsTheIndexError) {
     Child<QPlainTextEdit>(form, "LogMemo")->clear();
     form.btReadClick();
     const QStringList log = Log(form).split(u'\n');
-    const QString failed = u"SCardTransmit failed with error code 80100004 (One or more of the supplied parameters "
-                           "could not be properly interpreted.)"_s;
+    const QString failed =
+        u"SCardTransmit failed with error code 80100004 (One or more of the supplied parameters "
+        "could not be properly interpreted.)"_s;
     EXPECT_EQ(log.count(failed), 6) << Log(form).toStdString(); // identity and name blocks
     EXPECT_FALSE(Log(form).contains(u"***Address"_s));
     ASSERT_EQ(messages.count(), 1);
@@ -242,12 +255,13 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
     zvtest::ThaiIdentity badDate = zvtest::BangkokIdentity();
     badDate.expiry = u"25701301"_s;
     const auto fromCard = [](const zvtest::ThaiIdentity& who) {
-        auto card = std::make_shared<zvtest::SimulatedIdCard>(
-            [&] {
-                const QByteArray image = zvtest::CardImage(who);
-                return zvtest::Bytes(image.begin(), image.end());
-            }());
-        return [card](const zvtest::Bytes& apdu) { return card->Process(apdu); };
+        auto card = std::make_shared<zvtest::SimulatedIdCard>([&] {
+            const QByteArray image = zvtest::CardImage(who);
+            return zvtest::Bytes(image.begin(), image.end());
+        }());
+        return [card](const zvtest::Bytes& apdu) {
+            return card->Process(apdu);
+        };
     };
     // Every fetch answers three bytes: a name block of three parts.
     const auto shortAnswers = [](const zvtest::Bytes& apdu) {
@@ -256,7 +270,9 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
         return zvtest::Bytes{0x61, 0x00};
     };
     // Status words only.
-    const auto statusOnly = [](const zvtest::Bytes&) { return zvtest::Bytes{0x6A, 0x82}; };
+    const auto statusOnly = [](const zvtest::Bytes&) {
+        return zvtest::Bytes{0x6A, 0x82};
+    };
     const Case cases[] = {
         {"expiry month 13", fromCard(badDate), -1, u"Invalid argument to date encode"_s},
         {"short answers", shortAnswers, -1, u"List index out of bounds (3)"_s},
@@ -280,8 +296,9 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
         EXPECT_FALSE(Enabled(form, "btSave")) << c.name;
         EXPECT_TRUE(Edit(form, "edIdNumber").isEmpty()) << c.name;
         if (c.transmitsLeft >= 0) {
-            EXPECT_TRUE(Log(form).contains(u"SCardTransmit failed with error code 80100069 (The smart card has been "
-                                           "removed, so further communication is not possible.)"_s))
+            EXPECT_TRUE(
+                Log(form).contains(u"SCardTransmit failed with error code 80100069 (The smart card has been "
+                                   "removed, so further communication is not possible.)"_s))
                 << c.name;
         }
     }
@@ -311,8 +328,9 @@ TEST_F(ViewIdCardInfo, DirectConnectionSendsEscapeCommands) {
     // A connection that fails is logged with its code and text.
     fake.connectResult = static_cast<LONG>(0x8010000B);
     form.ConnectExclusiveButtonClick();
-    EXPECT_TRUE(Log(form).contains(u"SCardConnect (exclusive) failed with error code 8010000B (The smart card "
-                                   "cannot be accessed because of other connections outstanding.)"_s));
+    EXPECT_TRUE(
+        Log(form).contains(u"SCardConnect (exclusive) failed with error code 8010000B (The smart card "
+                           "cannot be accessed because of other connections outstanding.)"_s));
 }
 
 TEST_F(ViewIdCardInfo, CommandBoxTakesHexOnly) {
@@ -347,7 +365,8 @@ TEST_F(ViewIdCardInfo, SelectedReaderIsDrawnHighlighted) {
     auto* list = Child<QListWidget>(form, "ReaderListBox");
     EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 30);
     const QImage image = list->viewport()->grab().toImage();
-    EXPECT_EQ(image.pixelColor(list->visualItemRect(list->item(0)).topLeft() + QPoint(1, 1)), QColor(255, 206, 0));
+    EXPECT_EQ(image.pixelColor(list->visualItemRect(list->item(0)).topLeft() + QPoint(1, 1)),
+              QColor(255, 206, 0));
 }
 
 TEST_F(ViewIdCardInfo, TheNewestFormOwnsTheIdleHandlerAndTheOldOneComesBack) {

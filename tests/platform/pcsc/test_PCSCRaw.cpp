@@ -1,5 +1,5 @@
-#include "QtPrint.h"
 #include "FakePcsc.h"
+#include "QtPrint.h"
 #include "platform/pcsc/YK_PCSCRaw.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +47,9 @@ LONG CallEvery(const TPCSCRaw& raw, int slot) {
     }
 }
 
-const int kWrapped[] = {TPCSCRaw::slEstablishContext, TPCSCRaw::slReleaseContext, TPCSCRaw::slCancel,
+const int kWrapped[] = {TPCSCRaw::slEstablishContext, TPCSCRaw::slReleaseContext,  TPCSCRaw::slCancel,
                         TPCSCRaw::slListReaders,      TPCSCRaw::slGetStatusChange, TPCSCRaw::slConnect,
-                        TPCSCRaw::slDisconnect,       TPCSCRaw::slTransmit,       TPCSCRaw::slControl,
+                        TPCSCRaw::slDisconnect,       TPCSCRaw::slTransmit,        TPCSCRaw::slControl,
                         TPCSCRaw::slGetAttrib};
 
 TEST(PCSCRaw, BeforeInitializeEveryWrapperAnswersUnsupportedWithoutACall) {
@@ -72,9 +72,9 @@ TEST(PCSCRaw, MissingLibraryLeavesTheBindingUnloaded) {
 }
 
 TEST(PCSCRaw, EachRequiredEntryPointMissingFailsTheBinding) {
-    for (const char* name : {"SCardConnect", "SCardControl", "SCardDisconnect", "SCardEstablishContext",
-                             "SCardGetAttrib", "SCardListReaders", "SCardReconnect", "SCardReleaseContext",
-                             "SCardTransmit", "SCardStatus"}) {
+    for (const char* name :
+         {"SCardConnect", "SCardControl", "SCardDisconnect", "SCardEstablishContext", "SCardGetAttrib",
+          "SCardListReaders", "SCardReconnect", "SCardReleaseContext", "SCardTransmit", "SCardStatus"}) {
         FakePcsc fake;
         fake.missingEntryPoints = {name};
         TPCSCRaw raw;
@@ -145,7 +145,8 @@ TEST(MultiStrToList, Buffers) {
     };
     for (const Case& c : cases) {
         QStringList list{"stale"};
-        EXPECT_EQ(MultiStrToList(c.buffer.data(), static_cast<qsizetype>(c.buffer.size()), &list), c.ok) << c.name;
+        EXPECT_EQ(MultiStrToList(c.buffer.data(), static_cast<qsizetype>(c.buffer.size()), &list), c.ok)
+            << c.name;
         EXPECT_EQ(list, c.names) << c.name;
     }
     QStringList list{"stale"};

@@ -51,7 +51,8 @@ TEST(Tools, SCardErrorTexts) {
         {0x80100022, "This smart card does not support the requested feature."},
         {0x8010002E, "Cannot find a smart card reader."},
         {0x80100031, "The Smart card resource manager is too busy to complete this operation."},
-        {0x80100065, "The reader cannot communicate with the card, due to ATR string configuration conflicts."},
+        {0x80100065,
+         "The reader cannot communicate with the card, due to ATR string configuration conflicts."},
         {0x8010006F, "No PIN was presented to the Smart card."},
         {0x80100032, "Unknown error code."},
         {0x80100064, "Unknown error code."},
@@ -60,12 +61,15 @@ TEST(Tools, SCardErrorTexts) {
         {1, "Unknown error code."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SCardErrorText(static_cast<std::int32_t>(c.code)), QLatin1String(c.text)) << std::hex << c.code;
+        EXPECT_EQ(SCardErrorText(static_cast<std::int32_t>(c.code)), QLatin1String(c.text))
+            << std::hex << c.code;
     // Every code of the two ranges has a text of its own.
     for (std::uint32_t code = 0x80100001; code <= 0x80100031; ++code)
-        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s) << std::hex << code;
+        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s)
+            << std::hex << code;
     for (std::uint32_t code = 0x80100065; code <= 0x8010006F; ++code)
-        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s) << std::hex << code;
+        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s)
+            << std::hex << code;
 }
 
 TEST(Tools, StatusWordTexts) {
