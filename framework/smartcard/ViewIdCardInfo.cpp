@@ -143,7 +143,6 @@ TfmViewIdCardInfo::TfmViewIdCardInfo(QWidget* owner)
     m_pcsc = std::make_unique<TPCSC>();
     ClearCardFields();
     UpdateButtons();
-    ui->btConnect->setEnabled(false);
 }
 
 TfmViewIdCardInfo::~TfmViewIdCardInfo() {

@@ -442,8 +442,11 @@ TPCSCReader* TPCSC::FindReader(const QString& name) const {
 void TPCSC::UpdateReaderList() {
     QStringList fresh;
     ListReaders(fresh);
+    // A new context means a new daemon: the readers' own contexts belong to the old one, so
+    // every reader is reported removed and found again.
+    const bool renewed = std::exchange(m_contextRenewed, false);
     for (auto i = static_cast<qsizetype>(m_readers.size()) - 1; i >= 0; --i) {
-        if (fresh.contains(m_readers[i].first))
+        if (!renewed && fresh.contains(m_readers[i].first))
             continue;
         const QString name = m_readers[i].first;
         m_readers.erase(m_readers.begin() + i);
@@ -478,7 +481,8 @@ LONG TPCSC::ListReaders(QStringList& list) {
             if (code == 6 || code == 109 || rv == SCARD_ERR_SERVICE_STOPPED || rv == SCARD_ERR_NO_SERVICE ||
                 rv == SCARD_ERR_INVALID_HANDLE) {
                 m_context = 0;
-                EstablishContext();
+                if (EstablishContext() == SCARD_S_OK)
+                    m_contextRenewed = true;
             }
             continue;
         }

@@ -119,6 +119,7 @@ private:
     bool m_valid = false;
     std::vector<std::pair<QString, std::unique_ptr<TPCSCReader>>> m_readers;
     SCARDCONTEXT m_context = -1;
+    bool m_contextRenewed = false;
     std::shared_ptr<zv::pcsc::TPCSCRaw> m_raw;
     std::unique_ptr<TReaderListThread> m_thread;
     TPCSCEventList m_events;

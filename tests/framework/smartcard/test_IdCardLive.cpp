@@ -155,6 +155,36 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
                           10000));
 }
 
+TEST_F(IdCardLive, TheFormFollowsARestartedDaemon) {
+    PcscServer server(s_folder);
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(zvtest::BangkokIdentity()), &error))
+        << error.toStdString();
+    zvtest::DialogRecorder messages;
+    TfmViewIdCardInfo form;
+    form.show();
+    const QString reader0 = u"Virtual PCD 00 00"_s;
+    auto* list = form.findChild<QListWidget*>(u"ReaderListBox"_s);
+    const auto cardIn = [&] {
+        const TPCSCReader* r = form.PCSC().FindReader(reader0);
+        return r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
+    };
+    ASSERT_TRUE(WaitUntil(cardIn, 15000)) << server.Log().right(3000).toStdString();
+
+    server.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return list->count() == 0; }, 10000));
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(zvtest::ProvincialLifetimeIdentity()), &error))
+        << error.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(); }, 15000))
+        << form.findChild<QPlainTextEdit*>(u"LogMemo"_s)->toPlainText().toStdString();
+    ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(EditText(form, "edIdNumber"), u"1509900123458"_s);
+    const QString log = form.findChild<QPlainTextEdit*>(u"LogMemo"_s)->toPlainText();
+    EXPECT_TRUE(log.contains(u"Reader removed: Virtual PCD 00 00"_s));
+}
+
 TEST_F(IdCardLive, WithoutTheDaemonTheFormShowsTheServiceFailure) {
     // No daemon behind the socket path of this process.
     ASSERT_FALSE(QFileInfo::exists(PcscServer::SocketPath(s_folder)));

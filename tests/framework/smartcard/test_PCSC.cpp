@@ -154,6 +154,24 @@ TEST(PCSC, ListReadersRetriesOnceAndReestablishesAfterTheServiceWentAway) {
     EXPECT_EQ(fake.listCalls - calls, 4);
 }
 
+TEST(PCSC, ARestartedServiceGivesEveryReaderAFreshObject) {
+    FakePcsc fake;
+    fake.AddReader("Reader A");
+    TPCSC pcsc;
+    pcsc.UpdateReaderList();
+    DrainEvents(pcsc);
+    const TPCSCReader* before = pcsc.FindReader(u"Reader A"_s);
+    const SCARDCONTEXT readerContext = before->Context();
+    fake.listResults = {static_cast<LONG>(0x8010001D)};
+    pcsc.UpdateReaderList();
+    EXPECT_EQ(DrainEvents(pcsc), (QStringList{u"removed Reader A"_s, u"found Reader A"_s}));
+    ASSERT_NE(pcsc.FindReader(u"Reader A"_s), nullptr);
+    EXPECT_NE(pcsc.FindReader(u"Reader A"_s)->Context(), readerContext);
+    // Next time round nothing changes.
+    pcsc.UpdateReaderList();
+    EXPECT_TRUE(DrainEvents(pcsc).isEmpty());
+}
+
 TEST(PCSC, PersistentListFailureReportsEveryReaderRemoved) {
     FakePcsc fake;
     fake.AddReader("Reader A");
