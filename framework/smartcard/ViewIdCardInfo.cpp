@@ -291,8 +291,11 @@ void TfmViewIdCardInfo::ShowCardFields() {
     ui->edBirthDate->setText(m_card.BirthDate.Text);
     ui->edIssueDate->setText(m_card.IssueDate.Text);
     ui->edExpiryDate->setText(m_card.ExpiryDate.Text);
+    // Stretched to the picture box, keeping the photo's proportions.
     if (!m_card.Photo.isNull())
-        ui->Image1->setPixmap(QPixmap::fromImage(m_card.Photo));
+        ui->Image1->setPixmap(
+            QPixmap::fromImage(m_card.Photo)
+                .scaled(ui->Image1->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfmViewIdCardInfo::ClearCardFields() {

@@ -8,6 +8,7 @@
 #include "platform/pcsc/YK_Tools.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFocusEvent>
@@ -302,6 +303,26 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
                 << c.name;
         }
     }
+}
+
+TEST_F(ViewIdCardInfo, WithThePhotoOptionThePhotoIsShown) {
+    QImage picture(60, 80, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    zvtest::ThaiIdentity who = zvtest::BangkokIdentity();
+    QBuffer buffer(&who.photo);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    fake.AddReader("Reader A", zvtest::CardImage(who));
+    TfmViewIdCardInfo form;
+    form.Card().ReadPhoto = true;
+    ShowWithReader(form);
+    Connect(form);
+    Child<QPushButton>(form, "btRead")->click();
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(Log(form).contains(u"ImageStream.Size  = 5118"_s));
+    EXPECT_FALSE(Child<QProgressBar>(form, "ImageProgressBar")->isHidden());
+    const QPixmap shown = Child<QLabel>(form, "Image1")->pixmap();
+    EXPECT_EQ(shown.size(), QSize(146, 195)); // proportional within 195 x 195
 }
 
 TEST_F(ViewIdCardInfo, DirectConnectionSendsEscapeCommands) {
