@@ -75,7 +75,8 @@ public:
         const int ascent = QFontMetrics(font).ascent();
         painter->setPen(Qt::black);
         painter->drawText(r.left() + 4, r.top() + 2 + ascent, name);
-        if (const TPCSCReader* reader = m_form->PCSC().FindReader(name)) {
+        const TPCSC* manager = m_form->Manager();
+        if (const TPCSCReader* reader = manager ? manager->FindReader(name) : nullptr) {
             QString text;
             QColor colour = Qt::gray;
             switch (reader->State) {

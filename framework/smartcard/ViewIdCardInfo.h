@@ -43,6 +43,8 @@ public:
     QString GetProvince() const { return m_card.GetProvince(); }
 
     TPCSC& PCSC() { return *m_pcsc; }
+    // The manager, or nullptr while the form is being destroyed.
+    const TPCSC* Manager() const { return m_pcsc.get(); }
 
     // First activation: starts the reader manager (once).
     void FormActivate();
