@@ -121,15 +121,23 @@ bool TZuvelDBGrid::IsCheckField(const QString& fieldName) const {
 }
 
 int TZuvelDBGrid::SelectedIndex() const {
-    return currentIndex().isValid() ? currentIndex().column() : (m_model->columnCount() > 0 ? 0 : -1);
+    const int count = m_model->columnCount();
+    if (count == 0)
+        return -1;
+    return std::clamp(m_column, 0, count - 1);
 }
 
 void TZuvelDBGrid::SetSelectedIndex(int column) {
     if (column < 0 || column >= m_model->columnCount())
         return;
-    const int row = currentIndex().isValid() ? currentIndex().row() : m_model->CurrentRow();
-    if (row >= 0)
-        setCurrentIndex(m_model->index(row, column));
+    m_column = column;
+    // A record being inserted has no row of its own yet: only the column moves.
+    const int row = m_model->CurrentRow();
+    if (row >= 0) {
+        m_following = true;
+        selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+        m_following = false;
+    }
 }
 
 zv::TField* TZuvelDBGrid::SelectedField() const {
@@ -213,6 +221,8 @@ QList<int> TZuvelDBGrid::SelectedRows() const {
 
 void TZuvelDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_column = current.column();
     if (!m_following && current.isValid() && current.row() != previous.row())
         m_model->SetCurrentRow(current.row());
 }
@@ -221,9 +231,9 @@ void TZuvelDBGrid::followDataSet(int row) {
     if (row < 0 || m_following)
         return;
     m_following = true;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     if (m_model->columnCount() > 0)
-        selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(row, SelectedIndex()),
+                                          QItemSelectionModel::NoUpdate);
     m_following = false;
 }
 

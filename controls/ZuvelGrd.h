@@ -95,4 +95,5 @@ private:
     std::unique_ptr<zv::TDataSetModel> m_model;
     zv::TDataSource* m_dataSource = nullptr;
     bool m_following = false;
+    int m_column = 0;
 };
