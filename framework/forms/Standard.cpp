@@ -119,6 +119,9 @@ TScreencamInfo ReadScreencamInfo(const QString& exePath, int helpContext) {
 TfmStandard::TfmStandard(QWidget* owner, int helpContext)
     : QDialog(owner), ui(std::make_unique<Ui::TfmStandard>()), m_helpContext(helpContext) {
     ui->setupUi(this);
+    // A sizeable window (not the dialog border style), modal or modeless.
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setFamily(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
@@ -135,12 +138,16 @@ TfmStandard::TfmStandard(QWidget* owner, int helpContext)
     for (int width : {90, 100, 100, 100, 200}) {
         auto* panel = new QLabel(StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(m_panels.size()));
-        panel->setFixedWidth(width);
+        // Placed by hand so that panel widths never widen the form.
+        panel->setGeometry(0, 0, width, 20);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
         if (m_panels.size() < 4)
             panel->setAlignment(Qt::AlignCenter);
-        StatusBar->addWidget(panel);
         m_panels << panel;
     }
+    StatusBar->setMinimumHeight(22);
+    placePanels();
     for (QToolButton* b : {tbFile, tbEdit, tbWindows, tbHelp})
         b->resize(b->sizeHint().width(), 21);
     createMenus();
@@ -256,6 +263,14 @@ QAction* TfmStandard::BindAction(QMenu* menu, const QString& name, QAction* shar
     return a;
 }
 
+void TfmStandard::placePanels() {
+    int x = 0;
+    for (QLabel* panel : std::as_const(m_panels)) {
+        panel->move(x, 1);
+        x += panel->width();
+    }
+}
+
 QLabel* TfmStandard::StatusPanel(int index) const {
     return index >= 0 && index < m_panels.size() ? m_panels.at(index) : nullptr;
 }
@@ -330,7 +345,8 @@ void TfmStandard::FormResize() {
     int w = width();
     for (int i = 0; i < 3; ++i)
         w -= m_panels.at(i)->width();
-    m_panels.at(3)->setFixedWidth(std::max(0, w - 70));
+    m_panels.at(3)->resize(std::max(0, w - 70), m_panels.at(3)->height());
+    placePanels();
     ArrangeToolBars();
 }
 

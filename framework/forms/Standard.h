@@ -164,6 +164,7 @@ protected:
 
 private:
     void createMenus();
+    void placePanels();
     std::unique_ptr<Ui::TfmStandard> ui;
     QList<QLabel*> m_panels;
     int m_helpContext = 0;
