@@ -331,7 +331,9 @@ void TfmStandard::FormShow() {
 }
 
 void TfmStandard::resizeEvent(QResizeEvent* event) {
-    FormCanResize(event->size().width(), event->size().height());
+    // The size the window is created with is no resize by the user.
+    if (!FirstShow)
+        FormCanResize(event->size().width(), event->size().height());
     QDialog::resizeEvent(event);
     FormResize();
 }
