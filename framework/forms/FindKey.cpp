@@ -79,8 +79,11 @@ void FindKeyFilterByWords(zv::TClientDataSet& dataSet, const QString& fieldName,
     zv::TField& field = dataSet.FieldByName(fieldName);
     dataSet.DisableControls();
     try {
-        dataSet.First();
-        while (!dataSet.Eof()) {
+        // By position: a delete leaves the cursor on the following record, or on the one
+        // before it when the last went.
+        int recNo = 1;
+        while (recNo <= dataSet.RecordCount()) {
+            dataSet.SetRecNo(recNo);
             const QString text = matchCase ? field.AsString() : zv::UpperCase(field.AsString());
             bool all = true;
             for (const QString& w : std::as_const(words))
@@ -89,10 +92,11 @@ void FindKeyFilterByWords(zv::TClientDataSet& dataSet, const QString& fieldName,
                     break;
                 }
             if (all)
-                dataSet.Next();
+                ++recNo;
             else
                 dataSet.Delete();
         }
+        dataSet.First();
     } catch (...) {
         dataSet.EnableControls();
         throw;
