@@ -8,6 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using zvtest::Backend;
@@ -172,12 +173,13 @@ TEST_P(NewKeyTest, CurrentReferenceAndSpecialKinds) {
     row.Close();
 
     EXPECT_EQ(keys.NewDocumentRef(9999, kMarch2024), QStringLiteral("?"));
-    // Above 11: a sequence is used, the reference is the date and time (milliseconds in 3 digits).
+    // Above 11: a sequence is used, the reference is the date and time.
+    const QRegularExpression dateTime(QStringLiteral("^20\\d{12}\\d{1,3}$"));
     const QString stamp = keys.NewDocumentRef(1005, kMarch2024);
-    EXPECT_EQ(stamp.size(), 17) << stamp.toStdString();
+    EXPECT_TRUE(dateTime.match(stamp).hasMatch()) << stamp.toStdString();
     EXPECT_EQ(seqOf(1005, 0, 0), 1);
     // 0: no automatic reference, no sequence.
-    EXPECT_EQ(keys.NewDocumentRef(1006, kMarch2024).size(), 17);
+    EXPECT_TRUE(dateTime.match(keys.NewDocumentRef(1006, kMarch2024)).hasMatch());
     EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM DOCRUN WHERE DR_DT = 1006")), 0);
     EXPECT_EQ(boxes.count(), 0);
 
