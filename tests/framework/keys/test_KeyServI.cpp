@@ -7,8 +7,12 @@
 #include "share/ZuvelSys.h"
 
 #include <QElapsedTimer>
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using zvtest::KeyServerStub;
 using Fault = KeyServerStub::Fault;
@@ -199,6 +203,32 @@ TEST_F(KeyServITest, RefusedConnectionIsAConnectionFailure) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("KeyServI : NEXTKEY,") + keystest::kDataId +
                                   QStringLiteral(",ADDRBOOK,1 (Connection Fail)")))
         << lines[1].toStdString();
+}
+
+// A server that accepts no more connections: the connect time-out ends the wait.
+TEST_F(KeyServITest, ConnectTimeOutIsAConnectionFailure) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    TKeyServI ks(QStringLiteral("127.0.0.1"), ntohs(addr.sin_port), 300, 300);
+    bool timedOut = false;
+    for (int i = 0; i < 8 && !timedOut; ++i) {
+        keystest::clearKeyLog();
+        QString guid;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(ks.GetRetryValue(guid), -6);
+        EXPECT_LT(timer.elapsed(), 1000);
+        timedOut = keystest::keyLog().contains(QStringLiteral("KeyServI : Connect timed out"));
+    }
+    ::close(fd);
+    EXPECT_TRUE(timedOut);
+    EXPECT_TRUE(keystest::keyLog().contains(QStringLiteral("KeyServI : GETRETRYVALUE (Connection Fail)")));
 }
 
 TEST_F(KeyServITest, SixtyFourBitKeysPassWhereTheRoutineReturnsThem) {
