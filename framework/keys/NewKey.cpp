@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
 #include "share/ZShConst.h"
 
 #include <QThread>

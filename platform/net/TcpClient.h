@@ -2,7 +2,7 @@
 // TIdTCPClient: a blocking TCP client for line-based exchanges, with bounded waits.
 // Every wait (connecting, writing, reading) ends at its time-out with ETcpError.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QString>
