@@ -179,12 +179,6 @@ QString TPrepare01::KindText(std::int32_t Kind) {
 // ---- building
 
 bool TPrepare01::Prepare(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                         const QString& FileName, const QString& Mode) {
-    QString error;
-    return Prepare(Conn, TableSuffix, SaleKey, FileName, Mode, error);
-}
-
-bool TPrepare01::Prepare(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                          const QString& FileName, const QString& Mode, QString& ErrorText) {
     FConnection = &Conn;
     FTotal = Currency();

@@ -1,7 +1,7 @@
 #include "invoice/sale/SaleLines.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
-#include "platform/dialogs/Dialogs.h"
 #include "share/ZDbPost.h"
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
@@ -38,7 +38,19 @@ void TSaleLines::CopyFieldsByPosition(TClientDataSet& Source, TClientDataSet& Ta
 }
 
 Currency TSaleLines::VatOf(Currency Charge, Currency NonVat, Currency Rate) {
-    return TZuvelMoney::RoundTo((Charge - NonVat).mul(Rate).div(Rate + Currency::fromInt(100)), 2);
+    // In satang: (charge - non-VAT) x rate / (rate + 100), from the exact quotient, rounded once
+    // half away from zero.
+    const __int128 numerator = static_cast<__int128>((Charge - NonVat).raw()) * Rate.raw();
+    const __int128 denominator = static_cast<__int128>((Rate + Currency::fromInt(100)).raw()) * 100;
+    if (denominator == 0)
+        return Currency();
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -denominator : denominator;
+    __int128 satang = n / d;
+    if ((n % d) * 2 >= d)
+        ++satang;
+    return Currency::fromRaw(static_cast<std::int64_t>(negative ? -satang : satang) * 100);
 }
 
 void TSaleLines::clear() {
@@ -90,15 +102,48 @@ void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
 }
 
 bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
-                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter) {
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
     clear();
+    ErrorText.clear();
+    try {
+        return buildSaleLines(FullTInv, PrintFile, SaleFile, FirstSaleField, VatRate, DataFilter, ErrorText);
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TClientDataSet& Lines,
+                                      std::int32_t FirstSaleField) {
+    const int lineFields = Lines.FieldCount();
+    if (FirstSaleField < 0 || FirstSaleField + lineFields > FullTInv.FieldCount())
+        return zv::Format(u"The print structure has %d fields; the sale lines need %d from field %d"_s,
+                          {FullTInv.FieldCount(), lineFields, FirstSaleField});
+    for (int i = 0; i < lineFields; ++i) {
+        const QString source = Lines.Fields()[i].FieldName();
+        const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
+        if (source.compare(target, Qt::CaseInsensitive) != 0)
+            return zv::Format(u"The print structure has %s where the sale lines have %s"_s, {target, source});
+    }
+    return {};
+}
+
+bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
     TClientDataSet lines(u"cdsPosLines"_s);
     lines.LoadFromFile(SaleFile);
+    // A structure built for another sale-line kind would take every value one column off.
+    ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
+    if (!ErrorText.isEmpty())
+        return false;
     if (lines.IsEmpty()) {
-        zv::MessageDlg(u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s, zv::mtError, zv::mbOK);
+        ErrorText = u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s;
         return false;
     }
 
@@ -191,10 +236,22 @@ bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     return true;
 }
 
-bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile) {
+bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText) {
     clear();
-    FullTInv.Close();
-    FullTInv.LoadFromFile(SaleFile);
+    ErrorText.clear();
+    try {
+        FullTInv.Close();
+        FullTInv.LoadFromFile(SaleFile);
+        listPreparedLines(FullTInv);
+        return true;
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+void TSaleLines::listPreparedLines(TClientDataSet& FullTInv) {
     FullTInv.First();
     if (!FullTInv.IsEmpty()) {
         const QString taxInv = FullTInv.FieldByName(u"PSH_TAX_INV"_s).AsString();
@@ -217,5 +274,4 @@ bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& Sale
                        shown(dsplBahtFmtStr, money(FullTInv, u"PSD_VALUES"_s))}});
     }
     FullTInv.First();
-    return true;
 }
