@@ -8,16 +8,20 @@
 
 TCompanyInfo InvCompanyValues;
 
+QString VatRateSQL(zv::TDateTime Date) {
+    const QString date = DateTimeToSQLDate(Date);
+    return zv::Format(
+        QStringLiteral("SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
+                       "ORDER BY VAR_ST_DATE"),
+        {date, date});
+}
+
 zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, QString& ErrorText) {
     ErrorText.clear();
-    const QString date = DateTimeToSQLDate(Date);
     zv::Currency rate = zv::Currency::fromInt(7);
     try {
         zv::TSQLQuery query(&Conn);
-        query.SQL = QStringList{zv::Format(
-            QStringLiteral("SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
-                           "ORDER BY VAR_ST_DATE"),
-            {date, date})};
+        query.SQL = QStringList{VatRateSQL(Date)};
         query.Open();
         if (!query.Eof())
             rate = query.FieldByName(QStringLiteral("VAR_RATE")).AsCurrency();

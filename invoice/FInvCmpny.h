@@ -11,6 +11,8 @@
 // covers it. A failing query shows nothing: it gives 7 with the driver's message in ErrorText
 // (cleared on success), for the caller to show.
 zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, QString& ErrorText);
+// Its statement, the date as the dialect's date literal.
+QString VatRateSQL(zv::TDateTime Date);
 
 // The company values of the invoice program: empty at start, kept for the rest of the run.
 extern TCompanyInfo InvCompanyValues;

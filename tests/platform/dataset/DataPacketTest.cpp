@@ -5,7 +5,9 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -242,6 +244,43 @@ TEST(DataPacket, FilesAreWrittenAndRefusedWithClearMessages) {
     EXPECT_THROW(ds.SaveToFile(file + QStringLiteral("/x.cds")), EDatabaseError);
     TClientDataSet closed;
     EXPECT_THROW(closed.SaveToFile(env.path(QStringLiteral("c.cds"))), EDatabaseError);
+}
+
+// Inside the temporary folder and outside it, a file is replaced whole: the new packet reads
+// back, no side file stays, and a write that cannot land leaves what was there.
+TEST(DataPacket, FilesAreReplacedWholeInAndOutsideTheTemporaryFolder) {
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (const char* folder : {"tmp", "keep"}) {
+        SCOPED_TRACE(folder);
+        const QString dir = env.path(QString::fromLatin1(folder));
+        const QString file = dir + QStringLiteral("/PosData.cds");
+        for (int n : {1, 2, 3}) {
+            TClientDataSet ds;
+            ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+            ds.CreateDataSet();
+            for (int i = 0; i < n; ++i)
+                ds.AppendRecord({i});
+            ds.SaveToFile(file);
+            TClientDataSet back;
+            back.LoadFromFile(file);
+            EXPECT_EQ(back.RecordCount(), n);
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+        // A folder in the target's place cannot be replaced: it stays, and nothing is left beside it.
+        const QString blocked = dir + QStringLiteral("/FullTInv.cds");
+        QDir().mkpath(blocked + QStringLiteral("/inside"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        EXPECT_THROW(ds.SaveToFile(blocked), EDatabaseError);
+        EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+    }
 }
 
 TEST(DataPacket, EscapesAreUndone) {
