@@ -98,17 +98,35 @@ struct TPacketIO {
         return out;
     }
 
-    static void save(TClientDataSet& ds, QIODevice& device) {
+    // asRead (when given) receives what a reader of the packet gets back; it is reset when that
+    // cannot be told without reading.
+    static void save(TClientDataSet& ds, QIODevice& device,
+                     std::shared_ptr<TParsedPacket>* asRead = nullptr) {
         ds.checkActive();
         ds.CheckBrowseMode();
         TPacketProps props;
         props.ReadOnly = ds.m_providerReadOnly;
-        TDataPacketWriter w(device, packetFields(ds), props);
+        const std::vector<TPacketField> written = packetFields(ds);
+        TDataPacketWriter w(device, written, props);
+        if (asRead) {
+            *asRead = std::make_shared<TParsedPacket>();
+            (*asRead)->props = props;
+            if (!PacketFieldsAsRead(written, (*asRead)->fields))
+                asRead->reset();
+        }
         const auto fields = storedFields(ds);
         std::vector<TPacketRow> rows;
         auto flush = [&] {
-            for (const TPacketRow& r : rows)
+            for (const TPacketRow& r : rows) {
                 w.WriteRow(r);
+                if (asRead && *asRead) {
+                    TPacketRow back;
+                    if (PacketRowAsRead(written, (*asRead)->fields, r, back))
+                        (*asRead)->rows.push_back(std::move(back));
+                    else
+                        asRead->reset();
+                }
+            }
             rows.clear();
         };
         for (const auto& r : ds.m_store->rows) {
@@ -248,6 +266,11 @@ public:
         return nullptr;
     }
 
+    void forget(const QString& path) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
+    }
+
     void store(const QString& path, const QByteArray& bytes, std::shared_ptr<const TParsedPacket> packet) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
@@ -265,6 +288,9 @@ private:
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
 };
+
+// Datasets of more values than this are written as a stream and not kept.
+constexpr qint64 kKeptValues = 200000;
 
 TPacketFileCache& packetFileCache() {
     static TPacketFileCache cache;
@@ -292,38 +318,88 @@ bool inTempFolder(const QString& fileName) {
 
 // Written beside the target and renamed over it, so a reader sees the old file or the whole new
 // one; not flushed to the disk.
-void saveWorkingFile(const TClientDataSet& ds, const QString& fileName) {
-    const QString target = QFileInfo(fileName).absoluteFilePath();
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+class TWorkingFile {
+public:
+    explicit TWorkingFile(const QString& fileName)
+        : m_name(fileName), m_target(QFileInfo(fileName).absoluteFilePath()),
+          m_file(m_target + QStringLiteral(".XXXXXX")) {}
+    QIODevice& open() {
+        if (!m_file.open())
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        if (!m_file.flush())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
+                        QFile::encodeName(m_target).constData()) != 0)
+            throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
+        m_file.setAutoRemove(false); // it is the target now
+    }
+
+private:
+    QString m_name;
+    QString m_target;
+    QTemporaryFile m_file;
+};
+
+// Any other file: on the disk when written.
+class TDurableFile {
+public:
+    explicit TDurableFile(const QString& fileName) : m_name(fileName), m_file(fileName) {}
+    QIODevice& open() {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        if (!m_file.commit())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
+    }
+
+private:
+    QString m_name;
+    QSaveFile m_file;
+};
+
+template <class File> void saveFile(const TClientDataSet& ds, const QString& fileName) {
+    File file(fileName);
+    QIODevice& device = file.open();
+    // A small packet is made in memory and kept as it will read back.
+    if (static_cast<qint64>(ds.RecordCount()) * std::max(ds.FieldCount(), 1) > kKeptValues) {
+        ds.SaveToStream(device);
+        file.commit();
+        packetFileCache().forget(QFileInfo(fileName).absoluteFilePath());
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::shared_ptr<TParsedPacket> asRead;
+    TPacketIO::save(const_cast<TClientDataSet&>(ds), buffer, &asRead);
+    if (device.write(bytes) != bytes.size())
         throw EDatabaseError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    ds.SaveToStream(file);
-    if (!file.flush())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) !=
-        0)
-        throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
-                                 .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
-    file.setAutoRemove(false); // it is the target now
+            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, device.errorString()));
+    file.commit();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (asRead && bytes.size() <= TPacketFileCache::kMaxBytes)
+        packetFileCache().store(path, bytes, std::move(asRead));
+    else
+        packetFileCache().forget(path);
 }
 
 } // namespace
 
 void TClientDataSet::SaveToFile(const QString& fileName) const {
-    if (inTempFolder(fileName)) {
-        saveWorkingFile(*this, fileName);
-        return;
-    }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    if (inTempFolder(fileName))
+        saveFile<TWorkingFile>(*this, fileName);
+    else
+        saveFile<TDurableFile>(*this, fileName);
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName) {
