@@ -255,7 +255,7 @@ namespace {
 // packet instead of parsing it again (the print structure of every sale, for one).
 class TPacketFileCache {
 public:
-    static constexpr qint64 kMaxBytes = 1 << 20;
+    static constexpr qint64 kMaxBytes = 256 * 1024;
     static constexpr std::size_t kEntries = 8;
 
     std::shared_ptr<const TParsedPacket> find(const QString& path, const QByteArray& bytes) {
@@ -290,7 +290,7 @@ private:
 };
 
 // Datasets of more values than this are written as a stream and not kept.
-constexpr qint64 kKeptValues = 200000;
+constexpr qint64 kKeptValues = 20000;
 
 TPacketFileCache& packetFileCache() {
     static TPacketFileCache cache;
