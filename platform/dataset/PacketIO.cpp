@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 
@@ -333,11 +335,24 @@ public:
         if (!m_file.flush())
             throw EDatabaseError(
                 QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
-        if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
-                        QFile::encodeName(m_target).constData()) != 0)
+        // Renaming over an existing file makes some file systems (ext4) write it out at once: an
+        // old file steps aside first, so a reader sees the old file, none, or the whole new one.
+        const QByteArray fresh = QFile::encodeName(m_file.fileName());
+        const QByteArray target = QFile::encodeName(m_target);
+        const QByteArray aside = fresh + ".old";
+        struct stat st;
+        const bool moved = ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                           std::rename(target.constData(), aside.constData()) == 0;
+        if (std::rename(fresh.constData(), target.constData()) != 0) {
+            const int error = errno;
+            if (moved)
+                std::rename(aside.constData(), target.constData());
             throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
-                                     .arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
+                                     .arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
+        }
         m_file.setAutoRemove(false); // it is the target now
+        if (moved)
+            ::unlink(aside.constData());
     }
 
 private:
