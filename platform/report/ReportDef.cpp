@@ -32,7 +32,8 @@ constexpr double kMaxLength = 5000; // millimetres
 
 class TReportReader {
 public:
-    TReportReader(QString fileName, QString baseDir) : m_file(std::move(fileName)), m_baseDir(std::move(baseDir)) {}
+    TReportReader(QString fileName, QString baseDir)
+        : m_file(std::move(fileName)), m_baseDir(std::move(baseDir)) {}
 
     std::unique_ptr<TReportDef> read(const QByteArray& json) {
         QJsonParseError pe;
@@ -95,7 +96,8 @@ public:
         const double printable = def->pageSize.size(QPageSize::Millimeter).height() - def->margins.top() -
                                  def->margins.bottom() - def->pageHeader.height - def->pageFooter.height;
         if (def->detail.present && def->detail.height > printable)
-            fail(QStringLiteral("bands.detail.height"), QStringLiteral("the detail band does not fit on a page"));
+            fail(QStringLiteral("bands.detail.height"),
+                 QStringLiteral("the detail band does not fit on a page"));
         return def;
     }
 
@@ -117,7 +119,8 @@ private:
         return path.isEmpty() ? QString(QLatin1String(key)) : QString(path + u'.' + QLatin1String(key));
     }
 
-    void checkKeys(const QJsonObject& o, const QString& path, std::initializer_list<const char*> known) const {
+    void checkKeys(const QJsonObject& o, const QString& path,
+                   std::initializer_list<const char*> known) const {
         for (auto it = o.begin(); it != o.end(); ++it) {
             bool ok = false;
             for (const char* k : known)
@@ -127,7 +130,8 @@ private:
         }
     }
 
-    QString text(const QJsonObject& o, const char* key, const QString& path, const QString& def = QString()) const {
+    QString text(const QJsonObject& o, const char* key, const QString& path,
+                 const QString& def = QString()) const {
         const QJsonValue v = o.value(QLatin1String(key));
         if (v.isUndefined() || v.isNull())
             return def;
@@ -183,8 +187,8 @@ private:
         const QJsonValue size = page.value(QLatin1String("size"));
         if (size.isString()) {
             static const std::pair<const char*, QPageSize::PageSizeId> named[] = {
-                {"A3", QPageSize::A3},     {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
-                {"B5", QPageSize::B5},     {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+                {"A3", QPageSize::A3}, {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
+                {"B5", QPageSize::B5}, {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
             };
             bool found = false;
             for (const auto& [name, id] : named) {
@@ -194,7 +198,8 @@ private:
                 }
             }
             if (!found)
-                fail(QStringLiteral("page.size"), QStringLiteral("unknown paper \"%1\"").arg(size.toString()));
+                fail(QStringLiteral("page.size"),
+                     QStringLiteral("unknown paper \"%1\"").arg(size.toString()));
         } else if (size.isObject()) {
             const QString sp = QStringLiteral("page.size");
             checkKeys(size.toObject(), sp, {"width", "height"});
@@ -205,7 +210,8 @@ private:
             def.pageSize = QPageSize(QSizeF(w, h), QPageSize::Millimeter, QStringLiteral("Custom"),
                                      QPageSize::ExactMatch);
         } else if (!size.isUndefined()) {
-            fail(QStringLiteral("page.size"), QStringLiteral("a paper name or {\"width\", \"height\"} is expected"));
+            fail(QStringLiteral("page.size"),
+                 QStringLiteral("a paper name or {\"width\", \"height\"} is expected"));
         }
         const QString orientation = text(page, "orientation", path, QStringLiteral("portrait"));
         if (orientation == QLatin1String("portrait"))
@@ -213,7 +219,8 @@ private:
         else if (orientation == QLatin1String("landscape"))
             def.orientation = QPageLayout::Landscape;
         else
-            fail(QStringLiteral("page.orientation"), QStringLiteral("\"portrait\" or \"landscape\" is expected"));
+            fail(QStringLiteral("page.orientation"),
+                 QStringLiteral("\"portrait\" or \"landscape\" is expected"));
         const QJsonObject m = object(page, "margins", path);
         const QString mp = QStringLiteral("page.margins");
         checkKeys(m, mp, {"left", "top", "right", "bottom"});
@@ -324,8 +331,8 @@ private:
 
     TReportItem readItem(const TReportDef& def, const QJsonObject& o, const QString& path) const {
         checkKeys(o, path,
-                  {"type", "name", "x", "y", "width", "height", "text", "field", "parameter", "formula", "format",
-                   "font", "align", "valign", "wrap", "lineWidth", "file", "suppress"});
+                  {"type", "name", "x", "y", "width", "height", "text", "field", "parameter", "formula",
+                   "format", "font", "align", "valign", "wrap", "lineWidth", "file", "suppress"});
         TReportItem item;
         const QString type = text(o, "type", path);
         static const std::pair<const char*, TItemType> types[] = {
@@ -360,7 +367,8 @@ private:
             const QString name = text(o, "parameter", path);
             item.parameter = def.parameterIndex(name);
             if (item.parameter < 0)
-                fail(path + QStringLiteral(".parameter"), QStringLiteral("unknown parameter \"%1\"").arg(name));
+                fail(path + QStringLiteral(".parameter"),
+                     QStringLiteral("unknown parameter \"%1\"").arg(name));
             break;
         }
         case TItemType::Formula: {
@@ -392,14 +400,16 @@ private:
         else if (align == QLatin1String("right"))
             h = Qt::AlignRight;
         else if (align != QLatin1String("left"))
-            fail(path + QStringLiteral(".align"), QStringLiteral("\"left\", \"center\" or \"right\" is expected"));
+            fail(path + QStringLiteral(".align"),
+                 QStringLiteral("\"left\", \"center\" or \"right\" is expected"));
         const QString valign = text(o, "valign", path, QStringLiteral("middle"));
         if (valign == QLatin1String("top"))
             v = Qt::AlignTop;
         else if (valign == QLatin1String("bottom"))
             v = Qt::AlignBottom;
         else if (valign != QLatin1String("middle"))
-            fail(path + QStringLiteral(".valign"), QStringLiteral("\"top\", \"middle\" or \"bottom\" is expected"));
+            fail(path + QStringLiteral(".valign"),
+                 QStringLiteral("\"top\", \"middle\" or \"bottom\" is expected"));
         item.align = h | v;
         item.wrap = boolean(o, "wrap", path, false);
         item.lineWidth = number(o, "lineWidth", path, 0.2, 0, 20);
@@ -424,7 +434,8 @@ std::unique_ptr<TReportDef> ParseReport(const QByteArray& json, const QString& f
 std::unique_ptr<TReportDef> LoadReportFile(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EReportError(QStringLiteral("Cannot open the report file %1: %2").arg(fileName, f.errorString()));
+        throw EReportError(
+            QStringLiteral("Cannot open the report file %1: %2").arg(fileName, f.errorString()));
     // Report files are small; a huge one is not a report.
     if (f.size() > 16 * 1024 * 1024)
         throw EReportError(QStringLiteral("%1: the file is too large for a report").arg(fileName));

@@ -186,7 +186,8 @@ bool TReportEngine::ParamPrompt(int index) const {
 
 QString TReportEngine::ParamValue(int index) const {
     checkParam(index);
-    return m_paramSet[size_t(index)] ? m_paramValues.at(index) : m_def->parameters[size_t(index)].defaultValue;
+    return m_paramSet[size_t(index)] ? m_paramValues.at(index)
+                                     : m_def->parameters[size_t(index)].defaultValue;
 }
 
 // ---- tables

@@ -27,9 +27,9 @@ enum class TExportFormat { Pdf, Text };
 
 // The engine's printer settings.
 struct TCrpePrinter {
-    QString Name;                                      // installed printer; empty: none chosen
+    QString Name; // installed printer; empty: none chosen
     TCrpeOrientation Orientation = TCrpeOrientation::orDefault;
-    QPageSize PaperSize;                               // invalid: the report's
+    QPageSize PaperSize; // invalid: the report's
     int Copies = 1;
     bool Collate = false;
     int FromPage = 0; // 0: every page

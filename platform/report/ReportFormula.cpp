@@ -273,7 +273,9 @@ private:
         fail(QStringLiteral("unexpected \"%1\"").arg(c));
     }
 
-    bool isSymbol(const char* s) const { return m_tok.kind == TTok::Symbol && m_tok.text == QLatin1String(s); }
+    bool isSymbol(const char* s) const {
+        return m_tok.kind == TTok::Symbol && m_tok.text == QLatin1String(s);
+    }
     bool isWord(const char* s) const {
         return m_tok.kind == TTok::Ident && m_tok.text.compare(QLatin1String(s), Qt::CaseInsensitive) == 0;
     }
@@ -319,8 +321,8 @@ private:
     std::unique_ptr<TFormulaNode> parseCompare() {
         auto left = parseJoin();
         static const std::pair<const char*, TOp> ops[] = {
-            {"=", TOp::Equal},  {"<>", TOp::NotEqual},   {"<", TOp::Less},
-            {"<=", TOp::LessEqual}, {">", TOp::Greater}, {">=", TOp::GreaterEqual},
+            {"=", TOp::Equal},      {"<>", TOp::NotEqual}, {"<", TOp::Less},
+            {"<=", TOp::LessEqual}, {">", TOp::Greater},   {">=", TOp::GreaterEqual},
         };
         for (const auto& [sym, op] : ops) {
             if (isSymbol(sym)) {
@@ -526,7 +528,9 @@ TRptValue sumOver(const TFormulaNode& n, const TFormulaContext& cx, int first, i
 
 TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx) {
     using K = TRptValue::Kind;
-    auto arg = [&](int i) { return eval(*n.args.at(size_t(i)), cx); };
+    auto arg = [&](int i) {
+        return eval(*n.args.at(size_t(i)), cx);
+    };
     const int rows = cx.data ? cx.data->rowCount() : 0;
     switch (n.op) {
     case TOp::Constant:
@@ -592,7 +596,8 @@ TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx) {
     case TOp::GroupSum:
         return sumOver(n, cx, cx.groupFirst, std::min(cx.groupLast, rows - 1));
     case TOp::GroupCount:
-        return TRptValue::number(Currency::fromInt(std::max(0, std::min(cx.groupLast, rows - 1) - cx.groupFirst + 1)));
+        return TRptValue::number(
+            Currency::fromInt(std::max(0, std::min(cx.groupLast, rows - 1) - cx.groupFirst + 1)));
     case TOp::If:
         return arg(0).toBool() ? arg(1) : arg(2);
     case TOp::Text: {

@@ -68,7 +68,7 @@ public:
 struct TFormulaContext {
     const TFormulaData* data = nullptr;
     TFormulaCache* cache = nullptr;
-    int row = -1;                   // -1: before the first row / no rows
+    int row = -1;                       // -1: before the first row / no rows
     int groupFirst = 0, groupLast = -1; // rows of the innermost current group
     int page = 1;
     int pageCount = 1;

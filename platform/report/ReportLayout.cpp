@@ -37,8 +37,9 @@ std::vector<std::vector<const TPageItem*>> textRows(const TReportPage& page) {
         rows.back().push_back(item);
     }
     for (auto& row : rows)
-        std::stable_sort(row.begin(), row.end(),
-                         [](const TPageItem* a, const TPageItem* b) { return a->rect.left() < b->rect.left(); });
+        std::stable_sort(row.begin(), row.end(), [](const TPageItem* a, const TPageItem* b) {
+            return a->rect.left() < b->rect.left();
+        });
     return rows;
 }
 
@@ -81,7 +82,8 @@ TReportData::TReportData(const TReportDef& def, TClientDataSet* dataSet, QString
     for (const TReportField& f : def.fields) {
         TField* field = dataSet->FindField(f.name);
         if (!field)
-            throw EReportError(QStringLiteral("The field %1 of the report is not in the dataset of its table").arg(f.name));
+            throw EReportError(
+                QStringLiteral("The field %1 of the report is not in the dataset of its table").arg(f.name));
         fields.push_back(field);
     }
     const TClientDataSet::TBookmark mark = dataSet->GetBookmark();
@@ -113,8 +115,9 @@ TReportData::TReportData(const TReportDef& def, TClientDataSet* dataSet, QString
                     break;
                 }
             } catch (const Exception&) {
-                throw EReportError(QStringLiteral("The field %1 holds \"%2\", which is not of the report's type")
-                                       .arg(def.fields[i].name, field.AsString()));
+                throw EReportError(
+                    QStringLiteral("The field %1 holds \"%2\", which is not of the report's type")
+                        .arg(def.fields[i].name, field.AsString()));
             }
         }
         m_rows.push_back(std::move(row));

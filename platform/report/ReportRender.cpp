@@ -66,7 +66,8 @@ void PaintPage(QPainter& painter, const TPageModel& model, int page, double dots
                 break;
             QSizeF size = image.size();
             size.scale(r.size(), Qt::KeepAspectRatio);
-            const QRectF target(r.topLeft() + QPointF((r.width() - size.width()) / 2, (r.height() - size.height()) / 2),
+            const QRectF target(r.topLeft() +
+                                    QPointF((r.width() - size.width()) / 2, (r.height() - size.height()) / 2),
                                 size);
             painter.drawImage(target, image);
             break;
@@ -79,7 +80,8 @@ void PaintPage(QPainter& painter, const TPageModel& model, int page, double dots
 void WritePdf(const TPageModel& model, const QString& fileName, const QString& title) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EReportError(QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
+        throw EReportError(
+            QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
@@ -93,13 +95,15 @@ void WritePdf(const TPageModel& model, const QString& fileName, const QString& t
         painter.end();
     }
     if (!file.commit())
-        throw EReportError(QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
+        throw EReportError(
+            QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
 }
 
 void WriteText(const TPageModel& model, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(model.plainText().toUtf8()) < 0 || !file.commit())
-        throw EReportError(QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
+        throw EReportError(
+            QStringLiteral("Cannot write the export file %1: %2").arg(fileName, file.errorString()));
 }
 
 } // namespace zv::report

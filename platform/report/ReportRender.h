@@ -15,16 +15,16 @@ namespace zv::report {
 void PaintPage(QPainter& painter, const TPageModel& model, int page, double dotsPerMm);
 // Paints the pages fromPage..toPage (1-based, 0 for all) on a printer-like device that starts on
 // its first page; newPage is called between pages. False when a page could not be started.
-template <typename Device> bool PaintPages(QPainter& painter, Device& device, const TPageModel& model,
-                                           int fromPage, int toPage);
+template <typename Device>
+bool PaintPages(QPainter& painter, Device& device, const TPageModel& model, int fromPage, int toPage);
 
 // Writes the pages as a PDF file (written whole or not at all). Throws EReportError.
 void WritePdf(const TPageModel& model, const QString& fileName, const QString& title);
 // Writes the model's plain text, UTF-8. Throws EReportError.
 void WriteText(const TPageModel& model, const QString& fileName);
 
-template <typename Device> bool PaintPages(QPainter& painter, Device& device, const TPageModel& model,
-                                           int fromPage, int toPage) {
+template <typename Device>
+bool PaintPages(QPainter& painter, Device& device, const TPageModel& model, int fromPage, int toPage) {
     const int count = int(model.pages.size());
     const int first = fromPage > 0 ? std::min(fromPage, count) : 1;
     const int last = toPage > 0 ? std::min(toPage, count) : count;
