@@ -318,8 +318,12 @@ private:
         band.height = number(o, "height", path, 0);
         band.atBottom = boolean(o, "atBottom", path, false);
         const QString suppress = text(o, "suppress", path);
-        if (!suppress.isEmpty())
+        if (!suppress.isEmpty()) {
             compile(band.suppress, suppress, path + QStringLiteral(".suppress"));
+            if (band.suppress.usesPageCount())
+                fail(path + QStringLiteral(".suppress"),
+                     QStringLiteral("PageCount() cannot suppress a band"));
+        }
         const QJsonArray items = array(o, "items", path);
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString ip = path + QStringLiteral(".items[%1]").arg(i);

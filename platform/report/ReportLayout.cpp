@@ -216,10 +216,23 @@ public:
         }
         endPage();
         const int count = int(m_model.pages.size());
+        std::vector<std::pair<int, size_t>> removed;
         for (const TDeferred& d : m_deferred) {
             TFormulaContext cx = d.context;
             cx.pageCount = count;
-            m_model.pages[size_t(d.page)].items[d.item].text = FormatValue(d.formula->evaluate(cx), d.format);
+            if (d.suppress) {
+                if (d.formula->evaluate(cx).toBool())
+                    removed.emplace_back(d.page, d.item);
+            } else {
+                m_model.pages[size_t(d.page)].items[d.item].text =
+                    FormatValue(d.formula->evaluate(cx), d.format);
+            }
+        }
+        // Last first, so the positions of the others stay valid.
+        std::sort(removed.rbegin(), removed.rend());
+        for (const auto& [page, item] : removed) {
+            auto& items = m_model.pages[size_t(page)].items;
+            items.erase(items.begin() + std::ptrdiff_t(item));
         }
         return std::move(m_model);
     }
@@ -231,6 +244,7 @@ private:
         const TFormula* formula;
         TFormulaContext context;
         QString format;
+        bool suppress = false; // the formula decides whether the item stays
     };
 
     // For each group level and row: the first and last row of the row's group at that level.
@@ -312,7 +326,9 @@ private:
         const int pageIndex = int(m_model.pages.size()) - 1;
         const TFormulaContext cx = context(level);
         for (const TReportItem& item : band.items) {
-            if (!item.suppress.isEmpty() && item.suppress.evaluate(cx).toBool())
+            // A condition on the page count is decided once the pages are known.
+            const bool laterSuppress = item.suppress.usesPageCount();
+            if (!item.suppress.isEmpty() && !laterSuppress && item.suppress.evaluate(cx).toBool())
                 continue;
             TPageItem out;
             out.rect = item.rect.translated(m_left, m_y);
@@ -334,7 +350,8 @@ private:
                 break;
             case TItemType::Formula:
                 if (item.formula.usesPageCount())
-                    m_deferred.push_back({pageIndex, page.items.size(), &item.formula, cx, item.format});
+                    m_deferred.push_back(
+                        {pageIndex, page.items.size(), &item.formula, cx, item.format, false});
                 else
                     out.text = FormatValue(item.formula.evaluate(cx), item.format);
                 break;
@@ -349,6 +366,8 @@ private:
                 out.imageFile = item.imageFile;
                 break;
             }
+            if (laterSuppress)
+                m_deferred.push_back({pageIndex, page.items.size(), &item.suppress, cx, QString(), true});
             page.items.push_back(std::move(out));
         }
         m_y += band.height;

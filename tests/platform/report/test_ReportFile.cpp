@@ -108,6 +108,8 @@ TEST(ReportFile, DamagedFilesNameThePlace) {
          "bands.detail.items[0].align: \"left\", \"center\" or \"right\" is expected"},
         {R"~({"bands": {"detail": {"height": 300}}})~",
          "bands.detail.height: the detail band does not fit on a page"},
+        {R"~({"bands": {"pageFooter": {"suppress": "PageCount() = 1"}}})~",
+         "bands.pageFooter.suppress: PageCount() cannot suppress a band"},
         {R"~({"groups": [{"field": "A"}]})~", "groups[0].field: unknown field \"A\""},
         {R"~({"bands": {"detail": {"items": [{"type": "image"}]}}})~",
          "bands.detail.items[0].file: a file is needed"},
