@@ -7,11 +7,11 @@
 // Run with QT_QPA_PLATFORM=offscreen. ZUVEL_BENCH_KEEP_PDF=<file> keeps one PDF to look at;
 // ZUVEL_BENCH_REPORT=FullInvHalf.json measures the half-page report instead.
 
-#include "dialogs/Dialogs.h"
 #include "invoice/report/FInvReport.h"
 #include "invoice/report/ReportFunctions.h"
 #include "platform/core/Folders.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportRender.h"
 

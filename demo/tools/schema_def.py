@@ -135,3 +135,8 @@ SALES = [
 ]
 
 SUFFIX_TOKEN = "{SFX}"
+
+# The accounting document tables join the office tables.
+from schema_docs import DOCUMENTS  # noqa: E402
+
+SYSTEM_AND_OFFICE += DOCUMENTS

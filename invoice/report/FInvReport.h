@@ -4,8 +4,8 @@
 // activation, and the report engine driven for one invoice (report file, print dataset,
 // parameter fields, printer, orientation, paper, output). The main form owns one instance.
 
-#include "maintenance/ZShCmpny.h"
 #include "platform/report/ReportEngine.h"
+#include "share/CmpnyRow.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,10 +3,10 @@
 // Revenue Code asks of a full tax invoice, in reading order.
 
 #include "PdfText.h"
-#include "PosDataI.h"
 #include "PosTestDb.h"
-#include "SaleLines.h"
 #include "invoice/report/FInvReport.h"
+#include "invoice/sale/PosDataI.h"
+#include "invoice/sale/SaleLines.h"
 #include "platform/core/SysUtils.h"
 #include "share/ZDate.h"
 #include "share/ZMoney.h"
@@ -282,6 +282,6 @@ TEST_P(DemoReportTest, PdfOfADemoSaleHoldsEveryRequiredItemInReadingOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoReportTest, ::testing::Values(zvtest::Dialect::Sqlite),
-                         postest::dialectName);
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
 #include "invoice/report/FInvReport.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "share/ZShData.h"
 
 #include <QDir>
