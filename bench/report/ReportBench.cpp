@@ -16,10 +16,10 @@
 #include "platform/report/ReportRender.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -193,7 +193,7 @@ void BM_FirstPreviewPage(benchmark::State& state) {
     int pages = 0;
     zv::SetDialogHook([&](const zv::DialogRequest& r) {
         zv::DialogAnswer a;
-        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(r.dialog)) {
+        if (QDialog* dialog = r.dialog) {
             if (auto* widget = dialog->findChild<QPrintPreviewWidget*>()) {
                 widget->updatePreview();
                 pages = widget->pageCount();

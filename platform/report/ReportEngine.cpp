@@ -1,12 +1,12 @@
 #include "platform/report/ReportEngine.h"
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/report/ReportRender.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace zv::report {
@@ -134,9 +134,11 @@ bool TReportEngine::ShowPrintDialog() {
     request.fromPage = Printer.FromPage;
     request.toPage = Printer.ToPage;
     if (m_dataSet) {
-        TPageModel model;
-        const TReportData data(*m_def, m_dataSet, m_paramValues);
-        model = LayoutReport(*m_def, data, EffectivePageSize(), EffectiveOrientation());
+        QStringList values;
+        for (int i = 0; i < ParamCount(); ++i)
+            values << ParamValue(i);
+        const TReportData data(*m_def, m_dataSet, values);
+        const TPageModel model = LayoutReport(*m_def, data, EffectivePageSize(), EffectiveOrientation());
         request.minPage = 1;
         request.maxPage = int(model.pages.size());
     }
@@ -283,13 +285,40 @@ void TReportEngine::preview(const TPageModel& model) {
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(model.pageSize, model.orientation, QMarginsF(0, 0, 0, 0)));
     printer.setDocName(title());
-    QPrintPreviewDialog dialog(&printer);
-    dialog.setObjectName(QStringLiteral("ReportPreview"));
+    // Printing and exporting from the window take the engine's own way, with its checks; their
+    // errors are shown in the window.
+    auto guarded = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const Exception& e) {
+            MessageDlg(e.Message(), mtError, mbOK);
+        }
+    };
+    TReportPreview dialog(
+        printer,
+        [&model](QPrinter* p) {
+            QPainter painter(p);
+            PaintPages(painter, *p, model, 0, 0);
+        },
+        [&] {
+            guarded([&] {
+                if (ShowPrintDialog())
+                    printPages(model);
+            });
+        },
+        [&] {
+            guarded([&] {
+                const bool prompt = ExportPromptForOptions;
+                ExportPromptForOptions = true;
+                struct Restore {
+                    bool& flag;
+                    bool value;
+                    ~Restore() { flag = value; }
+                } restore{ExportPromptForOptions, prompt};
+                exportPages(model);
+            });
+        });
     dialog.setWindowTitle(title());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&model](QPrinter* p) {
-        QPainter painter(p);
-        PaintPages(painter, *p, model, 0, 0);
-    });
     if (WindowMaximized)
         dialog.setWindowState(Qt::WindowMaximized);
     ShowModalDialog(dialog);

@@ -9,8 +9,9 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QFile>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 
@@ -258,9 +259,9 @@ TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
     bool maximised = false;
     bool running = false;
     dialogs.answerWith([&](const zv::DialogRequest& r) {
-        auto* dialog = qobject_cast<QPrintPreviewDialog*>(r.dialog);
-        if (dialog) {
+        if (QDialog* dialog = r.dialog) {
             maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+            EXPECT_EQ(dialog->objectName(), u"ReportPreview"_s);
             auto* widget = dialog->findChild<QPrintPreviewWidget*>();
             if (widget) {
                 widget->updatePreview();
@@ -280,6 +281,40 @@ TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
     EXPECT_TRUE(running) << "a job runs while the preview is open";
     EXPECT_FALSE(engine.PrintJobRunning());
     EXPECT_EQ(previewPages, 3);
+}
+
+TEST_F(EngineTest, PrintAndExportFromThePreviewTakeTheEnginesWay) {
+    addLines({u"a"_s});
+    open();
+    engine.Output = TCrpeOutput::toWindow;
+    zvtest::DialogRecorder messages;
+    zv::DialogAnswer printer; // the print dialog names a printer that is not installed
+    printer.result = zv::mrOk;
+    printer.printerName = u"gone"_s;
+    zv::DialogAnswer file;
+    file.result = zv::mrOk;
+    file.fileName = env.path(u"from-preview.txt"_s);
+    dialogs.answerWith([&](const zv::DialogRequest& r) {
+        EXPECT_EQ(r.kind, zv::DialogKind::Custom);
+        dialogs.answer(printer);
+        dialogs.answer(file);
+        for (const char* name : {"actPrint", "actExport"}) {
+            QAction* action = r.dialog ? r.dialog->findChild<QAction*>(QLatin1String(name)) : nullptr;
+            EXPECT_NE(action, nullptr) << name;
+            if (action)
+                action->trigger();
+        }
+        zv::DialogAnswer a;
+        a.result = zv::mrOk;
+        return a;
+    });
+    ASSERT_TRUE(engine.Execute());
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(dialogs.requests()[1].kind, zv::DialogKind::Print);
+    EXPECT_EQ(dialogs.requests()[2].kind, zv::DialogKind::SaveFile);
+    EXPECT_EQ(messages.texts(), QStringList{u"The printer gone is not installed"_s});
+    EXPECT_TRUE(QFile::exists(env.path(u"from-preview.txt"_s)));
+    EXPECT_FALSE(engine.ExportPromptForOptions) << "the export prompt was for the window's command only";
 }
 
 TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
