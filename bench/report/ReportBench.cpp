@@ -181,7 +181,7 @@ void BM_FirstPreviewPage(benchmark::State& state) {
     // The half-page report, when chosen, is copied under the same name.
     QFile ini(dir.filePath(QStringLiteral("ZFullInv.ini")));
     ini.open(QIODevice::WriteOnly);
-    ini.write("[Option]\nPrintTo=0\n[Report.A4]\nRptFile=FullInvA4.json\n");
+    ini.write("[Option]\nPrintTo=0\n[Report.A4]\nRptFile=FullInvA4.json\nPaperSize=0\n");
     ini.close();
     TFInvReport report;
     report.ProgramPath = dir.path() + u'/';
