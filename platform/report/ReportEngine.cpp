@@ -350,7 +350,7 @@ void TReportEngine::printPages(const TPageModel& model) {
     painter.end();
     if (!painted || printer.printerState() == QPrinter::Error)
         throw EReportError(QStringLiteral("Printing on %1 failed").arg(name));
-    m_lastJob = WaitForCupsJob(name, lastJob, JobWaitMs);
+    m_lastJob = WaitForCupsJob(name, lastJob, title(), JobWaitMs);
     if (!m_lastJob.ok)
         throw EReportError(m_lastJob.message);
 }

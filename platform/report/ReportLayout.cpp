@@ -86,9 +86,11 @@ TReportData::TReportData(const TReportDef& def, TClientDataSet* dataSet, QString
                 QStringLiteral("The field %1 of the report is not in the dataset of its table").arg(f.name));
         fields.push_back(field);
     }
+    // Reading would move the record being edited; the caller posts it first.
+    if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+        throw EReportError(QStringLiteral("The dataset of the report's table is being edited"));
     const TClientDataSet::TBookmark mark = dataSet->GetBookmark();
     dataSet->DisableControls();
-    dataSet->CheckBrowseMode();
     m_rows.reserve(size_t(dataSet->RecordCount()));
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
         std::vector<TRptValue> row;

@@ -1,8 +1,11 @@
 #include "platform/report/ReportPrinters.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPrinterInfo>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cups/cups.h>
 
@@ -64,16 +67,30 @@ bool jobState(const QByteArray& queue, int jobId, ipp_jstate_t& state) {
     return found;
 }
 
-// The first job after afterJobId on the queue, 0 when none.
-int nextJob(const QByteArray& queue, int afterJobId) {
+// The first job after afterJobId on the queue with the title, 0 when none.
+int nextJob(const QByteArray& queue, int afterJobId, const QString& title) {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
     int id = 0;
-    for (int i = 0; i < count; ++i)
-        if (jobs[i].id > afterJobId && (id == 0 || jobs[i].id < id))
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id <= afterJobId || (id != 0 && jobs[i].id >= id))
+            continue;
+        if (title.isEmpty() || QString::fromUtf8(jobs[i].title) == title)
             id = jobs[i].id;
+    }
     cupsFreeJobs(count, jobs);
     return id;
+}
+
+// Waits a little, keeping the windows alive.
+void pause(int ms) {
+    if (QCoreApplication::instance()) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QThread::msleep(ulong(ms));
+    }
 }
 
 // What the printer said about the job, when CUPS kept it.
@@ -131,14 +148,14 @@ int LastCupsJobId(const QString& printer) {
     return id;
 }
 
-TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, int timeoutMs) {
+TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, const QString& title, int timeoutMs) {
     TJobOutcome outcome;
     const QByteArray queue = queueOf(printer);
     QElapsedTimer timer;
     timer.start();
     // The job appears when the print engine has handed the document over.
-    while ((outcome.jobId = nextJob(queue, std::max(0, afterJobId))) == 0 && timer.elapsed() < 2000)
-        QThread::msleep(50);
+    while ((outcome.jobId = nextJob(queue, std::max(0, afterJobId), title)) == 0 && timer.elapsed() < 2000)
+        pause(50);
     if (outcome.jobId == 0) {
         outcome.message = QStringLiteral("The printer %1 did not accept the print job").arg(printer);
         return outcome;
@@ -149,7 +166,7 @@ TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, int timeoutMs
             break;
         if (state >= IPP_JSTATE_CANCELED || timer.elapsed() >= timeoutMs)
             break;
-        QThread::msleep(50);
+        pause(50);
     }
     outcome.state = stateName(state);
     if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {

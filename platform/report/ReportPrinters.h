@@ -45,9 +45,9 @@ struct TJobOutcome {
 
 // The highest job id CUPS knows on the queue (0 when none, -1 when CUPS cannot be asked).
 int LastCupsJobId(const QString& printer);
-// Waits up to timeoutMs for the first job after afterJobId on the queue to end. Not ok when no
-// such job exists, or when it was canceled or aborted; a job still queued at the end of the wait
-// is ok with its state.
-TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, int timeoutMs);
+// Waits up to timeoutMs for the first job after afterJobId on the queue with that title to end,
+// processing events meanwhile. Not ok when no such job exists, or when it was canceled or
+// aborted; a job still queued at the end of the wait is ok with its state.
+TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, const QString& title, int timeoutMs);
 
 } // namespace zv::report

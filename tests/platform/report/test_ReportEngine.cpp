@@ -385,8 +385,21 @@ TEST_F(EngineTest, Errors) {
         EXPECT_EQ(e.Message(), u"The field AMOUNT of the report is not in the dataset of its table"_s);
     }
 
-    // An export file that cannot be written (its folder is a regular file).
+    // A dataset left in edit state is not posted behind the caller's back.
     engine.SetTableDataSet(0, &data);
+    addLines({u"a"_s});
+    data.Edit();
+    data.FieldByName(u"NAME"_s).SetAsString(u"changed"_s);
+    try {
+        build();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), u"The dataset of the report's table is being edited"_s);
+    }
+    EXPECT_EQ(data.State(), zv::dsEdit);
+    data.Cancel();
+
+    // An export file that cannot be written (its folder is a regular file).
     engine.Output = TCrpeOutput::toExport;
     engine.ExportFileName = env.writeFile(u"plain"_s, "x") + u"/out.pdf"_s;
     try {
