@@ -14,18 +14,18 @@ public:
     // Error codes of parsing and evaluation.
     enum : std::int16_t {
         peNone = 0,
-        peOpenParen = 1,      // more "(" than ")"
-        peCloseParen = 2,     // more ")" than "("
-        peBadChar = 3,        // a character or token that is not allowed
-        peOperandDue = 4,     // an operand where an operator is due; values left over
-        peDivByZero = 5,      // division by zero
-        peBadNumber = 6,      // an operand starting with a digit or "." that is not a number
-        peUnknownFunc = 7,    // a name before "(" that is not a function
-        peMissingValue = 8,   // an operator with fewer than two values
-        peBadReference = 9,   // a letter operand where references are off, or a bad reference
-        peArgCount = 10,      // a function closed with the wrong number of arguments
-        peOpenText = 11,      // a quoted text not closed
-        peRoundMode = 12,     // ROUND with a mode that is not a whole number
+        peOpenParen = 1,    // more "(" than ")"
+        peCloseParen = 2,   // more ")" than "("
+        peBadChar = 3,      // a character or token that is not allowed
+        peOperandDue = 4,   // an operand where an operator is due; values left over
+        peDivByZero = 5,    // division by zero
+        peBadNumber = 6,    // an operand starting with a digit or "." that is not a number
+        peUnknownFunc = 7,  // a name before "(" that is not a function
+        peMissingValue = 8, // an operator with fewer than two values
+        peBadReference = 9, // a letter operand where references are off, or a bad reference
+        peArgCount = 10,    // a function closed with the wrong number of arguments
+        peOpenText = 11,    // a quoted text not closed
+        peRoundMode = 12,   // ROUND with a mode that is not a whole number
     };
 
     TZuvelParser();
@@ -33,7 +33,8 @@ public:
     TZuvelParser(const TZuvelParser&) = delete;
     TZuvelParser& operator=(const TZuvelParser&) = delete;
 
-    void Parse(const QString& formula, const QStringList& funcNames, const QList<int>& argCounts, int maxIndex);
+    void Parse(const QString& formula, const QStringList& funcNames, const QList<int>& argCounts,
+               int maxIndex);
     double Evaluate(const QStringList& funcNames, const QList<int>& argCounts, int maxIndex);
     bool IsOK() const { return FErrorCode == 0; }
 

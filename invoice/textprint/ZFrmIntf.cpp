@@ -180,8 +180,8 @@ bool TZFrmIntf::LoadForm(const QString& path) {
     LoadSections(path);
     HeaderGap = FirstDetail - Rows(srPageHeader) - 1;
     if (HeaderGap < 0) {
-        zv::MessageDlg(zv::Format(u"จำนวนบรรทัดของ [%s] คือ %d"_s, {u"PageHeader"_s, Rows(srPageHeader)}) + u'\n' +
-                           zv::Format(u"แต่บรรทัดแรกของ DetailStart คือ %d"_s, {FirstDetail}) + u'\n' +
+        zv::MessageDlg(zv::Format(u"จำนวนบรรทัดของ [%s] คือ %d"_s, {u"PageHeader"_s, Rows(srPageHeader)}) +
+                           u'\n' + zv::Format(u"แต่บรรทัดแรกของ DetailStart คือ %d"_s, {FirstDetail}) + u'\n' +
                            u"ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"_s,
                        zv::mtWarning, zv::mbOK);
         HeaderGap = 0;
@@ -200,7 +200,8 @@ void TZFrmIntf::LoadSections(const QString& path) {
         TZuvelStrList::ReadContentInSection(path, name, lines);
         for (const QString& line : std::as_const(lines)) {
             if (FForm->AddItemLine(name, line) < 0)
-                ErrorBox(zv::Format(u"คำสั่งพิมพ์ผิดพลาด [%s]"_s, {name}) + u'\n' + line + u'\n' + FForm->LastError);
+                ErrorBox(zv::Format(u"คำสั่งพิมพ์ผิดพลาด [%s]"_s, {name}) + u'\n' + line + u'\n' +
+                         FForm->LastError);
         }
         RowCounts[s] = FForm->SectionRows(name);
     }
@@ -246,7 +247,8 @@ void TZFrmIntf::FillSection(const QString& sectionName, zv::TClientDataSet& data
                     break;
                 case zv::ftDate:
                 case zv::ftDateTime:
-                    form.SetValue(i, field->IsNull() ? QString() : ZuvelDate->ShowDate(field->AsDateTime(), 543));
+                    form.SetValue(i, field->IsNull() ? QString()
+                                                     : ZuvelDate->ShowDate(field->AsDateTime(), 543));
                     break;
                 default:
                     form.SetValue(i, field->AsString());

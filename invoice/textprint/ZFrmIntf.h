@@ -32,7 +32,14 @@ struct TPrintOutcome {
 
 class TZFrmIntf {
 public:
-    enum SectionRow { srPageHeader, srDetail, srReportFooter, srLastPageFooter, srGroupHeader, srGroupFooter };
+    enum SectionRow {
+        srPageHeader,
+        srDetail,
+        srReportFooter,
+        srLastPageFooter,
+        srGroupHeader,
+        srGroupFooter
+    };
 
     TZFrmIntf();
     ~TZFrmIntf();
@@ -102,7 +109,8 @@ private:
     bool BodyRowNeedsPage() const { return LinesOnPage >= DetailPerPage; }
     void BodyRowText(const QString& section, int row, TPrintLines& lines);
     void BodyRowDraw(const QString& section, int row);
-    TPrintOutcome FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode, const QString& printer);
+    TPrintOutcome FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
+                                    const QString& printer);
     void FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines);
     void FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer);
     void FillDrawReport(zv::TClientDataSet& ds, const QString& printer);

@@ -99,7 +99,8 @@ void TZFrmIntf::BodyRowDraw(const QString& section, int row) {
     ++LinesOnPage;
 }
 
-TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, int mode, const QString& printerName) {
+TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, int mode,
+                              const QString& printerName) {
     TPrintOutcome outcome;
     if (!FLoaded) {
         outcome.ok = false;
@@ -321,7 +322,8 @@ TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, c
     if (result.status == zv::RawPrintStatus::PrinterNotFound) {
         --JobCount;
         outcome.ok = false;
-        outcome.error = u"Printer not found"_s + (result.errorText.isEmpty() ? QString() : u": "_s + result.errorText);
+        outcome.error =
+            u"Printer not found"_s + (result.errorText.isEmpty() ? QString() : u": "_s + result.errorText);
         return outcome;
     }
     outcome.sent = true;

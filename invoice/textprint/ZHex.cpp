@@ -7,16 +7,17 @@
 
 namespace {
 
-const char* const kControlNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT", "LF",
-                                     "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-                                     "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US",  "SP"};
+const char* const kControlNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",
+                                     "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1",
+                                     "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB",
+                                     "ESC", "FS",  "GS",  "RS",  "US",  "SP"};
 
-const char* const kKeyNames[] = {"InitCmd",         "PaperDetect",    "CharSet",        "PrintColor",
-                                 "LineChar",        "LineSpace",      "PageLength",     "SelectSlip",
-                                 "EndOfLine",       "EndOf3rdLine",   "FormFeed",       "EndJob",
-                                 "SelectBold",      "CancelBold",     "SelectItalic",   "CancelItalic",
-                                 "SelectUnderLine", "CancelUnderLine", "SelectCondense", "CancelCondense",
-                                 "SelectDblWidth",  "CancelDblWidth", "SelectDblHeight", "CancelDblHeight"};
+const char* const kKeyNames[] = {"InitCmd",         "PaperDetect",     "CharSet",         "PrintColor",
+                                 "LineChar",        "LineSpace",       "PageLength",      "SelectSlip",
+                                 "EndOfLine",       "EndOf3rdLine",    "FormFeed",        "EndJob",
+                                 "SelectBold",      "CancelBold",      "SelectItalic",    "CancelItalic",
+                                 "SelectUnderLine", "CancelUnderLine", "SelectCondense",  "CancelCondense",
+                                 "SelectDblWidth",  "CancelDblWidth",  "SelectDblHeight", "CancelDblHeight"};
 
 char WordByte(const TZuvelHex& hex, const QString& word) {
     for (int i = 0; i < int(std::size(kControlNames)); ++i) {

@@ -73,8 +73,9 @@ void MoveRight(const QByteArray& source, QByteArray& target, int width, int star
 } // namespace
 
 const QStringList& TZPrintForm::ConditionNames() {
-    static const QStringList names{QStringLiteral("NONE"),   QStringLiteral("EQZERO"), QStringLiteral("LTZERO"),
-                                   QStringLiteral("LEZERO"), QStringLiteral("NEZERO"), QStringLiteral("GEZERO"),
+    static const QStringList names{QStringLiteral("NONE"),   QStringLiteral("EQZERO"),
+                                   QStringLiteral("LTZERO"), QStringLiteral("LEZERO"),
+                                   QStringLiteral("NEZERO"), QStringLiteral("GEZERO"),
                                    QStringLiteral("GTZERO"), QStringLiteral("EMPTY")};
     return names;
 }
@@ -271,7 +272,8 @@ int TZPrintForm::AddItemLine(const QString& sectionName, const QString& line) {
     item.Row = row;
     item.Col = col;
     item.Kind = kind;
-    item.Content = kind == TPrintItem::ckFormula ? zv::Format(QStringLiteral("%s_%d"), {content, item.Id}) : content;
+    item.Content =
+        kind == TPrintItem::ckFormula ? zv::Format(QStringLiteral("%s_%d"), {content, item.Id}) : content;
     item.Formula = formula;
     item.Length = length;
     item.RightAlign = rightAlign;

@@ -16,8 +16,14 @@ class QPrinter;
 
 struct TPrintItem {
     enum Kind : std::uint8_t { ckPlain = 0, ckLiteral = 1, ckField = 2, ckParameter = 3, ckFormula = 4 };
-    enum Emphasis : std::uint8_t { emBold = 1, emItalic = 2, emUnderline = 4, emCondensed = 8, emDblWidth = 16,
-                                   emStrikeOut = 32 };
+    enum Emphasis : std::uint8_t {
+        emBold = 1,
+        emItalic = 2,
+        emUnderline = 4,
+        emCondensed = 8,
+        emDblWidth = 16,
+        emStrikeOut = 32
+    };
     int Id = 0;
     int Row = 0;
     int Col = 0;
