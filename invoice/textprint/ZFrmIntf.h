@@ -54,7 +54,8 @@ public:
     bool Loaded() const { return FLoaded; }
     const QString& LoadError() const { return FLoadError; }
 
-    // Lays the dataset out (mode 1: text documents each printed as its own job).
+    // Lays the dataset out (mode 1: text documents each printed as its own job). Graphics mode
+    // draws on the named printer (or the form's printer override) and fails when it is not there.
     TPrintOutcome Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, int mode, const QString& printerName);
     // Sends the lines as one raw job; the list is emptied after a successful job.
     TPrintOutcome Print(TPrintLines& lines, const QString& printerName, const QString& jobTitle);
@@ -112,8 +113,9 @@ private:
     TPrintOutcome FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
                                     const QString& printer);
     void FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines);
-    void FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer);
-    void FillDrawReport(zv::TClientDataSet& ds, const QString& printer);
+    TPrintOutcome FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer);
+    TPrintOutcome FillDrawReport(zv::TClientDataSet& ds, const QString& printer);
+    static TPrintOutcome PrinterMissing(const QString& printer);
     QString GroupValue(zv::TClientDataSet& ds) const;
     int Rows(SectionRow s) const { return RowCounts[s]; }
 

@@ -116,9 +116,9 @@ TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, i
                 FillTextReport(dataSet, lines);
         } else {
             if (ReportFormat == 1)
-                FillDrawDocuments(dataSet, printerName);
-            else if (ReportFormat == 2)
-                FillDrawReport(dataSet, printerName);
+                return FillDrawDocuments(dataSet, printerName);
+            if (ReportFormat == 2)
+                return FillDrawReport(dataSet, printerName);
         }
     } catch (const zv::Exception& e) {
         FForm->EndPrint();
@@ -218,7 +218,7 @@ void TZFrmIntf::FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines) {
     EndDocument(lines);
 }
 
-void TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer) {
+TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer) {
     const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
                   lpf = Name(srLastPageFooter);
     SetParameters({ph, rf, lpf});
@@ -227,6 +227,8 @@ void TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer
     while (!ds.Eof()) {
         // Each document is its own print job.
         FForm->BeginPrint(printer);
+        if (!FForm->Printing())
+            return PrinterMissing(printer);
         PageCount = 0;
         RecordCount = 0;
         SetBahtTexts(ds);
@@ -255,13 +257,16 @@ void TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer
         EndDocumentDraw();
         FForm->EndPrint();
     }
+    return TPrintOutcome();
 }
 
-void TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
+TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
     const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
                   lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
     SetParameters({ph, rf, lpf, gh, gf});
     FForm->BeginPrint(printer);
+    if (!FForm->Printing())
+        return PrinterMissing(printer);
     ds.First();
     LinesOnPage = DetailPerPage + 1;
     PageCount = 0;
@@ -298,6 +303,14 @@ void TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
         BodyRowDraw(rf, row);
     EndDocumentDraw();
     FForm->EndPrint();
+    return TPrintOutcome();
+}
+
+TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
+    TPrintOutcome outcome;
+    outcome.ok = false;
+    outcome.error = u"Printer not found: "_s + printer;
+    return outcome;
 }
 
 TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, const QString& jobTitle) {
