@@ -150,6 +150,19 @@ bool TZFrmIntf::LoadForm(const QString& path) {
     // Refused before anything is numbered or printed: such a form would print nothing.
     if (ReportFormat != 1 && ReportFormat != 2)
         return refuse(u"ReportFormat = %1 ใช้ไม่ได้ (ต้องเป็น 1 หรือ 2) ในแฟ้ม %2"_s.arg(ReportFormat).arg(path));
+    // Sizes that would make a job of millions of rows.
+    const std::pair<const char*, int> sizes[] = {{"MaxRow", form.MaxRow},
+                                                 {"MaxCol", form.MaxCol},
+                                                 {"FirstDetail", FirstDetail},
+                                                 {"FirstFooter", FirstFooter},
+                                                 {"DetailPerPage", DetailPerPage}};
+    for (const auto& [key, value] : sizes) {
+        if (value < 0 || value > MaxFormSize)
+            return refuse(u"%1 = %2 ใช้ไม่ได้ (ต้องอยู่ระหว่าง 0 ถึง %3) ในแฟ้ม %4"_s.arg(QLatin1String(key))
+                              .arg(value)
+                              .arg(MaxFormSize)
+                              .arg(path));
+    }
 
     // Sums: their sources are formulas, checked like the items'.
     const std::pair<QString, std::uint8_t> sumSections[] = {{u"GroupField"_s, 0}, {u"TotalField"_s, 1}};

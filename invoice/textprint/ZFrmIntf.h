@@ -48,8 +48,9 @@ public:
 
     void Clear();
     // Loads the print form. False, with LoadError() and an error box, when the form cannot be
-    // used: a printer command that does not convert or a ReportFormat other than 1 or 2; the
-    // form is then left empty and Fill refuses to run.
+    // used: a printer command that does not convert, a ReportFormat other than 1 or 2, a size
+    // outside 0..MaxFormSize or a sum or amount formula with an error; the form is then left
+    // empty and Fill refuses to run.
     bool LoadForm(const QString& path);
     bool Loaded() const { return FLoaded; }
     const QString& LoadError() const { return FLoadError; }
@@ -101,6 +102,8 @@ public:
     QString Feature = QStringLiteral("Epson TM-9xx");
 
     static const char* const SectionNames[6];
+    // Highest MaxRow, MaxCol, FirstDetail, FirstFooter and DetailPerPage a form may set.
+    static constexpr int MaxFormSize = 10000;
 
 private:
     void CreateParams();

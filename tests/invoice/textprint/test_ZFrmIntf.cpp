@@ -371,6 +371,10 @@ TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
          "[Printer.Bad]\nInitCmd=<ESC>@\nLineSpace=<ESC>3<1 2>\n", u"[Printer.Bad] LineSpace=<ESC>3<1 2>"_s},
         {"sum formula", "[Control]\nFeature=Test\n[TotalField]\nT=@AMT^2\n[Detail]\n1,1,@NAME\n", TestProfile,
          u"[TotalField]\nT=@AMT^2"_s},
+        {"page size", "[Control]\nFeature=Test\nFirstFooter=2000000000\n[Detail]\n1,1,@NAME\n", TestProfile,
+         u"FirstFooter = 2000000000"_s},
+        {"negative size", "[Control]\nFeature=Test\nMaxCol=-1\n[Detail]\n1,1,@NAME\n", TestProfile,
+         u"MaxCol = -1"_s},
         {"amount formula", "[Control]\nFeature=Test\nThaiBaht=@AMT*(2\n[Detail]\n1,1,@NAME\n", TestProfile,
          u"ThaiBaht=@AMT*(2"_s},
     };
