@@ -33,6 +33,20 @@ int FindFunction(const QString& name, const QStringList& names, int maxIndex) {
 double Round15(double v) {
     if (!std::isfinite(v) || v == 0)
         return v;
+    const double a = std::fabs(v);
+    if (a < 1e15 && v == std::trunc(v))
+        return v; // whole numbers of up to 15 digits are exact
+    if (a >= 1e-4 && a < 1e15) {
+        // Rounded at the 15th significant digit without going through text.
+        static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const int digitsBefore = int(std::floor(std::log10(a))) + 1; // -3 .. 15
+        const int shift = 15 - digitsBefore;                         // 0 .. 18
+        if (shift >= 0 && shift <= 18) {
+            const double scaled = std::nearbyint(v * powers[shift]);
+            return scaled / powers[shift];
+        }
+    }
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     return std::strtod(buf, nullptr);
