@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Exceptions.h"
+#include "core/Folders.h"
 #include "core/SysUtils.h"
 #include "dataset/ClientDataSet.h"
 #include "dialogs/Dialogs.h"
@@ -46,7 +47,7 @@ TZFrmIntf::TZFrmIntf()
     };
     JobCount = 0;
     PrtParamPath = zv::Format(u"%sPrtParam.ini"_s, {ExePath});
-    if (!QFileInfo::exists(PrtParamPath))
+    if (!QFileInfo::exists(zv::FindFileNoCase(PrtParamPath)))
         ErrorBox(zv::Format(u"ไม่พบแฟ้ม %s"_s, {PrtParamPath}));
 }
 
@@ -112,9 +113,10 @@ void TZFrmIntf::Clear() {
     FForm->Clear();
 }
 
-bool TZFrmIntf::LoadForm(const QString& path) {
+bool TZFrmIntf::LoadForm(const QString& formPath) {
     FLoaded = false;
     FLoadError.clear();
+    const QString path = zv::FindFileNoCase(formPath);
     const zv::TMemIniFile ini(path);
     TZPrintForm& form = *FForm;
     form.BahtFormat = ini.ReadString(kControl, u"DsplBahtFmt"_s, u"%12.2n"_s);
@@ -150,6 +152,11 @@ bool TZFrmIntf::LoadForm(const QString& path) {
     // Refused before anything is numbered or printed: such a form would print nothing.
     if (ReportFormat != 1 && ReportFormat != 2)
         return refuse(u"ReportFormat = %1 ใช้ไม่ได้ (ต้องเป็น 1 หรือ 2) ในแฟ้ม %2"_s.arg(ReportFormat).arg(path));
+    try {
+        form.FormatBaht(zv::Currency());
+    } catch (const zv::Exception& e) {
+        return refuse(u"DsplBahtFmt = %1 ใช้ไม่ได้ในแฟ้ม %2: %3"_s.arg(form.BahtFormat, path, e.Message()));
+    }
     // Sizes that would make a job of millions of rows.
     const std::pair<const char*, int> sizes[] = {{"MaxRow", form.MaxRow},
                                                  {"MaxCol", form.MaxCol},

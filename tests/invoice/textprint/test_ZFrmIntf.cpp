@@ -337,7 +337,13 @@ TEST_F(TextPrintTest, LoadingReportsButGoesOn) {
 }
 
 TEST_F(TextPrintTest, MissingPrinterFileIsReportedAtCreation) {
-    QFile::remove(env.path(u"program/PrtParam.ini"_s));
+    // Found whatever the letter case of its name.
+    ASSERT_TRUE(QFile::rename(env.path(u"program/PrtParam.ini"_s), env.path(u"program/PRTPARAM.INI"_s)));
+    {
+        TZFrmIntf found;
+        EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
+    }
+    QFile::remove(env.path(u"program/PRTPARAM.INI"_s));
     TZFrmIntf created;
     EXPECT_EQ(messages.texts(), QStringList{u"ไม่พบแฟ้ม "_s + env.programDir() + u"/PrtParam.ini"_s});
 }
@@ -371,6 +377,8 @@ TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
          "[Printer.Bad]\nInitCmd=<ESC>@\nLineSpace=<ESC>3<1 2>\n", u"[Printer.Bad] LineSpace=<ESC>3<1 2>"_s},
         {"sum formula", "[Control]\nFeature=Test\n[TotalField]\nT=@AMT^2\n[Detail]\n1,1,@NAME\n", TestProfile,
          u"[TotalField]\nT=@AMT^2"_s},
+        {"amount format", "[Control]\nFeature=Test\nDsplBahtFmt=%q\n[Detail]\n1,1,@NAME\n", TestProfile,
+         u"DsplBahtFmt = %q"_s},
         {"page size", "[Control]\nFeature=Test\nFirstFooter=2000000000\n[Detail]\n1,1,@NAME\n", TestProfile,
          u"FirstFooter = 2000000000"_s},
         {"negative size", "[Control]\nFeature=Test\nMaxCol=-1\n[Detail]\n1,1,@NAME\n", TestProfile,
