@@ -133,7 +133,7 @@ void TZuvelParser::Parse(const QString& formula, const QStringList& funcNames, c
         if (first == u'\'')
             return t.size() >= 2 && t.endsWith(u'\'') ? 0 : peBadChar;
         if (first == u'@')
-            return 0;
+            return t.contains(u' ') ? int(peBadChar) : 0; // "@A @B" is no variable
         if (IsDigit(first) || first == u'.') {
             double v = 0;
             return ToNumber(t, v) ? 0 : peBadNumber;

@@ -84,7 +84,7 @@ TEST(FormulaParser, ErrorNumbers) {
         {"IF(@X,1,2)", 0, 10}, {"ROUND(1)", 0, 10}, {"ROUND(1,2,3)", 0, 10},
         {"ABS()", 0, 10},      {"(1)2", 0, 4},      {"2 3", 0, 6},
         {"1+", 0, 8},          {"*2", 0, 8},        {"1+2#", 0, 3},
-        {"ก+1", 0, 3},
+        {"ก+1", 0, 3},         {"@A @B", 0, 3},
     };
     TZuvelFParser p;
     for (const Case& c : cases)
