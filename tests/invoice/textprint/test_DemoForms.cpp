@@ -128,6 +128,22 @@ TEST_P(DemoForms, FullTaxInvoiceOfManyLinesBreaksPages) {
     EXPECT_TRUE(bytes.contains(QByteArray(zv::cp874::encode(u"หนา"_s) + QByteArray("     2"))));
 }
 
+TEST_P(DemoForms, TheReceiptPrinterProfile) {
+    // The daily report on the receipt printer: its own job start, LF line ends, a paper cut.
+    QFile form(env.programDir() + u"/DailySales.frm"_s);
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    QByteArray text = form.readAll();
+    form.close();
+    text.replace("Feature=Epson LX-300", "Feature=Epson TM-U220");
+    env.writeFile(u"program/Receipt.frm"_s, text);
+    auto ds = sale(u"2403"_s, 1);
+    const QByteArray bytes = job(u"Receipt.frm"_s, *ds);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1B@\x1Bt\x14\x1B\x33\x10", 8)));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\n\n\n\n\x1DVB\x00", 8)));
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_FALSE(bytes.contains('\x0C'));
+}
+
 TEST_P(DemoForms, DailySalesReport) {
     auto ds = day(u"2403"_s, {1, 2, 3, 4, 5});
     const QByteArray bytes = job(u"DailySales.frm"_s, *ds);
