@@ -57,7 +57,7 @@ SELLTOTAL=@PSD_NET_SELL
 1,8,@PSD_NAME,38
 1,47,@PSD_QTY,9,R,,EQZERO
 1,57,@PSD_U_PRC,11,R,,EQZERO
-1,69,@PSD_VALUES,12,R
+1,69,@PSD_VALUES,12,R,,EQZERO
 
 [ReportFooter]
 1,47,'----------------------------------
