@@ -1,5 +1,6 @@
 #include "invoice/textprint/FPARSER.h"
 
+#include "core/Exceptions.h"
 #include "dataset/ClientDataSet.h"
 #include "share/ZMoney.h"
 #include "sql/FieldType.h"
@@ -62,6 +63,11 @@ bool TZuvelFParser::Calculate() {
         return false;
     }
     Result = Evaluate(FunctionNames(), ArgumentCounts(), 2);
+    // Callers take the result as a currency amount.
+    if (IsOK() && !(std::fabs(Result) < MaxAmount)) {
+        FErrorCode = peRange;
+        Result = 0;
+    }
     return IsOK();
 }
 
@@ -96,8 +102,13 @@ bool TZuvelFParser::CallFunction() {
             FErrorCode = peRoundMode;
             return false;
         }
-        const zv::Currency amount = zv::Currency::fromDouble(value);
-        result = TZuvelMoney::Round_Baht(amount, TZuvelMoney::RoundType(std::uint16_t(mode))).toDouble();
+        try {
+            const zv::Currency amount = zv::Currency::fromDouble(value);
+            result = TZuvelMoney::Round_Baht(amount, TZuvelMoney::RoundType(std::uint16_t(mode))).toDouble();
+        } catch (const zv::Exception&) {
+            FErrorCode = peRange;
+            return false;
+        }
         break;
     }
     case kIf: {

@@ -15,7 +15,8 @@ public:
     // Stores and parses the formula.
     void SetFormula(const QString& formula);
     // Evaluates the formula into Result. False when parsing or evaluating found an error
-    // (ErrorCode, ErrorPosition); a formula that did not parse is not evaluated.
+    // (ErrorCode, ErrorPosition); a formula that did not parse is not evaluated. A result that
+    // is no currency amount (beyond MaxAmount) is an error.
     bool Calculate();
     // "<code>: <text> (position <pos>)" of the last error; empty when none.
     QString ErrorMessage() const;
@@ -23,6 +24,8 @@ public:
     QString Expression;
     double Result = 0;
     zv::TClientDataSet* DataSet = nullptr; // not owned
+
+    static constexpr double MaxAmount = 9.2e14;
 
     static const QStringList& FunctionNames();
     static const QList<int>& ArgumentCounts();

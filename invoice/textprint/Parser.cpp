@@ -86,6 +86,8 @@ QString TZuvelParser::ErrorText(int code) {
         return QStringLiteral("a text is not closed");
     case peRoundMode:
         return QStringLiteral("the rounding mode of ROUND is not a whole number");
+    case peRange:
+        return QStringLiteral("the value is outside the range of amounts");
     default:
         return QStringLiteral("error %1").arg(code);
     }

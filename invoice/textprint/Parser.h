@@ -26,6 +26,7 @@ public:
         peArgCount = 10,    // a function closed with the wrong number of arguments
         peOpenText = 11,    // a quoted text not closed
         peRoundMode = 12,   // ROUND with a mode that is not a whole number
+        peRange = 13,       // a value outside the range of currency amounts
     };
 
     TZuvelParser();
