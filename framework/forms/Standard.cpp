@@ -1,6 +1,7 @@
 #include "framework/forms/Standard.h"
 
 #include "framework/data/DataM.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -462,9 +463,14 @@ void TfmStandard::mnShowScreencamClick() {
 
 void TfmStandard::mnDumpScreenClick() {
     const QString file = TZuvelWin32::GetWindowsTempName(QStringLiteral("Bmp"));
-    TZuvelWin32::SaveScreenImageToFile(file);
-    TPrintBitmap printer;
-    printer.PrintBmpFile(file, objectName());
+    try {
+        TZuvelWin32::SaveScreenImageToFile(file);
+        TPrintBitmap printer;
+        printer.PrintBmpFile(file, objectName());
+    } catch (const zv::Exception& e) {
+        // Shown as the application shows an error that reaches it.
+        zv::MessageDlg(e.Message(), zv::mtError, zv::mbOK);
+    }
     QFile::remove(file);
 }
 
