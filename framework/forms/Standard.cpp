@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -262,6 +263,10 @@ QAction* TfmStandard::BindAction(QMenu* menu, const QString& name, QAction* shar
     });
     menu->addAction(a);
     return a;
+}
+
+void TfmStandard::AddContent(QWidget* content) {
+    static_cast<QVBoxLayout*>(pnMain->layout())->insertWidget(m_contentCount++, content);
 }
 
 void TfmStandard::placePanels() {

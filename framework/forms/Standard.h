@@ -4,8 +4,10 @@
 // recording of the form's help topic, a window menu of the open forms and a printed screen dump.
 // TUserForms (one global instance, UserForms) serves the window menu.
 //
-// A descendant puts its controls into pnMain (it has a vertical layout) and, for its own steps
-// of creation, show and close, overrides the virtual handlers and calls the inherited one.
+// A descendant puts its controls into pnMain with AddContent (pnMain has a vertical layout); its
+// constructor is its creation step (it runs after the base form's); for its own steps of show,
+// resize and close it overrides FormShow, FormResize, FormClose (or FormActivate) and calls the
+// inherited one first. Closing by any way (close(), accept(), reject(), done()) runs FormClose.
 
 #include <QDialog>
 #include <QList>
@@ -117,6 +119,10 @@ public:
     Qt::WindowStates DefaultWindowState;
     int HelpContext() const { return m_helpContext; }
 
+    // Puts a descendant's widget into pnMain, below the ones added before and above what the
+    // base forms place at its bottom (the edit form's buttons).
+    void AddContent(QWidget* content);
+
     // Status panel 0..4.
     QLabel* StatusPanel(int index) const;
     // Panel 1: "แสดง", "เพิ่มเติม" or "แก้ไข".
@@ -168,5 +174,6 @@ private:
     std::unique_ptr<Ui::TfmStandard> ui;
     QList<QLabel*> m_panels;
     int m_helpContext = 0;
+    int m_contentCount = 0;
     bool m_closing = false;
 };

@@ -7,12 +7,17 @@
 #include "framework/data/DataM.h"
 #include "framework/forms/Standard.h"
 #include "platform/registry/Registry.h"
+#include "share/PrintBmp.h"
 #include "share/VerInfo.h"
 #include "share/ZShData.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -60,9 +65,11 @@ TEST_F(StandardForm, ComponentsCarryTheirNamesAndTexts) {
         const char* name;
         const char16_t* text;
     } buttons[] = {{"tbFile", u"แฟ้ม"}, {"tbEdit", u"แก้ไข"}, {"tbWindows", u"หน้าต่าง"}, {"tbHelp", u"วิธีใช้"}};
-    for (const auto& b : buttons)
-        if (auto* w = child<QToolButton>(form, b.name))
+    for (const auto& b : buttons) {
+        if (auto* w = child<QToolButton>(form, b.name)) {
             EXPECT_EQ(w->text(), QString::fromUtf16(b.text)) << b.name;
+        }
+    }
     const struct {
         const char* name;
         const char16_t* text;
@@ -293,4 +300,59 @@ TEST_F(StandardForm, HelpWithoutContextOrViewerShowsTheMissingHelpBox) {
     EXPECT_EQ(asked.at(0).first, 730);
     EXPECT_EQ(asked.at(1).second, QStringLiteral("Faq"));
     EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(StandardForm, WindowMenuOfAChildFormListsTheOpenForms) {
+    TfmStandard main;
+    main.setWindowTitle(QStringLiteral("หลัก"));
+    TfmStandard child(&main);
+    child.setWindowTitle(QStringLiteral("ลูก"));
+    main.show();
+    child.show();
+    child.pmWindowsPopup();
+    QStringList captions;
+    for (QAction* a : child.pmWindows->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    ASSERT_TRUE(captions.contains(QStringLiteral("-")));
+    EXPECT_LT(captions.indexOf(QStringLiteral("หลัก")), captions.indexOf(QStringLiteral("-")));
+    EXPECT_GT(captions.indexOf(QStringLiteral("ลูก")), captions.indexOf(QStringLiteral("-")));
+    EXPECT_EQ(UserForms->Count(), captions.size() - 1);
+    main.setWindowState(Qt::WindowMinimized);
+    for (QAction* a : child.pmWindows->actions())
+        if (a->text() == QStringLiteral("หลัก"))
+            a->trigger();
+    EXPECT_FALSE(main.windowState().testFlag(Qt::WindowMinimized));
+    child.close();
+    main.close();
+}
+
+TEST_F(StandardForm, ContentGoesIntoTheMainPanelInOrder) {
+    TfmStandard form;
+    auto* first = new QLabel(QStringLiteral("1"));
+    auto* second = new QLabel(QStringLiteral("2"));
+    form.AddContent(first);
+    form.AddContent(second);
+    EXPECT_EQ(first->parentWidget(), form.pnMain);
+    EXPECT_EQ(form.pnMain->layout()->indexOf(first), 0);
+    EXPECT_EQ(form.pnMain->layout()->indexOf(second), 1);
+}
+
+TEST_F(StandardForm, ScreenDumpPrintsTheScreenUnderTheFormName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = env.path(QStringLiteral("dump.pdf"));
+    printer.setOutputFileName(out);
+    QPrinter* previous = SetCurrentPrinter(&printer);
+    TfmStandard form;
+    form.setObjectName(QStringLiteral("fmDump"));
+    form.show();
+    QApplication::processEvents();
+    form.mnDumpScreen->trigger();
+    SetCurrentPrinter(previous);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(QFile::exists(out));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("fmDump")));
 }
