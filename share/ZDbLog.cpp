@@ -43,8 +43,9 @@ QString markerKey(const QString& alias) {
 }
 
 // Moves last month's file aside at the first write of a month. A file last written in the
-// current month stays where it is (another user or program already began this month's log);
-// without a stored month the file's own month names the archive.
+// current month stays where it is (another user or program already began this month's log).
+// The archive is named after the month the file was last written in, not after this user's
+// marker: other users may have written to it since.
 void rollOver(const QString& folder, const QString& alias, const QString& file) {
     const QString current = monthOf(Now());
     const QString stored = MyZuvelRegistry
@@ -57,8 +58,7 @@ void rollOver(const QString& folder, const QString& alias, const QString& file) 
     if (info.exists()) {
         const QString fileMonth = monthOf(fromQDateTime(info.lastModified()));
         if (fileMonth != current) {
-            const QString month = stored == kNoMonth ? fileMonth : stored;
-            QFile::rename(file, TZuvelDbLog::ArchiveFileName(folder, month)); // a failure is not reported
+            QFile::rename(file, TZuvelDbLog::ArchiveFileName(folder, fileMonth)); // a failure is not reported
         }
     }
     if (MyZuvelRegistry)

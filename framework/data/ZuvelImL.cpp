@@ -7,8 +7,11 @@
 TZuvelImageList::TZuvelImageList(QObject* owner) : QObject(owner) {
     setObjectName(QStringLiteral("ZuvelImageList"));
     m_images.reserve(ZuvelImage::Count);
+    // The images are files of the resource ZuvelImL.qrc (framework/data/icons/NN.png, NN = position).
+    Q_INIT_RESOURCE(ZuvelImL);
     for (int i = 0; i < ZuvelImage::Count; ++i)
-        m_images.push_back(ZuvelDrawImage(i, m_width));
+        m_images.push_back(
+            QPixmap(QStringLiteral(":/framework/icons/%1.png").arg(i, 2, 10, QLatin1Char('0'))));
 }
 
 TZuvelImageList::~TZuvelImageList() = default;

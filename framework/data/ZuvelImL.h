@@ -47,10 +47,6 @@ inline constexpr int Used[] = {
     Copy,     Cut,    EditDelete, Paste,     Undo,         Email,      Screencam};
 } // namespace ZuvelImage
 
-// The picture of a position of the shared list, transparent around it; an empty (transparent)
-// picture for a position without one.
-QPixmap ZuvelDrawImage(int index, int size = 16);
-
 class TZuvelImageList : public QObject, public TImageSource {
     Q_OBJECT
 public:

@@ -10,6 +10,10 @@
 
 namespace zv {
 
+void Abort() {
+    throw EAbort();
+}
+
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings;
     return settings;

@@ -8,10 +8,6 @@
 
 namespace zv {
 
-void Abort() {
-    throw EAbort();
-}
-
 namespace {
 const TVariant& nullValue() {
     static const TVariant v = TVariant::Null();

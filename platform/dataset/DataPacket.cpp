@@ -268,9 +268,17 @@ QString valueText(const TPacketField& f, const TVariant& v) {
     return PacketEscape(v.toString());
 }
 
+bool allDigits(QStringView s) {
+    for (const QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 bool parseTime(QStringView s, int& h, int& m, int& sec, int& ms) {
-    // hh:mm:ssmmm (milliseconds optional)
-    if (s.size() < 8 || s[2] != u':' || s[5] != u':')
+    // hh:mm:ssmmm (milliseconds optional), digits only
+    if (s.size() < 8 || s.size() > 11 || s[2] != u':' || s[5] != u':' || !allDigits(s.mid(0, 2)) ||
+        !allDigits(s.mid(3, 2)) || !allDigits(s.mid(6, 2)) || !allDigits(s.mid(8)))
         return false;
     bool a, b, c, d = true;
     h = s.mid(0, 2).toInt(&a);
@@ -505,6 +513,9 @@ void TDataPacketWriter::Finish() {
 // ---- reader
 
 struct TDataPacketReader::Impl {
+    // Far above any real packet; the readers below recurse once per level.
+    static constexpr int MaxNestingDepth = 64;
+
     QXmlStreamReader r;
     QString source;
     bool done = false;
@@ -539,8 +550,10 @@ struct TDataPacketReader::Impl {
         }
     }
 
-    void readFields(std::vector<TPacketField>& out) {
+    void readFields(std::vector<TPacketField>& out, int depth = 0) {
         // positioned on <FIELDS>
+        if (depth > MaxNestingDepth)
+            damaged(QStringLiteral("datasets nested deeper than %1 levels").arg(MaxNestingDepth));
         while (r.readNextStartElement()) {
             if (r.name() != QStringLiteral("FIELD")) {
                 r.skipCurrentElement();
@@ -571,7 +584,7 @@ struct TDataPacketReader::Impl {
             if (f.DataType == ftDataSet) {
                 while (r.readNextStartElement()) {
                     if (r.name() == QStringLiteral("FIELDS"))
-                        readFields(f.Children);
+                        readFields(f.Children, depth + 1);
                     else
                         r.skipCurrentElement();
                 }

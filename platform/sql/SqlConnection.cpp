@@ -233,8 +233,20 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
     }
     QElapsedTimer timer;
     timer.start();
-    const bool ok = db.transaction();
-    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    bool ok = false;
+    QString error;
+    if (d->kind == TDriverKind::Sqlite) {
+        // The write lock is taken at the start, waiting out the busy time-out: a deferred
+        // transaction that reads and then writes fails at once when another program writes.
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!ok)
+            error = sqlimpl::errorText(q.lastError());
+    } else {
+        ok = db.transaction();
+        if (!ok)
+            error = sqlimpl::errorText(db.lastError());
+    }
     sqlimpl::reportTrace(ConnectionName, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok,
                          error);
     if (!ok)

@@ -40,18 +40,6 @@ const char* backendName(Backend backend) {
     return "";
 }
 
-std::string BackendIdNamer::operator()(const ::testing::TestParamInfo<Backend>& info) const {
-    switch (info.param) {
-    case Backend::Sqlite:
-        return "Sqlite";
-    case Backend::MariaDb:
-        return "MariaDb";
-    case Backend::Firebird:
-        return "Firebird";
-    }
-    return {};
-}
-
 QStringList connectionParams(Backend backend, const QString& database) {
     switch (backend) {
     case Backend::Sqlite:

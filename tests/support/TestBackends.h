@@ -28,10 +28,6 @@ struct BackendNamer {
         return backendName(info.param);
     }
 };
-// Sqlite, MariaDb, Firebird: the enumerators' own spelling, for suites named that way.
-struct BackendIdNamer {
-    std::string operator()(const ::testing::TestParamInfo<Backend>& info) const;
-};
 
 // Connection parameters of an existing database: a file for SQLite and Firebird (as SYSDBA), a
 // database name on the private MariaDB server (whose absence fails the test).

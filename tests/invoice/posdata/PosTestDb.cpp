@@ -58,10 +58,6 @@ QString PosFixture::trade() const {
     return zvtest::tradeName(GetParam());
 }
 
-std::string dialectName(const ::testing::TestParamInfo<zvtest::Dialect>& info) {
-    return info.param == zvtest::Dialect::Sqlite ? "Sqlite" : "MariaDb";
-}
-
 QStringList fieldNames(const zv::TClientDataSet& ds) {
     QStringList names;
     for (int i = 0; i < ds.FieldCount(); ++i)

@@ -186,6 +186,36 @@ TEST(DataPacket, NestedRowsAndOddFieldNames) {
     EXPECT_EQ(dst.ChangeCount(), 3);
 }
 
+// A packet whose field list nests `depth` datasets, one row at each level.
+QByteArray nestedPacket(int depth) {
+    QByteArray fields = "<FIELD attrname=\"N\" fieldtype=\"i4\"/>";
+    QByteArray rows = "N=\"1\"";
+    for (int i = 0; i < depth; ++i) {
+        fields =
+            "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS>" +
+            fields + "</FIELDS></FIELD>";
+    }
+    QByteArray row = "<ROWL " + rows + "/>";
+    for (int i = 1; i < depth; ++i)
+        row = "<ROWL N=\"1\"><L>" + row + "</L></ROWL>";
+    return "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+           "</FIELDS></METADATA><ROWDATA><ROW N=\"1\"><L>" + row + "</L></ROW></ROWDATA></DATAPACKET>";
+}
+
+TEST(DataPacket, NestingWithinTheLimitIsRead) {
+    TClientDataSet ds;
+    ds.SetData(nestedPacket(40));
+    TClientDataSet* level = &ds;
+    int depth = 0;
+    while (TClientDataSet* inner = level->FieldByName(QStringLiteral("L")).NestedDataSet()) {
+        EXPECT_EQ(inner->RecordCount(), 1) << depth;
+        level = inner;
+        if (++depth == 40)
+            break;
+    }
+    EXPECT_EQ(depth, 40);
+}
+
 struct BadPacket {
     const char* what;
     QByteArray bytes;
@@ -197,10 +227,16 @@ TEST(DataPacket, DamagedOrBinaryFilesAreRefused) {
         TClientDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
         ds.FieldDefs().Add(QStringLiteral("D"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("T"), ftTime);
+        ds.FieldDefs().Add(QStringLiteral("S"), ftDateTime);
         ds.CreateDataSet();
-        ds.AppendRecord({1, TVariant::fromDateTime(EncodeDate(2024, 1, 2))});
+        ds.AppendRecord({1, TVariant::fromDateTime(EncodeDate(2024, 1, 2)),
+                         TVariant::fromDateTime(EncodeTime(10, 20, 30, 0)),
+                         TVariant::fromDateTime(EncodeDate(2024, 1, 2) + EncodeTime(10, 20, 30, 0))});
         return ds.Data();
     }();
+    EXPECT_TRUE(good.contains("T=\"10:20:30000\"")) << good.constData();
+    EXPECT_TRUE(good.contains("S=\"20240102T10:20:30000\"")) << good.constData();
     const BadPacket cases[] = {
         {"binary", QByteArray("\x96\x19\xE0\xBD\x01\x00\x00\x00", 8), "binary"},
         {"empty", QByteArray(), "empty"},
@@ -212,6 +248,13 @@ TEST(DataPacket, DamagedOrBinaryFilesAreRefused) {
         {"unknown field", QByteArray(good).replace("N=\"1\"", "Q=\"1\""), "damaged"},
         {"unknown type", QByteArray(good).replace("fieldtype=\"i4\"", "fieldtype=\"i9\""), "damaged"},
         {"garbage tail", good + "<ROW N=\"2\"/>", "damaged"},
+        {"negative hour", QByteArray(good).replace("T=\"10:", "T=\"-1:"), "damaged"},
+        {"negative minute", QByteArray(good).replace("T=\"10:20", "T=\"10:-2"), "damaged"},
+        {"negative second", QByteArray(good).replace("T=\"10:20:30", "T=\"10:20:-3"), "damaged"},
+        {"signed milliseconds", QByteArray(good).replace("T=\"10:20:30000", "T=\"10:20:30-10"), "damaged"},
+        {"negative hour of a date-time", QByteArray(good).replace("T10:", "T-1:"), "damaged"},
+        {"negative minute of a date-time", QByteArray(good).replace("T10:20", "T10:-2"), "damaged"},
+        {"nested too deep", nestedPacket(5000), "damaged"},
     };
     for (const auto& c : cases) {
         TClientDataSet ds;

@@ -137,7 +137,7 @@ TEST_P(SqliteUntypedColumnTest, ExpressionsAreTypedByAllTheirValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqliteUntypedColumnTest, ::testing::Values(Backend::Sqlite),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 // Sums and minimums of money per group, the first group's whole: later groups keep their
 // fractions on both databases.
@@ -167,6 +167,6 @@ TEST_P(AggregateMoneyTest, LaterGroupsKeepTheirFractions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, AggregateMoneyTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -397,6 +397,17 @@ TEST(ZDate, ElapsedMinutes) {
     }
 }
 
+TEST(ZDate, ElapsedRoutinesRefuseValuesOutsideTheDateRange) {
+    const TDateTime day = EncodeDate(2024, 3, 5);
+    for (const TDateTime far : {1e11, 1e14, -1e14, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_THROW(ZuvelDate->ElapMonth(far, day), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->ElapMonth(day, far), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->Age(far, day), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->Elapymd(day, far), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->ElapDateTimeInmin(far, day), zv::EConvertError) << far;
+    }
+}
+
 TEST(ZDate, BirthDayAndMonth) {
     EXPECT_TRUE(ZuvelDate->IsBirthDay(EncodeDate(2024, 3, 5), EncodeDate(1988, 3, 5)));
     EXPECT_FALSE(ZuvelDate->IsBirthDay(EncodeDate(2024, 3, 5), EncodeDate(1988, 3, 6)));

@@ -145,7 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                  QDate(2024, 2, 10),
                  {},
                  "20240200.log"},
-        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""}));
+        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""},
+        // this user last wrote in January, others went on until March: the file holds March's lines
+        RollCase{"the file's month names the archive, not this user's marker",
+                 "202401",
+                 QDate(2024, 3, 20),
+                 {"20240100.log"},
+                 "20240300.log"}));
 
 TEST_F(ZDbLogTest, NothingWithoutAFileName) {
     setTarget({}, {}, QStringLiteral("SHOP"));
