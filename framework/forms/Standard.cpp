@@ -18,8 +18,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,9 +56,44 @@ bool showHelp(int context, const QString& topic) {
     return false;
 }
 
+// Tab captions drawn by the framework instead of the style.
+class TZuvelTabStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (element != CE_TabBarTabLabel || !tab) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect rect = tab->rect.adjusted(1, 3, -2, 0);
+        painter->save();
+        painter->fillRect(rect, tab->palette.color(QPalette::Button));
+        const TTabCaptionStyle caption = ZuvelTabCaptionStyle(tab->state.testFlag(State_Selected));
+        QFont font = painter->font();
+        font.setBold(caption.Bold);
+        painter->setFont(font);
+        painter->setPen(caption.Color);
+        painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, tab->text);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TUserForms* UserForms = &g_userForms;
+
+TTabCaptionStyle ZuvelTabCaptionStyle(bool active) {
+    return active ? TTabCaptionStyle{QColor(Qt::red), true} : TTabCaptionStyle{QColor(Qt::black), false};
+}
+
+void TfmStandard::ZuvelPageControlDrawTab(QTabWidget* control) {
+    if (!control)
+        return;
+    auto* style = new TZuvelTabStyle;
+    style->setParent(control->tabBar());
+    control->tabBar()->setStyle(style);
+}
 
 THelpViewer SetHelpViewer(THelpViewer viewer) {
     std::swap(g_helpViewer, viewer);

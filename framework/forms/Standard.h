@@ -9,6 +9,7 @@
 // resize and close it overrides FormShow, FormResize, FormClose (or FormActivate) and calls the
 // inherited one first. Closing by any way (close(), accept(), reject(), done()) runs FormClose.
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -21,6 +22,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTabWidget;
 class QToolButton;
 
 namespace Ui {
@@ -66,6 +68,13 @@ struct TScreencamInfo {
     QString File;
 };
 TScreencamInfo ReadScreencamInfo(const QString& exePath, int helpContext);
+
+// The caption of a page-control tab: the active tab's red and bold, the others' black.
+struct TTabCaptionStyle {
+    QColor Color;
+    bool Bold = false;
+};
+TTabCaptionStyle ZuvelTabCaptionStyle(bool active);
 
 // Where help topics are shown: by context number or by topic name; false when the help is not
 // available. None is installed by default.
@@ -157,6 +166,10 @@ public:
     void pmResetFormSizeClick();
     void pmWindowsPopup();
     void pmShowChildFormClick(QAction* sender);
+
+    // Draws the tabs of the page control as the framework's forms show them: each tab filled with
+    // the button face, its caption centred, red and bold on the active tab.
+    static void ZuvelPageControlDrawTab(QTabWidget* control);
 
     // The player program's command line and its parameter (both in double quotes).
     QString ScreencamCommand() const;

@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -355,4 +357,35 @@ TEST_F(StandardForm, ScreenDumpPrintsTheScreenUnderTheFormName) {
     text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("fmDump")));
+}
+
+TEST_F(StandardForm, PageControlTabsShowTheActiveCaptionInRed) {
+    EXPECT_EQ(ZuvelTabCaptionStyle(true).Color, QColor(Qt::red));
+    EXPECT_TRUE(ZuvelTabCaptionStyle(true).Bold);
+    EXPECT_EQ(ZuvelTabCaptionStyle(false).Color, QColor(Qt::black));
+    EXPECT_FALSE(ZuvelTabCaptionStyle(false).Bold);
+
+    QTabWidget pages;
+    pages.addTab(new QWidget, QStringLiteral("WWWW"));
+    pages.addTab(new QWidget, QStringLiteral("WWWW"));
+    TfmStandard::ZuvelPageControlDrawTab(&pages);
+    pages.resize(300, 200);
+    pages.show();
+    QApplication::processEvents();
+    const QImage image = pages.tabBar()->grab().toImage();
+    auto redIn = [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    return true;
+            }
+        return false;
+    };
+    const qreal ratio = image.devicePixelRatio();
+    auto scaled = [&](QRect r) {
+        return QRect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+    };
+    EXPECT_TRUE(redIn(scaled(pages.tabBar()->tabRect(0))));
+    EXPECT_FALSE(redIn(scaled(pages.tabBar()->tabRect(1))));
 }
