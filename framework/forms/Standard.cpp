@@ -32,6 +32,7 @@ namespace {
 
 TUserForms g_userForms;
 THelpViewer g_helpViewer;
+QPointer<QWidget> g_mainForm;
 
 const char16_t* const kNoHelp = u"ไม่พบวิธีใช้ที่ต้องการ";
 
@@ -82,6 +83,14 @@ public:
 } // namespace
 
 TUserForms* UserForms = &g_userForms;
+
+QWidget* ApplicationMainForm() {
+    return g_mainForm.data();
+}
+
+void SetApplicationMainForm(QWidget* form) {
+    g_mainForm = form;
+}
 
 TTabCaptionStyle ZuvelTabCaptionStyle(bool active) {
     return active ? TTabCaptionStyle{QColor(Qt::red), true} : TTabCaptionStyle{QColor(Qt::black), false};
@@ -212,7 +221,18 @@ TfmStandard::TfmStandard(QWidget* owner, int helpContext)
     mnShowScreencam->setVisible(!TZuvelString::Empty(ScreencamTitle));
 }
 
-TfmStandard::~TfmStandard() = default;
+TfmStandard::~TfmStandard() {
+    // FormDestroy: with this form and one other left, the program's main form comes back.
+    QList<QWidget*> forms = screenForms();
+    int owned = 0;
+    for (QWidget* f : std::as_const(forms))
+        if (!f->parentWidget())
+            ++owned;
+    QWidget* main = ApplicationMainForm();
+    if (main && main != this && (forms.size() == 2 || owned == 2) &&
+        forms.constFirst() != QApplication::activeWindow())
+        main->show();
+}
 
 void TfmStandard::createMenus() {
     auto item = [this](QMenu* menu, const char* name, const char16_t* caption,

@@ -81,10 +81,15 @@ TTabCaptionStyle ZuvelTabCaptionStyle(bool active);
 using THelpViewer = std::function<bool(int context, const QString& topic)>;
 THelpViewer SetHelpViewer(THelpViewer viewer);
 
+// The program's main form (the programs set it at start-up); nullptr when there is none.
+QWidget* ApplicationMainForm();
+void SetApplicationMainForm(QWidget* form);
+
 class TfmStandard : public QDialog {
     Q_OBJECT
 public:
-    // Runs FormCreate. helpContext is the form's help context (recording and help topic).
+    // Runs FormCreate (the destructor runs FormDestroy). helpContext is the form's help context (recording
+    // and help topic).
     explicit TfmStandard(QWidget* owner = nullptr, int helpContext = 0);
     ~TfmStandard() override;
 

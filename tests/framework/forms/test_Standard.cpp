@@ -389,3 +389,15 @@ TEST_F(StandardForm, PageControlTabsShowTheActiveCaptionInRed) {
     EXPECT_TRUE(redIn(scaled(pages.tabBar()->tabRect(0))));
     EXPECT_FALSE(redIn(scaled(pages.tabBar()->tabRect(1))));
 }
+
+TEST_F(StandardForm, ClosingTheLastOtherFormShowsTheMainForm) {
+    QWidget main;
+    SetApplicationMainForm(&main);
+    {
+        auto form = std::make_unique<TfmStandard>();
+        form->show();
+        EXPECT_FALSE(main.isVisible());
+    }
+    EXPECT_TRUE(main.isVisible());
+    SetApplicationMainForm(nullptr);
+}
