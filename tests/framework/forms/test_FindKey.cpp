@@ -4,12 +4,15 @@
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
 #include "QtPrint.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
+#include "TestDatabases.h"
 #include "controls/ZuvelGrd.h"
 #include "framework/data/DataM.h"
 #include "framework/forms/FindKey.h"
 #include "framework/forms/RadioGroup.h"
 #include "platform/core/Exceptions.h"
+#include "platform/sql/SqlScript.h"
 #include "share/SQLFunc.h"
 #include "share/VerInfo.h"
 #include "share/ZDbPost.h"
@@ -347,6 +350,51 @@ TEST_P(SearchForm, SettingsAndHistorySurviveARestart) {
     MyZuvelRegistry->WriteRegistryString(QStringLiteral("Findkey"), QStringLiteral("BROKEN"),
                                          QStringLiteral("WhichField"), QStringLiteral("x"));
     EXPECT_THROW(TFindKeySettings::Load(QStringLiteral("BROKEN")), zv::EConvertError);
+}
+
+TEST(SearchFormOnFirebird, HostileTextStaysInsideTheLiteral) {
+    zvtest::TempEnv env;
+    zvtest::DialogRecorder boxes;
+    zvtest::TestDatabase db(Dialect::Firebird, QStringLiteral("find"), QStringLiteral("find"));
+    ASSERT_TRUE(db.connected());
+    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql"));
+    for (const QString& statement : zv::SqlSplitStatements(schema.split(u'\n')))
+        if (statement.contains(QStringLiteral("ADDRBOOK")))
+            db.exec(statement);
+    const struct {
+        int key;
+        const char* search;
+    } rows[] = {{1, "THAIPANICH"}, {2, "O'NEIL"}, {3, "BACK\\SLASH"}, {4, "O\"NEIL"}};
+    for (const auto& r : rows)
+        db.exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY, ADDB_SEARCH) VALUES (%1, '%2')")
+                    .arg(r.key)
+                    .arg(QString::fromLatin1(r.search).replace(u'\'', QStringLiteral("''"))));
+    ASSERT_TRUE(zvtest::installShippedDialect(env));
+    ReadSQLIntf(zvtest::tradeName(Dialect::Firebird));
+    TdmZuvel dm;
+    dm.ZuvelConnection.DriverName = zvtest::tradeName(Dialect::Firebird);
+    dm.ZuvelConnection.Params = zvtest::connectionParams(Dialect::Firebird, db.database());
+    dm.ZuvelConnection.Open();
+    ASSERT_TRUE(dm.ZuvelConnection.Connected());
+    TTestFind form;
+    form.show();
+    form.search(QString());
+    const struct {
+        const char16_t* text;
+        int position;
+        QList<int> keys;
+    } cases[] = {
+        {u"x' OR '1'='1", 1, {}}, {u"O'NEIL", 0, {4}}, // searched as O"NEIL
+        {u"\\", 1, {3}},          {u"\\' OR 1=1 --", 1, {}}, {u"%", 1, {1, 2, 3, 4}}, {u"_'", 2, {}},
+    };
+    for (const auto& c : cases) {
+        form.rgWhichField->SetItemIndex(1);
+        form.rgMatchPosition->SetItemIndex(c.position);
+        EXPECT_EQ(form.search(QString::fromUtf16(c.text)), c.keys)
+            << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
+    dm.ZuvelConnection.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SearchForm, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
