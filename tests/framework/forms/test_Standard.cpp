@@ -401,3 +401,27 @@ TEST_F(StandardForm, ClosingTheLastOtherFormShowsTheMainForm) {
     EXPECT_TRUE(main.isVisible());
     SetApplicationMainForm(nullptr);
 }
+
+TEST_F(StandardForm, ResetsPutTheDesignGeometryBack) {
+    TfmStandard form;
+    form.setObjectName(QStringLiteral("fmReset"));
+    const QRect design(form.DefaultLeft, form.DefaultTop, form.DefaultWidth, form.DefaultHeight);
+    EXPECT_EQ(design.size(), QSize(640, 420));
+    form.show();
+    form.setGeometry(30, 40, 700, 500);
+    QApplication::processEvents();
+    form.SaveToolBars();
+    zv::TRegistry reg;
+    const QString bar = QStringLiteral("\\") + MyZuvelRegistry->RootKey() +
+                        QStringLiteral("\\FormPosition\\fmReset\\tbarMenu");
+    ASSERT_TRUE(reg.KeyExists(bar)) << "the menu bar's location was stored";
+    form.pmResetCoolBarClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(reg.KeyExists(bar));
+    EXPECT_EQ(form.size(), design.size());
+    form.resize(720, 510);
+    form.pmResetFormSizeClick();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), design.size());
+    form.close();
+}
