@@ -223,3 +223,15 @@ TEST_F(GridTest, SelectAllActionOnAnotherDataSourceLeavesTheGridAlone) {
     action.trigger();
     EXPECT_TRUE(grid->SelectedRows().isEmpty());
 }
+
+TEST_F(GridTest, OwnDrawingEventSeesEveryShownCell) {
+    QList<std::pair<int, QString>> cells;
+    grid->OnZuvelDrawColumnCell = [&](TZuvelDBGrid&, const QRect&, int column, zv::TField* field,
+                                      const TGridDrawState&) {
+        cells.append({column, field ? field->FieldName() : QString()});
+    };
+    grid->grab();
+    EXPECT_EQ(cells.size(), 9) << "three rows of three columns";
+    EXPECT_TRUE(cells.contains(std::make_pair(1, QStringLiteral("PAID"))));
+    grid->OnZuvelDrawColumnCell = nullptr;
+}

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,6 +310,44 @@ TEST_P(SearchForm, TypingOverTheAllMarkerReplacesIt) {
     EXPECT_TRUE(form.cbbSearchText->currentText().isEmpty());
     EXPECT_FALSE(form.bbFindNow->isEnabled());
     EXPECT_FALSE(form.bbFound->isEnabled());
+}
+
+TEST_P(SearchForm, EditMenuOfTheBoxAndCopyOfTheResult) {
+    TTestFind form;
+    form.show();
+    form.search(QString());
+    form.rgMatchPosition->SetItemIndex(0);
+    form.search(QStringLiteral("SOMCHAI"));
+    QApplication::clipboard()->clear();
+    form.cbbSearchText->lineEdit()->deselect();
+    form.pmEditPopup();
+    EXPECT_FALSE(form.pmCopy->isEnabled());
+    EXPECT_FALSE(form.pmCut->isEnabled());
+    EXPECT_FALSE(form.pmPaste->isEnabled());
+    form.cbbSearchText->lineEdit()->setSelection(0, 2);
+    form.pmEditPopup();
+    EXPECT_TRUE(form.pmCopy->isEnabled());
+    form.pmCutClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SOMCHAI")) << "the whole text";
+    EXPECT_TRUE(form.cbbSearchText->currentText().isEmpty());
+    form.pmEditPopup();
+    EXPECT_TRUE(form.pmPaste->isEnabled());
+    form.pmPasteClick();
+    EXPECT_EQ(form.cbbSearchText->currentText(), QStringLiteral("SOMCHAI"));
+    form.mnClearSearchItemsClick();
+    EXPECT_EQ(form.SearchHistory(), QStringList{FindKeyAllText()});
+
+    form.dbgShowSearch->SetSelectedIndex(
+        form.dbgShowSearch->DataModel()->ColumnOf(QStringLiteral("ADDB_SEARCH")));
+    form.pmFindKeyPopup();
+    ASSERT_TRUE(form.pmFindkeyCopy->isEnabled());
+    form.pmFindkeyCopyClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SOMCHAI"));
+    form.dbgShowSearch->SetSelectedIndex(
+        form.dbgShowSearch->DataModel()->ColumnOf(QStringLiteral("ADDB_FAX")));
+    form.pmFindKeyPopup();
+    EXPECT_FALSE(form.pmFindkeyCopy->isEnabled()) << "an empty field";
+    QApplication::clipboard()->clear();
 }
 
 TEST_P(SearchForm, SettingsAndHistorySurviveARestart) {
