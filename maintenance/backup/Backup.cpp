@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
 #include "share/UGuid.h"
 #include "share/VerInfo.h"
 #include "share/ZDate.h"

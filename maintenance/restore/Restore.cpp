@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
 #include "share/VerInfo.h"
 #include "share/ZDbLog.h"
 #include "share/ZFiles.h"
