@@ -40,11 +40,13 @@ TEST_P(DemoRoundTrip, HeadOfficeComesBackRowForRow) {
             keys += t.toUtf8() + '=' + pk.first().toUtf8() + '\n';
     }
     ini += "[HO.PreventTable]\n1=USERTAB\n" + keys +
-           "[HO.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,schema.sql\n";
+           "[HO.INSTALL]\nMaxStep=2\nSTEP001=สร้างตาราง,Create tables,schema.sql\n"
+           "STEP002=เอกสาร,Documents,documents.sql\n";
     const QString dialectFolder =
         GetParam() == Dialect::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb");
-    env.writeFile(QStringLiteral("cmd/%1/schema.sql").arg(tradeName(GetParam())),
-                  readDemoFile(QStringLiteral("schema/%1/schema.sql").arg(dialectFolder)).toUtf8());
+    for (const QString& script : {QStringLiteral("schema.sql"), QStringLiteral("documents.sql")})
+        env.writeFile(QStringLiteral("cmd/%1/%2").arg(tradeName(GetParam()), script),
+                      readDemoFile(QStringLiteral("schema/%1/%2").arg(dialectFolder, script)).toUtf8());
     const QString commandIni = env.writeFile(QStringLiteral("cmd/HeadOffice.ini"), ini);
 
     const QString folder = env.path(QStringLiteral("set/"));
