@@ -185,6 +185,22 @@ TEST_P(Backup, UnwritableFolderGivesTheFileCreationError) {
         boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม Backup.001\r\nรหัสผิดพลาด ")));
 }
 
+TEST_P(Backup, InformationFileThatCannotBeWrittenFailsTheBackup) {
+    install(src->conn());
+    fill(src->conn(), 10);
+    const QString folder = env.path(QStringLiteral("set/"));
+    QDir().mkpath(folder + QStringLiteral("ZuvelWin.Ini")); // a folder in the file's place
+    EXPECT_FALSE(backup(src->conn(), folder));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.startsWith(
+        QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล\r\nพบข้อผิดพลาดขณะทำการสร้างแฟ้ม ZuvelWin.Ini")))
+        << boxes.last().text.toStdString();
+    const QStringList files = filesIn(folder);
+    EXPECT_TRUE(files.contains(QStringLiteral("Backup.Err")));
+    EXPECT_FALSE(files.contains(QStringLiteral("Backup.End")));
+    EXPECT_TRUE(files.filter(QStringLiteral(".cds")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Backup, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 

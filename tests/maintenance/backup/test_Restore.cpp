@@ -158,6 +158,53 @@ TEST_P(Restore, SetWithoutEndMarkerAsksForTheNextDiskUntilCancelled) {
     EXPECT_EQ(tableRows(src->conn(), productTables()), before);
 }
 
+TEST_P(Restore, DataIdIsStoredAsItIs) {
+    const QString set = makeSet();
+    const QString id = QStringLiteral("{X'); DROP TABLE USERTAB; --}");
+    zv::TIniFile(set + QStringLiteral("ZuvelWin.Ini"))
+        .WriteString(QStringLiteral("BackupInformation"), QStringLiteral("DataID"), id);
+    auto dst = newDatabase(QStringLiteral("bkid"));
+    ASSERT_TRUE(restore(dst->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(dst->value(QStringLiteral("SELECT VER_DATA_ID FROM ZUVELVERSION")).toString(), id);
+    EXPECT_EQ(dst->count(QStringLiteral("SELECT COUNT(*) FROM USERTAB")), 2);
+}
+
+TEST_P(Restore, FailedDeleteFailsTheRestore) {
+    const QString set = makeSet();
+    for (const char* trade : {"SQLITE", "MYSQL"}) {
+        env.writeFile(QStringLiteral("cmd/%1/DROP.SQL").arg(QString::fromLatin1(trade)), "");
+        env.writeFile(QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade)), "");
+    }
+    src->exec(
+        GetParam() == Backend::Sqlite
+            ? QStringLiteral(
+                  "CREATE TRIGGER NODEL BEFORE DELETE ON GT_NOKEY BEGIN SELECT RAISE(ABORT, 'kept'); END")
+            : QStringLiteral("CREATE TRIGGER NODEL BEFORE DELETE ON GT_NOKEY FOR EACH ROW "
+                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (9, 'after the backup', 1)"));
+    const QStringList before = tableRows(src->conn(), productTables());
+    EXPECT_FALSE(restore(src->conn(), set, 1));
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")))
+        << boxes.last().text.toStdString();
+    EXPECT_EQ(tableRows(src->conn(), productTables()), before) << "nothing was loaded";
+}
+
+TEST_P(Restore, FailedReconnectStopsBeforeAnyChange) {
+    const QString set = makeSet();
+    env.writeFile(QStringLiteral("plainfile"), "x");
+    env.writeFile(QStringLiteral("common/QZV/Share/DConnect.ini"),
+                  "[dbConnect]\nGT=SQLITE\n[GT]\nTradeName=SQLITE\nDatabase=" +
+                      env.path(QStringLiteral("plainfile/gt.db")).toUtf8() + "\n");
+    const QStringList before = tableRows(src->conn(), productTables());
+    EXPECT_FALSE(restore(src->conn(), set));
+    EXPECT_EQ(boxes.last().kind, mtError);
+    src->conn().Close();
+    src->conn().Params = connectionParams(GetParam(), src->database());
+    src->conn().DriverName = tradeName(GetParam());
+    src->conn().Open();
+    EXPECT_EQ(tableRows(src->conn(), productTables()), before);
+}
+
 TEST_P(Restore, SetOfAnotherProductIsRefused) {
     const QString set = makeSet();
     auto other = newDatabase(QStringLiteral("bkother"));
