@@ -183,6 +183,19 @@ TEST_P(Spanned, DiskThatCannotTakeItsMarkerIsAskedForAgain) {
     EXPECT_TRUE(QFileInfo::exists(disks.disk(3) + QStringLiteral("Backup.End")));
 }
 
+TEST_P(Spanned, FailedCopyToDiskIsReportedAndLeavesNoEndMarker) {
+    install(src->conn());
+    fill(src->conn(), 100);
+    FakeDisks disks(env.path(QStringLiteral("media")), std::int64_t(1) << 30);
+    QDir().mkpath(disks.disk(1) + QStringLiteral("ZuvelWin.Ini")); // the copy cannot take this name
+    EXPECT_FALSE(backup(src->conn(), disks.drive()));
+    EXPECT_TRUE(disks.texts.last().startsWith(QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล\r\n")))
+        << disks.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(disks.disk(1) + QStringLiteral("Backup.Err")));
+    EXPECT_FALSE(QFileInfo::exists(disks.disk(1) + QStringLiteral("Backup.End")));
+    EXPECT_TRUE(filesIn(disks.disk(1)).filter(QStringLiteral(".cds")).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Spanned, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 
