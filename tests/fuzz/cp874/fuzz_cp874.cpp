@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(decoded.size() == bytes.size());
     FUZZ_CHECK(encode(decoded) == bytes);
     const QString automatic = decodeAuto(bytes);
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (isValidUtf8(bytes)) // Qt drops a leading BOM
-        FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() ==
-                   (bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes));
-    else
+        FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() == (bom ? bytes.mid(3) : bytes));
+    else if (!bom) // with a BOM the file is UTF-8 whatever follows
         FUZZ_CHECK(automatic == decoded);
     FUZZ_CHECK(decodeAuto(decoded.toUtf8()) == decoded);
     // Any text encodes to one byte a character (outside the code page: "?").
