@@ -1,17 +1,17 @@
-#include "FInv0002.h"
+#include "invoice/FInv0002.h"
 
 #include "ui_FInv0002.h"
 
-#include "DataM.h"
-#include "FInvIni.h"
-#include "SQLFunc.h"
-#include "ZuvelImL.h"
-#include "core/SysUtils.h"
-#include "dbxConf.h"
-#include "dialogs/Dialogs.h"
-#include "ini/IniFile.h"
-#include "print/RawPrint.h"
-#include "sql/SqlQuery.h"
+#include "framework/data/DataM.h"
+#include "framework/data/ZuvelImL.h"
+#include "invoice/FInvIni.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/print/RawPrint.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/dbxConf.h"
 
 #include <QFileInfo>
 #include <algorithm>

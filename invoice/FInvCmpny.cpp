@@ -1,9 +1,9 @@
-#include "FInvCmpny.h"
+#include "invoice/FInvCmpny.h"
 
-#include "SQLFunc.h"
-#include "ZShData.h"
-#include "core/SysUtils.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/SysUtils.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZShData.h"
 
 TCompanyInfo InvCompanyValues;
 

@@ -2,10 +2,10 @@
 // What the invoice program reads for an invoice's tax rate and issuer: the VAT rate in force on
 // a date (table VATRATE) and the head office's company values (table COMPANYINFO).
 
-#include "ZShCmpny.h"
-#include "core/Currency.h"
-#include "core/DateTime.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlConnection.h"
+#include "share/CmpnyRow.h"
 
 // The rate in percent of the period covering the date with the earliest start; 7 when no period
 // covers it. A failing query is shown, gives 7 and sets *Ok false (true otherwise).

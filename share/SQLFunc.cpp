@@ -1,14 +1,14 @@
-#include "SQLFunc.h"
+#include "share/SQLFunc.h"
 
-#include "ZDbLog.h"
-#include "ZString.h"
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dbxConf.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlScript.h"
 #include "platform/sql/SqlTransaction.h"
-#include "sql/SqlScript.h"
+#include "share/ZDbLog.h"
+#include "share/ZString.h"
+#include "share/dbxConf.h"
 
 #include <QFileInfo>
 #include <memory>

@@ -2,9 +2,9 @@
 // Opening named connections and running SQL: read queries, statements each in their own
 // transaction with a Thai error report, scripts, and small single-value queries.
 
-#include "core/DateTime.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <QStringList>

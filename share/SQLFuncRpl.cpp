@@ -1,12 +1,12 @@
-#include "SQLFuncRpl.h"
+#include "share/SQLFuncRpl.h"
 
-#include "SQLFunc.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
 #include "platform/sql/SqlTransaction.h"
-#include "sql/SqlQuery.h"
+#include "share/SQLFunc.h"
 
 #include <QThread>
 #include <optional>

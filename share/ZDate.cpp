@@ -1,10 +1,10 @@
-#include "ZDate.h"
+#include "share/ZDate.h"
 
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
 
 #include <QLocale>
 #include <QRegularExpression>

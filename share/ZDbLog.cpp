@@ -1,13 +1,13 @@
-#include "ZDbLog.h"
+#include "share/ZDbLog.h"
 
-#include "VerInfo.h"
-#include "ZShData.h"
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "share/VerInfo.h"
+#include "share/ZShData.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
 
 #include <QDir>
 #include <QFile>

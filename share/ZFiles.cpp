@@ -1,9 +1,9 @@
-#include "ZFiles.h"
+#include "share/ZFiles.h"
 
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
-#include "print/RawPrint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QDir>

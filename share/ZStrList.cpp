@@ -1,7 +1,7 @@
-#include "ZStrList.h"
+#include "share/ZStrList.h"
 
-#include "core/SysUtils.h"
-#include "ini/IniFile.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniFile.h"
 
 #include <algorithm>
 

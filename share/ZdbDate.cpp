@@ -1,12 +1,12 @@
-#include "ZdbDate.h"
+#include "share/ZdbDate.h"
 
-#include "ZDate.h"
-#include "ZShConst.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/ZDate.h"
+#include "share/ZShConst.h"
+#include "share/ZShData.h"
 
 #include <cmath>
 #include <cstdint>

@@ -9,15 +9,15 @@
 // The query phase is printed against its floor at the end.
 
 #include "MariaDbServer.h"
-#include "PosDataI.h"
-#include "SaleLines.h"
 #include "ScriptText.h"
-#include "ZShData.h"
-#include "core/DateTime.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "invoice/sale/PosDataI.h"
+#include "invoice/sale/SaleLines.h"
+#include "platform/core/DateTime.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/ZShData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import demo_data  # noqa: E402
 from schema_def import SALES, STATION, SUFFIX_TOKEN, SYSTEM_AND_OFFICE  # noqa: E402
+from schema_docs import DOCUMENTS  # noqa: E402
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -82,6 +83,11 @@ def write_schema():
         for letter, columns, indexes in SALES:
             text += table_ddl(dialect, letter + SUFFIX_TOKEN, columns, indexes) + "\n"
         write(os.path.join(folder, "sales.sql"), text)
+        text = HEADER.replace("schema_def.py", "schema_docs.py")
+        text += "-- The accounting document tables of the head office database.\n\n"
+        for name, columns, indexes in DOCUMENTS:
+            text += table_ddl(dialect, name, columns, indexes) + "\n"
+        write(os.path.join(folder, "documents.sql"), text)
 
 
 def sql_value(value):
@@ -102,7 +108,7 @@ def sql_value(value):
 
 def all_tables():
     cols = {}
-    for name, columns, _ in SYSTEM_AND_OFFICE + STATION:
+    for name, columns, _ in SYSTEM_AND_OFFICE + STATION + DOCUMENTS:
         cols[name] = [c for c, _ in columns]
     return cols
 

@@ -1,4 +1,4 @@
-#include "Cp874.h"
+#include "platform/core/Cp874.h"
 
 #include <QFile>
 #include <array>

@@ -1,6 +1,6 @@
-#include "DateTime.h"
+#include "platform/core/DateTime.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <cmath>
 

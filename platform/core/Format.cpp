@@ -1,7 +1,7 @@
-#include "SysUtils.h"
+#include "platform/core/SysUtils.h"
 
-#include "DecimalText.h"
-#include "Exceptions.h"
+#include "platform/core/DecimalText.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cmath>

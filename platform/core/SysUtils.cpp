@@ -1,7 +1,7 @@
-#include "SysUtils.h"
+#include "platform/core/SysUtils.h"
 
-#include "Clock.h"
-#include "Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 // The original platform's text and number routines, independent of the C and Qt locales.
 
-#include "Currency.h"
-#include "DateTime.h"
-#include "Variant.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
 
 #include <QList>
 #include <QString>

@@ -2,10 +2,10 @@
 // TClientDataSet: the in-memory dataset with change log, cursor, states, field events, nested
 // details, data-packet files and the apply/reconcile cycle through a TDataSetProvider.
 
-#include "dataset/DataSetErrors.h"
-#include "dataset/DataSetTypes.h"
-#include "dataset/Field.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/DataSetErrors.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Field.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "dataset/DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/Field.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/Field.h"
 
 #include <QHash>
 #include <QIODevice>

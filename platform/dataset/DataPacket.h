@@ -32,8 +32,8 @@
 // RowState (absent = unchanged): 4 inserted, 2 deleted (original values), 1 original values of a
 // modified record, immediately followed by its current values with 8.
 
-#include "core/Variant.h"
-#include "dataset/DataSetTypes.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Errors of the client-dataset layer.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace zv {
 

@@ -1,7 +1,7 @@
 // TClientDataSet to and from XML data packets.
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataPacket.h"
-#include "dataset/RowStore_p.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/RowStore_p.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The apply side of TDataSetProvider: the change log written back with bound statements by key,
 // then each refused record reconciled.
-#include "core/SysUtils.h"
-#include "dataset/DataSetProvider.h"
-#include "dataset/RowStore_p.h"
-#include "dataset/SameValue_p.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/dataset/RowStore_p.h"
+#include "platform/dataset/SameValue_p.h"
+#include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlTransaction.h"
-#include "sql/SqlConnection.h"
 
 #include <QHash>
 #include <algorithm>

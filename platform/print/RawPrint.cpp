@@ -1,6 +1,8 @@
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cups/cups.h>
@@ -53,6 +55,82 @@ private:
 
 std::atomic<TRawPrintSink*> g_sink{nullptr};
 
+struct JobStatus {
+    CupsJobState state = CupsJobState::Unknown;
+    QString message; // the printer's or the job's message, when CUPS gives one
+};
+
+QString AttributeText(ipp_t* response, const char* name) {
+    ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    if (!attr || ippGetCount(attr) < 1)
+        return QString();
+    const char* text = ippGetString(attr, 0, nullptr);
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+// One Get-Job-Attributes request.
+JobStatus QueryJob(http_t* http, int jobId) {
+    JobStatus status;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-message", "job-printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return status;
+    if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+        status.state = CupsJobState(ippGetInteger(state, 0));
+    status.message = AttributeText(response, "job-printer-state-message");
+    if (status.message.isEmpty())
+        status.message = AttributeText(response, "job-state-message");
+    ippDelete(response);
+    return status;
+}
+
+bool IsFinal(CupsJobState state) {
+    return state == CupsJobState::Stopped || state == CupsJobState::Canceled ||
+           state == CupsJobState::Aborted || state == CupsJobState::Completed;
+}
+
+QString StateName(CupsJobState state) {
+    switch (state) {
+    case CupsJobState::Pending:
+        return QStringLiteral("pending");
+    case CupsJobState::Held:
+        return QStringLiteral("held");
+    case CupsJobState::Processing:
+        return QStringLiteral("processing");
+    case CupsJobState::Stopped:
+        return QStringLiteral("stopped");
+    case CupsJobState::Canceled:
+        return QStringLiteral("cancelled");
+    case CupsJobState::Aborted:
+        return QStringLiteral("aborted");
+    case CupsJobState::Completed:
+        return QStringLiteral("completed");
+    case CupsJobState::Unknown:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+// Polls the job until its state is final or waitMs has passed.
+JobStatus WaitForJob(http_t* http, int jobId, int waitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    int pause = 10;
+    for (;;) {
+        JobStatus status = QueryJob(http, jobId);
+        if (IsFinal(status.state) || timer.elapsed() >= waitMs)
+            return status;
+        QThread::msleep(std::min<qint64>(pause, std::max<qint64>(1, waitMs - timer.elapsed())));
+        pause = std::min(pause * 2, 250);
+    }
+}
+
 TRawPrintSink& DefaultSink() {
     static TRawPrintDispatcher sink;
     return sink;
@@ -62,7 +140,8 @@ TRawPrintSink& DefaultSink() {
 
 // ---- CUPS ----
 
-TCupsPrintSink::TCupsPrintSink(QString server) : m_server(std::move(server)) {}
+TCupsPrintSink::TCupsPrintSink(QString server, int waitMs)
+    : m_server(std::move(server)), m_waitMs(std::max(0, waitMs)) {}
 
 RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QString& jobTitle,
                                         const QByteArray& data) {
@@ -107,7 +186,36 @@ RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QStrin
     const ipp_status_t finished = cupsFinishDocument(http, queue.constData());
     if (finished > IPP_STATUS_OK_EVENTS_COMPLETE)
         return fail(QStringLiteral("Cannot finish the print job"));
-    result.status = RawPrintStatus::Ok;
+
+    // A device that fails is only seen in the job's later state.
+    const JobStatus status = WaitForJob(http, jobId, m_waitMs);
+    result.jobState = status.state;
+    const QString where = QStringLiteral("printer %1, job %2").arg(printerName).arg(jobId);
+    const QString reason = status.message.isEmpty() ? QString() : QStringLiteral(": ") + status.message;
+    switch (status.state) {
+    case CupsJobState::Completed:
+        result.status = RawPrintStatus::Ok;
+        break;
+    case CupsJobState::Aborted:
+    case CupsJobState::Canceled:
+    case CupsJobState::Stopped:
+        result.status = RawPrintStatus::Failed;
+        result.errorText =
+            QStringLiteral("The print job was %1 (%2)%3").arg(StateName(status.state), where, reason);
+        break;
+    case CupsJobState::Unknown:
+        result.status = RawPrintStatus::Failed;
+        result.errorText =
+            QStringLiteral("The state of the print job is unknown (%1): %2").arg(where, LastCupsError());
+        break;
+    default:
+        result.status = RawPrintStatus::Queued;
+        result.errorText = QStringLiteral("The print job is still %1 after %2 s (%3)%4")
+                               .arg(StateName(status.state))
+                               .arg(m_waitMs / 1000.0)
+                               .arg(where, reason);
+        break;
+    }
     return result;
 }
 

@@ -13,15 +13,31 @@
 namespace zv {
 
 enum class RawPrintStatus {
-    Ok,
+    Ok,              // written (device or file), or the CUPS job completed
     PrinterNotFound, // the printer could not be opened; nothing was sent
-    Failed,          // the job was started but could not be completed (cancelled where possible)
+    Failed,          // the job was started but could not be completed (cancelled where possible),
+                     // or CUPS ended it aborted, cancelled or stopped
+    Queued,          // handed to CUPS whole, but not completed within the wait (still pending,
+                     // held or printing); errorText says so
+};
+
+// CUPS job states (IPP job-state values).
+enum class CupsJobState {
+    Unknown = 0,
+    Pending = 3,
+    Held = 4,
+    Processing = 5,
+    Stopped = 6,
+    Canceled = 7,
+    Aborted = 8,
+    Completed = 9,
 };
 
 struct RawPrintResult {
     RawPrintStatus status = RawPrintStatus::Failed;
-    QString errorText; // empty when Ok
-    int jobId = 0;     // CUPS job id when known
+    QString errorText;                             // empty when Ok
+    int jobId = 0;                                 // CUPS job id when known
+    CupsJobState jobState = CupsJobState::Unknown; // the CUPS job's last state seen
     bool ok() const { return status == RawPrintStatus::Ok; }
 };
 
@@ -35,14 +51,19 @@ public:
 
 // A CUPS queue through libcups (raw format). server: empty for CUPS's default server, else a
 // host name, "host:port" or the path of a local socket.
+// After the hand-over the job's state is polled until it is final or waitMs has passed: a
+// completed job is Ok; an aborted, cancelled or stopped one Failed with the printer's message;
+// one still waiting or printing at the end of the wait Queued.
 class TCupsPrintSink : public TRawPrintSink {
 public:
-    explicit TCupsPrintSink(QString server = {});
+    static constexpr int DefaultWaitMs = 20000;
+    explicit TCupsPrintSink(QString server = {}, int waitMs = DefaultWaitMs);
     RawPrintResult PrintRaw(const QString& printerName, const QString& jobTitle,
                             const QByteArray& data) override;
 
 private:
     QString m_server;
+    int m_waitMs;
 };
 
 // A device or file named by an absolute path; the file is replaced by the job's bytes.

@@ -2,8 +2,8 @@
 // TSQLConnection: a named database connection over Qt SQL, with the platform's names.
 // The only code that touches Qt SQL; everything else goes through this and TSQLQuery.
 
-#include "sql/FieldType.h"
-#include "sql/SqlError.h"
+#include "platform/sql/FieldType.h"
+#include "platform/sql/SqlError.h"
 
 #include <QList>
 #include <QString>

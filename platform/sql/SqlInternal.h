@@ -1,9 +1,9 @@
 #pragma once
 // Private helpers of the connection layer (not installed, not included outside platform/sql).
 
-#include "core/Variant.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Variant.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "sql/SqlScript.h"
+#include "platform/sql/SqlScript.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 namespace zv {
 

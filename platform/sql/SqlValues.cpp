@@ -1,5 +1,5 @@
-#include "core/SysUtils.h"
-#include "sql/SqlInternal.h"
+#include "platform/core/SysUtils.h"
+#include "platform/sql/SqlInternal.h"
 
 #include <QDate>
 #include <QDateTime>

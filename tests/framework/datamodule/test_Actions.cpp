@@ -1,10 +1,10 @@
 // The action list of the main data module: names, classes, categories, captions, hints, images
 // and shortcuts, and the standard edit and dataset actions at work.
 
-#include "DataM.h"
 #include "DialogRecorder.h"
 #include "TempEnv.h"
-#include "dataset/DataSource.h"
+#include "framework/data/DataM.h"
+#include "platform/dataset/DataSource.h"
 
 #include "QtPrint.h"
 #include <QApplication>

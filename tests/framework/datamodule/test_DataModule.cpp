@@ -1,13 +1,13 @@
 // The main data module: the global instance, the digit settings, linking datasets to providers,
 // the delete log lines and the contact-state checks, on the demo head office (SQLite, MariaDB).
 
-#include "DataM.h"
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "TempEnv.h"
-#include "ZShData.h"
-#include "ZuvelSys.h"
+#include "framework/data/DataM.h"
+#include "share/SQLFunc.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
 
 #include "QtPrint.h"
 #include <QApplication>

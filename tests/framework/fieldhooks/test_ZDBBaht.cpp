@@ -1,11 +1,11 @@
-#include "ZDBBaht.h"
+#include "framework/data/ZDBBaht.h"
 
 #include "QtPrint.h"
 #include "Raised.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZShData.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/VerInfo.h"
+#include "share/ZShData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The station table set for a date, the sale key, the three line readers with their statements,
 // the print structure and stamping the sale, on the demo station databases.
 
-#include "PosDataI.h"
 #include "PosTestDb.h"
+#include "invoice/sale/PosDataI.h"
 
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // failure path.
 
 #include "PosTestDb.h"
-#include "Prepare01.h"
+#include "invoice/sale/Prepare01.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

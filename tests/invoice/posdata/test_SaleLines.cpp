@@ -2,10 +2,10 @@
 // split, normal and promotion totals, line prices and discounts, line filters) and the list the
 // main form shows; the printed-lines layout loaded as it is.
 
-#include "PosDataI.h"
 #include "PosTestDb.h"
-#include "Prepare01.h"
-#include "SaleLines.h"
+#include "invoice/sale/PosDataI.h"
+#include "invoice/sale/Prepare01.h"
+#include "invoice/sale/SaleLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "QtPrint.h"
-#include "core/Cp874.h"
+#include "platform/core/Cp874.h"
 
 #include <QTemporaryDir>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "QtPrint.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

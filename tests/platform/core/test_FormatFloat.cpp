@@ -1,5 +1,5 @@
 #include "QtPrint.h"
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // XML data packets: every field type round trip, change log, nested rows, escapes, refusals and
 // row-by-row streaming.
-#include "dataset/DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,6 @@
+#include "CupsServer.h"
 #include "TempEnv.h"
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,3 +157,86 @@ TEST(Cups, PrinterNamesWithoutAServer) {
 }
 
 } // namespace
+
+// ---- through the private CUPS daemon of the test command ----
+
+namespace {
+
+class CupsDaemon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto found = zvtest::cupsServerFromEnv();
+        ASSERT_TRUE(found.has_value())
+            << "the private CUPS daemon is missing: run scripts/test (CUPS_SERVER, ZUVEL_TEST_CUPS_DIR)";
+        server = *found;
+    }
+    zvtest::CupsServer server;
+};
+
+QByteArray LargeJob() {
+    QByteArray bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += char((i * 7) % 256);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(CupsDaemon, RawQueueGetsEveryByteAndTheJobCompletes) {
+    TCupsPrintSink sink(server.socket, 15000);
+    for (const QByteArray& job : {JobBytes(), LargeJob()}) {
+        const RawPrintResult r = sink.PrintRaw(QStringLiteral("rawq"), QStringLiteral("Zfrmintf - 1"), job);
+        ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
+        EXPECT_EQ(r.jobState, CupsJobState::Completed);
+        EXPECT_GT(r.jobId, 0);
+        const auto captured = zvtest::cupsCapturedJob(server, r.jobId);
+        ASSERT_TRUE(captured.has_value());
+        EXPECT_EQ(captured->size(), job.size());
+        EXPECT_TRUE(*captured == job);
+    }
+}
+
+TEST_F(CupsDaemon, DefaultServerAndPrinterFromTheEnvironment) {
+    zvtest::TempEnv env;
+    // Unset, not empty: libcups takes an empty LPDEST for a printer name. TempEnv restores them.
+    for (const char* var : {"LPDEST", "PRINTER"}) {
+        env.setEnv(var, QString());
+        qunsetenv(var);
+    }
+    EXPECT_EQ(DefaultPrinterName(), QStringLiteral("rawq"));
+    EXPECT_TRUE(PrinterNames().contains(QStringLiteral("failq")));
+    const RawPrintResult r =
+        PrintRawJob(QString(), QStringLiteral("title"), QByteArray("\x1B@default\r\n", 11));
+    ASSERT_TRUE(r.ok()) << r.errorText.toStdString();
+    EXPECT_EQ(zvtest::cupsCapturedJob(server, r.jobId).value_or("<none>"),
+              QByteArray("\x1B@default\r\n", 11));
+}
+
+TEST_F(CupsDaemon, AFailingDeviceIsReportedNotTakenForSuccess) {
+    TCupsPrintSink sink(server.socket, 15000);
+    const RawPrintResult r = sink.PrintRaw(QStringLiteral("failq"), QStringLiteral("job"), JobBytes());
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, RawPrintStatus::Failed);
+    EXPECT_EQ(r.jobState, CupsJobState::Aborted);
+    EXPECT_GT(r.jobId, 0);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("aborted"))) << r.errorText.toStdString();
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("cannot write"))) << r.errorText.toStdString();
+}
+
+TEST_F(CupsDaemon, AJobThatDoesNotFinishInTheWaitIsQueuedNotOk) {
+    TCupsPrintSink sink(server.socket, 300);
+    const RawPrintResult r = sink.PrintRaw(QStringLiteral("heldq"), QStringLiteral("job"), QByteArray("x"));
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, RawPrintStatus::Queued);
+    EXPECT_EQ(r.jobState, CupsJobState::Pending);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("still pending"))) << r.errorText.toStdString();
+}
+
+TEST_F(CupsDaemon, AnUnknownQueueIsPrinterNotFound) {
+    TCupsPrintSink sink(server.socket, 5000);
+    const RawPrintResult r =
+        sink.PrintRaw(QStringLiteral("no-such-queue"), QStringLiteral("job"), QByteArray("x"));
+    EXPECT_EQ(r.status, RawPrintStatus::PrinterNotFound);
+    EXPECT_EQ(r.jobId, 0);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("no-such-queue"))) << r.errorText.toStdString();
+}

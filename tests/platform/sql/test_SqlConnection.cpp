@@ -3,7 +3,7 @@
 #include "QtPrint.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
-#include "sql/SqlQuery.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ TEST_P(SqlConnectionTest, TablesKeysAndColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlConnectionTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 class MariaDbSessionTest : public DatabaseTest {};
 
@@ -257,8 +257,7 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
     EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
     zvtest::TempEnv env;

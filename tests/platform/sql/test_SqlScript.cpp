@@ -1,4 +1,4 @@
-#include "sql/SqlScript.h"
+#include "platform/sql/SqlScript.h"
 
 #include "QtPrint.h"
 

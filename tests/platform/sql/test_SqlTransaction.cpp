@@ -1,7 +1,7 @@
 // Scoped units of work: started or joined, committed on request, rolled back at scope exit.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/sql/SqlTransaction.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "ZDate.h"
+#include "share/ZDate.h"
 
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "share/ZuvelSys.h"
 
 #include <array>
 #include <cmath>

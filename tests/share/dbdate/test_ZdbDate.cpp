@@ -1,12 +1,12 @@
-#include "ZdbDate.h"
+#include "share/ZdbDate.h"
 
 #include "QtPrint.h"
 #include "Raised.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/EditMask.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/EditMask.h"
+#include "share/ZShData.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,14 +4,14 @@
 #include "DialogRecorder.h"
 #include "SourceFiles.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZFiles.h"
-#include "ZShData.h"
-#include "ZuvelSys.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "registry/Registry.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/registry/Registry.h"
+#include "share/VerInfo.h"
+#include "share/ZFiles.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
 
 #include <QCoreApplication>
 #include <QDir>

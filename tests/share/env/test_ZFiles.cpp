@@ -1,11 +1,11 @@
-#include "ZFiles.h"
+#include "share/ZFiles.h"
 
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "print/RawPrint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The connection and SQL routines on SQLite and MariaDB, set up through DConnect.ini.
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "TempEnv.h"
 #include "TestDatabases.h"
-#include "ZDbLog.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/SQLFunc.h"
+#include "share/ZDbLog.h"
+#include "share/ZShData.h"
 
 #include <QFile>
 #include <functional>

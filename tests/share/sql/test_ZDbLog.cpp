@@ -1,12 +1,12 @@
 // The database log: line layout byte for byte, monthly roll-over and its names.
 #include "DialogRecorder.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZDbLog.h"
-#include "ZShData.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "share/VerInfo.h"
+#include "share/ZDbLog.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "TempEnv.h"
-#include "ZStrList.h"
+#include "share/ZStrList.h"
 
 #include <gtest/gtest.h>
 
