@@ -3,9 +3,9 @@
 // date, a date column holding a date-time, single-precision floats, padded text).
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 
