@@ -148,7 +148,10 @@ Store Store::FromText(const QString& text) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = &store.Make(SplitPath(line.mid(1, line.size() - 2).toString()));
+            // A key deeper than the registry allows is ignored with its values (the tree is
+            // walked recursively).
+            const QStringList path = SplitPath(line.mid(1, line.size() - 2).toString());
+            current = path.size() <= MaxKeyDepth ? &store.Make(path) : nullptr;
             continue;
         }
         if (!current)

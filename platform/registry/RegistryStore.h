@@ -39,6 +39,9 @@ struct Key {
 
 bool SameName(const QString& a, const QString& b);
 
+// The deepest key a file may hold, as in the Windows registry; deeper keys are ignored.
+constexpr int MaxKeyDepth = 512;
+
 class Store {
 public:
     // Reads the file; a missing or unreadable file gives an empty tree.
