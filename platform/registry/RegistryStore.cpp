@@ -19,7 +19,7 @@ QString Escape(const QString& s, bool isName) {
     out.reserve(s.size());
     for (QChar c : s) {
         const bool special = c.unicode() < 0x20 || c == u'%' || c.unicode() == 0x7F ||
-                             (isName && (c == u'[' || c == u']' || c == u'='));
+                             (isName && (c == u'[' || c == u']' || c == u'=' || c == u'\\'));
         if (special)
             out += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else

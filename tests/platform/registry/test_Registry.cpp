@@ -288,4 +288,18 @@ TEST(Registry, KeysDeeperThanTheRegistryAllowsAreIgnored) {
     EXPECT_EQ(reg.ReadString(QStringLiteral("Deepest")), QStringLiteral("2"));
 }
 
+TEST(Registry, AKeyNameHoldingABackslashStaysOneKey) {
+    zvtest::TempEnv env;
+    // "%5C" in a key name is a backslash inside the name, not a separator.
+    env.writeFile(QStringLiteral("config/QZV/registry.ini"), "[Software\\A%5Cb]\nstring Name=value\n");
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\A\\b")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Other"), true));
+    reg.WriteString(QStringLiteral("N"), QStringLiteral("1")); // the file is written again
+    reg.CloseKey();
+    const QByteArray text = ReadBytes(env.path(QStringLiteral("config/QZV/registry.ini")));
+    EXPECT_TRUE(text.contains("[Software\\A%5Cb]\nstring Name=value\n")) << text.constData();
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\A\\b")));
+}
+
 } // namespace
