@@ -43,6 +43,11 @@ def column_default(kind):
     return ""
 
 
+def unique_word(index):
+    # An index given as (suffix, columns, "unique") admits each combination of values once.
+    return "UNIQUE " if len(index) > 2 and index[2] == "unique" else ""
+
+
 def table_ddl(dialect, name, columns, indexes):
     lines = []
     for i, (col, kind) in enumerate(columns):
@@ -54,13 +59,15 @@ def table_ddl(dialect, name, columns, indexes):
     tail = ""
     if dialect == "mariadb":
         # Indexes inside the table statement: one statement per table is much faster on InnoDB.
-        for suffix, cols in indexes:
-            lines.append("  KEY X%s_%s (%s)" % (name, suffix, ", ".join(cols)))
+        for index in indexes:
+            suffix, cols = index[0], index[1]
+            lines.append("  %sKEY X%s_%s (%s)" % (unique_word(index), name, suffix, ", ".join(cols)))
         tail = " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci"
     out = "CREATE TABLE %s (\n%s\n)%s;\n" % (name, ",\n".join(lines), tail)
     if dialect != "mariadb":
-        for suffix, cols in indexes:
-            out += "CREATE INDEX X%s_%s ON %s (%s);\n" % (name, suffix, name, ", ".join(cols))
+        for index in indexes:
+            suffix, cols = index[0], index[1]
+            out += "CREATE %sINDEX X%s_%s ON %s (%s);\n" % (unique_word(index), name, suffix, name, ", ".join(cols))
     return out
 
 
