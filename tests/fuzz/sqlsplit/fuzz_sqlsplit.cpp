@@ -1,5 +1,5 @@
-// The statement splitter and the literal escaping of the connection layer: any script splits; a value escaped for any
-// database is one literal that its own characters cannot end.
+// The connection layer's statement splitter and literal escaping: any script splits; a value
+// escaped for any database is one literal that its own characters cannot end.
 #include "FuzzSupport.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlScript.h"
