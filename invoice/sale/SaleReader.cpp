@@ -116,9 +116,10 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
         }
         State.StationNo = PshNo.left(4);
         State.SaleDate = SaleDate;
-        State.VatRate = GetVatRate(m_conn, SaleDate);
-
         QString error;
+        State.VatRate = GetVatRate(m_conn, SaleDate, error);
+        if (!error.isEmpty())
+            return fail(Format(kReadError, {error}));
         State.TableSuffix = m_pos.GetPosTable(m_conn, State.StationNo, SaleDate, error);
         if (!error.isEmpty())
             return fail(Format(kReadError, {error}));
@@ -134,10 +135,13 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
         DisConnectDBMS(m_conn);
 
         const TSaleState kept = State;
-        const bool loaded = Settings.PosDateType == 1
-                                ? Lines.LoadPreparedLines(FullTInv, Files.SaleFile)
-                                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile,
-                                                       m_firstSaleField, State.VatRate, Settings.DataFilter);
+        const bool loaded =
+            Settings.PosDateType == 1
+                ? Lines.LoadPreparedLines(FullTInv, Files.SaleFile, error)
+                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile, m_firstSaleField,
+                                       State.VatRate, Settings.DataFilter, error);
+        if (!loaded)
+            MessageDlg(error, mtError, mbOK);
         State = kept;
         State.SaleLoaded = loaded;
         State.StoredFullInvNo = Lines.StoredFullInvNo;
