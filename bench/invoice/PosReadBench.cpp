@@ -513,7 +513,7 @@ void BM_Query(benchmark::State& state, Backend b) {
         zv::TSQLQuery query(&conn);
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
-        pos.OpenSaleLines(conn, sfx, key, 2, false, query, provider, lines);
+        pos.OpenSaleLines(conn, sfx, key, 2, false, query, provider, lines, error);
         rows += lines.RecordCount();
     }
     state.counters["lines/sale"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
@@ -533,7 +533,7 @@ void BM_Files(benchmark::State& state, Backend b) {
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
         pos.OpenSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, no, error), 2, false, query, provider,
-                          lines);
+                          lines, error);
         state.ResumeTiming();
         lines.SaveToFile(saleFile);
         zv::TClientDataSet saleBack;
