@@ -513,7 +513,7 @@ void BM_Query(benchmark::State& state, Backend b) {
         zv::TSQLQuery query(&conn);
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
-        pos.OpenSaleLines(conn, sfx, key, 2, false, query, provider, lines);
+        pos.OpenSaleLines(conn, sfx, key, 2, false, query, provider, lines, error);
         rows += lines.RecordCount();
     }
     state.counters["lines/sale"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
@@ -533,7 +533,7 @@ void BM_Files(benchmark::State& state, Backend b) {
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
         pos.OpenSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, no, error), 2, false, query, provider,
-                          lines);
+                          lines, error);
         state.ResumeTiming();
         lines.SaveToFile(saleFile);
         zv::TClientDataSet saleBack;
@@ -570,10 +570,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, std::pair<double, double>> times; // real, CPU
 };
 
 } // namespace
@@ -640,10 +640,13 @@ int main(int argc, char** argv) {
     for (const char* n : kBackendNames) {
         const auto road = reporter.times.find(std::string("road/") + n);
         const auto floor = reporter.times.find(std::string("floor/") + n);
-        if (road == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0)
+        if (road == reporter.times.end() || floor == reporter.times.end() || floor->second.first <= 0 ||
+            floor->second.second <= 0)
             continue;
-        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (target 2.00)\n", n, road->second,
-                    floor->second, road->second / floor->second);
+        const auto [roadReal, roadCpu] = road->second;
+        const auto [floorReal, floorCpu] = floor->second;
+        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (target 2.00); CPU %.1f / %.1f us\n", n,
+                    roadReal, floorReal, roadReal / floorReal, roadCpu, floorCpu);
     }
     benchmark::Shutdown();
     // Connections go before the application object.

@@ -146,15 +146,22 @@ std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& Table
     }
 }
 
-void TPosDataIntf::OpenSaleLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+bool TPosDataIntf::OpenSaleLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                                  std::int32_t DataFilter, bool English, TSQLQuery& Query,
-                                 TDataSetProvider& Provider, TClientDataSet& Lines) {
-    Query.SetSQLConnection(&Conn);
-    Provider.SetDataSet(&Query);
-    Provider.Options = zv::TProviderOptions{zv::poReadOnly, zv::poAllowCommandText};
-    TZuvelDbPost::SetDataBaseProvider(Lines, Provider);
-    Lines.CommandText = SaleLinesSQL(TableSuffix, SaleKey, DataFilter, English).join(kLineBreak);
-    Lines.Open();
+                                 TDataSetProvider& Provider, TClientDataSet& Lines, QString& ErrorText) {
+    ErrorText.clear();
+    try {
+        Query.SetSQLConnection(&Conn);
+        Provider.SetDataSet(&Query);
+        Provider.Options = zv::TProviderOptions{zv::poReadOnly, zv::poAllowCommandText};
+        TZuvelDbPost::SetDataBaseProvider(Lines, Provider);
+        Lines.CommandText = SaleLinesSQL(TableSuffix, SaleKey, DataFilter, English).join(kLineBreak);
+        Lines.Open();
+        return true;
+    } catch (const zv::Exception& e) {
+        ErrorText = e.Message();
+        return false;
+    }
 }
 
 bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
@@ -166,7 +173,9 @@ bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, s
         TSQLQuery query(&Conn);
         TDataSetProvider provider(QStringLiteral("pvPosData"));
         TClientDataSet lines(QStringLiteral("cdsPosData"));
-        OpenSaleLines(Conn, TableSuffix, SaleKey, DataFilter, English, query, provider, lines);
+        if (!OpenSaleLines(Conn, TableSuffix, SaleKey, DataFilter, English, query, provider, lines,
+                           ErrorText))
+            return false;
         lines.SaveToFile(FileName);
         const bool active = lines.Active();
         lines.Close();

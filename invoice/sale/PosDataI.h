@@ -36,11 +36,11 @@ public:
 
     // Opens the sale's lines (header, line, goods, SKU, station, price tag and unit columns) into
     // Lines through Query and a read-only Provider that the caller keeps until Lines closes, by
-    // the line filter (1: till lines only, 2: lines in force only, other: both). Errors pass to
-    // the caller.
-    void OpenSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+    // the line filter (1: till lines only, 2: lines in force only, other: both). A failing query
+    // gives False with its message in ErrorText.
+    bool OpenSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                        std::int32_t DataFilter, bool English, zv::TSQLQuery& Query,
-                       zv::TDataSetProvider& Provider, zv::TClientDataSet& Lines);
+                       zv::TDataSetProvider& Provider, zv::TClientDataSet& Lines, QString& ErrorText);
     // Opens the lines and saves them to the file. Never raises: a failure gives False with the
     // message in ErrorText (cleared on success).
     bool ReadSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,

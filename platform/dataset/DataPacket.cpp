@@ -580,6 +580,7 @@ struct TDataPacketReader::Impl {
     struct Level {
         const std::vector<TPacketField>* fields = nullptr;
         QHash<QString, int> byAttr;
+        std::vector<QString> attrs;                   // by field position
         std::vector<std::unique_ptr<Level>> children; // per field (nested only)
     };
     Level root;
@@ -600,7 +601,8 @@ struct TDataPacketReader::Impl {
         level.fields = &fields;
         level.children.resize(fields.size());
         for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
-            level.byAttr.insert(rowAttrOf(fields[i], i), i);
+            level.attrs.push_back(rowAttrOf(fields[i], i));
+            level.byAttr.insert(level.attrs.back(), i);
             if (fields[i].DataType == ftDataSet) {
                 level.children[i] = std::make_unique<Level>();
                 buildLevel(*level.children[i], fields[i].Children);
@@ -660,20 +662,28 @@ struct TDataPacketReader::Impl {
         row.Values.assign(fields.size(), TVariant::Null());
         row.Nested.assign(fields.size(), {});
         row.RowState = 0;
+        // Attributes come in field order as a rule: the next field's name is tried first.
+        std::size_t next = 0;
         for (const QXmlStreamAttribute& a : r.attributes()) {
-            const QString name = a.name().toString();
-            if (name == QStringLiteral("RowState")) {
+            const QStringView name = a.name();
+            if (name == u"RowState") {
                 bool ok = false;
                 row.RowState = a.value().toInt(&ok);
                 if (!ok)
                     damaged(QStringLiteral("bad RowState '%1'").arg(a.value().toString()));
                 continue;
             }
-            const auto it = level.byAttr.find(name);
-            if (it == level.byAttr.end() || fields[it.value()].DataType == ftDataSet)
-                damaged(QStringLiteral("a value of the unknown field '%1'").arg(name));
-            const TPacketField& f = fields[it.value()];
-            if (!parseValue(f, a.value().toString(), row.Values[it.value()]))
+            int index = -1;
+            if (next < level.attrs.size() && name == level.attrs[next]) {
+                index = static_cast<int>(next);
+            } else if (const auto it = level.byAttr.find(name.toString()); it != level.byAttr.end()) {
+                index = it.value();
+            }
+            if (index < 0 || fields[index].DataType == ftDataSet)
+                damaged(QStringLiteral("a value of the unknown field '%1'").arg(name.toString()));
+            next = static_cast<std::size_t>(index) + 1;
+            const TPacketField& f = fields[index];
+            if (!parseValue(f, a.value().toString(), row.Values[index]))
                 damaged(QStringLiteral("the value '%1' of field '%2' is not valid")
                             .arg(a.value().toString().left(40), f.Name));
         }

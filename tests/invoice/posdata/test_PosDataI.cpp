@@ -166,6 +166,15 @@ TEST_P(PosDataRead, FailingLookupsGiveTheirErrorText) {
     QString error;
     EXPECT_EQ(pos.GetSaleKey(db().conn(), u"9999"_s, u"000100000001"_s, error), -1);
     EXPECT_FALSE(error.isEmpty());
+    {
+        zv::TSQLQuery query(&db().conn());
+        zv::TDataSetProvider provider;
+        zv::TClientDataSet lines;
+        error.clear();
+        EXPECT_FALSE(pos.OpenSaleLines(db().conn(), u"9999"_s, 1, 2, false, query, provider, lines, error));
+        EXPECT_TRUE(error.contains(u"9999"_s)) << error.toStdString();
+        EXPECT_FALSE(lines.Active());
+    }
     db().exec(u"DROP TABLE POSCONTROL"_s);
     error.clear();
     EXPECT_EQ(pos.GetPosTable(db().conn(), u"0001"_s, EncodeDate(2024, 3, 4), error), QString());

@@ -173,5 +173,28 @@ TEST_P(SaleReading, AFileThatCannotBeWrittenEndsInTheReadErrorAndDisconnects) {
     EXPECT_EQ(reader.State.SaleKey, -1);
 }
 
+// Failures of the layers below come back to the reader, which shows each once: a VAT rate that
+// cannot be read stops the read (no invoice on a rate guessed), and a print file gone since it was
+// built leaves the sale unloaded with the file named.
+TEST_P(SaleReading, FailuresBelowAreShownOnceByTheReader) {
+    ASSERT_TRUE(read(QStringLiteral("000100000001"), kMarch)) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::remove(files.PrintFile));
+    EXPECT_FALSE(read(QStringLiteral("000100000002"), kMarch));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().at(0).contains(QStringLiteral("FullTInv.cds")))
+        << boxes.texts().at(0).toStdString();
+    EXPECT_FALSE(reader.State.SaleLoaded);
+    EXPECT_FALSE(conn.Connected());
+
+    connect->open(QStringLiteral("Pos-0001"))->ExecuteDirect(QStringLiteral("DROP TABLE VATRATE"));
+    EXPECT_FALSE(read(QStringLiteral("000100000001"), kMarch));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().at(0).startsWith(QStringLiteral("พบข้อผิดพลาด ")));
+    EXPECT_TRUE(boxes.texts().at(0).contains(QStringLiteral("VATRATE"), Qt::CaseInsensitive))
+        << boxes.texts().at(0).toStdString();
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_EQ(reader.State.SaleKey, -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, SaleReading, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
                          zvtest::BackendNamer());
