@@ -204,9 +204,10 @@ RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QStrin
             QStringLiteral("The print job was %1 (%2)%3").arg(StateName(status.state), where, reason);
         break;
     case CupsJobState::Unknown:
-        result.status = RawPrintStatus::Failed;
-        result.errorText =
-            QStringLiteral("The state of the print job is unknown (%1): %2").arg(where, LastCupsError());
+        // Handed over whole, but the server keeps no record of it (job history off): not confirmed.
+        result.status = RawPrintStatus::Queued;
+        result.errorText = QStringLiteral("The print job was handed over but its state is unknown (%1): %2")
+                               .arg(where, LastCupsError());
         break;
     default:
         result.status = RawPrintStatus::Queued;
