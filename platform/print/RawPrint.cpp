@@ -276,6 +276,27 @@ RawPrintResult TRawPrintDispatcher::PrintRaw(const QString& printerName, const Q
     return (IsPathPrinter(name) ? m_path : m_cups)->PrintRaw(name, jobTitle, data);
 }
 
+CupsJobOutcome WaitForLatestCupsJob(const QString& queue, qint64 since, int waitMs, const QString& server) {
+    CupsJobOutcome outcome;
+    CupsConnection connection(server);
+    if (connection.failed())
+        return outcome;
+    const QByteArray name = queue.section(u'/', 0, 0).toUtf8();
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(connection.http(), &jobs, name.constData(), 1, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i) {
+        if (qint64(jobs[i].creation_time) >= since && jobs[i].id > outcome.jobId)
+            outcome.jobId = jobs[i].id;
+    }
+    cupsFreeJobs(count, jobs);
+    if (outcome.jobId == 0)
+        return outcome;
+    const JobStatus status = WaitForJob(connection.http(), outcome.jobId, std::max(0, waitMs));
+    outcome.state = status.state;
+    outcome.message = status.message;
+    return outcome;
+}
+
 bool IsPathPrinter(const QString& printerName) {
     return printerName.startsWith(u'/');
 }

@@ -99,6 +99,17 @@ TRawPrintSink* SetRawPrintSink(TRawPrintSink* sink);
 // RawPrintSink().PrintRaw(...).
 RawPrintResult PrintRawJob(const QString& printerName, const QString& jobTitle, const QByteArray& data);
 
+// The newest job of the current user on a CUPS queue created at or after `since` (seconds since
+// the epoch), with its state polled until final or waitMs has passed. For jobs that a printing
+// library handed to CUPS without telling their id. jobId 0 when there is none.
+struct CupsJobOutcome {
+    int jobId = 0;
+    CupsJobState state = CupsJobState::Unknown;
+    QString message; // the printer's or the job's message, when CUPS gives one
+};
+CupsJobOutcome WaitForLatestCupsJob(const QString& queue, qint64 since, int waitMs,
+                                    const QString& server = {});
+
 // CUPS's default destination: LPDEST, else PRINTER (either may be an absolute path), else the
 // lpoptions / server default; empty when there is none.
 QString DefaultPrinterName();

@@ -134,6 +134,18 @@ TEST_F(GraphicsTest, ADrawnJobReachesTheCupsQueue) {
     ASSERT_FALSE(found.isEmpty()) << "no captured PDF job with " << marker.toStdString();
     const QString text = PdfText(found);
     EXPECT_TRUE(Comparable(text).contains(Comparable(u"นมสดพาสเจอร์ไรส์"_s))) << text.toStdString();
+
+    // A queue whose device fails: the printer object says nothing, the run asks CUPS and fails.
+    ASSERT_TRUE(load(kDrawForm));
+    const TPrintOutcome failed = intf->Fill(*ds, lines, 2, u"failq"_s);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.contains(u"failq"_s)) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(u"cannot write"_s)) << failed.error.toStdString();
+    // A queue that refuses jobs: the printer object begins and ends without a job.
+    ASSERT_TRUE(load(kDrawForm));
+    const TPrintOutcome refused = intf->Fill(*ds, lines, 2, u"rejectq"_s);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, u"No print job reached the printer rejectq"_s);
 }
 
 } // namespace
