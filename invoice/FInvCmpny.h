@@ -2,14 +2,17 @@
 // What the invoice program reads for an invoice's tax rate and issuer: the VAT rate in force on
 // a date (table VATRATE) and the head office's company values (table COMPANYINFO).
 
-#include "ZShCmpny.h"
-#include "core/Currency.h"
-#include "core/DateTime.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlConnection.h"
+#include "share/CmpnyRow.h"
 
 // The rate in percent of the period covering the date with the earliest start; 7 when no period
-// covers it. A failing query is shown, gives 7 and sets *Ok false (true otherwise).
-zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, bool* Ok = nullptr);
+// covers it. A failing query shows nothing: it gives 7 with the driver's message in ErrorText
+// (cleared on success), for the caller to show.
+zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, QString& ErrorText);
+// Its statement, the date as the dialect's date literal.
+QString VatRateSQL(zv::TDateTime Date);
 
 // The company values of the invoice program: empty at start, kept for the rest of the run.
 extern TCompanyInfo InvCompanyValues;

@@ -1,8 +1,8 @@
-#include "FInvIni.h"
+#include "invoice/FInvIni.h"
 
-#include "ZStrList.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZStrList.h"
 
 namespace {
 const QString kConfig = QStringLiteral("Config");

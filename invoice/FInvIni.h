@@ -2,7 +2,7 @@
 // ZFullInv.ini of the program folder: the invoice program's settings. The dialog writes the
 // [Config] section; [Report], the report sections and [Option] are prepared with a text editor.
 
-#include "ini/IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QString>
 #include <QStringList>

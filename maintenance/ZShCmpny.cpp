@@ -1,16 +1,16 @@
-#include "ZShCmpny.h"
+#include "maintenance/ZShCmpny.h"
 
-#include "SQLFunc.h"
-#include "ZDbLog.h"
-#include "ZDbPost.h"
-#include "core/Clock.h"
-#include "core/Cp874.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetErrors.h"
-#include "dataset/DataSetProvider.h"
-#include "dialogs/Dialogs.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetErrors.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZDbLog.h"
+#include "share/ZDbPost.h"
 
 QString ThaiCompanyName;
 QString ThaiAddress_1;
@@ -117,38 +117,6 @@ const QString kPasswordKey = QStringLiteral("ZกVขLคQง");
 const QString kUserNameKey = QStringLiteral("QกZขVคLงSจYฉTชK");
 
 } // namespace
-
-bool ReadCompanyRow(TSQLConnection& Conn, TCompanyInfo& Info) {
-    TSQLQuery query(&Conn);
-    RunSQL(query, QStringLiteral("SELECT * FROM COMPANYINFO WHERE CMPNY_CODE = 1"), true);
-    if (!query.Active() || query.Eof())
-        return false;
-    try {
-        auto text = [&query](const char* name) {
-            return query.FieldByName(QString::fromLatin1(name)).AsString();
-        };
-        TCompanyInfo row;
-        row.ThaiCompanyName = text("CMPNY_TCOMPANYNAME");
-        row.ThaiAddress_1 = text("CMPNY_TADDRESS_1");
-        row.ThaiAddress_2 = text("CMPNY_TADDRESS_2");
-        row.ThaiAddress_3 = text("CMPNY_TADDRESS_3");
-        row.EngCompanyName = text("CMPNY_ECOMPANYNAME");
-        row.EngAddress_1 = text("CMPNY_EADDRESS_1");
-        row.EngAddress_2 = text("CMPNY_EADDRESS_2");
-        row.EngAddress_3 = text("CMPNY_EADDRESS_3");
-        row.TelNo = text("CMPNY_TELNO");
-        row.Fax = text("CMPNY_FAX");
-        row.Post = text("CMPNY_POST");
-        row.TaxID = text("CMPNY_TAXID");
-        const TSQLField* regNo = query.FindField(QStringLiteral("CMPNY_REG_NO"));
-        row.RegNo = regNo ? regNo->AsString() : row.TaxID;
-        Info = row;
-    } catch (const std::exception& e) {
-        showError(e);
-        return false;
-    }
-    return true;
-}
 
 void ClearCompanyInfo() {
     ThaiCompanyName = QStringLiteral("บริษัท ตัวอย่าง จำกัด");

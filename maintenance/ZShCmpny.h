@@ -3,7 +3,8 @@
 // register of logged-in programs (table ZUVELCURRENTUSER) and the fixed-width scrambles of a user
 // name and a password.
 
-#include "sql/SqlConnection.h"
+#include "platform/sql/SqlConnection.h"
+#include "share/CmpnyRow.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,27 +25,6 @@ extern QString CompanyPost;
 extern QString CompanyTaxID;
 extern QString CompanyBranchNo; // no routine here fills it
 extern QString CompanyRegNo;
-
-// The values of one COMPANYINFO row.
-struct TCompanyInfo {
-    QString ThaiCompanyName;
-    QString ThaiAddress_1;
-    QString ThaiAddress_2;
-    QString ThaiAddress_3;
-    QString EngCompanyName;
-    QString EngAddress_1;
-    QString EngAddress_2;
-    QString EngAddress_3;
-    QString TelNo;
-    QString Fax;
-    QString Post;
-    QString TaxID;
-    QString RegNo; // CMPNY_REG_NO, or the tax id when the table has no such column
-};
-
-// Reads "SELECT * FROM COMPANYINFO WHERE CMPNY_CODE = 1" through RunSQL, errors shown. True and
-// the values filled when the row came back; false (values untouched) without a row or on an error.
-bool ReadCompanyRow(zv::TSQLConnection& Conn, TCompanyInfo& Info);
 
 // The two names become sample names; every other global but CompanyBranchNo becomes empty.
 void ClearCompanyInfo();

@@ -1,8 +1,8 @@
-#include "FileInfo.h"
+#include "share/FileInfo.h"
 
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "core/VersionInfo.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/VersionInfo.h"
 
 #include <QFile>
 #include <QStringList>

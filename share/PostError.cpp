@@ -1,4 +1,4 @@
-#include "PostError.h"
+#include "share/PostError.h"
 
 #include "ui_PostError.h"
 

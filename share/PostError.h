@@ -3,8 +3,8 @@
 // before a retry. The same dialog, with the reconcile actions, serves refused changes during
 // apply. Its content comes from TPostErrorModel, which works without a window.
 
-#include "dataset/ClientDataSet.h"
-#include "dialogs/Dialogs.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
 #include <QString>

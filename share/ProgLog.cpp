@@ -1,8 +1,8 @@
-#include "ProgLog.h"
+#include "share/ProgLog.h"
 
-#include "VerInfo.h"
-#include "core/Clock.h"
-#include "core/SysUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "share/VerInfo.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

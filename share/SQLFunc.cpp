@@ -1,13 +1,14 @@
-#include "SQLFunc.h"
+#include "share/SQLFunc.h"
 
-#include "ZDbLog.h"
-#include "ZString.h"
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dbxConf.h"
-#include "dialogs/Dialogs.h"
-#include "sql/SqlScript.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlScript.h"
+#include "platform/sql/SqlTransaction.h"
+#include "share/ZDbLog.h"
+#include "share/ZString.h"
+#include "share/dbxConf.h"
 
 #include <QFileInfo>
 #include <memory>
@@ -40,22 +41,9 @@ QString linesText(const QStringList& lines) {
     return text;
 }
 
-TTransactionDesc nextTransaction() {
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    desc.IsolationLevel = xilREADCOMMITTED;
-    return desc;
-}
-
-// Rolls back the transaction this routine started; a failing rollback adds nothing to report.
-void rollbackStarted(TSQLConnection& conn, const TTransactionDesc& desc, bool started) {
-    if (!started)
-        return;
-    try {
-        conn.Rollback(desc);
-    } catch (const std::exception&) {
-    }
+// A transaction of its own for one routine, its id the next value of ZuvelTranactionId.
+TSqlTransaction ownTransaction(TSQLConnection& conn) {
+    return TSqlTransaction(conn, TTransactionJoin::Refuse, &ZuvelTranactionId);
 }
 
 void setUp(TSQLConnection& conn, const QString& name) {
@@ -146,19 +134,15 @@ bool RunExecSQL(TSQLConnection& Conn, const QString& SQL, bool ShowError) {
     QString text = Trim(SQL);
     if (text.isEmpty())
         return false;
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction = ownTransaction(Conn);
         const qsizetype end = SqlFindStatementEnd(text);
         if (end >= 0)
             text.truncate(end);
         Conn.ExecuteDirect(text);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         if (ShowError)
             showStatementError(messageOf(e), SQL);
         return false;
@@ -169,16 +153,12 @@ bool RunExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowErr
     if (Lines.isEmpty())
         return false;
     const QString statement = assembleStatement(Lines);
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction = ownTransaction(Conn);
         Conn.ExecuteDirect(statement);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         if (ShowError)
             showStatementError(messageOf(e), linesText(Lines));
         return false;
@@ -196,17 +176,23 @@ bool RunMultipleExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool
 bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowError) {
     if (Lines.isEmpty())
         return true;
-    const TTransactionDesc desc = nextTransaction();
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
-        for (const QString& statement : SqlSplitStatements(Lines))
+        const QStringList statements = SqlSplitStatements(Lines);
+        // MariaDB commits on its own at data definition: such a script cannot be one transaction,
+        // so it is refused before anything runs rather than reported as rolled back.
+        if (Conn.DriverKind() == TDriverKind::MySql)
+            for (const QString& statement : statements)
+                if (SqlCommitsImplicitlyOnMariaDb(statement))
+                    throw EDatabaseError(
+                        QStringLiteral("The statement \"%1\" commits on its own on MariaDB, so the script "
+                                       "cannot run in one transaction; nothing of it was run")
+                            .arg(statement.section(QStringLiteral("\r\n"), 0, 0).left(80)));
+        TSqlTransaction transaction = ownTransaction(Conn);
+        for (const QString& statement : statements)
             Conn.ExecuteDirect(statement);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        rollbackStarted(Conn, desc, started);
         const QString error = messageOf(e);
         const QString f1 = QStringLiteral("<SqlFunc>");
         const QString f2 = QStringLiteral("<ExecSQLBatch>");

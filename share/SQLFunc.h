@@ -2,9 +2,9 @@
 // Opening named connections and running SQL: read queries, statements each in their own
 // transaction with a Thai error report, scripts, and small single-value queries.
 
-#include "core/DateTime.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +34,9 @@ bool RunExecSQL(zv::TSQLConnection& Conn, const QString& SQL, bool ShowError);
 bool RunExecSQLList(zv::TSQLConnection& Conn, const QStringList& Lines, bool ShowError);
 // Every ";"-separated statement of the script in its own transaction; true when all succeeded.
 bool RunMultipleExecSQLList(zv::TSQLConnection& Conn, const QStringList& Lines, bool ShowError);
-// The whole script in one transaction; a failure is also written to the database log.
+// The whole script in one transaction; a failure is also written to the database log. On
+// MariaDB a script holding a statement that commits on its own (data definition and the like)
+// is refused as a failure before anything runs.
 bool RunExecSQLBatch(zv::TSQLConnection& Conn, const QStringList& Lines, bool ShowError);
 
 // Single values of the first row: column RECORDCOUNT, MYDATA, CURRENTDATETIME of the caller's SQL.
@@ -59,6 +61,3 @@ QString SQLOrderBy(const QString& FieldText, std::int32_t Descending);
 // The dataset is in edit or insert state.
 bool InEdit(const zv::TClientDataSet& DataSet);
 void EditDataSet(zv::TClientDataSet& DataSet);
-
-// Replication stamps, database identity and access rights of the same unit.
-#include "SQLFuncRpl.h"

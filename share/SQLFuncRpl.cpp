@@ -1,14 +1,14 @@
-#include "SQLFuncRpl.h"
+#include "share/SQLFuncRpl.h"
 
-#include "SQLFunc.h"
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dataset/DataSetErrors.h"
-#include "dialogs/Dialogs.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
+#include "share/SQLFunc.h"
 
 #include <QThread>
-#include <atomic>
 #include <optional>
 
 using namespace zv;
@@ -27,22 +27,6 @@ QString messageOf(const std::exception& e) {
 
 QString stampText(std::int64_t n) {
     return Format(QStringLiteral("0%16.16d"), {n});
-}
-
-TTransactionDesc nextTransaction() {
-    // Concurrent callers each draw on their own connection; the counter is shared.
-    const std::int32_t id = std::atomic_ref<std::int32_t>(ZuvelTranactionId).fetch_add(1) + 1;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(id);
-    desc.IsolationLevel = xilREADCOMMITTED;
-    return desc;
-}
-
-void rollbackQuietly(TSQLConnection& conn, const TTransactionDesc& desc) {
-    try {
-        conn.Rollback(desc);
-    } catch (const std::exception&) {
-    }
 }
 
 // Outcome of one attempt at drawing a stamp.
@@ -104,30 +88,18 @@ QString drawStamp(TSQLConnection& conn, std::optional<std::int64_t> atLeast) {
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(static_cast<unsigned long>(attempt));
-        const TTransactionDesc desc = joined ? TTransactionDesc{} : nextTransaction();
-        bool started = false;
         try {
-            if (!joined) {
-                conn.StartTransaction(desc);
-                started = true;
-            }
+            TSqlTransaction transaction(conn, TTransactionJoin::Share, &ZuvelTranactionId);
             QString stamp;
             if (drawOnce(conn, atLeast, stamp, statement) == DrawResult::Stored) {
-                if (started)
-                    conn.Commit(desc);
+                transaction.Commit();
                 return stamp;
             }
             error = QStringLiteral("ZUVELSYNC was changed by another program");
-            if (started)
-                rollbackQuietly(conn, desc);
         } catch (const EConvertError&) {
-            if (started)
-                rollbackQuietly(conn, desc);
             throw;
         } catch (const std::exception& e) {
             error = messageOf(e);
-            if (started)
-                rollbackQuietly(conn, desc);
         }
     }
     MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError,

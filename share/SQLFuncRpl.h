@@ -1,7 +1,7 @@
 #pragma once
 // Replication stamps (ZUVELSYNC), database identity (ZUVELVERSION) and access rights (SCTYTAB).
 
-#include "sql/SqlConnection.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <cstdint>

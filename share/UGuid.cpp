@@ -1,4 +1,4 @@
-#include "UGuid.h"
+#include "share/UGuid.h"
 
 #include <QUuid>
 

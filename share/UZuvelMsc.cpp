@@ -1,10 +1,10 @@
-#include "UZuvelMsc.h"
+#include "share/UZuvelMsc.h"
 
-#include "ZString.h"
-#include "core/Clock.h"
-#include "core/Cp874.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZString.h"
 
 #include <QAction>
 #include <QMenu>

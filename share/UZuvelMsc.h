@@ -2,9 +2,9 @@
 // Small shared routines for variants read from datasets, numbers, zero-padded texts, delimited
 // fields and menus.
 
-#include "core/Currency.h"
-#include "core/DateTime.h"
-#include "core/Variant.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
 
 #include <QChar>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "VerInfo.h"
+#include "share/VerInfo.h"
 
-#include "FileInfo.h"
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "registry/Registry.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/registry/Registry.h"
+#include "share/FileInfo.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Per-user and machine-wide settings in the registry, form and tool-bar positions, the product's
 // data folder and a few process operations. Reached through MyZuvelRegistry.
 
-#include "core/Variant.h"
+#include "platform/core/Variant.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "ZDate.h"
+#include "share/ZDate.h"
 
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -437,6 +437,8 @@ std::int32_t TZuvelDate::LeapYearCOUNT(TDateTime later, TDateTime earlier) {
 }
 
 double TZuvelDate::ElapMonth(TDateTime later, TDateTime earlier) {
+    zv::CheckDateTime(later);
+    zv::CheckDateTime(earlier);
     const auto days = static_cast<std::int64_t>(std::trunc(later - earlier - LeapYearCOUNT(later, earlier)));
     const std::int64_t years = days / 365;
     return static_cast<double>(years * 12 + (days - years * 365) / 30);
@@ -447,8 +449,8 @@ namespace {
 // Steps from the earlier date by the length of its month while the step stays within later + 1.
 std::int32_t stepMonths(TZuvelDate& zd, TDateTime later, TDateTime& cursor) {
     std::int32_t months = 0;
-    if (!std::isfinite(later) || !std::isfinite(cursor))
-        return months;
+    zv::CheckDateTime(later);
+    zv::CheckDateTime(cursor);
     for (;;) {
         const TDateTime next = cursor + zd.DaysOfMonth(cursor);
         if (next > later + 1)
@@ -478,6 +480,8 @@ QString TZuvelDate::Elapymd(TDateTime later, TDateTime earlier) {
 std::int32_t TZuvelDate::ElapDateTimeInmin(TDateTime later, TDateTime earlier) {
     int hl = 0, nl = 0, sl = 0, msl = 0;
     int he = 0, ne = 0, se = 0, mse = 0;
+    zv::CheckDateTime(later);
+    zv::CheckDateTime(earlier);
     zv::DecodeTime(later, hl, nl, sl, msl);
     zv::DecodeTime(earlier, he, ne, se, mse);
     const auto days =

@@ -5,8 +5,8 @@
 // Callers go through the global reference: ZuvelDate->ShowDate(date, YearBase).
 // Weekdays run 1 = Sunday to 7 = Saturday.
 
-#include "ZShData.h" // YearBase, the era offset of displayed years
-#include "core/DateTime.h"
+#include "platform/core/DateTime.h"
+#include "share/ZShData.h" // YearBase, the era offset of displayed years
 
 #include <QString>
 #include <cstdint>

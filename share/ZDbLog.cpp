@@ -1,13 +1,13 @@
-#include "ZDbLog.h"
+#include "share/ZDbLog.h"
 
-#include "VerInfo.h"
-#include "ZShData.h"
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "share/VerInfo.h"
+#include "share/ZShData.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +43,9 @@ QString markerKey(const QString& alias) {
 }
 
 // Moves last month's file aside at the first write of a month. A file last written in the
-// current month stays where it is (another user or program already began this month's log);
-// without a stored month the file's own month names the archive.
+// current month stays where it is (another user or program already began this month's log).
+// The archive is named after the month the file was last written in, not after this user's
+// marker: other users may have written to it since.
 void rollOver(const QString& folder, const QString& alias, const QString& file) {
     const QString current = monthOf(Now());
     const QString stored = MyZuvelRegistry
@@ -57,8 +58,7 @@ void rollOver(const QString& folder, const QString& alias, const QString& file) 
     if (info.exists()) {
         const QString fileMonth = monthOf(fromQDateTime(info.lastModified()));
         if (fileMonth != current) {
-            const QString month = stored == kNoMonth ? fileMonth : stored;
-            QFile::rename(file, TZuvelDbLog::ArchiveFileName(folder, month)); // a failure is not reported
+            QFile::rename(file, TZuvelDbLog::ArchiveFileName(folder, fileMonth)); // a failure is not reported
         }
     }
     if (MyZuvelRegistry)

@@ -1,11 +1,11 @@
-#include "ZDbPost.h"
+#include "share/ZDbPost.h"
 
-#include "PostError.h"
-#include "ZShConst.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
-#include "ini/IniFile.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "share/PostError.h"
+#include "share/ZShConst.h"
 
 #include <QFileInfo>
 #include <memory>

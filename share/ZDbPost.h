@@ -6,10 +6,10 @@
 // The class holds no state; its methods are static. Call them as TZuvelDbPost::Method(...) or
 // through the global ZuvelDbPost, which is never created.
 
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <cstdint>

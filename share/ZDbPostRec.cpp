@@ -1,8 +1,8 @@
 // Record copying, key stamping and duplication of TZuvelDbPost.
 
-#include "ZDbPost.h"
+#include "share/ZDbPost.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <algorithm>
 

@@ -1,14 +1,15 @@
-#include "ZFiles.h"
+#include "share/ZFiles.h"
 
-#include "core/Clock.h"
-#include "core/SysUtils.h"
-#include "dialogs/Dialogs.h"
-#include "print/RawPrint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -200,6 +201,40 @@ void CopyAllFiles(const QString& source, const QString& target) {
     CopyDir(source, target, AllFiles, false);
 }
 
+namespace {
+
+// Copies into a temporary file beside the target and renames it over the target only when the
+// whole file was copied. The copy keeps the source's permissions and last-write time.
+bool copyOver(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), block.size());
+        if (n < 0 || (n > 0 && out.write(block.constData(), n) != n)) {
+            out.cancelWriting();
+            out.commit();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.commit())
+        return false;
+    QFile::setPermissions(to, in.permissions());
+    QFile copied(to);
+    if (copied.open(QIODevice::ReadWrite))
+        copied.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
+} // namespace
+
 void CopyDir(const QString& source, const QString& target, const QString& mask, bool withSubDir) {
     if (!QFileInfo(target).isDir())
         QDir().mkpath(target);
@@ -209,16 +244,8 @@ void CopyDir(const QString& source, const QString& target, const QString& mask, 
                 CopyDir(source + e.name + u'/', target + e.name + u'/', AllFiles, true);
             continue;
         }
-        const QString from = source + e.name;
-        const QString to = target + e.name;
-        if (QFileInfo::exists(to))
-            QFile::remove(to);
-        // A failed copy is not reported; the copy keeps the source's last-write time.
-        if (QFile::copy(from, to)) {
-            QFile copied(to);
-            if (copied.open(QIODevice::ReadWrite))
-                copied.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-        }
+        // A failed copy is not reported; the old target then stays as it was.
+        copyOver(source + e.name, target + e.name);
     }
 }
 

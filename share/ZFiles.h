@@ -2,8 +2,8 @@
 // Files and folders: listing, counting, copying and deleting trees, names, drives, size, time
 // and sending a file unchanged to the default printer. Folder arguments end with "/".
 
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 
 #include <QString>
 #include <QStringList>

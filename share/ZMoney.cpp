@@ -1,8 +1,8 @@
-#include "ZMoney.h"
+#include "share/ZMoney.h"
 
-#include "ZString.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZString.h"
 
 #include <cmath>
 #include <limits>

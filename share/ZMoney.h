@@ -4,7 +4,7 @@
 //
 // Callers go through the global reference: ZuvelMoney->Round_Baht(amount, TZuvelMoneyRound::mrNearBaht).
 
-#include "core/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QChar>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ZShConst.h"
+#include "share/ZShConst.h"
 
 #include <QStringView>
 #include <iterator>

@@ -1,19 +1,19 @@
-#include "ZShData.h"
+#include "share/ZShData.h"
 
-#include "UGuid.h"
-#include "VerInfo.h"
-#include "ZFiles.h"
-#include "ZShConst.h"
-#include "ZString.h"
-#include "ZuvelSys.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dbxConf.h"
-#include "dialogs/Dialogs.h"
-#include "ini/IniFile.h"
-#include "registry/Registry.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/sql/SqlConnection.h"
+#include "share/UGuid.h"
+#include "share/VerInfo.h"
+#include "share/ZFiles.h"
+#include "share/ZShConst.h"
+#include "share/ZString.h"
+#include "share/ZuvelSys.h"
+#include "share/dbxConf.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,7 +205,7 @@ std::int32_t registerMessage(const QString& name) {
 
 std::uint16_t digitSetting(const QString& name, const QString& def) {
     return static_cast<std::uint16_t>(
-        zv::StrToInt(MyZuvelRegistry->ReadRegistryString(QStringLiteral("Default"), QString(), name, def)));
+        zv::StrToInt(MyZuvelRegistry->ReadRegistryString(QString(), QStringLiteral("Default"), name, def)));
 }
 
 // The value as text inside the pattern's quoted literal.
@@ -258,11 +258,11 @@ std::int32_t SQLMonthNameFormat = 0;
 // ---- connection information
 
 void ReadDbmsConnectInfo(const QString& AliasName) {
-    const QString guid = MyZuvelRegistry->ReadRegistryString(QStringLiteral("Default"), QString(),
+    const QString guid = MyZuvelRegistry->ReadRegistryString(QString(), QStringLiteral("Default"),
                                                              QStringLiteral("UserGuid"), QString());
     if (guid.isEmpty()) {
         ZuvelCurrentGuid = GetGuid();
-        MyZuvelRegistry->WriteRegistryString(QStringLiteral("Default"), QString(), QStringLiteral("UserGuid"),
+        MyZuvelRegistry->WriteRegistryString(QString(), QStringLiteral("Default"), QStringLiteral("UserGuid"),
                                              ZuvelCurrentGuid);
     } else {
         ZuvelCurrentGuid = guid;
@@ -370,7 +370,7 @@ void SetEditMaskAndFormatStr() {
     const QString dataPath = MyZuvelRegistry->GetZuvelAppDataPath();
     forceFolder(Format(QStringLiteral("%sTemp/"), {dataPath}));
 
-    ScreencamPath = MyZuvelRegistry->ReadRegistryString(QStringLiteral("Default"), QString(),
+    ScreencamPath = MyZuvelRegistry->ReadRegistryString(QString(), QStringLiteral("Default"),
                                                         QStringLiteral("ScreencamPath"), QString());
     ZuvelAppDataPath = dataPath;
 

@@ -3,7 +3,7 @@
 // folders, the number formats, and the SQL dialect of the connected DBMS with the routines that
 // build SQL fragments from it. Main thread only; plain variables without locks.
 
-#include "core/DateTime.h"
+#include "platform/core/DateTime.h"
 
 #include <QString>
 #include <cstdint>

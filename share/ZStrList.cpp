@@ -1,33 +1,13 @@
-#include "ZStrList.h"
+#include "share/ZStrList.h"
 
-#include "core/Cp874.h"
-#include "core/SysUtils.h"
-#include "ini/IniFile.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniFile.h"
 
 #include <algorithm>
 
 namespace {
 
 TZuvelStrList theZuvelStrList;
-
-// A line the ini reader takes as a section header: its first non-blank character is "[".
-bool isSectionHeader(const QString& line) {
-    return zv::TrimLeft(line).startsWith(u'[');
-}
-
-QStringList fileLines(const QString& fileName) {
-    QString content;
-    if (!zv::cp874::readTextFile(fileName, content))
-        return {};
-    QStringList lines = content.split(u'\n');
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast(); // the final line break ends the last line, it does not start a new one
-    return lines;
-}
 
 } // namespace
 
@@ -81,28 +61,9 @@ void TZuvelStrList::SplitList(const QStringList& source, QStringList& names, QSt
 
 void TZuvelStrList::ReadContentInSection(const QString& iniFileName, const QString& section,
                                          QStringList& target) {
-    const QStringList sections = zv::TIniFile(iniFileName).ReadSections();
-    const bool known = std::any_of(sections.cbegin(), sections.cend(),
-                                   [&](const QString& name) { return zv::SameText(name, section); });
-    if (!known)
-        return;
-
-    const QStringList lines = fileLines(iniFileName);
-    const QString header = QStringLiteral("[") + section + QStringLiteral("]");
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (zv::SameText(lines.at(i), header)) {
-            start = i;
-            break;
-        }
-    }
-    // Without its exact header line the section's lines cannot be told apart from the others'.
-    if (start < 0)
-        return;
-    // The section ends at the next header line (the following section's, or any other), so no line
-    // of another section is ever taken.
-    for (qsizetype i = start + 1; i < lines.size() && !isSectionHeader(lines.at(i)); ++i)
-        target.append(lines.at(i));
+    // The section is found as the ini reader finds it (blanks around the header and the name
+    // allowed, first match wins) and ends at the next header line.
+    zv::TIniFile(iniFileName).ReadSectionLines(section, target);
 }
 
 void TZuvelStrList::AddAndOr(QStringList& list) {

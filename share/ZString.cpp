@@ -1,6 +1,6 @@
-#include "ZString.h"
+#include "share/ZString.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <algorithm>
 

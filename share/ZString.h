@@ -4,7 +4,7 @@
 //
 // All operations are static; callers go through the global reference: ZuvelString->Pad(s, 10).
 
-#include "core/Variant.h"
+#include "platform/core/Variant.h"
 
 #include <QChar>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "ZdbDate.h"
+#include "share/ZdbDate.h"
 
-#include "ZDate.h"
-#include "ZShConst.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/ZDate.h"
+#include "share/ZShConst.h"
+#include "share/ZShData.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,6 +34,14 @@ void checkYearRange(std::int64_t year) {
     const std::int64_t current = currentYear();
     if (year < current - 100 || year > current + 100)
         throw zv::Exception(rstrEYearOutOfRange);
+}
+
+// A typed year without the era offset; one too far out for the subtraction is out of range.
+std::int64_t withoutEra(std::int64_t typed) {
+    constexpr std::int64_t Limit = 1'000'000'000'000;
+    if (typed < -Limit || typed > Limit)
+        throw zv::Exception(rstrEYearOutOfRange);
+    return typed - YearBase;
 }
 
 // Characters 7 to 10 of a "dd/mm/yyyy..." text replaced by that year plus the era offset.
@@ -134,7 +142,9 @@ void TZuvelDbDate::ZuvelYearGetText(TField& Sender, QString& Text, bool /*Displa
     // A stored text that is no year is shown as it is.
     const QString stored = Sender.AsString();
     std::int64_t year = 0;
-    Text = zv::TryStrToInt64(stored, year) ? QString::number(year + YearBase) : stored;
+    std::int64_t shown = 0;
+    const bool isYear = zv::TryStrToInt64(stored, year) && !__builtin_add_overflow(year, YearBase, &shown);
+    Text = isYear ? QString::number(shown) : stored;
 }
 
 // ---- set-text handlers
@@ -161,7 +171,7 @@ void TZuvelDbDate::ZuvelDateTimeSetText(TField& Sender, const QString& Text) {
     std::int64_t year = 0;
     if (!zv::TryStrToInt64(Text.mid(6, 4), year))
         throw zv::Exception(zv::Format(rstrEInvalidDate, {Text}));
-    year -= YearBase;
+    year = withoutEra(year);
     checkYearRange(year);
     try {
         const TDateTime date = zv::StrToDate(Text.left(6) + QString::number(year));
@@ -194,10 +204,11 @@ void TZuvelDbDate::ZuvelYearSetText(TField& Sender, const QString& Text) {
     const QString typed = Text.isEmpty() ? QString::number(currentYear()) : Text;
     std::int64_t year = 0;
     try {
-        year = zv::StrToInt64(typed) - YearBase;
+        year = zv::StrToInt64(typed);
     } catch (const zv::Exception& e) {
         throw zv::Exception(zv::Format(rstrEInvalidYear, {Text}) + CrLf + e.Message());
     }
+    year = withoutEra(year);
     checkYearRange(year);
     try {
         Sender.SetAsString(QString::number(year));

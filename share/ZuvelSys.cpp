@@ -1,10 +1,10 @@
-#include "ZuvelSys.h"
+#include "share/ZuvelSys.h"
 
-#include "ZString.h"
-#include "core/Clock.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "print/RawPrint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/print/RawPrint.h"
+#include "share/ZString.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "dbxConf.h"
+#include "share/dbxConf.h"
 
-#include "ZString.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "ini/IniFile.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniFile.h"
+#include "share/ZString.h"
 
 using namespace zv;
 

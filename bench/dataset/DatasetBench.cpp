@@ -2,11 +2,11 @@
 // (SQLite file; MariaDB when ZUVEL_TEST_MYSQL_SOCKET names the private server), and saving and
 // loading data packets: rows per second and growth of the peak resident memory.
 #include "MariaDbServer.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataPacket.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QCoreApplication>
 #include <QFile>

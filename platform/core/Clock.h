@@ -1,7 +1,7 @@
 #pragma once
 // The injectable clock that serves "today" and "now" everywhere.
 
-#include "DateTime.h"
+#include "platform/core/DateTime.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Cp874.h"
+#include "platform/core/Cp874.h"
 
 #include <QFile>
 #include <array>
@@ -137,12 +137,23 @@ bool isValidUtf8(const QByteArray& bytes) {
     return true;
 }
 
+bool holdsCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return encodeChar(c) >= 0 || (u >= Undefined && u <= Undefined + 0xFF);
+}
+
 QString decodeAuto(const QByteArray& bytes) {
-    if (!isValidUtf8(bytes))
-        return decode(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    return QString::fromUtf8(bytes);
+    if (!isValidUtf8(bytes))
+        return decode(bytes);
+    // Short code-page words can be valid UTF-8 too ("ลบ" is C5 BA, "ź"): such a file is read as
+    // UTF-8 only when every character it holds is one the code page has.
+    QString text = QString::fromUtf8(bytes);
+    for (const QChar c : std::as_const(text))
+        if (!holdsCharacter(c))
+            return decode(bytes);
+    return text;
 }
 
 bool readTextFile(const QString& path, QString& out) {

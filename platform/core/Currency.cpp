@@ -1,6 +1,6 @@
-#include "Currency.h"
+#include "platform/core/Currency.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cmath>

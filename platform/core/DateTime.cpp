@@ -1,6 +1,6 @@
-#include "DateTime.h"
+#include "platform/core/DateTime.h"
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <cmath>
 
@@ -22,9 +22,9 @@ struct Stamp {
 };
 
 Stamp toStamp(TDateTime dt) {
-    const long double total = std::nearbyintl(static_cast<long double>(dt) * MSecsPerDay);
-    if (!std::isfinite(total))
+    if (!IsValidDateTime(dt))
         return {0, 0};
+    const long double total = std::nearbyintl(static_cast<long double>(dt) * MSecsPerDay);
     const auto ms = static_cast<std::int64_t>(total);
     if (ms < 0) {
         const std::int64_t mag = -ms;
@@ -39,6 +39,15 @@ TDateTime compose(TDateTime date, TDateTime time) {
 }
 
 } // namespace
+
+bool IsValidDateTime(TDateTime dt) {
+    return std::isfinite(dt) && dt >= MinDateTime && dt < MaxDateTime + 1;
+}
+
+void CheckDateTime(TDateTime dt) {
+    if (!IsValidDateTime(dt))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(dt, 0, 'g', 17));
+}
 
 bool IsLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -83,6 +92,10 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec) {
 }
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
+    if (!IsValidDateTime(dt)) {
+        year = month = day = 0;
+        return;
+    }
     const QDate d = QDate::fromJulianDay(BaseJulianDay + toStamp(dt).days);
     if (!d.isValid()) {
         year = month = day = 0;
@@ -128,6 +141,8 @@ TDateTime IncMonth(TDateTime dt, int months) {
 }
 
 QDate toQDate(TDateTime dt) {
+    if (!IsValidDateTime(dt))
+        return {};
     return QDate::fromJulianDay(BaseJulianDay + toStamp(dt).days);
 }
 

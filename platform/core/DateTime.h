@@ -10,6 +10,15 @@ namespace zv {
 
 using TDateTime = double;
 
+// 0001-01-01 and 9999-12-31, the range of dates a value may hold.
+constexpr TDateTime MinDateTime = -693593;
+constexpr TDateTime MaxDateTime = 2958465;
+// Finite and within MinDateTime up to the end of MaxDateTime's day. Outside it the decoders give
+// zeros and toQDate an invalid date.
+bool IsValidDateTime(TDateTime dt);
+// Throws EConvertError ("'<value>' is not a valid date and time") unless IsValidDateTime holds.
+void CheckDateTime(TDateTime dt);
+
 // Throws EConvertError for an invalid date or time.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);

@@ -1,4 +1,4 @@
-#include "DecimalText.h"
+#include "platform/core/DecimalText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 // Decimal digit strings behind the number formatting routines (internal to the core library).
 
-#include "Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QString>
 #include <cstdint>

@@ -29,6 +29,15 @@ public:
     using Exception::Exception;
 };
 
+// The platform's silent exception: it stops an operation without a message.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+// Raises EAbort.
+[[noreturn]] void Abort();
+
 // An operation on a variant of the wrong kind.
 class EVariantError : public Exception {
 public:

@@ -1,7 +1,7 @@
-#include "SysUtils.h"
+#include "platform/core/SysUtils.h"
 
-#include "DecimalText.h"
-#include "Exceptions.h"
+#include "platform/core/DecimalText.h"
+#include "platform/core/Exceptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,10 +459,12 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
         } else if (sec.scientific && isExponentAt(t, i)) {
             if (!intDone && sec.intPlaces == 0)
                 putAllInt();
+            // Every placeholder after the exponent sign belongs to the exponent; "0" sets its width.
             int zeros = 0;
             qsizetype j = i + 2;
-            while (j < t.size() && t[j] == u'0') {
-                ++zeros;
+            while (j < t.size() && (t[j] == u'0' || t[j] == u'#')) {
+                if (t[j] == u'0')
+                    ++zeros;
                 ++j;
             }
             out += c;
@@ -478,7 +480,7 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
                 if (intSeen == 0) {
                     for (int p = len - 1; p >= pos; --p)
                         putDigit(p);
-                } else if (pos < len) {
+                } else if (pos >= 0 && pos < len) {
                     putDigit(pos);
                 }
                 ++intSeen;

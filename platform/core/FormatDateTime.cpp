@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <QStringList>
 
@@ -219,6 +219,7 @@ private:
 } // namespace
 
 QString FormatDateTime(const QString& fmt, TDateTime dt) {
+    CheckDateTime(dt);
     DateTimeWriter w(dt);
     w.append(fmt.isEmpty() ? QStringLiteral("c") : fmt, 0);
     return w.result();

@@ -1,7 +1,7 @@
-#include "SysUtils.h"
+#include "platform/core/SysUtils.h"
 
-#include "Clock.h"
-#include "Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +9,10 @@
 #include <string>
 
 namespace zv {
+
+void Abort() {
+    throw EAbort();
+}
 
 TFormatSettings& FormatSettings() {
     static TFormatSettings settings;

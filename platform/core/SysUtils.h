@@ -1,9 +1,9 @@
 #pragma once
 // The original platform's text and number routines, independent of the C and Qt locales.
 
-#include "Currency.h"
-#include "DateTime.h"
-#include "Variant.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
 
 #include <QList>
 #include <QString>
@@ -44,7 +44,8 @@ QString Format(const QString& fmt, const QList<TVariant>& args);
 QString FormatFloat(const QString& fmt, double value);
 QString FormatCurr(const QString& fmt, Currency value); // exact, from the integer
 // FormatDateTime: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm "c" "t" and
-// quoted literals; English day and month names. Year as stored (no era offset).
+// quoted literals; English day and month names. Year as stored (no era offset). A value outside
+// the date range throws EConvertError.
 QString FormatDateTime(const QString& fmt, TDateTime dt);
 
 // String ↔ number. Blanks around the number are allowed as the platform allowed them.

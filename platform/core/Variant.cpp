@@ -1,7 +1,7 @@
-#include "Variant.h"
+#include "platform/core/Variant.h"
 
-#include "Exceptions.h"
-#include "SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 // TVariant: the platform's variant, keeping unassigned, null and the empty string apart.
 
-#include "Currency.h"
-#include "DateTime.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "platform/core/VersionInfo.h"
 
 #include <dlfcn.h>
 

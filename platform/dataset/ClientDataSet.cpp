@@ -1,16 +1,12 @@
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
 
-#include "core/SysUtils.h"
-#include "dataset/DataSetProvider.h"
-#include "dataset/RowStore_p.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/dataset/RowStore_p.h"
 
 #include <algorithm>
 
 namespace zv {
-
-void Abort() {
-    throw EAbort();
-}
 
 namespace {
 const TVariant& nullValue() {

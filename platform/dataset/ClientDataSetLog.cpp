@@ -1,9 +1,9 @@
 // Editing, the change log and the provider side of TClientDataSet.
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "dataset/RowStore_p.h"
-#include "dataset/SameValue_p.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/dataset/RowStore_p.h"
+#include "platform/dataset/SameValue_p.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "dataset/DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/Field.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/Field.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -268,9 +268,17 @@ QString valueText(const TPacketField& f, const TVariant& v) {
     return PacketEscape(v.toString());
 }
 
+bool allDigits(QStringView s) {
+    for (const QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
 bool parseTime(QStringView s, int& h, int& m, int& sec, int& ms) {
-    // hh:mm:ssmmm (milliseconds optional)
-    if (s.size() < 8 || s[2] != u':' || s[5] != u':')
+    // hh:mm:ssmmm (milliseconds optional), digits only
+    if (s.size() < 8 || s.size() > 11 || s[2] != u':' || s[5] != u':' || !allDigits(s.mid(0, 2)) ||
+        !allDigits(s.mid(3, 2)) || !allDigits(s.mid(6, 2)) || !allDigits(s.mid(8)))
         return false;
     bool a, b, c, d = true;
     h = s.mid(0, 2).toInt(&a);
@@ -356,6 +364,64 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
     return true;
 }
 } // namespace
+
+bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out) {
+    out.clear();
+    out.reserve(fields.size());
+    for (const TPacketField& f : fields) {
+        const TypeName t = typeNameOf(f.DataType);
+        TPacketField r;
+        r.Name = f.Name;
+        if (r.Name.isEmpty() || !typeFromName(t.type, t.subtype, r.DataType))
+            return false;
+        const bool bcd = f.DataType == ftBCD || f.DataType == ftFMTBcd;
+        const int decimals = bcd ? f.Size : 0;
+        const int width = bcd ? (f.Precision > 0 ? f.Precision : 19) : (t.width && f.Size > 0 ? f.Size : 0);
+        if (r.DataType == ftBCD || r.DataType == ftFMTBcd) {
+            r.Size = decimals;
+            r.Precision = width;
+        } else {
+            r.Size = width;
+        }
+        r.Required = f.Required;
+        r.ReadOnly = f.ReadOnly;
+        if (r.DataType == ftDataSet && f.DataType == ftDataSet && !PacketFieldsAsRead(f.Children, r.Children))
+            return false;
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector<TPacketField>& read,
+                     const TPacketRow& row, TPacketRow& out) {
+    const std::size_t count = written.size();
+    if (read.size() != count)
+        return false;
+    out.Values.assign(count, TVariant::Null());
+    out.Nested.assign(count, {});
+    out.RowState = row.RowState;
+    const std::size_t n = std::min(count, row.Values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const TVariant& v = row.Values[i];
+        if (written[i].DataType == ftDataSet || v.isNullOrUnassigned())
+            continue;
+        if (read[i].DataType == ftDataSet || !parseValue(read[i], valueText(written[i], v), out.Values[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < count && i < row.Nested.size(); ++i) {
+        if (written[i].DataType != ftDataSet || row.Nested[i].empty())
+            continue;
+        if (read[i].DataType != ftDataSet)
+            return false;
+        for (const TPacketRow& child : row.Nested[i]) {
+            TPacketRow c;
+            if (!PacketRowAsRead(written[i].Children, read[i].Children, child, c))
+                return false;
+            out.Nested[i].push_back(std::move(c));
+        }
+    }
+    return true;
+}
 
 std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs) {
     std::vector<TPacketField> out;
@@ -505,6 +571,9 @@ void TDataPacketWriter::Finish() {
 // ---- reader
 
 struct TDataPacketReader::Impl {
+    // Far above any real packet; the readers below recurse once per level.
+    static constexpr int MaxNestingDepth = 64;
+
     QXmlStreamReader r;
     QString source;
     bool done = false;
@@ -539,8 +608,10 @@ struct TDataPacketReader::Impl {
         }
     }
 
-    void readFields(std::vector<TPacketField>& out) {
+    void readFields(std::vector<TPacketField>& out, int depth = 0) {
         // positioned on <FIELDS>
+        if (depth > MaxNestingDepth)
+            damaged(QStringLiteral("datasets nested deeper than %1 levels").arg(MaxNestingDepth));
         while (r.readNextStartElement()) {
             if (r.name() != QStringLiteral("FIELD")) {
                 r.skipCurrentElement();
@@ -571,7 +642,7 @@ struct TDataPacketReader::Impl {
             if (f.DataType == ftDataSet) {
                 while (r.readNextStartElement()) {
                     if (r.name() == QStringLiteral("FIELDS"))
-                        readFields(f.Children);
+                        readFields(f.Children, depth + 1);
                     else
                         r.skipCurrentElement();
                 }

@@ -32,8 +32,8 @@
 // RowState (absent = unchanged): 4 inserted, 2 deleted (original values), 1 original values of a
 // modified record, immediately followed by its current values with 8.
 
-#include "core/Variant.h"
-#include "dataset/DataSetTypes.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include <QList>
 #include <QString>
@@ -68,6 +68,13 @@ struct TPacketRow {
 struct TPacketProps {
     bool ReadOnly = false;
 };
+
+// What a reader gives back of a packet a writer makes of these fields and rows, without the XML
+// in between: the fields, and each row given the written and the read fields. False where the
+// reader would refuse the packet.
+bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out);
+bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector<TPacketField>& read,
+                     const TPacketRow& row, TPacketRow& out);
 
 std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs);
 void PacketFieldsToDefs(const std::vector<TPacketField>& fields, TFieldDefs& defs);

@@ -1,18 +1,9 @@
 #pragma once
 // Errors of the client-dataset layer.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace zv {
-
-// The platform's silent exception: it stops an operation without a message.
-class EAbort : public Exception {
-public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
-};
-
-// Raises EAbort.
-[[noreturn]] void Abort();
 
 // A record the database refused while updates were applied; given to the reconcile handler.
 class EReconcileError : public EDatabaseError {

@@ -1,6 +1,6 @@
-#include "dataset/DataSetModel.h"
+#include "platform/dataset/DataSetModel.h"
 
-#include "dataset/RowStore_p.h"
+#include "platform/dataset/RowStore_p.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 // Text. It follows the dataset (records added, removed, edited, scrolled) and reports the
 // current record.
 
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QAbstractTableModel>
 #include <vector>

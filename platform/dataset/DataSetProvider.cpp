@@ -1,8 +1,8 @@
 // The fetch side of TDataSetProvider: query rows into client-dataset records.
-#include "dataset/DataSetProvider.h"
+#include "platform/dataset/DataSetProvider.h"
 
-#include "core/SysUtils.h"
-#include "dataset/RowStore_p.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/RowStore_p.h"
 
 namespace zv {
 

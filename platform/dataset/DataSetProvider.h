@@ -2,9 +2,9 @@
 // TDataSetProvider: feeds a client dataset from a TSQLQuery and writes its change log back
 // with bound INSERT/UPDATE/DELETE statements by key.
 
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetTypes.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <functional>

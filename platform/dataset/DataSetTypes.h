@@ -1,7 +1,7 @@
 #pragma once
 // Enumerations and small set type of the client-dataset layer, with the platform's names.
 
-#include "sql/FieldType.h"
+#include "platform/sql/FieldType.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "dataset/DataSource.h"
+#include "platform/dataset/DataSource.h"
 
 #include <algorithm>
 

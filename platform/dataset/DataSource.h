@@ -1,7 +1,7 @@
 #pragma once
 // TDataSource: joins data-aware controls to a client dataset and relays its notifications.
 
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <functional>
 

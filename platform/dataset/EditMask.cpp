@@ -1,4 +1,4 @@
-#include "dataset/EditMask.h"
+#include "platform/dataset/EditMask.h"
 
 #include <QCoreApplication>
 

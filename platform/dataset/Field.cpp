@@ -1,8 +1,8 @@
-#include "dataset/Field.h"
+#include "platform/dataset/Field.h"
 
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/RowStore_p.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/RowStore_p.h"
 
 #include <cmath>
 

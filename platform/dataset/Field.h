@@ -1,10 +1,10 @@
 #pragma once
 // Fields and field definitions of a client dataset, with the platform's names.
 
-#include "core/Currency.h"
-#include "core/DateTime.h"
-#include "core/Variant.h"
-#include "dataset/DataSetTypes.h"
+#include "platform/core/Currency.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include <QString>
 #include <QStringList>

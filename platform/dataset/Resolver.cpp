@@ -1,10 +1,11 @@
 // The apply side of TDataSetProvider: the change log written back with bound statements by key,
 // then each refused record reconciled.
-#include "core/SysUtils.h"
-#include "dataset/DataSetProvider.h"
-#include "dataset/RowStore_p.h"
-#include "dataset/SameValue_p.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/dataset/RowStore_p.h"
+#include "platform/dataset/SameValue_p.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlTransaction.h"
 
 #include <QHash>
 #include <algorithm>
@@ -580,38 +581,24 @@ struct TApplyContext {
         auto root = buildLevel(cds, provider.m_query, table);
         findKeys(*root);
 
-        const bool ownTransaction = !conn.InTransaction();
-        if (ownTransaction)
-            conn.StartTransaction();
-        else
-            conn.ExecuteDirect(QStringLiteral("SAVEPOINT ZV_APPLY"));
         bool rolledBack = false;
-        try {
+        {
+            // Inside the caller's transaction the apply works under a savepoint of its own.
+            TSqlTransaction transaction(conn, TTransactionJoin::Savepoint);
+            // The prepared statements go before the transaction ends, on every path.
+            struct ClearStatements {
+                decltype(statements)& list;
+                ~ClearStatements() { list.clear(); }
+            } clearStatements{statements};
             outcomes.reserve(cds.ChangeCount());
             applyStore(*root, *cds.m_store);
             statements.clear();
             if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {
                 rolledBack = true;
-                if (ownTransaction)
-                    conn.Rollback();
-                else
-                    conn.ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_APPLY"));
-            } else if (ownTransaction) {
-                conn.Commit();
+                transaction.Rollback();
             } else {
-                conn.ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ZV_APPLY"));
+                transaction.Commit();
             }
-        } catch (...) {
-            statements.clear();
-            try {
-                if (ownTransaction)
-                    conn.Rollback();
-                else
-                    conn.ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ZV_APPLY"));
-            } catch (const Exception&) {
-                // the first error is the one to report
-            }
-            throw;
         }
 
         // Failed records to the reconcile handler; written ones leave the log unless rolled back.

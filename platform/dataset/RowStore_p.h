@@ -1,8 +1,8 @@
 #pragma once
 // Records of a client dataset (private to the dataset layer).
 
-#include "core/Variant.h"
-#include "dataset/DataSetTypes.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // Value comparison of the dataset layer's change tracking (private to the dataset layer).
 
-#include "core/Variant.h"
+#include "platform/core/Variant.h"
 
 namespace zv {
 

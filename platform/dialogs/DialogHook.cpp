@@ -1,4 +1,4 @@
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

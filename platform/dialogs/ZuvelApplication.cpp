@@ -1,7 +1,7 @@
-#include "dialogs/ZuvelApplication.h"
+#include "platform/dialogs/ZuvelApplication.h"
 
-#include "core/Exceptions.h"
-#include "dialogs/Dialogs.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace zv {
 

@@ -1,8 +1,8 @@
-#include "ini/IniDocument.h"
+#include "platform/ini/IniDocument.h"
 
-#include "core/Cp874.h"
-#include "core/SysUtils.h"
-#include "ini/IniFile.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>

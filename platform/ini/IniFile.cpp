@@ -1,8 +1,8 @@
-#include "ini/IniFile.h"
+#include "platform/ini/IniFile.h"
 
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "ini/IniDocument.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniDocument.h"
 
 namespace zv {
 

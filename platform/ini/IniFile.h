@@ -11,7 +11,7 @@
 // When the file is absent under its exact name, a file whose name differs only in letter case is
 // read and written instead.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "registry/Registry.h"
+#include "platform/registry/Registry.h"
 
-#include "core/Folders.h"
-#include "registry/RegistryStore.h"
+#include "platform/core/Folders.h"
+#include "platform/registry/RegistryStore.h"
 
 namespace zv {
 

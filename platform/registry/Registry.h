@@ -11,7 +11,7 @@
 // Key paths use "\" between names. A path beginning with "\" starts at the root key; any other
 // path is relative to the open key (to the root when none is open).
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "registry/RegistryStore.h"
+#include "platform/registry/RegistryStore.h"
 
-#include "registry/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "sql/FieldType.h"
+#include "platform/sql/FieldType.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <QHash>
 #include <array>

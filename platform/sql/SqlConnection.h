@@ -2,8 +2,8 @@
 // TSQLConnection: a named database connection over Qt SQL, with the platform's names.
 // The only code that touches Qt SQL; everything else goes through this and TSQLQuery.
 
-#include "sql/FieldType.h"
-#include "sql/SqlError.h"
+#include "platform/sql/FieldType.h"
+#include "platform/sql/SqlError.h"
 
 #include <QList>
 #include <QString>
@@ -58,6 +58,7 @@ struct TSqlTraceEvent {
     std::int64_t ElapsedNs = 0;
     bool Succeeded = true;
     QString ErrorMessage;
+    const class TSQLConnection* Connection = nullptr; // the connection that ran it
 };
 using TSqlTraceHook = std::function<void(const TSqlTraceEvent&)>;
 // Installs the process-wide hook (an empty function removes it); returns the one it replaces.

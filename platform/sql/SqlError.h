@@ -1,7 +1,7 @@
 #pragma once
 // Errors of the connection layer: the driver's message plus the statement that failed.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 namespace zv {
 

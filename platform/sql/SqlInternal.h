@@ -1,9 +1,9 @@
 #pragma once
 // Private helpers of the connection layer (not installed, not included outside platform/sql).
 
-#include "core/Variant.h"
-#include "sql/SqlConnection.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Variant.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,7 +35,8 @@ std::uint64_t nextSession();
 
 // The driver's own message for an error, the server's text first.
 QString errorText(const QSqlError& error);
-void reportTrace(const QString& connectionName, const QString& sql, std::int64_t elapsedNs, bool ok,
+// Hands the statement to the trace hook and to the active monitors of the connection.
+void reportTrace(const TSQLConnection* connection, const QString& sql, std::int64_t elapsedNs, bool ok,
                  const QString& error);
 
 // Lets a MariaDB session run one statement per call only; false when that cannot be set.

@@ -1,8 +1,8 @@
 #pragma once
 // TSQLQuery: a unidirectional query on a TSQLConnection with bound parameters.
 
-#include "core/Variant.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Variant.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "sql/SqlScript.h"
+#include "platform/sql/SqlScript.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 namespace zv {
 
@@ -126,6 +126,73 @@ QStringList SqlSplitStatements(const QStringList& lines) {
     }
     flush();
     return statements;
+}
+
+namespace {
+
+// The first words of a statement in upper case, past blanks and comments; the text of an
+// executable comment ("/*!40101 ... */") counts as code.
+QStringList leadingWords(const QString& text, int count) {
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && words.size() < count) {
+        const QChar c = text.at(i);
+        if (c <= u' ' || c == u'(' || c == u')') {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'#') {
+            while (i < n && text.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 2 < n && text.at(i + 1) == u'*' && text.at(i + 2) == u'!') {
+            i += 3;
+            while (i < n && text.at(i).isDigit())
+                ++i;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u'*' && i + 1 < n && text.at(i + 1) == u'/') {
+            i += 2; // the end of an executable comment
+        } else {
+            qsizetype j = i;
+            while (j < n && (text.at(j).isLetterOrNumber() || text.at(j) == u'_'))
+                ++j;
+            if (j == i)
+                break; // anything else ends the words
+            words << UpperCase(text.mid(i, j - i));
+            i = j;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+bool SqlCommitsImplicitlyOnMariaDb(const QString& statement) {
+    static const QStringList always = {
+        QStringLiteral("ALTER"),  QStringLiteral("RENAME"),   QStringLiteral("TRUNCATE"),
+        QStringLiteral("GRANT"),  QStringLiteral("REVOKE"),   QStringLiteral("LOCK"),
+        QStringLiteral("UNLOCK"), QStringLiteral("BEGIN"),    QStringLiteral("START"),
+        QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("ANALYZE"),
+        QStringLiteral("CHECK"),  QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),
+        QStringLiteral("CACHE"),  QStringLiteral("LOAD"),     QStringLiteral("FLUSH"),
+        QStringLiteral("RESET"),  QStringLiteral("INSTALL"),  QStringLiteral("UNINSTALL"),
+        QStringLiteral("XA")};
+    const QStringList words = leadingWords(statement, 4);
+    if (words.isEmpty())
+        return false;
+    const QString& first = words.at(0);
+    if (first == u"CREATE" || first == u"DROP") {
+        // Temporary tables are the exception; OR REPLACE may stand before TEMPORARY.
+        return !words.contains(QStringLiteral("TEMPORARY"));
+    }
+    if (first == u"ROLLBACK" && words.size() > 1 && words.at(1) == u"TO")
+        return false; // back to a savepoint: the transaction stays
+    if (first == u"SET")
+        return words.size() > 1 && (words.at(1) == u"PASSWORD" || words.at(1) == u"AUTOCOMMIT");
+    return always.contains(first);
 }
 
 } // namespace zv

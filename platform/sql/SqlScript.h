@@ -31,4 +31,9 @@ bool SqlIsBlankOrComment(const QString& text);
 // after the last ";" is the last statement. Statements of only comments are left out.
 QStringList SqlSplitStatements(const QStringList& lines);
 
+// The statement makes MariaDB commit the open transaction on its own: data definition (but
+// not of temporary tables), accounts, table locks, transaction control, table maintenance,
+// LOAD, FLUSH and the like. Blanks and comments before it are skipped.
+bool SqlCommitsImplicitlyOnMariaDb(const QString& statement);
+
 } // namespace zv

@@ -1,9 +1,9 @@
 #include "DemoConnect.h"
 
-#include "SQLFunc.h"
 #include "SourceFiles.h"
 #include "TestDatabases.h"
-#include "ZShData.h"
+#include "share/SQLFunc.h"
+#include "share/ZShData.h"
 
 namespace zvtest {
 

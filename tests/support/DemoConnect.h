@@ -7,7 +7,7 @@
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "sql/SqlConnection.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <gtest/gtest.h>

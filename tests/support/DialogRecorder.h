@@ -2,7 +2,7 @@
 // Test stand-ins for the message box sink and the modal dialog hook. Each installs itself for
 // its lifetime and puts back what was there before.
 
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QList>
 #include <QString>

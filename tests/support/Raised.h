@@ -1,7 +1,7 @@
 #pragma once
 // The message of the platform error an action raises, for comparing with the expected text.
 
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "TestBackends.h"
 
 #include "TestDatabases.h"
-#include "sql/SqlQuery.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +38,6 @@ const char* backendName(Backend backend) {
         return "Firebird";
     }
     return "";
-}
-
-std::string BackendIdNamer::operator()(const ::testing::TestParamInfo<Backend>& info) const {
-    switch (info.param) {
-    case Backend::Sqlite:
-        return "Sqlite";
-    case Backend::MariaDb:
-        return "MariaDb";
-    case Backend::Firebird:
-        return "Firebird";
-    }
-    return {};
 }
 
 QStringList connectionParams(Backend backend, const QString& database) {

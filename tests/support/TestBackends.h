@@ -4,8 +4,8 @@
 // made by isql-fb and opened through the embedded engine (no server).
 
 #include "TempEnv.h"
-#include "core/Variant.h"
-#include "sql/SqlConnection.h"
+#include "platform/core/Variant.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +27,6 @@ struct BackendNamer {
     std::string operator()(const ::testing::TestParamInfo<Backend>& info) const {
         return backendName(info.param);
     }
-};
-// Sqlite, MariaDb, Firebird: the enumerators' own spelling, for suites named that way.
-struct BackendIdNamer {
-    std::string operator()(const ::testing::TestParamInfo<Backend>& info) const;
 };
 
 // Connection parameters of an existing database: a file for SQLite and Firebird (as SYSDBA), a

@@ -1,5 +1,5 @@
 // Main of every test executable: an offscreen application object, then GoogleTest.
-#include "core/VersionInfo.h"
+#include "platform/core/VersionInfo.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The action list of the main data module: names, classes, categories, captions, hints, images
 // and shortcuts, and the standard edit and dataset actions at work.
 
-#include "DataM.h"
 #include "DialogRecorder.h"
 #include "TempEnv.h"
-#include "dataset/DataSource.h"
+#include "framework/data/DataM.h"
+#include "platform/dataset/DataSource.h"
 
 #include "QtPrint.h"
 #include <QApplication>
@@ -61,14 +61,14 @@ TEST_F(MainDataModule, ActionListHoldsTheActionsInOrderWithTheirTexts) {
         {"alDataSetDelete", is<TDataSetDelete>(), u"Dataset", u"ลบรายการ", u"Delete", 21, ""},
         {"alDataSetEdit", is<TDataSetEdit>(), u"Dataset", u"แก้ไขรายการ", u"Edit", 19, ""},
         {"alDataSetInsert", is<TDataSetInsert>(), u"Dataset", u"เพิ่มเติมรายการ", u"Insert", 20, ""},
-        {"alEditToggle", plain(), u"Edit", u"สลับอักษรไทยอังกฤษ", u"", 49, ""},
-        {"alDupRecCopy", plain(), u"ZuvelDupRec", u"คัดลอกทั้งรายการ", u"", -1, ""},
-        {"alDupRecPaste", plain(), u"ZuvelDupRec", u"วางเฉพาะตำแหน่ง", u"", -1, ""},
-        {"alDupRecPasteAll", plain(), u"ZuvelDupRec", u"วางทั้งรายการ", u"", -1, ""},
-        {"alDupRecView", plain(), u"ZuvelDupRec", u"แสดงรายการที่คัดลอก", u"", -1, ""},
-        {"alEditClear", plain(), u"Edit", u"&ล้าง", u"", -1, ""},
-        {"alEditView", plain(), u"Edit", u"แสดง", u"", -1, ""},
-        {"alZdbgSelectAll", plain(), u"Zuveldbgrid", u"เลือกทุกรายการ", u"", -1, ""},
+        {"alEditToggle", is<TEditToggle>(), u"Edit", u"สลับอักษรไทยอังกฤษ", u"", 49, ""},
+        {"alDupRecCopy", is<TDupRecCopy>(), u"ZuvelDupRec", u"คัดลอกทั้งรายการ", u"", -1, ""},
+        {"alDupRecPaste", is<TDupRecPaste>(), u"ZuvelDupRec", u"วางเฉพาะตำแหน่ง", u"", -1, ""},
+        {"alDupRecPasteAll", is<TDupRecPasteAll>(), u"ZuvelDupRec", u"วางทั้งรายการ", u"", -1, ""},
+        {"alDupRecView", is<TDupRecView>(), u"ZuvelDupRec", u"แสดงรายการที่คัดลอก", u"", -1, ""},
+        {"alEditClear", is<TEditClear>(), u"Edit", u"&ล้าง", u"", -1, ""},
+        {"alEditView", is<TEditView>(), u"Edit", u"แสดง", u"", -1, ""},
+        {"alZdbgSelectAll", is<TZuvelDbgridSelectAll>(), u"Zuveldbgrid", u"เลือกทุกรายการ", u"", -1, ""},
         {"alCalculator", plain(), u"", u"เครื่องคิดเลข", u"", -1, ""},
         {"alCalendar", plain(), u"", u"ปฎิทิน", u"", -1, ""},
     };

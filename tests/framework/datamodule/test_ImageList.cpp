@@ -1,7 +1,7 @@
 // The shared image list: a picture at every position the forms and actions use, and glyphs on
 // the button face without touching the list's own background colour.
 
-#include "ZuvelImL.h"
+#include "framework/data/ZuvelImL.h"
 
 #include "QtPrint.h"
 #include <QApplication>

@@ -1,7 +1,7 @@
 // List and tree views: start values, the link to a tree view, and the hour and amount texts.
 
-#include "ZLView.h"
-#include "ZTView.h"
+#include "framework/data/ZLView.h"
+#include "framework/data/ZTView.h"
 
 #include "QtPrint.h"
 

@@ -1,11 +1,11 @@
-#include "ZDBBaht.h"
+#include "framework/data/ZDBBaht.h"
 
 #include "QtPrint.h"
 #include "Raised.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZShData.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/VerInfo.h"
+#include "share/ZShData.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ protected:
         ds.Append();
     }
     void setDigits(const QString& baht, const QString& qty) {
-        MyZuvelRegistry->WriteRegistryString(u"Default"_s, QString(), u"BahtDigit"_s, baht);
-        MyZuvelRegistry->WriteRegistryString(u"Default"_s, QString(), u"QtyDigit"_s, qty);
+        MyZuvelRegistry->WriteRegistryString(QString(), u"Default"_s, u"BahtDigit"_s, baht);
+        MyZuvelRegistry->WriteRegistryString(QString(), u"Default"_s, u"QtyDigit"_s, qty);
         SetEditMaskAndFormatStr();
     }
     TField& field(const char* name) { return ds.FieldByName(QLatin1String(name)); }

@@ -1,8 +1,8 @@
 #include "PosTestDb.h"
 
 #include "SourceFiles.h"
-#include "ZShData.h"
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
+#include "share/ZShData.h"
 
 namespace postest {
 
@@ -56,10 +56,6 @@ StationDb& PosFixture::db(const QString& name) {
 
 QString PosFixture::trade() const {
     return zvtest::tradeName(GetParam());
-}
-
-std::string dialectName(const ::testing::TestParamInfo<zvtest::Dialect>& info) {
-    return info.param == zvtest::Dialect::Sqlite ? "Sqlite" : "MariaDb";
 }
 
 QStringList fieldNames(const zv::TClientDataSet& ds) {

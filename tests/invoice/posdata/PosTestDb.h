@@ -6,8 +6,8 @@
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
-#include "sql/SqlConnection.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -51,7 +51,6 @@ private:
 };
 
 // Test names: Sqlite / MariaDb.
-std::string dialectName(const ::testing::TestParamInfo<zvtest::Dialect>& info);
 
 // Field names of a dataset in order.
 QStringList fieldNames(const zv::TClientDataSet& ds);
@@ -63,4 +62,4 @@ std::unique_ptr<zv::TClientDataSet> loadFile(const QString& fileName);
 #define POS_INSTANTIATE(suite)                                                                               \
     INSTANTIATE_TEST_SUITE_P(Servers, suite,                                                                 \
                              ::testing::Values(zvtest::Dialect::Sqlite, zvtest::Dialect::MariaDb),           \
-                             postest::dialectName)
+                             zvtest::BackendNamer())

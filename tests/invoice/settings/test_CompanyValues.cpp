@@ -3,8 +3,8 @@
 
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
-#include "FInvCmpny.h"
 #include "TempEnv.h"
+#include "invoice/FInvCmpny.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,14 +1,14 @@
 // The settings dialog, offscreen: its controls, the lists it fills, loading, saving (the rest of
 // the file kept), the document types of the chosen head office and the logo file search.
 
-#include "DataM.h"
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
-#include "FInv0002.h"
-#include "FInvIni.h"
 #include "TempEnv.h"
-#include "ZuvelCombo.h"
-#include "ini/IniFile.h"
+#include "framework/data/DataM.h"
+#include "invoice/FInv0002.h"
+#include "invoice/FInvIni.h"
+#include "platform/ini/IniFile.h"
+#include "platform/widgets/ZuvelCombo.h"
 
 #include <QFile>
 #include <QGroupBox>

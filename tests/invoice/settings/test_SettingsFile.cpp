@@ -1,9 +1,9 @@
 // ZFullInv.ini: [Config] written in its order and read back, everything else kept, report names.
 
-#include "FInvIni.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "ini/IniFile.h"
+#include "invoice/FInvIni.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "TempEnv.h"
-#include "ZShCmpny.h"
+#include "maintenance/ZShCmpny.h"
+#include "share/SQLFunc.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,13 +3,13 @@
 
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "TempEnv.h"
-#include "ZShCmpny.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "maintenance/ZShCmpny.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZShData.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The fixed-width scrambles of passwords and user names work on code-page-874 bytes.
 
 #include "QtPrint.h"
-#include "ZShCmpny.h"
-#include "core/Cp874.h"
+#include "maintenance/ZShCmpny.h"
+#include "platform/core/Cp874.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "QtPrint.h"
-#include "core/Cp874.h"
+#include "platform/core/Cp874.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
@@ -100,6 +100,30 @@ TEST(Cp874, DecodeAutoAndReadTextFile) {
     EXPECT_EQ(cp874::decodeAuto(QByteArray("\xEF\xBB\xBF\xE0\xB8\x81")), QStringLiteral("ก"));
     EXPECT_EQ(cp874::decodeAuto(QByteArray("\xE0\xB8\x81")), QStringLiteral("ก"));
     EXPECT_EQ(cp874::decodeAuto(QByteArray("\xA1\xD2")), QStringLiteral("กา"));
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        // code-page words that happen to be valid UTF-8
+        {QByteArray("\xC5\xBA"), QStringLiteral("ลบ")},
+        {QByteArray("\xC3\xB6"), QStringLiteral("รถ")},
+        {QByteArray("\xE1\xB4\xA7"), QStringLiteral("แดง")},
+        {QByteArray("abc \xC5\xBA\r\n"), QStringLiteral("abc ลบ\r\n")},
+        // UTF-8 holding only code-page characters
+        {QByteArray("\xE0\xB8\x81\xE0\xB8\xB2 \xE2\x82\xAC \xC2\xA0 \xE0\xB9\x9B"),
+         QStringLiteral("กา € \u00A0 ๛")},
+        {QByteArray("\xEF\x9C\x80"), QString(QChar(0xF700))},
+        // with a BOM UTF-8 whatever it holds
+        {QByteArray("\xEF\xBB\xBF\xC5\xBA"), QStringLiteral("ź")},
+        {QByteArray("\xEF\xBB\xBF"), QString()},
+        // characters outside the code page: read as code page 874 (the bytes survive)
+        {QByteArray("\xC3\xA9"), cp874::decode(QByteArray("\xC3\xA9"))},
+        {QByteArray("\xF0\x9F\x98\x80"), cp874::decode(QByteArray("\xF0\x9F\x98\x80"))},
+        {QByteArray("plain"), QStringLiteral("plain")},
+        {QByteArray(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cp874::decodeAuto(c.bytes), c.text) << c.bytes.toHex().toStdString();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

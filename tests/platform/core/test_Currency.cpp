@@ -1,6 +1,6 @@
 #include "QtPrint.h"
-#include "core/Currency.h"
-#include "core/Exceptions.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "QtPrint.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,19 @@ TEST(DateTime, DecodeSplitsDayAndTimeOfDay) {
         EXPECT_EQ(toQDate(c.value), QDate(c.year, c.month, c.day)) << c.value;
         EXPECT_EQ(toQTime(c.value), QTime(c.hour, c.min, c.sec, c.msec)) << c.value;
     }
+}
+
+TEST(DateTime, ValuesBeyondTheDateRangeDecodeToZeros) {
+    for (const TDateTime v : {1e11, 1e14, -1e14, 1e300, MaxDateTime + 1}) {
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, z = -1;
+        DecodeDate(v, y, m, d);
+        DecodeTime(v, h, n, s, z);
+        EXPECT_EQ(QList<int>({y, m, d, h, n, s, z}), QList<int>({0, 0, 0, 0, 0, 0, 0})) << v;
+        EXPECT_FALSE(toQDate(v).isValid()) << v;
+    }
+    int y = 0, m = 0, d = 0;
+    DecodeDate(MaxDateTime, y, m, d);
+    EXPECT_EQ(QList<int>({y, m, d}), QList<int>({9999, 12, 31}));
 }
 
 TEST(DateTime, DayOfWeekStartsOnSunday) {

@@ -1,7 +1,7 @@
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "core/Folders.h"
-#include "core/VersionInfo.h"
+#include "platform/core/Folders.h"
+#include "platform/core/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "QtPrint.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
 

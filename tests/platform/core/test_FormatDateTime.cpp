@@ -1,7 +1,9 @@
 #include "QtPrint.h"
-#include "core/SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zv;
 
@@ -64,6 +66,16 @@ TEST(FormatDateTime, EdgeValues) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.fmt), c.value), QString::fromUtf8(c.expected)) << c.fmt;
+}
+
+TEST(FormatDateTime, ValuesOutsideTheDateRangeAreRefused) {
+    for (const TDateTime v :
+         {1e14, -1e14, 1e11, MaxDateTime + 1, MinDateTime - 1, std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(FormatDateTime(QStringLiteral("c"), v), EConvertError) << v;
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), MaxDateTime + 0.5),
+              QStringLiteral("9999-12-31 12:00"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy-mm-dd"), MinDateTime), QStringLiteral("0001-01-01"));
 }
 
 TEST(FormatDateTime, SeparatorsComeFromTheSettings) {

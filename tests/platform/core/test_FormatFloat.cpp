@@ -1,5 +1,5 @@
 #include "QtPrint.h"
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -65,6 +65,11 @@ TEST(FormatFloat, PlaceholdersSectionsAndRounding) {
         {"0.00e+000", -12345, "-1.23e+004"},
         {"00.0E+0", 1234.5, "12.3E+2"},
         {"0.0E+00", 0, "0.0E+00"},
+        {"0E+0#", 12345, "1E+4"},
+        {"0E+0#####", 12345, "1E+4"},
+        {"0E+0#0", 12345, "1E+04"},
+        {"#E-#", 12345, "1E4"},
+        {"0E+0# x", 12345, "1E+4 x"},
         {"", 1.5, "1.5"},
         {"#,##0.00", 1e300, "1E300"},
         {"#,##0.00;(#,##0.00)", -1.5e20, "-1.5E20"},
@@ -102,6 +107,8 @@ TEST(FormatCurr, ExactFromTheInteger) {
         {"#,##0.00;(#,##0.00);-", 0, "-"},
         {"#,##0.00;(#,##0.00);-", -10000, "(1.00)"},
         {"", 125000, "12.5"},
+        {"0E+0#", 123450000, "1E+4"},
+        {"0.0E+0##0", 123450000, "1.2E+04"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatCurr(QString::fromUtf8(c.fmt), Currency::fromRaw(c.raw)),

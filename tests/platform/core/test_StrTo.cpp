@@ -1,7 +1,7 @@
 #include "QtPrint.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "QtPrint.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "core/Variant.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/core/Variant.h"
 
 #include <QByteArray>
 #include <QVariant>

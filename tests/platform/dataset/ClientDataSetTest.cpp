@@ -1,8 +1,8 @@
 // The in-memory dataset: cursor, states, searching, editing, field events and the change log.
-#include "dataset/ClientDataSet.h"
-#include "core/SysUtils.h"
-#include "dataset/DataSetModel.h"
-#include "dataset/DataSource.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/DataSource.h"
 
 #include <gtest/gtest.h>
 

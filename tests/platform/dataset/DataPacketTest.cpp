@@ -1,11 +1,13 @@
 // XML data packets: every field type round trip, change log, nested rows, escapes, refusals and
 // row-by-row streaming.
-#include "dataset/DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/dataset/ClientDataSet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -53,42 +55,49 @@ protected:
         dst.LoadFromStream(buf);
     }
 
+    // A row of every type, a row of nulls and a row of empty values.
+    void fillEveryType() {
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("abc"));
+        src.FieldByName(QStringLiteral("FWSTR")).SetAsString(hostileText());
+        src.FieldByName(QStringLiteral("FFIX")).SetAsString(QStringLiteral("AB  "));
+        src.FieldByName(QStringLiteral("FSMALL")).SetAsInteger(-32768);
+        src.FieldByName(QStringLiteral("FINT")).SetAsInteger(2147483647);
+        src.FieldByName(QStringLiteral("FWORD")).SetAsInteger(65535);
+        src.FieldByName(QStringLiteral("FLARGE")).SetAsLargeInt(-9223372036854775807LL);
+        src.FieldByName(QStringLiteral("FAUTO")).SetAsInteger(7);
+        src.FieldByName(QStringLiteral("FBOOL")).SetAsBoolean(false);
+        src.FieldByName(QStringLiteral("FFLOAT")).SetAsFloat(0.1 + 0.2);
+        src.FieldByName(QStringLiteral("FCURR")).SetAsString(QStringLiteral("-922337203685477.5807"));
+        src.FieldByName(QStringLiteral("FBCD")).SetAsString(QStringLiteral("12345678901234.0001"));
+        src.FieldByName(QStringLiteral("FFMT")).SetAsString(QStringLiteral("0.0001"));
+        src.FieldByName(QStringLiteral("FDATE")).SetAsDateTime(EncodeDate(2567 - 543, 2, 29));
+        src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(23, 59, 59, 999));
+        src.FieldByName(QStringLiteral("FDT"))
+            .SetAsDateTime(EncodeDate(1999, 12, 31) + EncodeTime(6, 0, 0, 1));
+        src.FieldByName(QStringLiteral("FTS"))
+            .SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 5, 7, 123));
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QStringLiteral("line1\r\nบรรทัด\x01") + QChar(0));
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(blob);
+        src.FieldByName(QStringLiteral("FGRAPH")).SetAsBytes(QByteArray("\x89PNG", 4));
+        src.FieldByName(QStringLiteral("FBYTES")).SetAsBytes(QByteArray(1, '\0'));
+        src.Post();
+        src.AppendRecord({}); // every field null
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(QByteArray());
+        src.Post();
+        src.MergeChangeLog();
+    }
+
     TClientDataSet src, dst;
     QByteArray bytes;
+    const QByteArray blob{"\x00\x01\xFF\x00zz", 6};
 };
 
 TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
-    QByteArray blob("\x00\x01\xFF\x00zz", 6);
-    src.Append();
-    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("abc"));
-    src.FieldByName(QStringLiteral("FWSTR")).SetAsString(hostileText());
-    src.FieldByName(QStringLiteral("FFIX")).SetAsString(QStringLiteral("AB  "));
-    src.FieldByName(QStringLiteral("FSMALL")).SetAsInteger(-32768);
-    src.FieldByName(QStringLiteral("FINT")).SetAsInteger(2147483647);
-    src.FieldByName(QStringLiteral("FWORD")).SetAsInteger(65535);
-    src.FieldByName(QStringLiteral("FLARGE")).SetAsLargeInt(-9223372036854775807LL);
-    src.FieldByName(QStringLiteral("FAUTO")).SetAsInteger(7);
-    src.FieldByName(QStringLiteral("FBOOL")).SetAsBoolean(false);
-    src.FieldByName(QStringLiteral("FFLOAT")).SetAsFloat(0.1 + 0.2);
-    src.FieldByName(QStringLiteral("FCURR")).SetAsString(QStringLiteral("-922337203685477.5807"));
-    src.FieldByName(QStringLiteral("FBCD")).SetAsString(QStringLiteral("12345678901234.0001"));
-    src.FieldByName(QStringLiteral("FFMT")).SetAsString(QStringLiteral("0.0001"));
-    src.FieldByName(QStringLiteral("FDATE")).SetAsDateTime(EncodeDate(2567 - 543, 2, 29));
-    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(23, 59, 59, 999));
-    src.FieldByName(QStringLiteral("FDT")).SetAsDateTime(EncodeDate(1999, 12, 31) + EncodeTime(6, 0, 0, 1));
-    src.FieldByName(QStringLiteral("FTS")).SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 5, 7, 123));
-    src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QStringLiteral("line1\r\nบรรทัด\x01") + QChar(0));
-    src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(blob);
-    src.FieldByName(QStringLiteral("FGRAPH")).SetAsBytes(QByteArray("\x89PNG", 4));
-    src.FieldByName(QStringLiteral("FBYTES")).SetAsBytes(QByteArray(1, '\0'));
-    src.Post();
-    src.AppendRecord({}); // every field null
-    src.Append();
-    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QString());
-    src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QString());
-    src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(QByteArray());
-    src.Post();
-    src.MergeChangeLog();
+    fillEveryType();
     roundTrip();
 
     ASSERT_EQ(dst.FieldCount(), src.FieldCount());
@@ -130,6 +139,86 @@ TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
     EXPECT_TRUE(bytes.contains("\\\\back\\\\slash"));
     EXPECT_TRUE(bytes.contains("\\u0001"));
     EXPECT_TRUE(bytes.contains("FSTR=\"\""));
+}
+
+// A file is read back from memory while its bytes are those this process wrote or read last; in
+// and outside the temporary folder that gives exactly what parsing the bytes gives (every type,
+// the change log, nested rows), and a file changed in between is parsed again.
+TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
+    fillEveryType();
+    src.SetRecNo(1);
+    src.Edit();
+    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(1, 2, 3, 4) + 0.3 / 86400000.0);
+    src.Post();
+    src.Last();
+    src.Delete();
+    src.AppendRecord({QStringLiteral("new"), hostileText()});
+
+    TClientDataSet nested;
+    nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    nested.FieldDefs()
+        .Add(QStringLiteral("qyLines"), ftDataSet)
+        .ChildDefs()
+        .Add(QStringLiteral("V"), ftFloat);
+    nested.CreateDataSet();
+    nested.Append();
+    nested.Field(0).SetAsInteger(5);
+    nested.FieldByName(QStringLiteral("qyLines")).NestedDataSet()->AppendRecord({1.0 / 3.0});
+    nested.Post();
+
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (TClientDataSet* written : {&src, &nested}) {
+        for (const char* folder : {"tmp", "keep"}) {
+            SCOPED_TRACE(folder);
+            const QString file = env.path(QString::fromLatin1(folder)) + QStringLiteral("/x.cds");
+            written->SaveToFile(file);
+            for (int pass = 0; pass < 2; ++pass) { // as written, then as read
+                TClientDataSet fromFile;
+                fromFile.LoadFromFile(file);
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                QByteArray onDisk = f.readAll();
+                QBuffer b(&onDisk);
+                b.open(QIODevice::ReadOnly);
+                TClientDataSet parsed;
+                parsed.LoadFromStream(b);
+                EXPECT_EQ(fromFile.Data(), parsed.Data());
+                ASSERT_EQ(fromFile.FieldCount(), parsed.FieldCount());
+                EXPECT_EQ(fromFile.ChangeCount(), parsed.ChangeCount());
+                for (fromFile.First(), parsed.First(); !parsed.Eof(); fromFile.Next(), parsed.Next())
+                    for (int i = 0; i < parsed.FieldCount(); ++i) {
+                        const TField& a = fromFile.Field(i);
+                        const TField& e = parsed.Field(i);
+                        EXPECT_EQ(a.DataType(), e.DataType()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Size(), e.Size()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Precision(), e.Precision()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.IsNull(), e.IsNull()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.Value() == e.Value()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.OldValue() == e.OldValue()) << e.FieldName().toStdString();
+                    }
+            }
+        }
+    }
+    // Another writer changes the file in place, keeping its size: the next read sees the change.
+    const QString file = env.path(QStringLiteral("tmp/x.cds"));
+    src.SaveToFile(file);
+    TClientDataSet before;
+    before.LoadFromFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray changed = f.readAll();
+    ASSERT_TRUE(changed.contains("FSTR=\"abc\""));
+    changed.replace("FSTR=\"abc\"", "FSTR=\"xyz\"");
+    f.seek(0);
+    ASSERT_EQ(f.write(changed), changed.size());
+    f.close();
+    TClientDataSet after;
+    after.LoadFromFile(file);
+    EXPECT_EQ(after.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("xyz"));
+    EXPECT_EQ(before.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("abc"));
 }
 
 TEST_F(PacketRoundTrip, ChangeLogSurvivesTheFile) {
@@ -186,6 +275,36 @@ TEST(DataPacket, NestedRowsAndOddFieldNames) {
     EXPECT_EQ(dst.ChangeCount(), 3);
 }
 
+// A packet whose field list nests `depth` datasets, one row at each level.
+QByteArray nestedPacket(int depth) {
+    QByteArray fields = "<FIELD attrname=\"N\" fieldtype=\"i4\"/>";
+    QByteArray rows = "N=\"1\"";
+    for (int i = 0; i < depth; ++i) {
+        fields =
+            "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS>" +
+            fields + "</FIELDS></FIELD>";
+    }
+    QByteArray row = "<ROWL " + rows + "/>";
+    for (int i = 1; i < depth; ++i)
+        row = "<ROWL N=\"1\"><L>" + row + "</L></ROWL>";
+    return "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+           "</FIELDS></METADATA><ROWDATA><ROW N=\"1\"><L>" + row + "</L></ROW></ROWDATA></DATAPACKET>";
+}
+
+TEST(DataPacket, NestingWithinTheLimitIsRead) {
+    TClientDataSet ds;
+    ds.SetData(nestedPacket(40));
+    TClientDataSet* level = &ds;
+    int depth = 0;
+    while (TClientDataSet* inner = level->FieldByName(QStringLiteral("L")).NestedDataSet()) {
+        EXPECT_EQ(inner->RecordCount(), 1) << depth;
+        level = inner;
+        if (++depth == 40)
+            break;
+    }
+    EXPECT_EQ(depth, 40);
+}
+
 struct BadPacket {
     const char* what;
     QByteArray bytes;
@@ -197,10 +316,16 @@ TEST(DataPacket, DamagedOrBinaryFilesAreRefused) {
         TClientDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
         ds.FieldDefs().Add(QStringLiteral("D"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("T"), ftTime);
+        ds.FieldDefs().Add(QStringLiteral("S"), ftDateTime);
         ds.CreateDataSet();
-        ds.AppendRecord({1, TVariant::fromDateTime(EncodeDate(2024, 1, 2))});
+        ds.AppendRecord({1, TVariant::fromDateTime(EncodeDate(2024, 1, 2)),
+                         TVariant::fromDateTime(EncodeTime(10, 20, 30, 0)),
+                         TVariant::fromDateTime(EncodeDate(2024, 1, 2) + EncodeTime(10, 20, 30, 0))});
         return ds.Data();
     }();
+    EXPECT_TRUE(good.contains("T=\"10:20:30000\"")) << good.constData();
+    EXPECT_TRUE(good.contains("S=\"20240102T10:20:30000\"")) << good.constData();
     const BadPacket cases[] = {
         {"binary", QByteArray("\x96\x19\xE0\xBD\x01\x00\x00\x00", 8), "binary"},
         {"empty", QByteArray(), "empty"},
@@ -212,6 +337,13 @@ TEST(DataPacket, DamagedOrBinaryFilesAreRefused) {
         {"unknown field", QByteArray(good).replace("N=\"1\"", "Q=\"1\""), "damaged"},
         {"unknown type", QByteArray(good).replace("fieldtype=\"i4\"", "fieldtype=\"i9\""), "damaged"},
         {"garbage tail", good + "<ROW N=\"2\"/>", "damaged"},
+        {"negative hour", QByteArray(good).replace("T=\"10:", "T=\"-1:"), "damaged"},
+        {"negative minute", QByteArray(good).replace("T=\"10:20", "T=\"10:-2"), "damaged"},
+        {"negative second", QByteArray(good).replace("T=\"10:20:30", "T=\"10:20:-3"), "damaged"},
+        {"signed milliseconds", QByteArray(good).replace("T=\"10:20:30000", "T=\"10:20:30-10"), "damaged"},
+        {"negative hour of a date-time", QByteArray(good).replace("T10:", "T-1:"), "damaged"},
+        {"negative minute of a date-time", QByteArray(good).replace("T10:20", "T10:-2"), "damaged"},
+        {"nested too deep", nestedPacket(5000), "damaged"},
     };
     for (const auto& c : cases) {
         TClientDataSet ds;
@@ -242,6 +374,43 @@ TEST(DataPacket, FilesAreWrittenAndRefusedWithClearMessages) {
     EXPECT_THROW(ds.SaveToFile(file + QStringLiteral("/x.cds")), EDatabaseError);
     TClientDataSet closed;
     EXPECT_THROW(closed.SaveToFile(env.path(QStringLiteral("c.cds"))), EDatabaseError);
+}
+
+// Inside the temporary folder and outside it, a file is replaced whole: the new packet reads
+// back, no side file stays, and a write that cannot land leaves what was there.
+TEST(DataPacket, FilesAreReplacedWholeInAndOutsideTheTemporaryFolder) {
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (const char* folder : {"tmp", "keep"}) {
+        SCOPED_TRACE(folder);
+        const QString dir = env.path(QString::fromLatin1(folder));
+        const QString file = dir + QStringLiteral("/PosData.cds");
+        for (int n : {1, 2, 3}) {
+            TClientDataSet ds;
+            ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+            ds.CreateDataSet();
+            for (int i = 0; i < n; ++i)
+                ds.AppendRecord({i});
+            ds.SaveToFile(file);
+            TClientDataSet back;
+            back.LoadFromFile(file);
+            EXPECT_EQ(back.RecordCount(), n);
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+        // A folder in the target's place cannot be replaced: it stays, and nothing is left beside it.
+        const QString blocked = dir + QStringLiteral("/FullTInv.cds");
+        QDir().mkpath(blocked + QStringLiteral("/inside"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        EXPECT_THROW(ds.SaveToFile(blocked), EDatabaseError);
+        EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+    }
 }
 
 TEST(DataPacket, EscapesAreUndone) {

@@ -1,5 +1,5 @@
 // Edit masks with the platform's meaning over QLineEdit input masks.
-#include "dataset/EditMask.h"
+#include "platform/dataset/EditMask.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

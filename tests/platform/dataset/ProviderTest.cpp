@@ -1,8 +1,8 @@
 // Provider and apply cycle on SQLite and on the private MariaDB server.
 #include "TestBackends.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/DataSetProvider.h"
-#include "sql/SqlQuery.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Exceptions escaping event handlers under the program's application object. This executable has
 // its own main: it needs TZuvelApplication where the shared test main makes a plain one.
 #include "DialogRecorder.h"
-#include "core/Exceptions.h"
-#include "dialogs/ZuvelApplication.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dialogs/ZuvelApplication.h"
 
 #include <QEvent>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "DialogRecorder.h"
-#include "core/Exceptions.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/ZuvelApplication.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 
 #include <QApplication>
 #include <QDialog>

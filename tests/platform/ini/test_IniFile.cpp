@@ -1,5 +1,5 @@
 #include "TempEnv.h"
-#include "ini/IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

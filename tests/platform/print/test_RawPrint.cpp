@@ -1,6 +1,6 @@
 #include "CupsServer.h"
 #include "TempEnv.h"
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QDir>

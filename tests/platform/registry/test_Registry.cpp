@@ -1,5 +1,5 @@
 #include "TempEnv.h"
-#include "registry/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sql/FieldType.h"
+#include "platform/sql/FieldType.h"
 
 #include "QtPrint.h"
 

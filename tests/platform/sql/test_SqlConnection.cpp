@@ -3,7 +3,7 @@
 #include "QtPrint.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
-#include "sql/SqlQuery.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ TEST_P(SqlConnectionTest, TablesKeysAndColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlConnectionTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 class MariaDbSessionTest : public DatabaseTest {};
 
@@ -227,6 +227,9 @@ TEST_P(MariaDbSessionTest, SessionRules) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT @@tx_isolation")).toString(), QStringLiteral("READ-COMMITTED"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT @@character_set_connection")).toString(),
               QStringLiteral("utf8mb4"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@collation_connection")).toString(),
+              QStringLiteral("utf8mb4_unicode_ci"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@character_set_results")).toString(), QStringLiteral("utf8mb4"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 'a\\'")).toString(), QStringLiteral("a\\"));
     // Strict mode: a too-long text is an error, not a silent cut.
@@ -257,8 +260,7 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
     EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
     zvtest::TempEnv env;

@@ -1,4 +1,4 @@
-#include "sql/SqlConnection.h"
+#include "platform/sql/SqlConnection.h"
 
 #include "QtPrint.h"
 

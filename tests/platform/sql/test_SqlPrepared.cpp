@@ -2,8 +2,8 @@
 // connection's session changes, every parameter bound afresh on each run.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +262,7 @@ TEST_P(SqlPreparedTest, ANewTextWaitsForTheOpenResultToClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlPreparedTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 // SQLite keeps dates and times as text; these are the texts bound.
 struct StoredTextCase {
@@ -310,6 +310,6 @@ TEST_P(SqliteStoredDateTest, DatesAndTimesAreBoundAsTheirText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqliteStoredDateTest, ::testing::Values(Backend::Sqlite),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "sql/SqlScript.h"
+#include "platform/sql/SqlScript.h"
 
 #include "QtPrint.h"
 
@@ -85,6 +85,38 @@ TEST(SqlScript, BlankOrComment) {
     EXPECT_TRUE(SqlIsBlankOrComment(QStringLiteral("  -- x\r\n /* y */ ")));
     EXPECT_FALSE(SqlIsBlankOrComment(QStringLiteral("-- x\nSELECT 1")));
     EXPECT_FALSE(SqlIsBlankOrComment(QStringLiteral("'--'")));
+}
+
+TEST(SqlScript, StatementsThatCommitOnTheirOwnOnMariaDb) {
+    const struct {
+        const char* sql;
+        bool commits;
+    } cases[] = {
+        {"CREATE TABLE T (K INT)", true},
+        {"  create index IX on T (K)", true},
+        {"-- note\r\nALTER TABLE T ADD N INT", true},
+        {"/* note */ DROP TABLE T", true},
+        {"/*!40101 TRUNCATE TABLE T */", true},
+        {"RENAME TABLE A TO B", true},
+        {"LOCK TABLES T WRITE", true},
+        {"START TRANSACTION", true},
+        {"COMMIT", true},
+        {"SET PASSWORD = 'x'", true},
+        {"set autocommit = 1", true},
+        {"CREATE TEMPORARY TABLE TT (K INT)", false},
+        {"CREATE OR REPLACE TEMPORARY TABLE TT (K INT)", false},
+        {"DROP TEMPORARY TABLE TT", false},
+        {"ROLLBACK TO SAVEPOINT S", false},
+        {"INSERT INTO T VALUES (1)", false},
+        {"UPDATE T SET N = 'CREATE'", false},
+        {"(SELECT 1)", false},
+        {"/*!40101 SET NAMES utf8 */", false},
+        {"SAVEPOINT S", false},
+        {"-- CREATE\r\nDELETE FROM T", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlCommitsImplicitlyOnMariaDb(QString::fromUtf8(c.sql)), c.commits) << c.sql;
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // value, not only the first one's, and no value loses digits.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -137,7 +137,7 @@ TEST_P(SqliteUntypedColumnTest, ExpressionsAreTypedByAllTheirValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqliteUntypedColumnTest, ::testing::Values(Backend::Sqlite),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 // Sums and minimums of money per group, the first group's whole: later groups keep their
 // fractions on both databases.
@@ -167,6 +167,6 @@ TEST_P(AggregateMoneyTest, LaterGroupsKeepTheirFractions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, AggregateMoneyTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 } // namespace

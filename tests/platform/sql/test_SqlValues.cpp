@@ -2,8 +2,8 @@
 // of declared and untyped columns, money exactness and dates.
 #include "QtPrint.h"
 #include "TestBackends.h"
-#include "core/DateTime.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +250,7 @@ TEST_P(SqlValuesTest, NullsStayNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqlValuesTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         zvtest::BackendIdNamer());
+                         zvtest::BackendNamer());
 
 // MariaDB money: DECIMAL(19,4) read exactly, beyond what a double holds.
 class MariaDbMoneyTest : public DatabaseTest {};
@@ -285,7 +285,7 @@ TEST_P(MariaDbMoneyTest, Decimal19_4IsExact) {
               1234567890123456790LL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, MariaDbMoneyTest, ::testing::Values(Backend::MariaDb), zvtest::BackendIdNamer());
+INSTANTIATE_TEST_SUITE_P(Db, MariaDbMoneyTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 // SQLite money: NUMERIC read rounded to four decimals (ties to even).
 class SqliteNumericTest : public DatabaseTest {};
@@ -315,6 +315,6 @@ TEST_P(SqliteNumericTest, NumericIsRoundedToFourDecimals) {
     EXPECT_TRUE(q.Eof());
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, SqliteNumericTest, ::testing::Values(Backend::Sqlite), zvtest::BackendIdNamer());
+INSTANTIATE_TEST_SUITE_P(Db, SqliteNumericTest, ::testing::Values(Backend::Sqlite), zvtest::BackendNamer());
 
 } // namespace

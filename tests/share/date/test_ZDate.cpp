@@ -1,10 +1,10 @@
-#include "ZDate.h"
+#include "share/ZDate.h"
 
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "share/ZuvelSys.h"
 
 #include <array>
 #include <cmath>
@@ -394,6 +394,17 @@ TEST(ZDate, ElapsedMinutes) {
     for (const auto& c : cases) {
         EXPECT_EQ(ZuvelDate->ElapDateTimeInmin(c.later, c.earlier), c.minutes);
         EXPECT_DOUBLE_EQ(ZuvelDate->ElapDateTimeInHourMin(c.later, c.earlier), c.hourMin);
+    }
+}
+
+TEST(ZDate, ElapsedRoutinesRefuseValuesOutsideTheDateRange) {
+    const TDateTime day = EncodeDate(2024, 3, 5);
+    for (const TDateTime far : {1e11, 1e14, -1e14, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_THROW(ZuvelDate->ElapMonth(far, day), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->ElapMonth(day, far), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->Age(far, day), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->Elapymd(day, far), zv::EConvertError) << far;
+        EXPECT_THROW(ZuvelDate->ElapDateTimeInmin(far, day), zv::EConvertError) << far;
     }
 }
 

@@ -1,12 +1,12 @@
-#include "ZdbDate.h"
+#include "share/ZdbDate.h"
 
 #include "QtPrint.h"
 #include "Raised.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "dataset/ClientDataSet.h"
-#include "dataset/EditMask.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/EditMask.h"
+#include "share/ZShData.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -325,9 +325,14 @@ TEST_F(DbDateTest, YearFieldsShowAndAcceptEraYears) {
         QString shown;
     } shown[] = {
         {543, "Y", TVariant::Null(), u"2568"_s}, // the current year
-        {0, "Y", TVariant::Null(), u"2025"_s},   {543, "Y", TVariant(2024), u"2567"_s},
-        {0, "Y", TVariant(2024), u"2024"_s},     {543, "YS", TVariant(u"2024"_s), u"2567"_s},
+        {0, "Y", TVariant::Null(), u"2025"_s},
+        {543, "Y", TVariant(2024), u"2567"_s},
+        {0, "Y", TVariant(2024), u"2024"_s},
+        {543, "YS", TVariant(u"2024"_s), u"2567"_s},
         {543, "YS", TVariant(u"ab"_s), u"ab"_s}, // no year: shown as stored
+        // a stored year the era offset would carry past the integer range: shown as stored
+        {543, "YS", TVariant(u"9223372036854775807"_s), u"9223372036854775807"_s},
+        {543, "YS", TVariant(u"-9223372036854775808"_s), u"-9223372036854775265"_s},
     };
     for (const auto& c : shown) {
         YearBase = c.offset;
@@ -356,6 +361,8 @@ TEST_F(DbDateTest, YearFieldsShowAndAcceptEraYears) {
         {543, "Y", u"68103"_s, u"2020"_s, OutOfRange},
         {0, "Y", u"67561"_s, u"2020"_s, OutOfRange},
         {543, "Y", u"-2567"_s, u"2020"_s, OutOfRange},
+        {543, "YS", u"-9223372036854775808"_s, u"2020"_s, OutOfRange},
+        {543, "YS", u"9223372036854775807"_s, u"2020"_s, OutOfRange},
         {543, "Y", u"25x7"_s, u"2020"_s, invalidYear(u"25x7"_s, u"'25x7' is not a valid integer value"_s)},
         {543, "YS", u"99999999999999999999"_s, u"2020"_s,
          invalidYear(u"99999999999999999999"_s, u"'99999999999999999999' is not a valid integer value"_s)},

@@ -3,15 +3,15 @@
 // column types, each on SQLite, the private MariaDB server and embedded Firebird.
 
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "SourceFiles.h"
 #include "TempEnv.h"
 #include "TestBackends.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "sql/SqlQuery.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZShData.h"
 
 #include <QList>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "DialogRecorder.h"
 #include "SourceFiles.h"
 #include "TempEnv.h"
-#include "ZShData.h"
-#include "core/DateTime.h"
-#include "core/SysUtils.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZShData.h"
 
 #include <gtest/gtest.h>
 

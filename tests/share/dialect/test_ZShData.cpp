@@ -4,14 +4,14 @@
 #include "DialogRecorder.h"
 #include "SourceFiles.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZFiles.h"
-#include "ZShData.h"
-#include "ZuvelSys.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "registry/Registry.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/registry/Registry.h"
+#include "share/VerInfo.h"
+#include "share/ZFiles.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +30,11 @@ QString exeName() {
 }
 
 void writeRegistryDefault(const QString& name, const QString& value) {
-    MyZuvelRegistry->WriteRegistryString(QStringLiteral("Default"), QString(), name, value);
+    MyZuvelRegistry->WriteRegistryString(QString(), QStringLiteral("Default"), name, value);
 }
+
+// The per-user key of the test programs' settings root, as the registry layout documents it.
+const QString DefaultKey = QStringLiteral("Software\\Undefined CompanyName\\Zuvel Tests v2.9\\Default");
 
 class ShData : public ::testing::Test {
 protected:
@@ -174,9 +177,9 @@ TEST_F(ShData, TheUserGuidIsMadeOnceAndKept) {
                     .match(first)
                     .hasMatch())
         << first.toStdString();
-    EXPECT_EQ(MyZuvelRegistry->ReadRegistryString(QStringLiteral("Default"), QString(),
-                                                  QStringLiteral("UserGuid"), QString()),
-              first);
+    EXPECT_EQ(
+        MyZuvelRegistry->ReadRegistryString(DefaultKey, QString(), QStringLiteral("UserGuid"), QString()),
+        first);
     ZuvelCurrentGuid.clear();
     ReadDbmsConnectInfo(QStringLiteral("HEAD"));
     EXPECT_EQ(ZuvelCurrentGuid, first);
@@ -263,6 +266,22 @@ TEST_F(ShData, MasksAndFormatsFollowTheDigitSettings) {
     // The patterns are Format patterns with thousands separators.
     EXPECT_EQ(zv::Format(dsplBahtFmtStr, {1234.5}), QStringLiteral("   1,234.500"));
     EXPECT_EQ(PercentDigit, 2);
+}
+
+TEST_F(ShData, DefaultValuesAreReadFromTheDocumentedKey) {
+    env.writeFile(QStringLiteral("config/QZV/registry.ini"), "[" + DefaultKey.toUtf8() +
+                                                                 "]\n"
+                                                                 "string QtyDigit=1\n"
+                                                                 "string UPrcDigit=3\n"
+                                                                 "string UserGuid={DOCUMENTED}\n"
+                                                                 "[Default]\n"
+                                                                 "string QtyDigit=7\n"
+                                                                 "string UserGuid={ELSEWHERE}\n");
+    SetEditMaskAndFormatStr();
+    EXPECT_EQ(QtyDigit, 1);
+    EXPECT_EQ(UPrcDigit, 3);
+    ReadDbmsConnectInfo(QStringLiteral("HEAD"));
+    EXPECT_EQ(ZuvelCurrentGuid, QStringLiteral("{DOCUMENTED}"));
 }
 
 TEST_F(ShData, ADigitSettingThatIsNoNumberRaisesAfterTheEarlierOnesWereSet) {

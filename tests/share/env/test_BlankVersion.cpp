@@ -1,9 +1,9 @@
 // A program whose version block has a blank company, a blank product name and no version.
-#include "FileInfo.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "core/VersionInfo.h"
+#include "platform/core/VersionInfo.h"
+#include "share/FileInfo.h"
+#include "share/VerInfo.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "FileInfo.h"
+#include "share/FileInfo.h"
 
 #include "QtPrint.h"
 #include "TempEnv.h"

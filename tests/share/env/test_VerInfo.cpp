@@ -1,8 +1,8 @@
-#include "VerInfo.h"
+#include "share/VerInfo.h"
 
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "registry/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <QDialog>
 #include <QDir>

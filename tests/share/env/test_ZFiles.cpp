@@ -1,11 +1,11 @@
-#include "ZFiles.h"
+#include "share/ZFiles.h"
 
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "print/RawPrint.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -195,6 +195,26 @@ TEST_F(FileTree, CopyDirCopiesTreesAndOverwrites) {
     CopyAllFiles(tree(), flat);
     EXPECT_EQ(filesBelow(flat),
               (QStringList{QStringLiteral("README"), QStringLiteral("a.cds"), QStringLiteral("b.txt")}));
+}
+
+TEST_F(FileTree, CopyDirKeepsTheOldFileWhenACopyFails) {
+    // A source that opens but cannot be read: the copy of it fails after the target was opened.
+    const QString source = env.path(QStringLiteral("failing/"));
+    env.writeFile(QStringLiteral("failing/good.cds"), "new good");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), source + QStringLiteral("bad.cds")));
+    const QString target = env.path(QStringLiteral("kept/"));
+    env.writeFile(QStringLiteral("kept/bad.cds"), "old bad");
+    env.writeFile(QStringLiteral("kept/good.cds"), "old good");
+    CopyDir(source, target, QStringLiteral("*.*"), false);
+    QFile bad(target + QStringLiteral("bad.cds"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), QByteArray("old bad"));
+    QFile good(target + QStringLiteral("good.cds"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    EXPECT_EQ(good.readAll(), QByteArray("new good"));
+    // no temporary file is left behind
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("bad.cds"), QStringLiteral("good.cds")}));
 }
 
 TEST_F(FileTree, DeleteDirRemovesTheTree) {

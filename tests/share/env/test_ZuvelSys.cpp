@@ -1,9 +1,9 @@
-#include "ZuvelSys.h"
+#include "share/ZuvelSys.h"
 
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
 
 #include <QFile>
 #include <QFileInfo>

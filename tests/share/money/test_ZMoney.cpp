@@ -1,7 +1,7 @@
-#include "ZMoney.h"
+#include "share/ZMoney.h"
 
 #include "QtPrint.h"
-#include "core/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 #include <limits>

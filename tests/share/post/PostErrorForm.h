@@ -1,8 +1,8 @@
 #pragma once
 // The post-error form as the reconcile tests meet it in the dialog hook.
 
-#include "PostError.h"
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
+#include "share/PostError.h"
 
 #include <QLabel>
 #include <QString>

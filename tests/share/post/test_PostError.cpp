@@ -1,8 +1,8 @@
 // Post errors, reconcile messages, change tests and the post-error dialog (offscreen).
 #include "DialogRecorder.h"
-#include "PostError.h"
 #include "PostErrorForm.h"
-#include "ZDbPost.h"
+#include "share/PostError.h"
+#include "share/ZDbPost.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 // Replication stamps, database identity and access rights on SQLite and MariaDB.
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
-#include "SQLFuncRpl.h"
 #include "TestBackends.h"
-#include "dataset/DataSetErrors.h"
+#include "platform/dataset/DataSetErrors.h"
+#include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
 
 #include <QRegularExpression>
 #include <algorithm>

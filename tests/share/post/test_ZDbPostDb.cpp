@@ -1,10 +1,10 @@
 // Template rows, pumping, reconcile handling and duplication on SQLite and MariaDB.
 #include "DialogRecorder.h"
-#include "PostError.h"
 #include "PostErrorForm.h"
 #include "TempEnv.h"
 #include "TestBackends.h"
-#include "ZDbPost.h"
+#include "share/PostError.h"
+#include "share/ZDbPost.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

@@ -1,5 +1,5 @@
 // Record copying, comparing, emptying and key stamping on in-memory datasets.
-#include "ZDbPost.h"
+#include "share/ZDbPost.h"
 
 #include <gtest/gtest.h>
 

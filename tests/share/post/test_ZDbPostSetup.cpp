@@ -1,6 +1,6 @@
 // Dataset and provider set-up: field definitions, fields, type names, DataBase.ini retyping.
 #include "TempEnv.h"
-#include "ZDbPost.h"
+#include "share/ZDbPost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The connection and SQL routines on SQLite and MariaDB, set up through DConnect.ini.
 #include "DialogRecorder.h"
-#include "SQLFunc.h"
 #include "TempEnv.h"
 #include "TestDatabases.h"
-#include "ZDbLog.h"
-#include "ZShData.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "share/SQLFunc.h"
+#include "share/ZDbLog.h"
+#include "share/ZShData.h"
 
 #include <QFile>
 #include <functional>
@@ -214,6 +214,29 @@ TEST_P(SQLFuncTest, RunExecSQLBatchIsOneTransaction) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" <> DELETE FROM ITEMS;"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" <> INSERT INTO NOPE VALUES (1);")))
         << lines[2].toStdString();
+}
+
+TEST_P(SQLFuncTest, RunExecSQLBatchWithDataDefinition) {
+    const QStringList script{QStringLiteral("DELETE FROM ITEMS WHERE K = 1;"),
+                             QStringLiteral("CREATE TABLE MORE (K INTEGER);"),
+                             QStringLiteral("INSERT INTO NOPE VALUES (1);")};
+    EXPECT_FALSE(RunExecSQLBatch(conn, script, true));
+    expectStatementError(script.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EXPECT_FALSE(conn.InTransaction());
+    // Nothing of the script stays: rolled back on SQLite, refused before running on MariaDB,
+    // which would have committed the DELETE at the CREATE.
+    EXPECT_EQ(items().join(u','), QStringLiteral("1=one,2=two,3=three"));
+    EXPECT_FALSE(ExistTable(conn, QStringLiteral("MORE")));
+    if (GetParam() == Backend::MariaDb) {
+        EXPECT_TRUE(recorder.last().text.contains(QStringLiteral("CREATE TABLE MORE")))
+            << recorder.last().text.toStdString();
+    }
+
+    // Without a failing statement the script runs on SQLite and is still refused on MariaDB.
+    const bool ran = RunExecSQLBatch(conn, script.mid(0, 2), false);
+    EXPECT_EQ(ran, GetParam() == Backend::Sqlite);
+    EXPECT_EQ(ExistTable(conn, QStringLiteral("MORE")), ran);
+    EXPECT_EQ(items().size(), ran ? 2 : 3);
 }
 
 TEST_P(SQLFuncTest, ReadQueries) {

@@ -1,12 +1,12 @@
 // The database log: line layout byte for byte, monthly roll-over and its names.
 #include "DialogRecorder.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
-#include "ZDbLog.h"
-#include "ZShData.h"
-#include "ZuvelSys.h"
-#include "core/Clock.h"
-#include "core/DateTime.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "share/VerInfo.h"
+#include "share/ZDbLog.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                  QDate(2024, 2, 10),
                  {},
                  "20240200.log"},
-        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""}));
+        RollCase{"another writer already began the month", "202403", QDate(2024, 4, 1), {}, ""},
+        // this user last wrote in January, others went on until March: the file holds March's lines
+        RollCase{"the file's month names the archive, not this user's marker",
+                 "202401",
+                 QDate(2024, 3, 20),
+                 {"20240100.log"},
+                 "20240300.log"}));
 
 TEST_F(ZDbLogTest, NothingWithoutAFileName) {
     setTarget({}, {}, QStringLiteral("SHOP"));

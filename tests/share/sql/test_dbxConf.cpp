@@ -1,6 +1,6 @@
 #include "TempEnv.h"
-#include "UGuid.h"
-#include "dbxConf.h"
+#include "share/UGuid.h"
+#include "share/dbxConf.h"
 
 #include <QRegularExpression>
 #include <functional>

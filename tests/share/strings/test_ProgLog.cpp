@@ -1,8 +1,8 @@
-#include "ProgLog.h"
 #include "TempEnv.h"
-#include "VerInfo.h"
+#include "share/ProgLog.h"
+#include "share/VerInfo.h"
 
-#include "core/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

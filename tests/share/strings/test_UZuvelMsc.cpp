@@ -1,7 +1,7 @@
-#include "UZuvelMsc.h"
+#include "share/UZuvelMsc.h"
 
-#include "core/Clock.h"
-#include "core/Cp874.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp874.h"
 
 #include <QMenu>
 #include <QPointer>

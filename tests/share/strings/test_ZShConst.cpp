@@ -1,6 +1,6 @@
-#include "ZShConst.h"
+#include "share/ZShConst.h"
 
-#include "core/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "TempEnv.h"
-#include "ZStrList.h"
+#include "share/ZStrList.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,8 @@ protected:
                                                        "m=2\r\n"
                                                        "[Second]\r\n"
                                                        "s=1\r\n"
+                                                       "[Report1] \t\r\n"
+                                                       "r=1\r\n"
                                                        " [Odd]\r\n"
                                                        "o=1\r\n"
                                                        "[Last]\r\n"
@@ -107,8 +109,9 @@ TEST_F(ReadContentInSection, TakesTheRawLinesOfOneSection) {
         {"letter case ignored", u"FIRST"_s, {u"a=1"_s, QString(), u"; note"_s, u"line without equals"_s}},
         {"last section runs to the end of the file", u"Last"_s, {u"z=26"_s, u"ก,\"ข,ค\""_s}},
         {"ends at a header with a blank in front", u"Second"_s, {u"s=1"_s}},
-        {"header with blanks inside the brackets", u"Middle"_s, {}},
-        {"header with a blank in front", u"Odd"_s, {}},
+        {"header with blanks inside the brackets", u"Middle"_s, {u"m=2"_s}},
+        {"header with blanks after it", u"Report1"_s, {u"r=1"_s}},
+        {"header with a blank in front", u"Odd"_s, {u"o=1"_s}},
         {"missing section", u"Nowhere"_s, {}},
     };
     for (const Case& c : cases)

@@ -1,4 +1,4 @@
-#include "ZString.h"
+#include "share/ZString.h"
 
 #include <gtest/gtest.h>
 

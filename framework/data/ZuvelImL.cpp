@@ -1,0 +1,54 @@
+#include "framework/data/ZuvelImL.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+TZuvelImageList::TZuvelImageList(QObject* owner) : QObject(owner) {
+    setObjectName(QStringLiteral("ZuvelImageList"));
+    m_images.reserve(ZuvelImage::Count);
+    // The images are files of the resource ZuvelImL.qrc (framework/data/icons/NN.png, NN = position).
+    Q_INIT_RESOURCE(ZuvelImL);
+    for (int i = 0; i < ZuvelImage::Count; ++i)
+        m_images.push_back(
+            QPixmap(QStringLiteral(":/framework/icons/%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+}
+
+TZuvelImageList::~TZuvelImageList() = default;
+
+int TZuvelImageList::Add(const QPixmap& image) {
+    QPixmap scaled = image.isNull() || image.size() == QSize(m_width, m_height)
+                         ? image
+                         : image.scaled(m_width, m_height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_images.push_back(scaled);
+    return Count() - 1;
+}
+
+QPixmap TZuvelImageList::GetBitmap(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    QPixmap out(m_width, m_height);
+    out.fill(m_bkColor.isValid() ? m_bkColor : QColor(Qt::transparent));
+    QPainter p(&out);
+    p.drawPixmap(0, 0, m_images[static_cast<std::size_t>(index)]);
+    return out;
+}
+
+QIcon TZuvelImageList::GetIcon(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    return QIcon(m_images[static_cast<std::size_t>(index)]);
+}
+
+bool TZuvelImageList::GetGlyph(int index, QPixmap& bitmap) const {
+    if (index < 0 || index >= Count())
+        return false;
+    const QColor face = QApplication::palette().color(QPalette::Active, QPalette::Button);
+    QPixmap out(m_width, m_height);
+    out.fill(face);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, m_images[static_cast<std::size_t>(index)]);
+    p.end();
+    bitmap = out;
+    return true;
+}

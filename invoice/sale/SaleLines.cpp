@@ -1,0 +1,303 @@
+#include "invoice/sale/SaleLines.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "share/ZDbPost.h"
+#include "share/ZMoney.h"
+#include "share/ZShData.h"
+
+using namespace Qt::Literals::StringLiterals;
+using zv::Currency;
+using zv::TClientDataSet;
+
+namespace {
+
+// Price tag of promotion prices.
+const QString kPromotionTag = u"03"_s;
+
+Currency money(const TClientDataSet& ds, const QString& name) {
+    return ds.FieldByName(name).AsCurrency();
+}
+
+Currency sumOf(const TClientDataSet& ds, std::initializer_list<const char16_t*> names) {
+    Currency sum;
+    for (const char16_t* name : names)
+        sum += money(ds, QString::fromUtf16(name));
+    return sum;
+}
+
+QString shown(const QString& format, Currency value) {
+    return zv::Trim(zv::Format(format, {value}));
+}
+
+} // namespace
+
+void TSaleLines::CopyFieldsByPosition(TClientDataSet& Source, TClientDataSet& Target,
+                                      std::int32_t SourceStart, std::int32_t TargetStart) {
+    TZuvelDbPost::DupRec(Source, Target, SourceStart, TargetStart);
+}
+
+Currency TSaleLines::VatOf(Currency Charge, Currency NonVat, Currency Rate) {
+    // In satang: (charge - non-VAT) x rate / (rate + 100), from the exact quotient, rounded once
+    // half away from zero.
+    const __int128 numerator = static_cast<__int128>((Charge - NonVat).raw()) * Rate.raw();
+    const __int128 denominator = static_cast<__int128>((Rate + Currency::fromInt(100)).raw()) * 100;
+    if (denominator == 0)
+        return Currency();
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -denominator : denominator;
+    __int128 satang = n / d;
+    if ((n % d) * 2 >= d)
+        ++satang;
+    return Currency::fromRaw(static_cast<std::int64_t>(negative ? -satang : satang) * 100);
+}
+
+void TSaleLines::clear() {
+    Items.clear();
+    StoredFullInvNo.clear();
+    PrintCount = 0;
+    CustomerKey = -1;
+    Totals = TSaleTotals();
+    ThaiBaht.clear();
+    Charge.clear();
+}
+
+void TSaleLines::AddSeparatorLine() {
+    Items.append({QString(), {QString(), QString(), QString(), QString(), QString(), QString(20, u'-')}});
+}
+
+void TSaleLines::AddSummaryLine(const QString& Label, Currency Amount) {
+    Items.append(
+        {QString(), {QString(), Label, QString(), QString(), QString(), shown(dsplBahtFmtStr, Amount)}});
+}
+
+void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
+    const QString taxInv = lines.FieldByName(u"PSH_TAX_INV"_s).AsString();
+    if (!taxInv.isEmpty())
+        StoredFullInvNo = taxInv;
+    PrintCount = lines.FieldByName(u"PSH_CNT_INV"_s).AsInteger();
+    const std::int32_t customer = lines.FieldByName(u"PSH_ADDB"_s).AsInteger();
+    if (customer > 0)
+        CustomerKey = customer;
+
+    TSaleTotals& t = Totals;
+    t.BeforeMarketing = money(lines, u"PSH_B4_MKT"_s);
+    t.Marketing = sumOf(lines, {u"PSH_D_REPACK", u"PSH_D_QTYUPRC", u"PSH_D_QTYUDSC", u"PSH_D_QTYUFREE",
+                                u"PSH_D_QFREE", u"PSH_D_VFREE", u"PSH_D_QXCHG", u"PSH_D_VXCHG"});
+    t.BeforeTotalDiscount = money(lines, u"PSH_B4_TDSC"_s);
+    t.TotalDiscount = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV", u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
+    t.Coupon = sumOf(lines, {u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
+    t.Bill = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV"});
+    t.BeforeMember = money(lines, u"PSH_B4_MEMBER"_s);
+    t.Member = money(lines, u"PSH_DSC_MBV"_s);
+    t.BeforeService = money(lines, u"PSH_B4_SERVICE"_s);
+    t.Service = sumOf(lines, {u"PSH_SERV_CHG", u"PSH_SERV_VAT"});
+    t.BeforePayment = money(lines, u"PSH_B4_PAYMENT"_s);
+    t.Fee = sumOf(lines, {u"PSH_CHG_RND", u"PSH_PMT_RND"});
+    t.BeforeRounding = money(lines, u"PSH_B4_CHARGE"_s);
+    t.Charge = money(lines, u"PSH_CHARGE"_s);
+    t.Rounding = t.Charge - t.BeforeRounding;
+    t.Vat = VatOf(t.Charge, money(lines, u"PSH_N_NV"_s), vatRate);
+}
+
+bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
+    clear();
+    ErrorText.clear();
+    try {
+        return buildSaleLines(FullTInv, PrintFile, SaleFile, FirstSaleField, VatRate, DataFilter, ErrorText);
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TClientDataSet& Lines,
+                                      std::int32_t FirstSaleField) {
+    const int lineFields = Lines.FieldCount();
+    if (FirstSaleField < 0 || FirstSaleField + lineFields > FullTInv.FieldCount())
+        return zv::Format(u"The print structure has %d fields; the sale lines need %d from field %d"_s,
+                          {FullTInv.FieldCount(), lineFields, FirstSaleField});
+    for (int i = 0; i < lineFields; ++i) {
+        const QString source = Lines.Fields()[i].FieldName();
+        const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
+        if (source.compare(target, Qt::CaseInsensitive) != 0)
+            return zv::Format(u"The print structure has %s where the sale lines have %s"_s, {target, source});
+    }
+    return {};
+}
+
+bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
+    FullTInv.Close();
+    FullTInv.LoadFromFile(PrintFile);
+    FullTInv.EmptyDataSet();
+    TClientDataSet lines(u"cdsPosLines"_s);
+    lines.LoadFromFile(SaleFile);
+    // A structure built for another sale-line kind would take every value one column off.
+    ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
+    if (!ErrorText.isEmpty())
+        return false;
+    if (lines.IsEmpty()) {
+        ErrorText = u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s;
+        return false;
+    }
+
+    lines.First();
+    readSale(lines, VatRate);
+    const TSaleTotals& t = Totals;
+    const Currency nonVat = money(lines, u"PSH_N_NV"_s);
+
+    // The fields, found once for every row.
+    auto field = [](const TClientDataSet& ds, const char16_t* name) -> zv::TField& {
+        return ds.FieldByName(QString::fromUtf16(name));
+    };
+    zv::TField& keyedPriceField = field(lines, u"PSD_U_PRCK");
+    zv::TField& priceField = field(lines, u"PSD_U_PRC");
+    zv::TField& catField = field(lines, u"PSD_U_CAT");
+    zv::TField* const discountFields[] = {&field(lines, u"PSD_DSC_PCNTV"), &field(lines, u"PSD_CPN_PCNTV"),
+                                          &field(lines, u"PSD_DSC_BAHTV"), &field(lines, u"PSD_CPN_BAHTV")};
+    zv::TField& aliasField = field(lines, u"GOODS_ALIAS");
+    zv::TField& skuNameField = field(lines, u"SKU_NAME");
+    zv::TField& amountField = field(lines, u"PSD_G_AMT");
+    zv::TField& codeField = field(lines, u"GOODS_CODE");
+    zv::TField& qtyField = field(lines, u"PSD_QTY");
+    zv::TField& tagField = field(lines, u"TAG_CODE");
+    zv::TField& showName = field(FullTInv, u"PSD_SHOW_SKUNAME");
+    // The computed amounts of a row: its own three, then those of the sale.
+    const std::pair<zv::TField*, Currency> saleAmounts[] = {
+        {&field(FullTInv, u"PSH_VAT_APX"), t.Vat},
+        {&field(FullTInv, u"PSH_VAT_RATE"), VatRate},
+        {&field(FullTInv, u"PSH_VAT_GOODS"), t.Charge - nonVat - t.Vat},
+        {&field(FullTInv, u"PSH_VAT_SELL"), t.Charge - nonVat},
+        {&field(FullTInv, u"PSH_GOODS"), t.Charge - t.Vat},
+        {&field(FullTInv, u"PSH_COUPON_V"), t.Coupon},
+        {&field(FullTInv, u"PSH_DISC_V"), t.Bill},
+        {&field(FullTInv, u"PSH_CPN_DISC_V"), t.TotalDiscount}};
+    zv::TField& showPrice = field(FullTInv, u"PSD_SHOW_UPRC");
+    zv::TField& showDiscount = field(FullTInv, u"PSD_SHOW_UDSC");
+    zv::TField& showNet = field(FullTInv, u"PSD_SHOW_UNET");
+    zv::TField& normalField = field(FullTInv, u"PSH_NORMAL");
+    zv::TField& promotionField = field(FullTInv, u"PSH_PROMOTION");
+
+    int number = 0;
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        ++number;
+        Currency unitPrice;
+        Currency unitDiscount;
+        const QString keyedPrice = keyedPriceField.AsString();
+        if (!keyedPrice.isEmpty()) {
+            if (!zv::TryStrToCurr(keyedPrice, unitPrice))
+                unitPrice = Currency();
+        } else {
+            unitPrice = priceField.AsCurrency();
+            const std::int32_t cat = catField.AsInteger();
+            if (cat >= 1 && cat <= 3)
+                for (zv::TField* f : discountFields)
+                    unitDiscount += f->AsCurrency();
+        }
+        QString name = aliasField.AsString();
+        if (zv::Trim(name).isEmpty())
+            name = skuNameField.AsString();
+        const Currency net = amountField.AsCurrency() - unitDiscount;
+
+        Items.append({QString::number(number),
+                      {zv::Trim(codeField.AsString()), zv::Trim(name),
+                       shown(dsplQtyFmtStr, qtyField.AsCurrency()), shown(dsplUPrcFmtStr, unitPrice),
+                       shown(dsplBahtFmtStr, unitDiscount), shown(dsplBahtFmtStr, net)}});
+
+        FullTInv.Append();
+        CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);
+        showName.SetAsString(name);
+        showPrice.SetAsCurrency(unitPrice);
+        showDiscount.SetAsCurrency(unitDiscount);
+        showNet.SetAsCurrency(net);
+        for (const auto& [target, amount] : saleAmounts)
+            target->SetAsCurrency(amount);
+        FullTInv.Post();
+
+        if (tagField.AsString() == kPromotionTag)
+            Totals.Promotion += net;
+        else
+            Totals.Normal += net;
+    }
+
+    struct Pair {
+        const char16_t* before;
+        const char16_t* amount;
+        Currency beforeValue;
+        Currency value;
+    };
+    const Pair pairs[] = {
+        {u"ยอดก่อนลดการตลาด", u"ลดการตลาด", t.BeforeMarketing, DataFilter == 1 ? t.Marketing : Currency()},
+        {u"ยอดก่อนลดรวม", u"ลดรวม", t.BeforeTotalDiscount, t.TotalDiscount},
+        {u"ยอดก่อนลดสมาชิก", u"ลดสมาชิก", t.BeforeMember, t.Member},
+        {u"ยอดก่อนค่าบริการ", u"ค่าบริการ", t.BeforeService, t.Service},
+        {u"ยอดก่อนค่าธรรมเนียม", u"ค่าธรรมเนียม", t.BeforePayment, t.Fee},
+        {u"ยอดก่อนปัดเศษ", u"ปัดเศษ", t.BeforeRounding, t.Rounding},
+    };
+    for (const Pair& p : pairs) {
+        if (p.value == Currency())
+            continue;
+        AddSeparatorLine();
+        AddSummaryLine(QString::fromUtf16(p.before), p.beforeValue);
+        AddSummaryLine(QString::fromUtf16(p.amount), p.value);
+    }
+    AddSeparatorLine();
+
+    ThaiBaht = TZuvelMoney::ThaiNote(t.Charge);
+    Charge = shown(dsplBahtFmtStr, t.Charge);
+
+    for (FullTInv.First(); !FullTInv.Eof(); FullTInv.Next()) {
+        FullTInv.Edit();
+        normalField.SetAsCurrency(Totals.Normal);
+        promotionField.SetAsCurrency(Totals.Promotion);
+        FullTInv.Post();
+    }
+    FullTInv.First();
+    return true;
+}
+
+bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText) {
+    clear();
+    ErrorText.clear();
+    try {
+        FullTInv.Close();
+        FullTInv.LoadFromFile(SaleFile);
+        listPreparedLines(FullTInv);
+        return true;
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+void TSaleLines::listPreparedLines(TClientDataSet& FullTInv) {
+    FullTInv.First();
+    if (!FullTInv.IsEmpty()) {
+        const QString taxInv = FullTInv.FieldByName(u"PSH_TAX_INV"_s).AsString();
+        if (!zv::Trim(taxInv).isEmpty())
+            StoredFullInvNo = taxInv;
+        PrintCount = FullTInv.FieldByName(u"PSH_CNT_INV"_s).AsInteger();
+        const std::int32_t customer = FullTInv.FieldByName(u"PSH_ADDB"_s).AsInteger();
+        if (customer > 0)
+            CustomerKey = customer;
+    }
+    int number = 0;
+    for (; !FullTInv.Eof(); FullTInv.Next()) {
+        ++number;
+        Items.append({QString::number(number),
+                      {zv::Trim(FullTInv.FieldByName(u"PSD_KEYIN"_s).AsString()),
+                       zv::Trim(FullTInv.FieldByName(u"PSD_NAME"_s).AsString()),
+                       shown(dsplQtyFmtStr, money(FullTInv, u"PSD_QTY"_s)),
+                       shown(dsplUPrcFmtStr, money(FullTInv, u"PSD_U_PRC"_s)),
+                       zv::Trim(FullTInv.FieldByName(u"PSD_DISC"_s).AsString()),
+                       shown(dsplBahtFmtStr, money(FullTInv, u"PSD_VALUES"_s))}});
+    }
+    FullTInv.First();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// TSaleLines: fills the print dataset from the extracted sale file and works out what the main
+// form shows of the sale: the rows of the sale-line list, the summary pairs, the totals, the
+// amount in words, and the stored full number, print count and customer of the sale.
+
+#include "platform/core/Currency.h"
+#include "platform/dataset/ClientDataSet.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// One row of the sale-line list: the caption and the six sub-items.
+struct TSaleListItem {
+    QString Caption;
+    QStringList SubItems;
+    bool operator==(const TSaleListItem&) const = default;
+};
+
+// The totals of a sale of the sale-columns layouts, from the header columns of its first line.
+struct TSaleTotals {
+    zv::Currency BeforeMarketing, Marketing;
+    zv::Currency BeforeTotalDiscount, TotalDiscount, Coupon, Bill;
+    zv::Currency BeforeMember, Member;
+    zv::Currency BeforeService, Service;
+    zv::Currency BeforePayment, Fee;
+    zv::Currency BeforeRounding, Rounding;
+    zv::Currency Charge, Vat;
+    // Sums of the shown line amounts: lines of price tag "03", and all others.
+    zv::Currency Promotion, Normal;
+};
+
+class TSaleLines {
+public:
+    // Kinds 0 and 2: loads the empty print structure from PrintFile into FullTInv and fills it
+    // from the lines of SaleFile, starting the sale columns at FirstSaleField (the number of
+    // customer fields). VatRate in percent; DataFilter is the report's line filter. Shows nothing:
+    // False with the text for the operator in ErrorText when a file cannot be read, when the
+    // structure does not fit the lines (built for another sale-line kind) and for a sale without
+    // lines ("บิลที่ต้องการถูกยกเลิกไปแล้ว").
+    bool BuildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
+                        QString& ErrorText);
+    // Kind 1: loads FullTInv from SaleFile (already in its final layout) and lists its rows.
+    // True, also for a sale without rows; False with the message when the file cannot be read.
+    bool LoadPreparedLines(zv::TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText);
+
+    // Empty when every field of Lines has its namesake at FirstSaleField + its position in
+    // FullTInv; else what does not fit.
+    static QString StructureMismatch(const zv::TClientDataSet& FullTInv, const zv::TClientDataSet& Lines,
+                                     std::int32_t FirstSaleField);
+
+    // Target field (TargetStart + i) := Source field (SourceStart + i) for every field of Source.
+    static void CopyFieldsByPosition(zv::TClientDataSet& Source, zv::TClientDataSet& Target,
+                                     std::int32_t SourceStart, std::int32_t TargetStart);
+    // VAT of a charge: (charge − non-VAT part) × rate ÷ (rate + 100), the exact quotient rounded
+    // once to 2 decimals, half away from zero.
+    static zv::Currency VatOf(zv::Currency Charge, zv::Currency NonVat, zv::Currency Rate);
+
+    // ---- results of the last build or load
+    QList<TSaleListItem> Items;
+    // PSH_TAX_INV of the sale; empty when it was never printed.
+    QString StoredFullInvNo;
+    std::int32_t PrintCount = 0;
+    // PSH_ADDB when above 0, else -1 (the form then keeps its own).
+    std::int32_t CustomerKey = -1;
+    TSaleTotals Totals;
+    QString ThaiBaht; // lbThaiBaht (kinds 0 and 2)
+    QString Charge;   // lbPshCharge (kinds 0 and 2)
+
+    void AddSeparatorLine();
+    void AddSummaryLine(const QString& Label, zv::Currency Amount);
+
+private:
+    bool buildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
+                        QString& ErrorText);
+    void listPreparedLines(zv::TClientDataSet& FullTInv);
+    void clear();
+    void readSale(zv::TClientDataSet& lines, zv::Currency vatRate);
+};
