@@ -4,7 +4,7 @@
 #include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
 
-#include "print/RawPrint.h"
+#include "platform/print/RawPrint.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
