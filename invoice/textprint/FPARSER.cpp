@@ -28,10 +28,6 @@ bool IsNumericField(zv::TFieldType type) {
     }
 }
 
-double NumberOf(const QString& text) {
-    return text.toDouble();
-}
-
 } // namespace
 
 TZuvelFParser::TZuvelFParser() {
@@ -90,18 +86,18 @@ zv::Currency TZuvelFParser::GetVariable(const QString& name) {
 }
 
 bool TZuvelFParser::CallFunction() {
-    const int function = FArgs.value(0).toInt();
+    const int function = int(FArgs.value(0));
     // Arguments last to first: FArgs[1] is the last argument.
     double result = 0;
     switch (function) {
     case kRound: {
-        const double value = NumberOf(FArgs.value(2));
-        bool whole = false;
-        const int mode = FArgs.value(1).toInt(&whole);
-        if (!whole) {
+        const double value = FArgs.value(2);
+        const double modeValue = FArgs.value(1);
+        if (modeValue != std::trunc(modeValue) || std::fabs(modeValue) > 2147483647.0) {
             FErrorCode = peRoundMode;
             return false;
         }
+        const int mode = int(modeValue);
         try {
             const zv::Currency amount = zv::Currency::fromDouble(value);
             result = TZuvelMoney::Round_Baht(amount, TZuvelMoney::RoundType(std::uint16_t(mode))).toDouble();
@@ -112,17 +108,17 @@ bool TZuvelFParser::CallFunction() {
         break;
     }
     case kIf: {
-        const double test = NumberOf(FArgs.value(4));
-        result = NumberOf(test < 0 ? FArgs.value(3) : test == 0 ? FArgs.value(2) : FArgs.value(1));
+        const double test = FArgs.value(4);
+        result = test < 0 ? FArgs.value(3) : test == 0 ? FArgs.value(2) : FArgs.value(1);
         break;
     }
     case kAbs:
-        result = std::fabs(NumberOf(FArgs.value(1)));
+        result = std::fabs(FArgs.value(1));
         break;
     default:
         break;
     }
     FArgs.clear();
-    FArgs << DecimalText15(result);
+    FArgs << result;
     return true;
 }

@@ -382,15 +382,13 @@ double TZuvelParser::Evaluate(const QStringList& funcNames, const QList<int>& ar
                 break;
             }
             FArgs.clear();
-            FArgs << QString::number(f);
+            FArgs << double(f);
             const int count = f < argCounts.size() ? argCounts.at(f) : 0;
             for (int k = 0; k < count; ++k)
-                FArgs << DecimalText15(Pop());
+                FArgs << Pop();
             if (!CallFunction())
                 break;
-            double v = 0;
-            ToNumber(FArgs.value(0), v);
-            Push(v);
+            Push(FArgs.value(0));
         } else if (c == u'@') {
             Push(GetVariable(token.mid(1, 20)).toDouble());
         } else if (IsLetter(c)) {

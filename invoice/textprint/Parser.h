@@ -55,7 +55,7 @@ protected:
     // only entry. Returns false with FErrorCode set when the call cannot be evaluated.
     virtual bool CallFunction();
 
-    QStringList FArgs;
+    QList<double> FArgs; // values kept as floats (15 significant digits), not as their text
     std::int16_t FErrorCode = 0;
 
 private:

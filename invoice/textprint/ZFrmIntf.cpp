@@ -178,7 +178,7 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
             const QString source = ini.ReadString(section, key, QString());
             if (const QString why = form.FormulaCheck(source.toUpper()); !why.isEmpty())
                 return refuse(u"คำสั่งพิมพ์ผิดพลาด [%1]\n%2=%3\n%4"_s.arg(section, key, source, why));
-            form.AddCalcItem(key, source.toUpper(), kind);
+            form.AddCalcItem(key, source, kind);
         }
     }
     if (ThaiBaht.contains(u'@')) {

@@ -119,6 +119,7 @@ private:
     TPrintOutcome FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer);
     TPrintOutcome FillDrawReport(zv::TClientDataSet& ds, const QString& printer);
     static TPrintOutcome PrinterMissing(const QString& printer);
+    static TPrintOutcome JobFailed(const QString& why);
     QString GroupValue(zv::TClientDataSet& ds) const;
     int Rows(SectionRow s) const { return RowCounts[s]; }
 

@@ -256,6 +256,8 @@ TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString
             BodyRowDraw(rf, row);
         EndDocumentDraw();
         FForm->EndPrint();
+        if (!FForm->PrintError().isEmpty())
+            return JobFailed(FForm->PrintError());
     }
     return TPrintOutcome();
 }
@@ -303,13 +305,19 @@ TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& p
         BodyRowDraw(rf, row);
     EndDocumentDraw();
     FForm->EndPrint();
+    if (!FForm->PrintError().isEmpty())
+        return JobFailed(FForm->PrintError());
     return TPrintOutcome();
 }
 
 TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
+    return JobFailed(u"Printer not found: "_s + printer);
+}
+
+TPrintOutcome TZFrmIntf::JobFailed(const QString& why) {
     TPrintOutcome outcome;
     outcome.ok = false;
-    outcome.error = u"Printer not found: "_s + printer;
+    outcome.error = why;
     return outcome;
 }
 

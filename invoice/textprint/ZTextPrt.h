@@ -112,6 +112,9 @@ public:
     void EndPrint();
     void DrawRow(const QString& sectionName, int row, int line);
     bool Printing() const { return FPainter != nullptr; }
+    // Why the last graphics job did not print: the CUPS job it made was aborted, cancelled or
+    // stopped, is still waiting, or never came; empty when it completed (or drew on an override).
+    const QString& PrintError() const { return FPrintError; }
     // Tests and previews: draw on this printer instead of one chosen by name (not owned).
     void SetPrinterOverride(QPrinter* printer) { FPrinterOverride = printer; }
 
@@ -143,4 +146,7 @@ private:
     std::unique_ptr<QPrinter> FPrinter;
     QPrinter* FPrinterOverride = nullptr;
     std::unique_ptr<QPainter> FPainter;
+    QString FQueue;      // the printer chosen by name for the job in progress
+    qint64 FBeganAt = 0; // when it began, seconds since the epoch
+    QString FPrintError;
 };

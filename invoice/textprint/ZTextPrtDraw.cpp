@@ -4,6 +4,9 @@
 #include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
 
+#include "platform/print/RawPrint.h"
+
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -12,6 +15,8 @@
 void TZPrintForm::BeginPrint(const QString& printerName) {
     if (FPainter)
         EndPrint();
+    FPrintError.clear();
+    FQueue.clear();
     QPrinter* printer = FPrinterOverride;
     if (!printer) {
         const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
@@ -21,6 +26,8 @@ void TZPrintForm::BeginPrint(const QString& printerName) {
             return;
         FPrinter = std::make_unique<QPrinter>(*it, QPrinter::HighResolution);
         printer = FPrinter.get();
+        FQueue = printerName;
+        FBeganAt = QDateTime::currentSecsSinceEpoch();
     }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer))
@@ -43,11 +50,39 @@ void TZPrintForm::NewPage() {
 }
 
 void TZPrintForm::EndPrint() {
+    const bool wasPrinting = FPainter != nullptr;
     if (FPainter) {
         FPainter->end();
         FPainter.reset();
     }
     FPrinter.reset();
+    if (!wasPrinting || FQueue.isEmpty())
+        return;
+    // The printer object reports no failure of its own: ask CUPS what became of the job.
+    const zv::CupsJobOutcome job =
+        zv::WaitForLatestCupsJob(FQueue, FBeganAt - 1, zv::TCupsPrintSink::DefaultWaitMs);
+    const QString reason = job.message.isEmpty() ? QString() : QStringLiteral(": ") + job.message;
+    switch (job.state) {
+    case zv::CupsJobState::Completed:
+        break;
+    case zv::CupsJobState::Aborted:
+    case zv::CupsJobState::Canceled:
+    case zv::CupsJobState::Stopped:
+        FPrintError = QStringLiteral("The print job was not printed (printer %1, job %2)%3")
+                          .arg(FQueue)
+                          .arg(job.jobId)
+                          .arg(reason);
+        break;
+    default:
+        FPrintError = job.jobId == 0
+                          ? QStringLiteral("No print job reached the printer %1").arg(FQueue)
+                          : QStringLiteral("The print job is not printed yet (printer %1, job %2)%3")
+                                .arg(FQueue)
+                                .arg(job.jobId)
+                                .arg(reason);
+        break;
+    }
+    FQueue.clear();
 }
 
 void TZPrintForm::DrawRow(const QString& sectionName, int row, int line) {

@@ -204,9 +204,10 @@ RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QStrin
             QStringLiteral("The print job was %1 (%2)%3").arg(StateName(status.state), where, reason);
         break;
     case CupsJobState::Unknown:
-        result.status = RawPrintStatus::Failed;
-        result.errorText =
-            QStringLiteral("The state of the print job is unknown (%1): %2").arg(where, LastCupsError());
+        // Handed over whole, but the server keeps no record of it (job history off): not confirmed.
+        result.status = RawPrintStatus::Queued;
+        result.errorText = QStringLiteral("The print job was handed over but its state is unknown (%1): %2")
+                               .arg(where, LastCupsError());
         break;
     default:
         result.status = RawPrintStatus::Queued;
@@ -273,6 +274,27 @@ RawPrintResult TRawPrintDispatcher::PrintRaw(const QString& printerName, const Q
         return result;
     }
     return (IsPathPrinter(name) ? m_path : m_cups)->PrintRaw(name, jobTitle, data);
+}
+
+CupsJobOutcome WaitForLatestCupsJob(const QString& queue, qint64 since, int waitMs, const QString& server) {
+    CupsJobOutcome outcome;
+    CupsConnection connection(server);
+    if (connection.failed())
+        return outcome;
+    const QByteArray name = queue.section(u'/', 0, 0).toUtf8();
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(connection.http(), &jobs, name.constData(), 1, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i) {
+        if (qint64(jobs[i].creation_time) >= since && jobs[i].id > outcome.jobId)
+            outcome.jobId = jobs[i].id;
+    }
+    cupsFreeJobs(count, jobs);
+    if (outcome.jobId == 0)
+        return outcome;
+    const JobStatus status = WaitForJob(connection.http(), outcome.jobId, std::max(0, waitMs));
+    outcome.state = status.state;
+    outcome.message = status.message;
+    return outcome;
 }
 
 bool IsPathPrinter(const QString& printerName) {

@@ -18,7 +18,7 @@ enum class RawPrintStatus {
     Failed,          // the job was started but could not be completed (cancelled where possible),
                      // or CUPS ended it aborted, cancelled or stopped
     Queued,          // handed to CUPS whole, but not completed within the wait (still pending,
-                     // held or printing); errorText says so
+                     // held or printing) or its state is unknown; errorText says so
 };
 
 // CUPS job states (IPP job-state values).
@@ -53,7 +53,7 @@ public:
 // host name, "host:port" or the path of a local socket.
 // After the hand-over the job's state is polled until it is final or waitMs has passed: a
 // completed job is Ok; an aborted, cancelled or stopped one Failed with the printer's message;
-// one still waiting or printing at the end of the wait Queued.
+// one still waiting or printing at the end of the wait, or one the server no longer knows, Queued.
 class TCupsPrintSink : public TRawPrintSink {
 public:
     static constexpr int DefaultWaitMs = 20000;
@@ -98,6 +98,17 @@ TRawPrintSink& RawPrintSink();
 TRawPrintSink* SetRawPrintSink(TRawPrintSink* sink);
 // RawPrintSink().PrintRaw(...).
 RawPrintResult PrintRawJob(const QString& printerName, const QString& jobTitle, const QByteArray& data);
+
+// The newest job of the current user on a CUPS queue created at or after `since` (seconds since
+// the epoch), with its state polled until final or waitMs has passed. For jobs that a printing
+// library handed to CUPS without telling their id. jobId 0 when there is none.
+struct CupsJobOutcome {
+    int jobId = 0;
+    CupsJobState state = CupsJobState::Unknown;
+    QString message; // the printer's or the job's message, when CUPS gives one
+};
+CupsJobOutcome WaitForLatestCupsJob(const QString& queue, qint64 since, int waitMs,
+                                    const QString& server = {});
 
 // CUPS's default destination: LPDEST, else PRINTER (either may be an absolute path), else the
 // lpoptions / server default; empty when there is none.

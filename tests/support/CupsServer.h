@@ -4,7 +4,7 @@
 //
 // Queues: "rawq" (raw, the default) captures every job into out/rawq.bin and out/rawq.bin.<job id>
 // under the daemon's folder; "failq" cannot write its capture path, so its jobs end aborted;
-// "heldq" accepts jobs but is stopped, so they stay pending.
+// "heldq" accepts jobs but is stopped, so they stay pending; "rejectq" refuses every job.
 
 #include <QByteArray>
 #include <QString>

@@ -88,6 +88,26 @@ TEST_F(GraphicsTest, RowsAreDrawnWithThaiTextOnPages) {
     EXPECT_TRUE(Comparable(pages[1]).contains(Comparable(u"รวมทั้งสิ้น"_s)));
 }
 
+TEST_F(GraphicsTest, EmphasisLettersPickTheFace) {
+    ASSERT_TRUE(
+        load("[Control]\nDriver=1\nFeature=Test\nFontName=Loma\nFontSize=10\nFirstDetail=1\nFirstFooter=3\n"
+             "[Detail]\n1,1,'plain\n1,20,'bold,,,,,,B\n1,40,'both,,,,,,BI\n"));
+    const QString pdfPath = env.path(u"faces.pdf"_s);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(pdfPath);
+    intf->Form().SetPrinterOverride(&pdf);
+    auto ds = records({{QString(), u"x"_s, 0, 0}}, false);
+    ASSERT_TRUE(intf->Fill(*ds, lines, 2, QString()).ok);
+    QProcess p;
+    p.start(u"pdffonts"_s, {pdfPath});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString fonts = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(fonts.contains(u"Loma-Bold "_s) || fonts.contains(u"Loma-Bold\n"_s)) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(u"Loma-BoldOblique"_s)) << fonts.toStdString();
+    EXPECT_TRUE(PdfText(pdfPath).contains(u"bold"_s));
+}
+
 TEST_F(GraphicsTest, APrinterThatIsNotListedIsReported) {
     ASSERT_TRUE(load(kDrawForm));
     auto ds = goods(u"X"_s);
@@ -134,6 +154,18 @@ TEST_F(GraphicsTest, ADrawnJobReachesTheCupsQueue) {
     ASSERT_FALSE(found.isEmpty()) << "no captured PDF job with " << marker.toStdString();
     const QString text = PdfText(found);
     EXPECT_TRUE(Comparable(text).contains(Comparable(u"นมสดพาสเจอร์ไรส์"_s))) << text.toStdString();
+
+    // A queue whose device fails: the printer object says nothing, the run asks CUPS and fails.
+    ASSERT_TRUE(load(kDrawForm));
+    const TPrintOutcome failed = intf->Fill(*ds, lines, 2, u"failq"_s);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.error.contains(u"failq"_s)) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(u"cannot write"_s)) << failed.error.toStdString();
+    // A queue that refuses jobs: the printer object begins and ends without a job.
+    ASSERT_TRUE(load(kDrawForm));
+    const TPrintOutcome refused = intf->Fill(*ds, lines, 2, u"rejectq"_s);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, u"No print job reached the printer rejectq"_s);
 }
 
 } // namespace

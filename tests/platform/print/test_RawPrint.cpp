@@ -2,6 +2,7 @@
 #include "TempEnv.h"
 #include "platform/print/RawPrint.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -232,11 +233,24 @@ TEST_F(CupsDaemon, AJobThatDoesNotFinishInTheWaitIsQueuedNotOk) {
     EXPECT_TRUE(r.errorText.contains(QStringLiteral("still pending"))) << r.errorText.toStdString();
 }
 
-TEST_F(CupsDaemon, AnUnknownQueueIsPrinterNotFound) {
+TEST_F(CupsDaemon, AnUnknownOrRejectingQueueIsPrinterNotFound) {
     TCupsPrintSink sink(server.socket, 5000);
-    const RawPrintResult r =
-        sink.PrintRaw(QStringLiteral("no-such-queue"), QStringLiteral("job"), QByteArray("x"));
-    EXPECT_EQ(r.status, RawPrintStatus::PrinterNotFound);
-    EXPECT_EQ(r.jobId, 0);
-    EXPECT_TRUE(r.errorText.contains(QStringLiteral("no-such-queue"))) << r.errorText.toStdString();
+    for (const QString& queue : {QStringLiteral("no-such-queue"), QStringLiteral("rejectq")}) {
+        const RawPrintResult r = sink.PrintRaw(queue, QStringLiteral("job"), QByteArray("x"));
+        EXPECT_EQ(r.status, RawPrintStatus::PrinterNotFound) << queue.toStdString();
+        EXPECT_EQ(r.jobId, 0);
+        EXPECT_TRUE(r.errorText.contains(queue)) << r.errorText.toStdString();
+    }
+}
+
+TEST_F(CupsDaemon, TheLatestJobOfAQueueAndItsState) {
+    TCupsPrintSink sink(server.socket, 15000);
+    const qint64 since = QDateTime::currentSecsSinceEpoch() - 1;
+    const RawPrintResult r = sink.PrintRaw(QStringLiteral("failq"), QStringLiteral("job"), QByteArray("x"));
+    ASSERT_GT(r.jobId, 0);
+    const CupsJobOutcome latest = WaitForLatestCupsJob(QStringLiteral("failq"), since, 5000, server.socket);
+    EXPECT_GE(latest.jobId, r.jobId);
+    EXPECT_EQ(latest.state, CupsJobState::Aborted);
+    EXPECT_TRUE(latest.message.contains(QStringLiteral("cannot write"))) << latest.message.toStdString();
+    EXPECT_EQ(WaitForLatestCupsJob(QStringLiteral("rejectq"), since, 1000, server.socket).jobId, 0);
 }
