@@ -27,6 +27,7 @@ grep -v '^#' "$here/data/databases.txt" | while read -r name file suffixes; do
   run -e "DROP DATABASE IF EXISTS \`$db\`; CREATE DATABASE \`$db\` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci"
   {
     cat "$here/schema/mariadb/schema.sql"
+    [ "$name" != headoffice ] || cat "$here/schema/mariadb/documents.sql"
     for sfx in $suffixes; do
       sed "s/{SFX}/$sfx/g" "$here/schema/mariadb/sales.sql"
     done

@@ -15,6 +15,7 @@ grep -v '^#' "$here/data/databases.txt" | while read -r name file suffixes; do
   {
     echo "BEGIN;"
     cat "$here/schema/sqlite/schema.sql"
+    [ "$name" != headoffice ] || cat "$here/schema/sqlite/documents.sql"
     for sfx in $suffixes; do
       sed "s/{SFX}/$sfx/g" "$here/schema/sqlite/sales.sql"
     done

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import demo_data  # noqa: E402
 from schema_def import SALES, STATION, SUFFIX_TOKEN, SYSTEM_AND_OFFICE  # noqa: E402
+from schema_docs import DOCUMENTS  # noqa: E402
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -42,6 +43,11 @@ def column_default(kind):
     return ""
 
 
+def unique_word(index):
+    # An index given as (suffix, columns, "unique") admits each combination of values once.
+    return "UNIQUE " if len(index) > 2 and index[2] == "unique" else ""
+
+
 def table_ddl(dialect, name, columns, indexes):
     lines = []
     for i, (col, kind) in enumerate(columns):
@@ -53,13 +59,15 @@ def table_ddl(dialect, name, columns, indexes):
     tail = ""
     if dialect == "mariadb":
         # Indexes inside the table statement: one statement per table is much faster on InnoDB.
-        for suffix, cols in indexes:
-            lines.append("  KEY X%s_%s (%s)" % (name, suffix, ", ".join(cols)))
+        for index in indexes:
+            suffix, cols = index[0], index[1]
+            lines.append("  %sKEY X%s_%s (%s)" % (unique_word(index), name, suffix, ", ".join(cols)))
         tail = " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci"
     out = "CREATE TABLE %s (\n%s\n)%s;\n" % (name, ",\n".join(lines), tail)
     if dialect != "mariadb":
-        for suffix, cols in indexes:
-            out += "CREATE INDEX X%s_%s ON %s (%s);\n" % (name, suffix, name, ", ".join(cols))
+        for index in indexes:
+            suffix, cols = index[0], index[1]
+            out += "CREATE %sINDEX X%s_%s ON %s (%s);\n" % (unique_word(index), name, suffix, name, ", ".join(cols))
     return out
 
 
@@ -82,6 +90,11 @@ def write_schema():
         for letter, columns, indexes in SALES:
             text += table_ddl(dialect, letter + SUFFIX_TOKEN, columns, indexes) + "\n"
         write(os.path.join(folder, "sales.sql"), text)
+        text = HEADER.replace("schema_def.py", "schema_docs.py")
+        text += "-- The accounting document tables of the head office database.\n\n"
+        for name, columns, indexes in DOCUMENTS:
+            text += table_ddl(dialect, name, columns, indexes) + "\n"
+        write(os.path.join(folder, "documents.sql"), text)
 
 
 def sql_value(value):
@@ -102,7 +115,7 @@ def sql_value(value):
 
 def all_tables():
     cols = {}
-    for name, columns, _ in SYSTEM_AND_OFFICE + STATION:
+    for name, columns, _ in SYSTEM_AND_OFFICE + STATION + DOCUMENTS:
         cols[name] = [c for c, _ in columns]
     return cols
 

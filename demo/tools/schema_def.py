@@ -51,7 +51,7 @@ SYSTEM_AND_OFFICE = [
         ("DT_LASTUPD", "stamp")], [("CODE", ["DT_DOCCODE"])]),
     ("DOCRUN", [
         ("DR_KEY", "int"), ("DR_DT", "int"), ("DR_YEAR", "int"), ("DR_MONTH", "int"), ("DR_SEQ", "int"),
-        ("DR_LASTUPD", "stamp")], [("PERIOD", ["DR_DT", "DR_YEAR", "DR_MONTH"])]),
+        ("DR_LASTUPD", "stamp")], [("PERIOD", ["DR_DT", "DR_YEAR", "DR_MONTH"], "unique")]),
     ("DOCINFO", [
         ("DI_KEY", "int"), ("DI_DT", "int"), ("DI_REF", "str:20"), ("DI_DATE", "date"), ("DI_AMOUNT", "money"),
         ("DI_ACTIVE", "int"), ("DI_LASTUPD", "stamp")], [("REF", ["DI_REF", "DI_DT"])]),
@@ -135,8 +135,3 @@ SALES = [
 ]
 
 SUFFIX_TOKEN = "{SFX}"
-
-# The accounting document tables join the office tables.
-from schema_docs import DOCUMENTS  # noqa: E402
-
-SYSTEM_AND_OFFICE += DOCUMENTS

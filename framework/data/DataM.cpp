@@ -41,21 +41,18 @@ void TdmZuvel::CreateActions() {
     alDataSetDelete = new TDataSetDelete(this);
     alDataSetEdit = new TDataSetEdit(this);
     alDataSetInsert = new TDataSetInsert(this);
-    // Retyping, record-template and grid select-all actions: plain actions until their own
-    // classes exist; they stay disabled.
-    alEditToggle = new QAction(this);
-    alDupRecCopy = new QAction(this);
-    alDupRecPaste = new QAction(this);
-    alDupRecPasteAll = new QAction(this);
-    alDupRecView = new QAction(this);
-    alEditClear = new QAction(this);
-    alEditView = new QAction(this);
-    alZdbgSelectAll = new QAction(this);
+    alEditToggle = new TEditToggle(this);
+    alDupRecCopy = new TDupRecCopy(this);
+    alDupRecPaste = new TDupRecPaste(this);
+    alDupRecPasteAll = new TDupRecPasteAll(this);
+    alDupRecView = new TDupRecView(this);
+    alEditClear = new TEditClear(this);
+    alEditView = new TEditView(this);
+    alZdbgSelectAll = new TZuvelDbgridSelectAll(this);
     // No handler: tool buttons bound to them show disabled.
     alCalculator = new QAction(this);
     alCalendar = new QAction(this);
-    for (QAction* a : {alEditToggle, alDupRecCopy, alDupRecPaste, alDupRecPasteAll, alDupRecView, alEditClear,
-                       alEditView, alZdbgSelectAll, alCalculator, alCalendar})
+    for (QAction* a : {alCalculator, alCalendar})
         a->setEnabled(false);
 
     struct Def {

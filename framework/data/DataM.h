@@ -3,7 +3,10 @@
 // global dmZuvel (its objectName is "dmZuvel"): the program's one connection, the shared image
 // list, the shared action list and small dataset services.
 
+#include "controls/ZGrdact.h"
 #include "framework/data/ZuvelImL.h"
+#include "framework/forms/ZDupRec.h"
+#include "framework/forms/ZToggle.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlConnection.h"
@@ -35,14 +38,14 @@ public:
     TDataSetDelete* alDataSetDelete = nullptr;
     TDataSetEdit* alDataSetEdit = nullptr;
     TDataSetInsert* alDataSetInsert = nullptr;
-    QAction* alEditToggle = nullptr;
-    QAction* alDupRecCopy = nullptr;
-    QAction* alDupRecPaste = nullptr;
-    QAction* alDupRecPasteAll = nullptr;
-    QAction* alDupRecView = nullptr;
-    QAction* alEditClear = nullptr;
-    QAction* alEditView = nullptr;
-    QAction* alZdbgSelectAll = nullptr;
+    TEditToggle* alEditToggle = nullptr;
+    TDupRecCopy* alDupRecCopy = nullptr;
+    TDupRecPaste* alDupRecPaste = nullptr;
+    TDupRecPasteAll* alDupRecPasteAll = nullptr;
+    TDupRecView* alDupRecView = nullptr;
+    TEditClear* alEditClear = nullptr;
+    TEditView* alEditView = nullptr;
+    TZuvelDbgridSelectAll* alZdbgSelectAll = nullptr;
     QAction* alCalculator = nullptr;
     QAction* alCalendar = nullptr;
 

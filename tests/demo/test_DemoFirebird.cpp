@@ -28,6 +28,8 @@ TEST_P(DemoFirebird, SchemaAndDataLoadIntoAnEmbeddedDatabase) {
                        "SET AUTODDL OFF;\n")
             .arg(dir.path(), name);
     script += schema;
+    if (name == QLatin1String("headoffice"))
+        script += zvtest::readDemoFile(QStringLiteral("schema/firebird/documents.sql"));
     for (const QString& sfx : d->suffixes)
         script += zvtest::salesScript(QStringLiteral("firebird"), sfx);
     script += QStringLiteral("COMMIT;\n");

@@ -123,6 +123,10 @@ bool DemoDatabases::buildDatabase(const DemoDatabase& d, const QString& conn) {
     bool ok = !schema.isEmpty();
     db.transaction();
     ok = run(db, schema, d.name + QStringLiteral(" schema")) && ok;
+    if (d.name == QLatin1String("headoffice"))
+        ok = run(db, readDemoFile(QStringLiteral("schema/%1/documents.sql").arg(folder)),
+                 d.name + QStringLiteral(" documents")) &&
+             ok;
     for (const QString& sfx : d.suffixes)
         ok = run(db, salesScript(folder, sfx), d.name + QStringLiteral(" table set ") + sfx) && ok;
     ok = run(db, readDemoFile(QStringLiteral("data/") + d.dataFile), d.name + QStringLiteral(" data")) && ok;

@@ -44,7 +44,6 @@ protected:
         connect =
             std::make_unique<DemoConnect>(env, GetParam(),
                                           std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
                                               {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")},
                                               {QStringLiteral("Pos-0002"), QStringLiteral("pos-0002")}});
         ASSERT_TRUE(connect->ok());

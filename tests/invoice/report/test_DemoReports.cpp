@@ -73,14 +73,16 @@ protected:
         QString error;
         std::int32_t first = 0;
         const QString printFile = file(u"FullTInv.cds"_s), saleFile = file(u"PosData.cds"_s);
-        const int key = pos.GetSaleKey(db().conn(), u"2403"_s, number);
+        const int key = pos.GetSaleKey(db().conn(), u"2403"_s, number, error);
         ASSERT_GT(key, 0);
         ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), u"2403"_s, printFile, first, error))
             << error.toStdString();
         ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2403"_s, key, saleFile, 2, error))
             << error.toStdString();
         TSaleLines lines;
-        ASSERT_TRUE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first, zv::Currency::fromInt(7), 2));
+        ASSERT_TRUE(
+            lines.BuildSaleLines(fullTInv, printFile, saleFile, first, zv::Currency::fromInt(7), 2, error))
+            << error.toStdString();
         for (fullTInv.First(); !fullTInv.Eof(); fullTInv.Next()) {
             fullTInv.Edit();
             fullTInv.FieldByName(u"ADDB_COMPANY"_s).SetAsString(u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s);

@@ -1,0 +1,65 @@
+#pragma once
+// TZuveldbcbx: a data-aware drop-down list that shows texts (Items) while the bound field stores
+// codes (Values, position for position).
+
+#include "platform/dataset/DataSource.h"
+
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+
+class TZuveldbcbx : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TZuveldbcbx(QWidget* parent = nullptr);
+    ~TZuveldbcbx() override;
+
+    zv::TDataSource* DataSource() const { return m_dataSource; }
+    void SetDataSource(zv::TDataSource* source);
+    const QString& DataField() const { return m_dataField; }
+    void SetDataField(const QString& name);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+    // The bound field, else nullptr.
+    zv::TField* Field() const;
+
+    QStringList Items() const;
+    // Replaces the texts and shows the field's value again.
+    void SetItems(const QStringList& items);
+    const QStringList& Values() const { return m_values; }
+    void SetValues(const QStringList& values) { m_values = values; }
+    // Values := "0", "1", ... one per item.
+    void SetDefaultValue();
+
+    // The value at the selected position; empty when nothing is selected or it has no value.
+    QString SelectValue() const;
+    // Selects the value's position, or position 0 when the value is not listed (nothing when
+    // Values is empty).
+    void SetSelectValue(const QString& value);
+    // The selected value as a number; -1 when nothing is selected or it has no value.
+    int SelectNumValue() const;
+    void SetSelectNumValue(int value);
+
+    // Field to control: the position of the field's text in Values, or nothing.
+    void DataChange();
+    // Control to field: the value of the selected item, or empty.
+    void UpdateData();
+    // The dataset can take a change through this control.
+    bool CanModify() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showPopup() override;
+
+private:
+    void attach();
+    void detach();
+
+    zv::TDataSource* m_dataSource = nullptr;
+    int m_linkId = 0;
+    QString m_dataField;
+    bool m_readOnly = false;
+    QStringList m_values;
+    bool m_changing = false;
+};
