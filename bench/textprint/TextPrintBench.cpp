@@ -2,11 +2,11 @@
 // for a 200-line full tax invoice and a 10,000-line daily sales report, side by side with
 // writing the same bytes with one fwrite.
 
-#include "PrepareData.h"
-#include "dataset/ClientDataSet.h"
-#include "dialogs/Dialogs.h"
+#include "invoice/sale/PrepareData.h"
 #include "invoice/textprint/ZFrmIntf.h"
-#include "print/RawPrint.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/print/RawPrint.h"
 #include "share/ZShData.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "invoice/textprint/FPARSER.h"
 
-#include "core/Exceptions.h"
-#include "dataset/ClientDataSet.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/FieldType.h"
 #include "share/ZMoney.h"
-#include "sql/FieldType.h"
 
 #include <cmath>
 

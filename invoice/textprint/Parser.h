@@ -2,7 +2,7 @@
 // Infix formulas to postfix tokens, evaluated on a value stack. Variables and functions come from
 // two hooks that subclasses override.
 
-#include "core/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QList>
 #include <QString>

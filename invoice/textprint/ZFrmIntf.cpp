@@ -1,18 +1,18 @@
 #include "invoice/textprint/ZFrmIntf.h"
 
-#include "core/Clock.h"
-#include "core/Exceptions.h"
-#include "core/Folders.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "dialogs/Dialogs.h"
-#include "ini/IniFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/FieldType.h"
 #include "share/ZDate.h"
 #include "share/ZDbPost.h"
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 #include "share/ZStrList.h"
-#include "sql/FieldType.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 // The print run: paging, groups and sums, text output and the raw print job.
 #include "invoice/textprint/ZFrmIntf.h"
 
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "dataset/ClientDataSet.h"
-#include "print/RawPrint.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/print/RawPrint.h"
 
 using namespace Qt::Literals::StringLiterals;
 

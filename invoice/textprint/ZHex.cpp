@@ -1,9 +1,9 @@
 #include "invoice/textprint/ZHex.h"
 
-#include "core/Cp874.h"
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
-#include "ini/IniFile.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 

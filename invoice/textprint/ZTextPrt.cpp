@@ -2,8 +2,8 @@
 
 #include "invoice/textprint/Parser.h"
 
-#include "core/Cp874.h"
-#include "core/SysUtils.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/SysUtils.h"
 #include "share/UZuvelMsc.h"
 
 #include <QPainter>

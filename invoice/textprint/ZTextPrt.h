@@ -2,7 +2,7 @@
 // A loaded text-mode print form: item lines of named sections, item values, rows rendered as
 // code-page-874 bytes (text mode) or drawn on a printer page (graphics mode), running sums.
 
-#include "core/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 // Graphics mode of the print form: rows drawn on printer pages through QPainter.
 #include "invoice/textprint/ZTextPrt.h"
 
-#include "core/Cp874.h"
-#include "core/SysUtils.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/SysUtils.h"
 
 #include <QFontMetrics>
 #include <QPainter>

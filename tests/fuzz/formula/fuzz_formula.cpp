@@ -1,8 +1,8 @@
 // Formulas of print forms: parsing and evaluation must end with a value or an error code.
-#include "core/Cp874.h"
-#include "dataset/ClientDataSet.h"
 #include "invoice/textprint/FPARSER.h"
-#include "sql/FieldType.h"
+#include "platform/core/Cp874.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/FieldType.h"
 
 #include <cstdint>
 #include <cstdlib>

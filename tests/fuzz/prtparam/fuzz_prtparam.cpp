@@ -1,8 +1,8 @@
 // PrtParam.ini and its command notation: a profile converts or fails with a conversion error
 // naming its key; nothing else may escape.
-#include "core/Cp874.h"
-#include "core/Exceptions.h"
 #include "invoice/textprint/ZHex.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/Exceptions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

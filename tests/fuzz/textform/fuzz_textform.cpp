@@ -1,13 +1,13 @@
 // Print-form files: loading, laying out a small dataset and the three-level Thai lines must end
 // with a job or a reported error, whatever the file holds.
-#include "core/Cp874.h"
-#include "dataset/ClientDataSet.h"
-#include "dialogs/Dialogs.h"
 #include "invoice/textprint/ThPosPrt.h"
 #include "invoice/textprint/ZFrmIntf.h"
-#include "print/RawPrint.h"
+#include "platform/core/Cp874.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/print/RawPrint.h"
+#include "platform/sql/FieldType.h"
 #include "share/ZShData.h"
-#include "sql/FieldType.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "TextPrintFixture.h"
 
+#include "platform/sql/FieldType.h"
 #include "share/ZShData.h"
-#include "sql/FieldType.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -5,9 +5,9 @@
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
-#include "dataset/ClientDataSet.h"
 #include "invoice/textprint/ZFrmIntf.h"
-#include "print/RawPrint.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/print/RawPrint.h"
 
 #include <QByteArray>
 #include <QString>

@@ -6,12 +6,12 @@
 
 #include "../posdata/PosTestDb.h"
 #include "CupsServer.h"
-#include "Prepare01.h"
 #include "SourceFiles.h"
 #include "TextPrintFixture.h"
-#include "core/Clock.h"
-#include "core/Cp874.h"
-#include "core/DateTime.h"
+#include "invoice/sale/Prepare01.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/DateTime.h"
 #include "share/ZDbPost.h"
 #include "share/ZShData.h"
 
@@ -189,6 +189,6 @@ TEST_P(DemoForms, TheJobReachesTheCupsQueueByteForByte) {
     EXPECT_EQ(zvtest::cupsCapturedJob(*server, mode1.jobId).value_or("<none>"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoForms, ::testing::Values(zvtest::Dialect::Sqlite), postest::dialectName);
+INSTANTIATE_TEST_SUITE_P(Demo, DemoForms, ::testing::Values(zvtest::Dialect::Sqlite), zvtest::BackendNamer());
 
 } // namespace

@@ -1,9 +1,9 @@
 // Formula parser: precedence, unary minus, functions, error numbers, dataset variables.
 
-#include "dataset/ClientDataSet.h"
 #include "invoice/textprint/FPARSER.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/sql/FieldType.h"
 #include "share/ZMoney.h"
-#include "sql/FieldType.h"
 
 #include <gtest/gtest.h>
 

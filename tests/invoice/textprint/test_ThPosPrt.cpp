@@ -1,8 +1,8 @@
 // Thai three-level lines: marks above and below their base character, combined upper vowel and
 // tone for each printer code page, the KU translation.
 
-#include "core/Cp874.h"
 #include "invoice/textprint/ThPosPrt.h"
+#include "platform/core/Cp874.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // parameters and values, loading errors, hostile data values, and the print job.
 
 #include "TextPrintFixture.h"
-#include "core/Clock.h"
-#include "core/Cp874.h"
-#include "core/DateTime.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/DateTime.h"
+#include "platform/sql/FieldType.h"
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
-#include "sql/FieldType.h"
 
 #include <QFile>
 

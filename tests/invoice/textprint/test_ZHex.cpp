@@ -3,8 +3,8 @@
 #include "DialogRecorder.h"
 #include "Raised.h"
 #include "TempEnv.h"
-#include "core/Exceptions.h"
 #include "invoice/textprint/ZHex.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 

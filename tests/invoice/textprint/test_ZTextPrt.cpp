@@ -1,9 +1,9 @@
 // Item lines of a print form, content kinds, conditions, rendering of a text row and sums.
 
 #include "QtPrint.h"
-#include "core/Cp874.h"
-#include "core/Exceptions.h"
 #include "invoice/textprint/ZTextPrt.h"
+#include "platform/core/Cp874.h"
+#include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
 
