@@ -1,0 +1,473 @@
+// XML data packets: every field type round trip, change log, nested rows, escapes, refusals and
+// row-by-row streaming.
+#include "TempEnv.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+namespace {
+
+QString hostileText() {
+    QString s = QStringLiteral("it's \"quoted\" \\back\\slash 100% a_b <tag> &amp; ");
+    s += QStringLiteral("ภาษาไทย ๑๒๓ ");
+    for (char16_t c :
+         {u'\x01', u'\x08', u'\x0B', u'\x0C', u'\x1F', u'\t', u'\n', u'\r', u'\uFFFE', u'\uF780'})
+        s += QChar(c);
+    s += QStringLiteral("\\u0041 end");
+    return s;
+}
+
+class PacketRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        struct Def {
+            const char* name;
+            TFieldType type;
+            int size;
+        };
+        const Def defs[] = {
+            {"FSTR", ftString, 20},    {"FWSTR", ftWideString, 300}, {"FFIX", ftFixedChar, 4},
+            {"FSMALL", ftSmallint, 0}, {"FINT", ftInteger, 0},       {"FWORD", ftWord, 0},
+            {"FLARGE", ftLargeint, 0}, {"FAUTO", ftAutoInc, 0},      {"FBOOL", ftBoolean, 0},
+            {"FFLOAT", ftFloat, 0},    {"FCURR", ftCurrency, 0},     {"FBCD", ftBCD, 4},
+            {"FFMT", ftFMTBcd, 2},     {"FDATE", ftDate, 0},         {"FTIME", ftTime, 0},
+            {"FDT", ftDateTime, 0},    {"FTS", ftTimeStamp, 0},      {"FMEMO", ftMemo, 0},
+            {"FBLOB", ftBlob, 0},      {"FGRAPH", ftGraphic, 0},     {"FBYTES", ftVarBytes, 16}};
+        for (const auto& d : defs)
+            src.FieldDefs().Add(QString::fromLatin1(d.name), d.type, d.size);
+        src.FieldDefs()[11].Precision = 19;
+        src.CreateDataSet();
+    }
+
+    void roundTrip() {
+        QBuffer buf;
+        buf.open(QIODevice::ReadWrite);
+        src.SaveToStream(buf);
+        bytes = buf.data();
+        buf.seek(0);
+        dst.LoadFromStream(buf);
+    }
+
+    // A row of every type, a row of nulls and a row of empty values.
+    void fillEveryType() {
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("abc"));
+        src.FieldByName(QStringLiteral("FWSTR")).SetAsString(hostileText());
+        src.FieldByName(QStringLiteral("FFIX")).SetAsString(QStringLiteral("AB  "));
+        src.FieldByName(QStringLiteral("FSMALL")).SetAsInteger(-32768);
+        src.FieldByName(QStringLiteral("FINT")).SetAsInteger(2147483647);
+        src.FieldByName(QStringLiteral("FWORD")).SetAsInteger(65535);
+        src.FieldByName(QStringLiteral("FLARGE")).SetAsLargeInt(-9223372036854775807LL);
+        src.FieldByName(QStringLiteral("FAUTO")).SetAsInteger(7);
+        src.FieldByName(QStringLiteral("FBOOL")).SetAsBoolean(false);
+        src.FieldByName(QStringLiteral("FFLOAT")).SetAsFloat(0.1 + 0.2);
+        src.FieldByName(QStringLiteral("FCURR")).SetAsString(QStringLiteral("-922337203685477.5807"));
+        src.FieldByName(QStringLiteral("FBCD")).SetAsString(QStringLiteral("12345678901234.0001"));
+        src.FieldByName(QStringLiteral("FFMT")).SetAsString(QStringLiteral("0.0001"));
+        src.FieldByName(QStringLiteral("FDATE")).SetAsDateTime(EncodeDate(2567 - 543, 2, 29));
+        src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(23, 59, 59, 999));
+        src.FieldByName(QStringLiteral("FDT"))
+            .SetAsDateTime(EncodeDate(1999, 12, 31) + EncodeTime(6, 0, 0, 1));
+        src.FieldByName(QStringLiteral("FTS"))
+            .SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 5, 7, 123));
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QStringLiteral("line1\r\nบรรทัด\x01") + QChar(0));
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(blob);
+        src.FieldByName(QStringLiteral("FGRAPH")).SetAsBytes(QByteArray("\x89PNG", 4));
+        src.FieldByName(QStringLiteral("FBYTES")).SetAsBytes(QByteArray(1, '\0'));
+        src.Post();
+        src.AppendRecord({}); // every field null
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(QByteArray());
+        src.Post();
+        src.MergeChangeLog();
+    }
+
+    TClientDataSet src, dst;
+    QByteArray bytes;
+    const QByteArray blob{"\x00\x01\xFF\x00zz", 6};
+};
+
+TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
+    fillEveryType();
+    roundTrip();
+
+    ASSERT_EQ(dst.FieldCount(), src.FieldCount());
+    for (int i = 0; i < src.FieldCount(); ++i) {
+        EXPECT_EQ(dst.Field(i).FieldName(), src.Field(i).FieldName());
+        EXPECT_EQ(dst.Field(i).DataType(), src.Field(i).DataType()) << src.Field(i).FieldName().toStdString();
+        EXPECT_EQ(dst.Field(i).Size(), src.Field(i).Size()) << src.Field(i).FieldName().toStdString();
+    }
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FBCD")).Precision(), 19);
+    ASSERT_EQ(dst.RecordCount(), 3);
+    src.First();
+    dst.First();
+    for (int r = 0; r < 3; ++r, src.Next(), dst.Next())
+        for (int i = 0; i < src.FieldCount(); ++i) {
+            const TVariant a = src.Field(i).Value(), b = dst.Field(i).Value();
+            EXPECT_EQ(a.isNull(), b.isNull()) << r << " " << src.Field(i).FieldName().toStdString();
+            EXPECT_TRUE(a == b) << r << " " << src.Field(i).FieldName().toStdString() << ": "
+                                << a.toString().toStdString() << " / " << b.toString().toStdString();
+        }
+    dst.First();
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FWSTR")).AsString(), hostileText());
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FBLOB")).AsBytes(), blob);
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FCURR")).AsCurrency().raw(), -9223372036854775807LL);
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FFLOAT")).AsFloat(), 0.1 + 0.2);
+    dst.Last();
+    EXPECT_FALSE(dst.FieldByName(QStringLiteral("FSTR")).IsNull()); // the empty string stays empty, not null
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FSTR")).AsString(), QString());
+    EXPECT_FALSE(dst.FieldByName(QStringLiteral("FBLOB")).IsNull());
+    EXPECT_TRUE(dst.FieldByName(QStringLiteral("FINT")).IsNull());
+    EXPECT_EQ(dst.ChangeCount(), 0);
+    // The XML itself: the documented layout and escapes.
+    EXPECT_TRUE(bytes.contains("<DATAPACKET Version=\"2.0\">"));
+    EXPECT_TRUE(bytes.contains("attrname=\"FBCD\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"19\""));
+    EXPECT_TRUE(bytes.contains("attrname=\"FWSTR\" fieldtype=\"string.uni\" WIDTH=\"300\""));
+    EXPECT_TRUE(bytes.contains("fieldtype=\"bin.hex\" SUBTYPE=\"Graphics\""));
+    EXPECT_TRUE(bytes.contains("FDATE=\"20240229\""));
+    EXPECT_TRUE(bytes.contains("FTIME=\"23:59:59999\""));
+    EXPECT_TRUE(bytes.contains("FTS=\"20240305T13:05:07123\""));
+    EXPECT_TRUE(bytes.contains("\\\\back\\\\slash"));
+    EXPECT_TRUE(bytes.contains("\\u0001"));
+    EXPECT_TRUE(bytes.contains("FSTR=\"\""));
+}
+
+// A file is read back from memory while its bytes are those this process wrote or read last; in
+// and outside the temporary folder that gives exactly what parsing the bytes gives (every type,
+// the change log, nested rows), and a file changed in between is parsed again.
+TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
+    fillEveryType();
+    src.SetRecNo(1);
+    src.Edit();
+    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(1, 2, 3, 4) + 0.3 / 86400000.0);
+    src.Post();
+    src.Last();
+    src.Delete();
+    src.AppendRecord({QStringLiteral("new"), hostileText()});
+
+    TClientDataSet nested;
+    nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    nested.FieldDefs()
+        .Add(QStringLiteral("qyLines"), ftDataSet)
+        .ChildDefs()
+        .Add(QStringLiteral("V"), ftFloat);
+    nested.CreateDataSet();
+    nested.Append();
+    nested.Field(0).SetAsInteger(5);
+    nested.FieldByName(QStringLiteral("qyLines")).NestedDataSet()->AppendRecord({1.0 / 3.0});
+    nested.Post();
+
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (TClientDataSet* written : {&src, &nested}) {
+        for (const char* folder : {"tmp", "keep"}) {
+            SCOPED_TRACE(folder);
+            const QString file = env.path(QString::fromLatin1(folder)) + QStringLiteral("/x.cds");
+            written->SaveToFile(file);
+            for (int pass = 0; pass < 2; ++pass) { // as written, then as read
+                TClientDataSet fromFile;
+                fromFile.LoadFromFile(file);
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                QByteArray onDisk = f.readAll();
+                QBuffer b(&onDisk);
+                b.open(QIODevice::ReadOnly);
+                TClientDataSet parsed;
+                parsed.LoadFromStream(b);
+                EXPECT_EQ(fromFile.Data(), parsed.Data());
+                ASSERT_EQ(fromFile.FieldCount(), parsed.FieldCount());
+                EXPECT_EQ(fromFile.ChangeCount(), parsed.ChangeCount());
+                for (fromFile.First(), parsed.First(); !parsed.Eof(); fromFile.Next(), parsed.Next())
+                    for (int i = 0; i < parsed.FieldCount(); ++i) {
+                        const TField& a = fromFile.Field(i);
+                        const TField& e = parsed.Field(i);
+                        EXPECT_EQ(a.DataType(), e.DataType()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Size(), e.Size()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Precision(), e.Precision()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.IsNull(), e.IsNull()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.Value() == e.Value()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.OldValue() == e.OldValue()) << e.FieldName().toStdString();
+                    }
+            }
+        }
+    }
+    // Another writer changes the file in place, keeping its size: the next read sees the change.
+    const QString file = env.path(QStringLiteral("tmp/x.cds"));
+    src.SaveToFile(file);
+    TClientDataSet before;
+    before.LoadFromFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray changed = f.readAll();
+    ASSERT_TRUE(changed.contains("FSTR=\"abc\""));
+    changed.replace("FSTR=\"abc\"", "FSTR=\"xyz\"");
+    f.seek(0);
+    ASSERT_EQ(f.write(changed), changed.size());
+    f.close();
+    TClientDataSet after;
+    after.LoadFromFile(file);
+    EXPECT_EQ(after.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("xyz"));
+    EXPECT_EQ(before.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("abc"));
+}
+
+TEST_F(PacketRoundTrip, ChangeLogSurvivesTheFile) {
+    src.AppendRecord({QStringLiteral("keep")});
+    src.AppendRecord({QStringLiteral("modify")});
+    src.AppendRecord({QStringLiteral("delete")});
+    src.MergeChangeLog();
+    src.SetRecNo(2);
+    src.Edit();
+    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("modified"));
+    src.Post();
+    src.Next();
+    src.Delete();
+    src.AppendRecord({QStringLiteral("insert")});
+    roundTrip();
+    EXPECT_EQ(dst.ChangeCount(), 3);
+    EXPECT_EQ(dst.RecordCount(), 3);
+    ASSERT_TRUE(dst.Locate(QStringLiteral("FSTR"), TVariant(QStringLiteral("modified"))));
+    EXPECT_EQ(dst.UpdateStatus(), usModified);
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("FSTR")).OldValue().toString(), QStringLiteral("modify"));
+    ASSERT_TRUE(dst.Locate(QStringLiteral("FSTR"), TVariant(QStringLiteral("insert"))));
+    EXPECT_EQ(dst.UpdateStatus(), usInserted);
+    dst.CancelUpdates();
+    QStringList names;
+    for (dst.First(); !dst.Eof(); dst.Next())
+        names << dst.FieldByName(QStringLiteral("FSTR")).AsString();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("keep"), QStringLiteral("modify"), QStringLiteral("delete")}));
+}
+
+TEST(DataPacket, NestedRowsAndOddFieldNames) {
+    TClientDataSet src;
+    src.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    src.FieldDefs().Add(QStringLiteral("ชื่อ"), ftWideString, 10);
+    TFieldDef& nested = src.FieldDefs().Add(QStringLiteral("qyLines"), ftDataSet);
+    nested.ChildDefs().Add(QStringLiteral("RowState"), ftInteger);
+    src.CreateDataSet();
+    TClientDataSet* det = src.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+    src.Append();
+    src.Field(0).SetAsInteger(5);
+    src.Field(1).SetAsString(QStringLiteral("ไทย"));
+    det->AppendRecord({1});
+    det->AppendRecord({2});
+    src.Post();
+    const QByteArray packet = src.Data();
+    TClientDataSet dst;
+    dst.SetData(packet);
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("SUM(X)")).AsInteger(), 5);
+    EXPECT_EQ(dst.FieldByName(QStringLiteral("ชื่อ")).AsString(), QStringLiteral("ไทย"));
+    TClientDataSet* dd = dst.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+    ASSERT_EQ(dd->RecordCount(), 2);
+    dd->Last();
+    EXPECT_EQ(dd->FieldByName(QStringLiteral("RowState")).AsInteger(), 2);
+    EXPECT_EQ(dst.ChangeCount(), 3);
+}
+
+// A packet whose field list nests `depth` datasets, one row at each level.
+QByteArray nestedPacket(int depth) {
+    QByteArray fields = "<FIELD attrname=\"N\" fieldtype=\"i4\"/>";
+    QByteArray rows = "N=\"1\"";
+    for (int i = 0; i < depth; ++i) {
+        fields =
+            "<FIELD attrname=\"N\" fieldtype=\"i4\"/><FIELD attrname=\"L\" fieldtype=\"nested\"><FIELDS>" +
+            fields + "</FIELDS></FIELD>";
+    }
+    QByteArray row = "<ROWL " + rows + "/>";
+    for (int i = 1; i < depth; ++i)
+        row = "<ROWL N=\"1\"><L>" + row + "</L></ROWL>";
+    return "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+           "</FIELDS></METADATA><ROWDATA><ROW N=\"1\"><L>" + row + "</L></ROW></ROWDATA></DATAPACKET>";
+}
+
+TEST(DataPacket, NestingWithinTheLimitIsRead) {
+    TClientDataSet ds;
+    ds.SetData(nestedPacket(40));
+    TClientDataSet* level = &ds;
+    int depth = 0;
+    while (TClientDataSet* inner = level->FieldByName(QStringLiteral("L")).NestedDataSet()) {
+        EXPECT_EQ(inner->RecordCount(), 1) << depth;
+        level = inner;
+        if (++depth == 40)
+            break;
+    }
+    EXPECT_EQ(depth, 40);
+}
+
+struct BadPacket {
+    const char* what;
+    QByteArray bytes;
+    const char* messagePart;
+};
+
+TEST(DataPacket, DamagedOrBinaryFilesAreRefused) {
+    const QByteArray good = [] {
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("D"), ftDate);
+        ds.FieldDefs().Add(QStringLiteral("T"), ftTime);
+        ds.FieldDefs().Add(QStringLiteral("S"), ftDateTime);
+        ds.CreateDataSet();
+        ds.AppendRecord({1, TVariant::fromDateTime(EncodeDate(2024, 1, 2)),
+                         TVariant::fromDateTime(EncodeTime(10, 20, 30, 0)),
+                         TVariant::fromDateTime(EncodeDate(2024, 1, 2) + EncodeTime(10, 20, 30, 0))});
+        return ds.Data();
+    }();
+    EXPECT_TRUE(good.contains("T=\"10:20:30000\"")) << good.constData();
+    EXPECT_TRUE(good.contains("S=\"20240102T10:20:30000\"")) << good.constData();
+    const BadPacket cases[] = {
+        {"binary", QByteArray("\x96\x19\xE0\xBD\x01\x00\x00\x00", 8), "binary"},
+        {"empty", QByteArray(), "empty"},
+        {"text", QByteArray("hello"), "binary"},
+        {"truncated", good.left(good.size() - 20), "damaged"},
+        {"other root", QByteArray("<?xml version=\"1.0\"?><HTML/>"), "not a data packet"},
+        {"bad integer", QByteArray(good).replace("N=\"1\"", "N=\"x1\""), "damaged"},
+        {"bad date", QByteArray(good).replace("D=\"20240102\"", "D=\"20241302\""), "damaged"},
+        {"unknown field", QByteArray(good).replace("N=\"1\"", "Q=\"1\""), "damaged"},
+        {"unknown type", QByteArray(good).replace("fieldtype=\"i4\"", "fieldtype=\"i9\""), "damaged"},
+        {"garbage tail", good + "<ROW N=\"2\"/>", "damaged"},
+        {"negative hour", QByteArray(good).replace("T=\"10:", "T=\"-1:"), "damaged"},
+        {"negative minute", QByteArray(good).replace("T=\"10:20", "T=\"10:-2"), "damaged"},
+        {"negative second", QByteArray(good).replace("T=\"10:20:30", "T=\"10:20:-3"), "damaged"},
+        {"signed milliseconds", QByteArray(good).replace("T=\"10:20:30000", "T=\"10:20:30-10"), "damaged"},
+        {"negative hour of a date-time", QByteArray(good).replace("T10:", "T-1:"), "damaged"},
+        {"negative minute of a date-time", QByteArray(good).replace("T10:20", "T10:-2"), "damaged"},
+        {"nested too deep", nestedPacket(5000), "damaged"},
+    };
+    for (const auto& c : cases) {
+        TClientDataSet ds;
+        try {
+            ds.SetData(c.bytes);
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.messagePart)))
+                << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(ds.Active()) << c.what;
+    }
+}
+
+TEST(DataPacket, FilesAreWrittenAndRefusedWithClearMessages) {
+    zvtest::TempEnv env;
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({42});
+    const QString file = env.path(QStringLiteral("ADDRBOOK-0001.cds"));
+    ds.SaveToFile(file);
+    TClientDataSet back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.FieldByName(QStringLiteral("N")).AsInteger(), 42);
+    EXPECT_THROW(back.LoadFromFile(env.path(QStringLiteral("missing.cds"))), EDatabaseError);
+    // A folder path whose parent is a regular file cannot be written.
+    EXPECT_THROW(ds.SaveToFile(file + QStringLiteral("/x.cds")), EDatabaseError);
+    TClientDataSet closed;
+    EXPECT_THROW(closed.SaveToFile(env.path(QStringLiteral("c.cds"))), EDatabaseError);
+}
+
+// Inside the temporary folder and outside it, a file is replaced whole: the new packet reads
+// back, no side file stays, and a write that cannot land leaves what was there.
+TEST(DataPacket, FilesAreReplacedWholeInAndOutsideTheTemporaryFolder) {
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (const char* folder : {"tmp", "keep"}) {
+        SCOPED_TRACE(folder);
+        const QString dir = env.path(QString::fromLatin1(folder));
+        const QString file = dir + QStringLiteral("/PosData.cds");
+        for (int n : {1, 2, 3}) {
+            TClientDataSet ds;
+            ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+            ds.CreateDataSet();
+            for (int i = 0; i < n; ++i)
+                ds.AppendRecord({i});
+            ds.SaveToFile(file);
+            TClientDataSet back;
+            back.LoadFromFile(file);
+            EXPECT_EQ(back.RecordCount(), n);
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+        // A folder in the target's place cannot be replaced: it stays, and nothing is left beside it.
+        const QString blocked = dir + QStringLiteral("/FullTInv.cds");
+        QDir().mkpath(blocked + QStringLiteral("/inside"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        EXPECT_THROW(ds.SaveToFile(blocked), EDatabaseError);
+        EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+    }
+}
+
+TEST(DataPacket, EscapesAreUndone) {
+    const QString cases[] = {QString(),
+                             QStringLiteral("plain"),
+                             QStringLiteral("\\"),
+                             QStringLiteral("\\u0041"),
+                             QString(QChar(0)),
+                             hostileText(),
+                             QString(QChar(0xD800)) + QStringLiteral("x")};
+    for (const QString& s : cases)
+        EXPECT_EQ(PacketUnescape(PacketEscape(s)), s) << s.toStdString();
+    EXPECT_EQ(PacketEscape(QStringLiteral("ไทย")), QStringLiteral("ไทย"));
+}
+
+TEST(DataPacket, StreamingLargePacketRowByRow) {
+    zvtest::TempEnv env;
+    const QString path = env.path(QStringLiteral("big.cds"));
+    std::vector<TPacketField> fields(3);
+    fields[0].Name = QStringLiteral("K");
+    fields[0].DataType = ftInteger;
+    fields[1].Name = QStringLiteral("NAME");
+    fields[1].DataType = ftWideString;
+    fields[1].Size = 40;
+    fields[2].Name = QStringLiteral("AMT");
+    fields[2].DataType = ftBCD;
+    fields[2].Size = 4;
+    const int rows = 200000;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        TDataPacketWriter w(f, fields);
+        for (int i = 0; i < rows; ++i)
+            w.WriteRow({TVariant(i), TVariant(QStringLiteral("ลูกค้า %1").arg(i)),
+                        i % 7 == 0 ? TVariant::Null() : TVariant(Currency::fromRaw(i * 10001LL))});
+        w.Finish();
+        EXPECT_EQ(w.RowsWritten(), rows);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TDataPacketReader r(f, path);
+    ASSERT_EQ(r.Fields().size(), 3u);
+    EXPECT_EQ(r.Fields()[2].DataType, ftBCD);
+    TPacketRow row;
+    int n = 0, bad = 0;
+    while (r.ReadRow(row)) {
+        if (row.Values[0].toInt() != n || row.Values[1].toString() != QStringLiteral("ลูกค้า %1").arg(n) ||
+            (n % 7 == 0 ? !row.Values[2].isNull() : row.Values[2].toCurrency().raw() != n * 10001LL))
+            ++bad;
+        ++n;
+    }
+    EXPECT_EQ(n, rows);
+    EXPECT_EQ(bad, 0);
+    // The same file loads into a client dataset.
+    TClientDataSet ds;
+    ds.LoadFromFile(path);
+    EXPECT_EQ(ds.RecordCount(), rows);
+}
+
+} // namespace
