@@ -283,6 +283,37 @@ TEST_P(DemoReportTest, PdfOfADemoSaleHoldsEveryRequiredItemInReadingOrder) {
     }
 }
 
+// The whole text of the PDF against a reference file; ZUVEL_UPDATE_GOLDEN=1 rewrites the
+// references.
+TEST_P(DemoReportTest, PdfTextMatchesTheReference) {
+    readSale(u"000100000001"_s);
+    const QString goldenDir = qEnvironmentVariable("ZUVEL_SOURCE_DIR") + u"/tests/invoice/report/golden/"_s;
+    for (const QString& name : {u"A4"_s, u"Half"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        report->ReportName = name;
+        ASSERT_TRUE(report->ReadReportSettings());
+        report->Settings.PrintTo = 2;
+        zv::DialogAnswer answer;
+        answer.result = zv::mrOk;
+        answer.fileName = file(name + u".pdf"_s);
+        dialogs.answer(answer);
+        ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
+        const QString text = zvtest::pdfText(answer.fileName);
+        const QString golden = goldenDir + u"FullInv"_s + name + u"-000100000001.txt"_s;
+        if (qEnvironmentVariable("ZUVEL_UPDATE_GOLDEN") == u"1"_s) {
+            QFile out(golden);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << golden.toStdString();
+            out.write(text.toUtf8());
+            continue;
+        }
+        QFile ref(golden);
+        ASSERT_TRUE(ref.open(QIODevice::ReadOnly)) << golden.toStdString();
+        EXPECT_EQ(text, QString::fromUtf8(ref.readAll()))
+            << "regenerate with: ZUVEL_UPDATE_GOLDEN=1 build/bin/test_invoice_report "
+               "--gtest_filter='*PdfTextMatchesTheReference*'";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, DemoReportTest, ::testing::Values(zvtest::Dialect::Sqlite),
                          zvtest::BackendNamer());
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 
@@ -364,6 +365,31 @@ TEST_F(EngineTest, PdfHoldsShapedThaiInReadingOrder) {
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.contains("/FontFile2")) << "fonts are embedded";
     EXPECT_TRUE(bytes.contains("Loma"));
+}
+
+TEST_F(EngineTest, LogoImageIsDrawnAndAMissingOneIsSkipped) {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(env.path(u"reports/logo.png"_s)));
+    const QString file = env.writeFile(u"reports/logo.json"_s, R"~({
+      "bands": {"pageHeader": {"height": 30, "items": [
+        {"type": "image", "file": "logo.png", "width": 40, "height": 20, "name": "logo"},
+        {"type": "image", "file": "missing.png", "x": 50, "width": 40, "height": 20, "name": "gone"}]}}
+    })~");
+    engine.SetReportName(file);
+    TPageModel model = build();
+    ASSERT_EQ(model.pages.size(), 1u);
+    ASSERT_EQ(model.pages[0].items.size(), 2u);
+    EXPECT_EQ(model.pages[0].items[0].kind, TPageItemKind::Image);
+    EXPECT_EQ(model.pages[0].items[0].imageFile, env.path(u"reports/logo.png"_s));
+    EXPECT_EQ(model.pages[0].items[0].rect, QRectF(10, 10, 40, 20)) << "placed inside the margins";
+
+    engine.Output = TCrpeOutput::toExport;
+    engine.ExportFileName = env.path(u"logo.pdf"_s);
+    ASSERT_TRUE(engine.Execute());
+    QFile pdf(env.path(u"logo.pdf"_s));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().count("/Subtype /Image"), 1) << "one picture; the missing one prints nothing";
 }
 
 TEST_F(EngineTest, Errors) {
