@@ -1,0 +1,65 @@
+#pragma once
+// Data-aware edit and drop-down list of the record forms: each shows one field of the dataset of
+// its data source and writes what the user types or picks into that field, putting the dataset
+// into edit state first when it browses.
+
+#include "platform/dataset/DataSource.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+    ~TDBEdit() override;
+
+    void SetDataSource(zv::TDataSource* source);
+    zv::TDataSource* DataSource() const { return m_dataSource; }
+    void SetDataField(const QString& name);
+    const QString& DataField() const { return m_dataField; }
+    // Typed letters become upper case (ASCII letters only).
+    bool UpperCaseInput = false;
+    // The bound field of an open dataset, else nullptr.
+    zv::TField* Field() const;
+    // Field to control.
+    void DataChange();
+
+private:
+    void attach();
+    void detach();
+    void edited(const QString& text);
+
+    zv::TDataSource* m_dataSource = nullptr;
+    int m_linkId = 0;
+    QString m_dataField;
+    bool m_changing = false;
+};
+
+// A drop-down list of texts whose chosen text is the field's value.
+class TDBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget* parent = nullptr);
+    ~TDBComboBox() override;
+
+    void SetDataSource(zv::TDataSource* source);
+    void SetDataField(const QString& name);
+    const QString& DataField() const { return m_dataField; }
+    bool ReadOnly = false;
+    zv::TField* Field() const;
+    // Replaces the texts and shows the field's value again.
+    void SetItems(const QStringList& items);
+    QStringList Items() const;
+    void DataChange();
+
+private:
+    void attach();
+    void detach();
+
+    zv::TDataSource* m_dataSource = nullptr;
+    int m_linkId = 0;
+    QString m_dataField;
+    bool m_changing = false;
+};
