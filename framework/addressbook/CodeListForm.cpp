@@ -107,6 +107,9 @@ void TCodeListForm::LoadRecord() {
     }
     dbeCode->DataChange();
     dbeName->DataChange();
+    m_loaded.clear();
+    for (int i = 0; i < RecData.FieldCount(); ++i)
+        m_loaded << RecData.Field(i).Value();
 }
 
 void TCodeListForm::NewRecordDefaults() {
@@ -171,8 +174,16 @@ void TCodeListForm::pmDeleteRecordClick() {
 
 bool TCodeListForm::hasUnsavedChanges() const {
     // Typed values not yet posted count as well as posted ones not yet applied.
-    const bool editing = RecData.State() == zv::dsEdit || RecData.State() == zv::dsInsert;
-    return RecData.Active() && (RecData.ChangeCount() > 0 || (editing && RecData.Modified()));
+    if (!RecData.Active())
+        return false;
+    if (RecData.ChangeCount() > 0)
+        return true;
+    if (RecData.State() != zv::dsEdit && RecData.State() != zv::dsInsert)
+        return false;
+    for (int i = 0; i < RecData.FieldCount(); ++i)
+        if (i >= m_loaded.size() || !(RecData.Field(i).Value() == m_loaded.at(i)))
+            return true;
+    return false;
 }
 
 void TCodeListForm::FormClose() {

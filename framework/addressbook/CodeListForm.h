@@ -80,4 +80,6 @@ private:
 
     TCodeListKind m_kind;
     bool m_inDone = false;
+    // The row as loaded (with the defaults of a new one), to tell typed changes.
+    QList<zv::TVariant> m_loaded;
 };
