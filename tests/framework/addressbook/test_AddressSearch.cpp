@@ -94,7 +94,9 @@ TEST_P(AddressSearch, ComponentsCaptionsAndFirstShow) {
               QStringLiteral("การติดต่อ"));
     EXPECT_EQ(form.SearchData.FieldByName(QStringLiteral("ADDB_ADDB_1")).DisplayLabel(),
               QStringLiteral("ที่อยู่ 1"));
-    // Activating the form again keeps the result (no search on activation).
+    // Activating the form again keeps the result (no search on activation, which would find
+    // nothing for the text now in the box).
+    form.cbbSearchText->setEditText(QStringLiteral("NOSUCHNAME"));
     form.FormActivate();
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(&form, &activation);
