@@ -193,19 +193,13 @@ void TSQLConnection::SetConnected(bool value) {
             // One statement per call, so that text after a ";" never runs unseen.
             if (!sqlimpl::mysqlSingleStatements(db))
                 failure = QStringLiteral("Cannot switch off multiple statements on the MariaDB session");
-            // Session rules every statement relies on.
-            static const char* const setup[] = {
-                "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
-                "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
-                "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"};
-            for (const char* statement : setup) {
-                if (!failure.isEmpty())
-                    break;
+            // Session rules every statement relies on, in one round trip.
+            if (failure.isEmpty()) {
                 QSqlQuery q(db);
-                if (!q.exec(QString::fromLatin1(statement))) {
+                if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
+                                           "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+                                           "SESSION tx_isolation = 'READ-COMMITTED'")))
                     failure = sqlimpl::errorText(q.lastError());
-                    break;
-                }
             }
         }
         if (!failure.isEmpty())
@@ -247,8 +241,7 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
         if (!ok)
             error = sqlimpl::errorText(db.lastError());
     }
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok,
-                         error);
+    sqlimpl::reportTrace(this, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok, error);
     if (!ok)
         throw ESQLError(error, QStringLiteral("START TRANSACTION"));
     d->inTransaction = true;
@@ -263,7 +256,7 @@ void TSQLConnection::Commit(const TTransactionDesc&) {
     timer.start();
     const bool ok = db.commit();
     const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
     if (!ok) // the transaction stays open so that the caller can roll it back
         throw ESQLError(error, QStringLiteral("COMMIT"));
     d->inTransaction = false;
@@ -278,7 +271,7 @@ void TSQLConnection::Rollback(const TTransactionDesc&) {
     timer.start();
     const bool ok = db.rollback();
     const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
     d->inTransaction = false;
     d->transactionId = 0;
     if (!ok)
@@ -301,7 +294,7 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
     timer.start();
     const bool ok = q.exec(sql);
     const QString error = ok ? QString() : sqlimpl::errorText(q.lastError());
-    sqlimpl::reportTrace(ConnectionName, sql, timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, error);
     if (!ok)
         throw ESQLError(error, sql, q.lastError().nativeErrorCode());
     return q.numRowsAffected();
