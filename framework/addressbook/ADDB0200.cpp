@@ -59,6 +59,7 @@ QString literal(const QString& text) {
 TfmAddb0200::TfmAddb0200(QWidget* owner) : TfmEdit(owner, 9), ui(std::make_unique<Ui::TfmAddb0200Parts>()) {
     setObjectName(QStringLiteral("fmAddb0200"));
     setWindowTitle(QString::fromUtf16(rstrCaption));
+    resize(560, 600);
     auto* parts = new QWidget;
     ui->setupUi(parts);
     pnAddr = ui->pnAddr;

@@ -23,6 +23,7 @@ zv::TSQLConnection& connection() {
 TCodeListForm::TCodeListForm(QWidget* owner, TCodeListKind kind)
     : TfmEdit(owner, kind.HelpContext), m_kind(std::move(kind)) {
     setWindowTitle(m_kind.Caption);
+    resize(400, 190);
     // Handlers that can fail show their error instead of leaving the event loop.
     disconnect(bbOK, &QPushButton::clicked, this, nullptr);
     connect(bbOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { bbOKClick(); }); });
