@@ -361,6 +361,21 @@ TEST_P(AddressEntry, RightsRefusedAndGranted) {
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
 }
 
+TEST_P(AddressEntry, FirstActivationFocusesTheNameOrOk) {
+    for (int position : {1, 3}) {
+        SCOPED_TRACE(position);
+        ZuvelUserPosn = position;
+        TfmAddb0200 form;
+        form.LoadFromParams({QStringLiteral("102")});
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_FALSE(form.FirstActivate);
+        EXPECT_EQ(QApplication::focusWidget(), position == 1 ? static_cast<QWidget*>(form.dbeCompanyName)
+                                                             : static_cast<QWidget*>(form.bbOK));
+    }
+}
+
 TEST_P(AddressEntry, DeleteWritesTheDeleteLogLine) {
     ZuvelUserPosn = 1;
     boxes.answer(zv::mrYes);
