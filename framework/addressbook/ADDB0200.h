@@ -3,13 +3,14 @@
 // entry, draws a new key and a replication stamp, applies the row and hands the saved key and
 // company name back. It can fill the name, tax id and address from a Thai national ID card.
 
-#include "framework/addressbook/DbEdits.h"
+#include "framework/addressbook/DBComboBox.h"
 #include "framework/addressbook/LinkProg.h"
 #include "framework/forms/Edit.h"
 #include "framework/keys/NewKey.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/widgets/DBEdit.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -2,13 +2,13 @@
 // The record form of a small code list (a key, a code and a name per row): the base of the
 // business-type and contact-state forms, which differ only by the settings of TCodeListKind.
 
-#include "framework/addressbook/DbEdits.h"
 #include "framework/addressbook/LinkProg.h"
 #include "framework/forms/Edit.h"
 #include "framework/keys/NewKey.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/widgets/DBEdit.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -182,6 +182,7 @@ TEST_P(CodeLists, ClosingWithUnsavedChangesAsksFirst) {
     TfmAddb0100 form;
     form.LoadFromParams({QString(), QStringLiteral("101")});
     form.show();
+    form.dbeName->end(false);
     type(form.dbeName, QStringLiteral(" แก้"));
     boxes.answer(zv::mrNo);
     form.close();

@@ -1,6 +1,4 @@
-#include "framework/addressbook/DbEdits.h"
-
-#include "platform/core/SysUtils.h"
+#include "framework/addressbook/DBComboBox.h"
 
 namespace {
 
@@ -17,86 +15,6 @@ bool startEdit(zv::TDataSource* source) {
 }
 
 } // namespace
-
-// ---- TDBEdit
-
-TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, &TDBEdit::edited);
-}
-
-TDBEdit::~TDBEdit() {
-    detach();
-}
-
-void TDBEdit::detach() {
-    if (m_dataSource && m_linkId)
-        m_dataSource->RemoveDataLink(m_linkId);
-    m_linkId = 0;
-}
-
-void TDBEdit::attach() {
-    detach();
-    if (m_dataSource)
-        m_linkId = m_dataSource->AddDataLink([this](zv::TDataEvent, zv::TField*) { DataChange(); });
-    DataChange();
-}
-
-void TDBEdit::SetDataSource(zv::TDataSource* source) {
-    detach();
-    m_dataSource = source;
-    attach();
-}
-
-void TDBEdit::SetDataField(const QString& name) {
-    m_dataField = name;
-    DataChange();
-}
-
-zv::TField* TDBEdit::Field() const {
-    zv::TClientDataSet* ds = m_dataSource ? m_dataSource->DataSet() : nullptr;
-    if (!ds || m_dataField.isEmpty() || !ds->Active())
-        return nullptr;
-    return ds->FindField(m_dataField);
-}
-
-void TDBEdit::DataChange() {
-    if (m_changing)
-        return;
-    m_changing = true;
-    zv::TField* f = Field();
-    const QString text =
-        f && !(f->DataSet()->IsEmpty() && f->DataSet()->State() == zv::dsBrowse) ? f->Text() : QString();
-    if (text != QLineEdit::text())
-        setText(text);
-    setReadOnly(!canWrite(m_dataSource, f));
-    if (f && f->Size() > 0 && (f->DataType() == zv::ftString || f->DataType() == zv::ftWideString))
-        setMaxLength(f->Size());
-    m_changing = false;
-}
-
-void TDBEdit::edited(const QString& typed) {
-    if (m_changing)
-        return;
-    zv::TField* f = Field();
-    QString text = typed;
-    if (UpperCaseInput) {
-        text = zv::UpperCase(typed);
-        if (text != typed) {
-            const int pos = cursorPosition();
-            m_changing = true;
-            setText(text);
-            setCursorPosition(pos);
-            m_changing = false;
-        }
-    }
-    if (!canWrite(m_dataSource, f) || !startEdit(m_dataSource)) {
-        DataChange();
-        return;
-    }
-    m_changing = true;
-    f->SetAsString(text);
-    m_changing = false;
-}
 
 // ---- TDBComboBox
 
