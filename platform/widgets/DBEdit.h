@@ -1,13 +1,15 @@
 #pragma once
-// TDBEdit: a line edit that shows one field of the current record of a data source (read-only
-// display; the programs' customer boxes).
+// TDBEdit: a line edit that shows one field of the current record of a data source. While the
+// dataset can take changes, what the user types is written into the field (the dataset goes into
+// edit state first when it browses); otherwise the edit is read-only.
 
 #include <QLineEdit>
 #include <QString>
 
 namespace zv {
 class TDataSource;
-}
+class TField;
+} // namespace zv
 
 class TDBEdit : public QLineEdit {
     Q_OBJECT
@@ -20,13 +22,22 @@ public:
     zv::TDataSource* DataSource() const { return m_source; }
     void SetDataField(const QString& field);
     const QString& DataField() const { return m_field; }
+    // Typed letters become upper case (ASCII letters only).
+    bool UpperCaseInput = false;
+    // The bound field of an open dataset, else nullptr.
+    zv::TField* Field() const;
 
-    // Shows the field's display text of the current record; empty without an open dataset, a
-    // record or the field.
+    // Shows the field's text of the current record (empty without an open dataset, a record or
+    // the field) and whether it can be changed.
     void RefreshField();
+    void DataChange() { RefreshField(); }
 
 private:
+    void edited(const QString& typed);
+    bool canWrite(zv::TField* field) const;
+
     zv::TDataSource* m_source = nullptr;
     int m_link = 0;
     QString m_field;
+    bool m_changing = false;
 };
