@@ -109,13 +109,14 @@ TfmFInv0001::TfmFInv0001(QWidget* owner, int ScreenWidth)
     connect(ui->sbNewAddress, &QToolButton::clicked, this, &TfmFInv0001::sbNewAddressClick);
     connect(ui->sbEditAddress, &QToolButton::clicked, this, &TfmFInv0001::sbEditAddressClick);
     connect(ui->edPshNo, &QLineEdit::textChanged, this, &TfmFInv0001::edPshNoChange);
-    connect(ui->cbReport, &QComboBox::currentIndexChanged, this, [this] { ReadReportSettings(); });
+    connect(ui->cbReport, &QComboBox::currentIndexChanged, this, &TfmFInv0001::cbReportChange);
     for (QWidget* w : {static_cast<QWidget*>(ui->edPshNo), static_cast<QWidget*>(ui->edPosDate),
                        static_cast<QWidget*>(ui->edFullInvNo), static_cast<QWidget*>(ui->edSearch)})
         w->installEventFilter(this);
 
-    InstalledPrinters = [] {
-        return PrinterNames();
+    Report.LoadPrintForm = [this](const QString& CmdFile) {
+        ZFrmIntf.Clear();
+        ZFrmIntf.LoadForm(CmdFile);
     };
     FormCreate(ScreenWidth);
 }
@@ -243,16 +244,16 @@ void TfmFInv0001::ReadSettings() {
     ui->edPosDate->setEnabled(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("ChangeDate"), false));
     ui->cbReport->setEnabled(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("ChangeForm"), false));
     ui->edFullInvNo->setEnabled(m_fullInvNoMode == 0);
-    ReadReportSettings();
+    Report.ReportName = ui->cbReport->currentText();
+    Report.DefaultPrinter = m_defaultPrinter;
     if (TZuvelString::Empty(TVariant(m_headOffice)))
         MessageDlg(kNoHeadOffice, mtError, mbOK);
     ShowLogo();
 }
 
-bool TfmFInv0001::ReadReportSettings() {
-    TIniFile ini(FullInvIniFileName());
-    m_report = ReadInvReportFlags(ini, ui->cbReport->currentText());
-    return true;
+void TfmFInv0001::cbReportChange() {
+    Report.ReportName = ui->cbReport->currentText();
+    Report.ReadReportSettings();
 }
 
 bool TfmFInv0001::connectNamed(const QString& name, bool companyValues) {
@@ -321,6 +322,9 @@ void TfmFInv0001::FormActivate() {
             DisConnectDBMS(dmZuvel->ZuvelConnection);
             EnableHeadOfficeButtons(true);
         }
+        Report.ReportName = ui->cbReport->currentText();
+        Report.DefaultPrinter = m_defaultPrinter;
+        Report.CheckReportList();
     }
     if (!m_requirementMet)
         ui->edSearch->setFocus();
@@ -348,8 +352,8 @@ void TfmFInv0001::ShowLogo() {
 
 void TfmFInv0001::pmShowPrtNameClick() {
     QStringList lines{QStringLiteral("รายชื่อเครื่องพิมพ์ที่ติดตั้ง :-")};
-    if (InstalledPrinters)
-        lines += InstalledPrinters();
+    if (Report.InstalledPrinters)
+        lines += Report.InstalledPrinters();
     MessageDlg(lines.join(QStringLiteral("\r\n")), mtInformation, mbOK);
 }
 
@@ -431,7 +435,7 @@ void TfmFInv0001::edPshNoChange() {
 }
 
 void TfmFInv0001::edPshNoKeyPress() {
-    if (ui->edFullInvNo->isEnabled() && ui->edFullInvNo->text().isEmpty() && m_report.NeedFullInvNo)
+    if (ui->edFullInvNo->isEnabled() && ui->edFullInvNo->text().isEmpty() && Report.Settings.NeedFullInvNo)
         ui->edFullInvNo->setFocus();
     else
         ReadSale();
@@ -466,11 +470,10 @@ void TfmFInv0001::ReadSale() {
         const QString remembered = ui->edFullInvNo->text();
         const QString previousStored = m_reader.State.StoredFullInvNo;
         ResetSale();
-        ReadReportSettings();
         TSaleReader::TSettings settings;
         settings.PosPrefix = m_posPrefix;
         settings.PosDateType = m_posDateType;
-        settings.DataFilter = m_report.Data;
+        settings.DataFilter = Report.Settings.Data;
         const TSaleReader::TFiles files{m_saleFile, m_printFile};
         m_lines.Items.clear();
         m_lines.ThaiBaht.clear();
@@ -495,10 +498,10 @@ void TfmFInv0001::ReadSale() {
             ResetAddress();
             m_customerKey = key;
             if (ConnectHeadOffice()) {
-                m_requirementMet = LoadAddress() || !m_report.NeedAddress;
+                m_requirementMet = LoadAddress() || !Report.Settings.NeedAddress;
                 MessageDlg(kPrintedBefore, mtWarning, mbOK);
-                m_reader.State.SaleLoaded = m_reader.State.SaleLoaded && m_report.Reprint;
-                if (!m_report.Reprint)
+                m_reader.State.SaleLoaded = m_reader.State.SaleLoaded && Report.Settings.Reprint;
+                if (!Report.Settings.Reprint)
                     ui->edPshNo->setFocus();
             } else {
                 MessageDlg(kNoAddressDatabase, mtError, mbOK);
@@ -510,13 +513,13 @@ void TfmFInv0001::ReadSale() {
             ResetAddress();
             m_customerKey = m_lastCustomerKey;
             if (ConnectHeadOffice()) {
-                m_requirementMet = LoadAddress() || !m_report.NeedAddress;
+                m_requirementMet = LoadAddress() || !Report.Settings.NeedAddress;
             } else {
                 MessageDlg(kNoAddressDatabase, mtError, mbOK);
                 m_requirementMet = false;
             }
         } else {
-            m_requirementMet = !m_report.NeedAddress;
+            m_requirementMet = !Report.Settings.NeedAddress;
         }
         DisConnectDBMS(dmZuvel->ZuvelConnection);
 
@@ -524,7 +527,8 @@ void TfmFInv0001::ReadSale() {
             ui->edSearch->setFocus();
             return;
         }
-        if (ui->edFullInvNo->isEnabled() && ui->edFullInvNo->text().isEmpty() && m_report.NeedFullInvNo) {
+        if (ui->edFullInvNo->isEnabled() && ui->edFullInvNo->text().isEmpty() &&
+            Report.Settings.NeedFullInvNo) {
             ui->edFullInvNo->setFocus();
             return;
         }
@@ -549,7 +553,7 @@ void TfmFInv0001::showAddress() {
 }
 
 void TfmFInv0001::customerChosen(bool loaded) {
-    m_requirementMet = loaded || !m_report.NeedAddress;
+    m_requirementMet = loaded || !Report.Settings.NeedAddress;
     if (m_reader.State.SaleLoaded)
         EnablePrint(m_requirementMet && m_reader.State.SaleLoaded);
     else
@@ -706,7 +710,8 @@ bool TfmFInv0001::NumberAndStamp() {
         ok = true;
     } else {
         QString message;
-        ok = NumberWithoutDrawing(m_fullInvNoMode, m_report.NeedFullInvNo, PshNoDigits(), number, message);
+        ok = NumberWithoutDrawing(m_fullInvNoMode, Report.Settings.NeedFullInvNo, PshNoDigits(), number,
+                                  message);
         if (!message.isEmpty())
             MessageDlg(message, mtError, mbOK);
     }
@@ -714,18 +719,37 @@ bool TfmFInv0001::NumberAndStamp() {
         return false;
     ui->edFullInvNo->setText(number);
 
-    if (m_report.UpdatePosData && ConnectStation()) {
+    if (Report.Settings.UpdatePosData && ConnectStation()) {
         TSQLConnection& conn = dmZuvel->ZuvelConnection;
         m_reader.State.PrintCount += 1;
+        QString error;
         ok = m_pos.StampSale(conn, m_reader.State.TableSuffix, m_reader.State.SaleKey, number,
-                             m_reader.State.PrintCount, m_customerKey);
+                             m_reader.State.PrintCount, m_customerKey, error);
         DisConnectDBMS(conn);
+        if (!ok)
+            MessageDlg(error, mtError, mbOK);
     }
     return ok;
 }
 
+void TfmFInv0001::PrintTextForm() {
+    const QString failure = printTextForm();
+    if (!failure.isEmpty())
+        MessageDlg(failure, mtError, mbOK);
+}
+
+QString TfmFInv0001::printTextForm() {
+    TPrintLines lines;
+    TPrintOutcome outcome = ZFrmIntf.Fill(FullTInv, lines, 2, Report.Settings.Printer);
+    if (outcome.ok)
+        outcome = ZFrmIntf.Print(lines, Report.Settings.Printer, QString());
+    return outcome.ok ? QString() : outcome.error;
+}
+
 void TfmFInv0001::PrintInvoice(bool PrinterSetup) {
-    if (!ReadReportSettings())
+    Report.ReportName = ui->cbReport->currentText();
+    Report.DefaultPrinter = m_defaultPrinter;
+    if (!Report.ReadReportSettings())
         return;
     if (!NumberAndStamp())
         return;
@@ -734,8 +758,12 @@ void TfmFInv0001::PrintInvoice(bool PrinterSetup) {
     try {
         CompletePrintData(FullTInv, AddrBook, m_posDateType, number, m_reader.State.PrintCount,
                           m_customerKey);
-        if ((m_report.PrintMode == 0 || m_report.PrintMode == 1) && PrintPath)
-            failure = PrintPath(FullTInv, m_report, PrinterSetup);
+        if ((Report.Settings.PrintMode == 0 || Report.Settings.PrintMode == 1) && PrintPath)
+            failure = PrintPath(FullTInv, PrinterSetup);
+        else if (Report.Settings.PrintMode == 0)
+            failure = printTextForm();
+        else if (Report.Settings.PrintMode == 1)
+            failure = Report.PrintReport(FullTInv, PrinterSetup);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -4,9 +4,11 @@
 // abbreviated number, the invoice is numbered, stamped onto the sale and printed.
 
 #include "invoice/InvoicePrint.h"
+#include "invoice/report/FInvReport.h"
 #include "invoice/sale/PosDataI.h"
 #include "invoice/sale/SaleLines.h"
 #include "invoice/sale/SaleReader.h"
+#include "invoice/textprint/ZFrmIntf.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSource.h"
 
@@ -82,11 +84,12 @@ public:
     void PrintInvoice(bool PrinterSetup);
     bool NumberAndStamp();
     QString DrawFullInvNo();
+    void PrintTextForm();
 
     // The twelve digits of the number field, without its hyphens.
     QString PshNoDigits() const;
-    // The selected report's settings, read again from ZFullInv.ini.
-    bool ReadReportSettings();
+    // cbReport changed: the selected report's settings, read and checked.
+    void cbReportChange();
 
     // ---- state of the window
     const QString& AddressFile() const { return m_addressFile; }
@@ -99,9 +102,11 @@ public:
     bool SaleLoaded() const { return m_reader.State.SaleLoaded; }
     bool PrintStructureBuilt() const { return m_reader.StructureKind() >= 0; }
     const TSaleState& SaleState() const { return m_reader.State; }
-    const TInvReportFlags& ReportSettings() const { return m_report; }
     bool FirstActivation() const { return m_firstActivation; }
 
+    // Report selection and the report engine (MyCrpe, CrpeDS1), and the text-mode print forms.
+    TFInvReport Report;
+    TZFrmIntf ZFrmIntf;
     zv::TClientDataSet AddrBook{QStringLiteral("cdsAddrBook")};
     zv::TClientDataSet FullTInv{QStringLiteral("FullTInv")};
     zv::TDataSource dsAddrBook;
@@ -120,12 +125,9 @@ public:
         QString Filter = QStringLiteral("Crystal ttx files|*.ttx|All files|*.*");
     } SaveDialog1;
 
-    // The installed printers, in order (default: the printer list of the print layer).
-    std::function<QStringList()> InstalledPrinters;
-    // The print paths: prints the completed print dataset by the report's settings and returns
-    // the reason when it failed (empty on success).
-    std::function<QString(zv::TClientDataSet& FullTInv, const TInvReportFlags& Report, bool PrinterSetup)>
-        PrintPath;
+    // Replaces both print paths when set: prints the completed print dataset and returns the
+    // reason when it failed (empty on success).
+    std::function<QString(zv::TClientDataSet& FullTInv, bool PrinterSetup)> PrintPath;
     // The address-book launchers: the detailed search (its mode and argument list) and the entry
     // form; True when the search chose a row.
     std::function<bool(int Mode, QStringList& Args)> FindAddressBook;
@@ -142,6 +144,7 @@ private:
     void showSale();
     void customerChosen(bool loaded);
     bool loadCustomer(std::int32_t key);
+    QString printTextForm();
     void openEntryForm(const QString& argument);
 
     std::unique_ptr<Ui::TfmFInv0001> ui;
@@ -157,7 +160,6 @@ private:
     bool m_requirementMet = false;
     bool m_firstActivation = true;
     bool m_destroyed = false;
-    TInvReportFlags m_report;
     TPosDataIntf m_pos;
     TSaleReader m_reader;
     TSaleLines m_lines;

@@ -4,12 +4,12 @@
 
 #include "framework/data/DataM.h"
 #include "framework/data/ZuvelImL.h"
+#include "invoice/FInvDocTypes.h"
 #include "invoice/FInvIni.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/print/RawPrint.h"
-#include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
 #include "share/dbxConf.h"
 
@@ -17,9 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-// Document-type property of full tax invoices.
-constexpr int kFullTaxInvoiceProperty = 103;
 
 const QString kPictureFilter =
     QStringLiteral("All (*.jpg;*.jpeg;*.bmp;*.png;*.gif)|*.jpg;*.jpeg;*.bmp;*.png;*.gif|"
@@ -118,24 +115,12 @@ void TfmFInv0002::FillDocTypes() {
     // A list of another head office must not stay: its keys mean nothing here.
     ui->cbDoctype->ClearItemsValues();
     if (ConnectSelectedHeadOffice()) {
-        zv::TSQLQuery query(&dmZuvel->ZuvelConnection);
-        RunSQL(query,
-               zv::Format(QStringLiteral(
-                              "SELECT DT_KEY, DT_DOCCODE, DT_THAIDESC FROM DOCTYPE WHERE DT_PROPERTIES=%d "
-                              "ORDER BY DT_DOCCODE"),
-                          {kFullTaxInvoiceProperty}),
-               true);
-        try {
-            for (; query.Active() && !query.Eof(); query.Next())
-                ui->cbDoctype->AddItemValue(
-                    zv::Format(QStringLiteral("%s.%s"),
-                               {query.FieldByName(QStringLiteral("DT_DOCCODE")).AsString(),
-                                query.FieldByName(QStringLiteral("DT_THAIDESC")).AsString()}),
-                    query.FieldByName(QStringLiteral("DT_KEY")).AsInteger());
-        } catch (const std::exception& e) {
-            zv::MessageDlg(QString::fromUtf8(e.what()), zv::mtError, zv::mbOK);
-        }
-        query.Close();
+        TFullInvDocTypes types;
+        QString error;
+        if (!types.Read(dmZuvel->ZuvelConnection, error))
+            zv::MessageDlg(error, zv::mtError, zv::mbOK);
+        for (const TDocTypeItem& item : types.Items)
+            ui->cbDoctype->AddItemValue(item.Text, item.Key);
         ui->cbDoctype->SetSelectNumValue(m_docTypeKey);
     }
     if (dmZuvel)

@@ -1,5 +1,6 @@
 #include "invoice/FInvCmpny.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
@@ -7,21 +8,28 @@
 
 TCompanyInfo InvCompanyValues;
 
-zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, bool* Ok) {
+QString VatRateSQL(zv::TDateTime Date) {
     const QString date = DateTimeToSQLDate(Date);
-    zv::TSQLQuery query(&Conn);
-    RunSQL(query,
-           zv::Format(QStringLiteral(
-                          "SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
-                          "ORDER BY VAR_ST_DATE"),
-                      {date, date}),
-           true);
-    if (Ok)
-        *Ok = query.Active();
+    return zv::Format(
+        QStringLiteral("SELECT VAR_RATE FROM VATRATE WHERE (VAR_ST_DATE <= %s) AND (VAR_EN_DATE >= %s) "
+                       "ORDER BY VAR_ST_DATE"),
+        {date, date});
+}
+
+zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, QString& ErrorText) {
+    ErrorText.clear();
     zv::Currency rate = zv::Currency::fromInt(7);
-    if (query.Active() && !query.Eof())
-        rate = query.FieldByName(QStringLiteral("VAR_RATE")).AsCurrency();
-    query.Close();
+    try {
+        zv::TSQLQuery query(&Conn);
+        query.SQL = QStringList{VatRateSQL(Date)};
+        query.Open();
+        if (!query.Eof())
+            rate = query.FieldByName(QStringLiteral("VAR_RATE")).AsCurrency();
+        query.Close();
+    } catch (const zv::Exception& e) {
+        ErrorText = e.Message();
+        rate = zv::Currency::fromInt(7);
+    }
     return rate;
 }
 

@@ -8,8 +8,11 @@
 #include "share/CmpnyRow.h"
 
 // The rate in percent of the period covering the date with the earliest start; 7 when no period
-// covers it. A failing query is shown, gives 7 and sets *Ok false (true otherwise).
-zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, bool* Ok = nullptr);
+// covers it. A failing query shows nothing: it gives 7 with the driver's message in ErrorText
+// (cleared on success), for the caller to show.
+zv::Currency GetVatRate(zv::TSQLConnection& Conn, zv::TDateTime Date, QString& ErrorText);
+// Its statement, the date as the dialect's date literal.
+QString VatRateSQL(zv::TDateTime Date);
 
 // The company values of the invoice program: empty at start, kept for the rest of the run.
 extern TCompanyInfo InvCompanyValues;

@@ -23,22 +23,6 @@ struct GenKeyScope {
 };
 } // namespace
 
-TInvReportFlags ReadInvReportFlags(const TCustomIniFile& Ini, const QString& ReportName) {
-    TInvReportFlags f;
-    f.SectionName = Format(QStringLiteral("Report.%s"), {ReportName});
-    const QString& s = f.SectionName;
-    f.RptFile = Ini.ReadString(s, QStringLiteral("RptFile"), QString());
-    f.Printer = Ini.ReadString(s, QStringLiteral("Printer"), QString());
-    f.CmdFile = Ini.ReadString(s, QStringLiteral("CmdFile"), QString());
-    f.PrintMode = Ini.ReadInteger(s, QStringLiteral("PrintMode"), 1);
-    f.Reprint = Ini.ReadBool(s, QStringLiteral("Reprint"), false);
-    f.Data = Ini.ReadInteger(s, QStringLiteral("Data"), 2);
-    f.NeedAddress = Ini.ReadBool(s, QStringLiteral("NeedAddress"), true);
-    f.NeedFullInvNo = Ini.ReadBool(s, QStringLiteral("NeedFullInvNo"), true);
-    f.UpdatePosData = Ini.ReadBool(s, QStringLiteral("UpdatePosData"), true);
-    return f;
-}
-
 QString DrawDocumentNumber(TSQLConnection& Conn, std::int32_t DtFullTInv, TDateTime Date) {
     GenKeyScope scope(Conn);
     TZuvelNewKey newKey(&Conn);

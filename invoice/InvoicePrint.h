@@ -1,31 +1,13 @@
 #pragma once
-// Numbering and completing an invoice: the selected report's settings the road of one invoice
-// follows, the full number drawn from the document numbering, and the print dataset completed
-// with the customer and the number before it is printed.
+// Numbering and completing an invoice: the full number drawn from the document numbering, and the
+// print dataset completed with the customer and the number before it is printed.
 
 #include "platform/core/DateTime.h"
 #include "platform/dataset/ClientDataSet.h"
-#include "platform/ini/IniFile.h"
 #include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <cstdint>
-
-// Keys of the section [Report.<name>] of ZFullInv.ini.
-struct TInvReportFlags {
-    QString SectionName;
-    QString RptFile;
-    QString CmdFile;
-    QString Printer;
-    int PrintMode = 1; // 0 text-mode print form, 1 report engine
-    bool Reprint = false;
-    int Data = 2;
-    bool NeedAddress = true;
-    bool NeedFullInvNo = true;
-    bool UpdatePosData = true;
-};
-
-TInvReportFlags ReadInvReportFlags(const zv::TCustomIniFile& Ini, const QString& ReportName);
 
 // The next full number of the document type for the date, on an open head-office connection:
 // the process-wide key generator exists (key server off) only for the draw. "?" when none could

@@ -1,15 +1,21 @@
-// Reading one sale by its abbreviated number up to the filled print dataset, on a station
-// database of 1,000,000 sale lines (generated once under the build folder and reused), on SQLite
-// and on the private MariaDB server (ZUVEL_TEST_MYSQL_SOCKET / _USER / _PASSWORD), per phase:
-//   query/ours   table set, sale key and the sale's lines into a client dataset
-//   query/qt     the same three statements straight through Qt SQL, every value read (the floor)
-//   files        the sale file written, then the sale file and the print file read back
-//   print        the print dataset filled (BuildSaleLines, which loads both files itself)
-//   road         the whole read as the main form does it
-// The query phase is printed against its floor at the end.
+// Reading one sale by its abbreviated number on a station database of 1,000,000 sale lines
+// (generated once under the build folder and reused), on SQLite and on the private MariaDB server
+// (ZUVEL_TEST_MYSQL_SOCKET / _USER / _PASSWORD):
+//   road     the whole read per sale as the main form runs it: connect by name, VAT rate, table
+//            set, sale key, the lines into PosData.cds, the print dataset filled from it,
+//            disconnect
+//   floor    the same four statements through the database's own C library in the same process,
+//            the connection opened and closed per sale as on the road: SQLite prepared with every
+//            row stepped and every column read; MariaDB through its client library on the text
+//            protocol (the one the Qt driver uses for these statements), every row fetched
+// and the road's phases: connect (by name, then disconnect), query (the four statements on an
+// open connection into a client dataset), files (the sale file written, the sale and print files
+// read back) and print (the print dataset filled). The road is printed against its floor at the
+// end.
 
 #include "MariaDbServer.h"
 #include "ScriptText.h"
+#include "invoice/FInvCmpny.h"
 #include "invoice/sale/PosDataI.h"
 #include "invoice/sale/SaleLines.h"
 #include "platform/core/DateTime.h"
@@ -17,6 +23,7 @@
 #include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
 #include "share/ZShData.h"
 
 #include <QCoreApplication>
@@ -30,9 +37,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -44,6 +53,10 @@ constexpr int kGoods = 1000;
 constexpr int kSampleSales = 500;
 const QString kSuffix = QStringLiteral("2404");
 const QString kMariaName = QStringLiteral("zvbench_pos1m");
+// Marks a finished database of this layout (lines, and 1 for the VAT periods).
+constexpr int kBenchMark = kSales * kLinesPerSale + 1;
+// Connection names of DConnect.ini.
+const QString kConnectionNames[] = {QStringLiteral("Pos-Sqlite"), QStringLiteral("Pos-MariaDb")};
 
 enum Backend { Sqlite = 0, MariaDb = 1 };
 const char* const kBackendNames[] = {"sqlite", "mariadb"};
@@ -168,9 +181,11 @@ void generate(QSqlDatabase& db, const QString& dialect) {
         mustExec(q, headHead + heads.join(u','));
     if (!lines.isEmpty())
         mustExec(q, lineHead + lines.join(u','));
+    mustExec(q, QStringLiteral("INSERT INTO VATRATE (VAR_KEY, VAR_RATE, VAR_ST_DATE, VAR_EN_DATE) VALUES "
+                               "(1, 7, '1992-01-01', '1997-08-15'), (2, 10, '1997-08-16', '1999-03-31'), "
+                               "(3, 7, '1999-04-01', '2099-12-31')"));
     mustExec(q, QStringLiteral("CREATE TABLE BENCHINFO (BENCH_LINES INTEGER)"));
-    mustExec(q,
-             QStringLiteral("INSERT INTO BENCHINFO (BENCH_LINES) VALUES (%1)").arg(kSales * kLinesPerSale));
+    mustExec(q, QStringLiteral("INSERT INTO BENCHINFO (BENCH_LINES) VALUES (%1)").arg(kBenchMark));
     if (!db.commit()) {
         std::fprintf(stderr, "commit: %s\n", qPrintable(db.lastError().text()));
         std::exit(1);
@@ -180,12 +195,14 @@ void generate(QSqlDatabase& db, const QString& dialect) {
 bool generated(QSqlDatabase& db) {
     QSqlQuery q(db);
     return q.exec(QStringLiteral("SELECT BENCH_LINES FROM BENCHINFO")) && q.next() &&
-           q.value(0).toInt() == kSales * kLinesPerSale;
+           q.value(0).toInt() == kBenchMark;
 }
 
 struct Station {
     QString qtName;
-    std::unique_ptr<zv::TSQLConnection> conn;
+    QString sqlitePath;
+    std::optional<zvtest::MariaDbServer> server;
+    std::unique_ptr<zv::TSQLConnection> conn; // held open for the phase benchmarks
     bool ok = false;
 };
 
@@ -195,41 +212,37 @@ std::unique_ptr<QTemporaryDir> gTemp;
 
 bool openStation(Backend b) {
     Station& s = gStations[b];
-    s.qtName = QStringLiteral("bench-floor-%1").arg(kBackendNames[b]);
+    s.qtName = QStringLiteral("bench-setup-%1").arg(kBackendNames[b]);
     QSqlDatabase db;
-    s.conn = std::make_unique<zv::TSQLConnection>();
-    s.conn->ConnectionName = QStringLiteral("Pos-0001");
     if (b == Sqlite) {
         QDir().mkpath(QStringLiteral(ZUVEL_BENCH_DATA_DIR));
-        const QString path = QStringLiteral(ZUVEL_BENCH_DATA_DIR) + QStringLiteral("/pos-1m.db");
+        s.sqlitePath = QStringLiteral(ZUVEL_BENCH_DATA_DIR) + QStringLiteral("/pos-1m.db");
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), s.qtName);
-        db.setDatabaseName(path);
+        db.setDatabaseName(s.sqlitePath);
         if (!db.open())
             return false;
         if (!generated(db)) {
             db.close();
-            QFile::remove(path);
+            QFile::remove(s.sqlitePath);
             db.open();
             QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             generate(db, QStringLiteral("sqlite"));
         }
-        s.conn->DriverName = QStringLiteral("SQLITE");
-        s.conn->Params << QStringLiteral("Database=") + path;
     } else {
-        const std::optional<zvtest::MariaDbServer> server = zvtest::mariaDbServerFromEnv();
-        if (!server) {
+        s.server = zvtest::mariaDbServerFromEnv();
+        if (!s.server) {
             std::fprintf(stderr, "ZUVEL_TEST_MYSQL_SOCKET is not set: no MariaDB figures\n");
             return false;
         }
         QString error;
         if (!zvtest::mariaDbAdminExec(
-                *server,
+                *s.server,
                 QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4").arg(kMariaName),
                 &error)) {
             std::fprintf(stderr, "MariaDB: %s\n", qPrintable(error));
             return false;
         }
-        db = zvtest::addMariaDbConnection(s.qtName, *server, kMariaName);
+        db = zvtest::addMariaDbConnection(s.qtName, *s.server, kMariaName);
         if (!db.open())
             return false;
         QSqlQuery(db).exec(QStringLiteral("SET NAMES utf8mb4"));
@@ -240,12 +253,32 @@ bool openStation(Backend b) {
             drop.exec(QStringLiteral("USE %1").arg(kMariaName));
             generate(db, QStringLiteral("mariadb"));
         }
-        s.conn->DriverName = QStringLiteral("MYSQL");
-        s.conn->Params = zvtest::mariaDbParams(*server, kMariaName);
     }
-    s.conn->Open();
+    db.close();
     s.ok = true;
     return true;
+}
+
+// DConnect.ini naming both stations, in a private common application-data folder.
+void writeDConnect() {
+    QByteArray ini = "[dbConnect]\r\n";
+    for (const QString& n : kConnectionNames)
+        ini += n.toUtf8() + "=x\r\n";
+    ini += "\r\n[" + kConnectionNames[Sqlite].toUtf8() +
+           "]\r\nTradeName=SQLITE\r\nDatabase=" + gStations[Sqlite].sqlitePath.toUtf8() +
+           "\r\nUser_Name=\r\nPassword=\r\n";
+    if (const auto& server = gStations[MariaDb].server) {
+        ini += "\r\n[" + kConnectionNames[MariaDb].toUtf8() + "]\r\nTradeName=MYSQL\r\n";
+        ini += zvtest::mariaDbParams(*server, kMariaName).join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    }
+    const QString share = gTemp->filePath(QStringLiteral("common/QZV/Share"));
+    QDir().mkpath(share);
+    QFile f(share + QStringLiteral("/DConnect.ini"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(ini) != ini.size()) {
+        std::fprintf(stderr, "cannot write DConnect.ini\n");
+        std::exit(1);
+    }
+    qputenv("ZUVEL_COMMON_APPDATA", gTemp->filePath(QStringLiteral("common")).toUtf8());
 }
 
 const QString& sampleNo(std::size_t i) {
@@ -254,17 +287,229 @@ const QString& sampleNo(std::size_t i) {
 
 const zv::TDateTime kSaleDate = zv::EncodeDate(2024, 4, 15);
 
-// ---- the query phase, ours and the floor
+QString tempFile(const char* name) {
+    return gTemp->filePath(QString::fromLatin1(name));
+}
 
-void BM_QueryOurs(benchmark::State& state, Backend b) {
+std::int32_t gFirstSaleField = 0;
+
+// ---- the whole road and its floor
+
+void BM_Road(benchmark::State& state, Backend b) {
+    zv::TSQLConnection conn;
+    TPosDataIntf pos;
+    const QString saleFile = tempFile("PosData.cds");
+    const QString printFile = tempFile("FullTInv.cds");
+    zv::TClientDataSet fullTInv;
+    TSaleLines saleLines;
+    std::size_t i = 0;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const QString& no = sampleNo(i++);
+        QString error;
+        ConnectDBMS(conn, kConnectionNames[b], false);
+        const zv::Currency rate = GetVatRate(conn, kSaleDate, error);
+        const QString sfx = error.isEmpty() ? pos.GetPosTable(conn, no.left(4), kSaleDate, error) : QString();
+        const std::int32_t key = error.isEmpty() ? pos.GetSaleKey(conn, sfx, no, error) : -1;
+        const bool ok = error.isEmpty() && key > 0 && pos.ReadSaleLines(conn, sfx, key, saleFile, 2, error);
+        DisConnectDBMS(conn);
+        if (!ok ||
+            !saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField, rate, 2, error)) {
+            state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("sale not found") : error));
+            break;
+        }
+        rows += fullTInv.RecordCount();
+    }
+    state.counters["lines/sale"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+
+// The four statements of the road as the road builds them for a sale; the table set and the sale
+// key come from the answers before.
+struct RoadStatements {
+    zv::TSQLConnection dialect; // names the dialect for the literals; never opened
+    explicit RoadStatements(const QString& driver) { dialect.DriverName = driver; }
+    static QByteArray bytes(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")).toUtf8(); }
+    QByteArray vat() const { return VatRateSQL(kSaleDate).toUtf8(); }
+    QByteArray table(const QString& no) const {
+        return bytes(TPosDataIntf::PosTableSQL(dialect, no.left(4), kSaleDate));
+    }
+    QByteArray key(const QString& sfx, const QString& no) const {
+        return bytes(TPosDataIntf::SaleKeySQL(dialect, sfx, no));
+    }
+    static QByteArray lines(const QString& sfx, int key) {
+        return bytes(TPosDataIntf::SaleLinesSQL(sfx, key, 2, false));
+    }
+};
+
+// Prepares, steps every row and reads every column; the last row's first column as text.
+std::string sqliteRun(sqlite3* db, const QByteArray& sql, std::int64_t& rows, std::int64_t& bytes) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    std::string first;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                bytes += sqlite3_column_int64(st, c) & 1;
+                break;
+            case SQLITE_FLOAT:
+                bytes += sqlite3_column_double(st, c) > 0 ? 1 : 0;
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                bytes += sqlite3_column_bytes(st, c);
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            }
+        }
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        first = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(st);
+    return first;
+}
+
+void BM_FloorSqlite(benchmark::State& state) {
+    const RoadStatements sql(QStringLiteral("SQLITE"));
+    const QByteArray path = gStations[Sqlite].sqlitePath.toUtf8();
+    std::size_t i = 0;
+    std::int64_t rows = 0, bytes = 0, lines = 0;
+    for (auto _ : state) {
+        const QString& no = sampleNo(i++);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            state.SkipWithError("cannot open the SQLite database");
+            break;
+        }
+        sqlite3_busy_timeout(db, 10000);
+        sqliteRun(db, sql.vat(), rows, bytes);
+        const QString sfx = QString::fromStdString(sqliteRun(db, sql.table(no), rows, bytes));
+        const int key = std::atoi(sqliteRun(db, sql.key(sfx, no), rows, bytes).c_str());
+        const std::int64_t before = rows;
+        sqliteRun(db, RoadStatements::lines(sfx, key), rows, bytes);
+        lines += rows - before;
+        sqlite3_close(db);
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["lines/sale"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+}
+
+// The few calls of MariaDB's client library the floor needs, from the library the Qt driver loads.
+struct MariaDbClient {
+    using Handle = void*;
+    Handle (*init)(Handle) = nullptr;
+    int (*options)(Handle, int, const void*) = nullptr;
+    Handle (*realConnect)(Handle, const char*, const char*, const char*, const char*, unsigned int,
+                          const char*, unsigned long) = nullptr;
+    int (*realQuery)(Handle, const char*, unsigned long) = nullptr;
+    Handle (*useResult)(Handle) = nullptr;
+    char** (*fetchRow)(Handle) = nullptr;
+    unsigned long* (*fetchLengths)(Handle) = nullptr;
+    unsigned int (*numFields)(Handle) = nullptr;
+    void (*freeResult)(Handle) = nullptr;
+    void (*close)(Handle) = nullptr;
+    const char* (*error)(Handle) = nullptr;
+    static constexpr int kSetCharsetName = 7; // MYSQL_SET_CHARSET_NAME
+
+    bool load() {
+        void* lib = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib)
+            return false;
+        auto get = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        return get(init, "mysql_init") && get(options, "mysql_options") &&
+               get(realConnect, "mysql_real_connect") && get(realQuery, "mysql_real_query") &&
+               get(useResult, "mysql_use_result") && get(fetchRow, "mysql_fetch_row") &&
+               get(fetchLengths, "mysql_fetch_lengths") && get(numFields, "mysql_num_fields") &&
+               get(freeResult, "mysql_free_result") && get(close, "mysql_close") && get(error, "mysql_error");
+    }
+
+    // Runs the statement and fetches every row; the last row's first column.
+    std::string run(Handle m, const QByteArray& sql, std::int64_t& rows, std::int64_t& bytes) const {
+        if (realQuery(m, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
+            std::fprintf(stderr, "mariadb: %s\n", error(m));
+            std::exit(1);
+        }
+        Handle res = useResult(m);
+        std::string first;
+        if (!res)
+            return first;
+        const unsigned int columns = numFields(res);
+        while (char** row = fetchRow(res)) {
+            ++rows;
+            const unsigned long* len = fetchLengths(res);
+            for (unsigned int c = 0; c < columns; ++c)
+                bytes += static_cast<std::int64_t>(len[c]);
+            first = row[0] ? std::string(row[0], len[0]) : std::string();
+        }
+        freeResult(res);
+        return first;
+    }
+};
+
+MariaDbClient gMaria;
+
+void BM_FloorMariaDb(benchmark::State& state) {
+    const RoadStatements sql(QStringLiteral("MYSQL"));
+    const zvtest::MariaDbServer& server = *gStations[MariaDb].server;
+    const QByteArray socket = server.socket.toUtf8(), user = server.user.toUtf8(),
+                     password = server.password.toUtf8(), database = kMariaName.toUtf8();
+    std::size_t i = 0;
+    std::int64_t rows = 0, bytes = 0, lines = 0;
+    for (auto _ : state) {
+        const QString& no = sampleNo(i++);
+        MariaDbClient::Handle m = gMaria.init(nullptr);
+        gMaria.options(m, MariaDbClient::kSetCharsetName, "utf8mb4");
+        if (!gMaria.realConnect(m, nullptr, user.constData(), password.constData(), database.constData(), 0,
+                                socket.constData(), 0)) {
+            state.SkipWithError(gMaria.error(m));
+            gMaria.close(m);
+            break;
+        }
+        gMaria.run(m, sql.vat(), rows, bytes);
+        const QString sfx = QString::fromStdString(gMaria.run(m, sql.table(no), rows, bytes));
+        const int key = std::atoi(gMaria.run(m, sql.key(sfx, no), rows, bytes).c_str());
+        const std::int64_t before = rows;
+        gMaria.run(m, RoadStatements::lines(sfx, key), rows, bytes);
+        lines += rows - before;
+        gMaria.close(m);
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["lines/sale"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+}
+
+// ---- phases of the road
+
+void BM_Connect(benchmark::State& state, Backend b) {
+    zv::TSQLConnection conn;
+    for (auto _ : state) {
+        ConnectDBMS(conn, kConnectionNames[b], false);
+        if (!conn.Connected()) {
+            state.SkipWithError("cannot connect");
+            break;
+        }
+        DisConnectDBMS(conn);
+    }
+}
+
+void BM_Query(benchmark::State& state, Backend b) {
     zv::TSQLConnection& conn = *gStations[b].conn;
     TPosDataIntf pos;
     std::size_t i = 0;
     std::int64_t rows = 0;
     for (auto _ : state) {
         const QString& no = sampleNo(i++);
-        const QString sfx = pos.GetPosTable(conn, no.left(4), kSaleDate);
-        const std::int32_t key = pos.GetSaleKey(conn, sfx, no);
+        QString error;
+        benchmark::DoNotOptimize(GetVatRate(conn, kSaleDate, error));
+        const QString sfx = pos.GetPosTable(conn, no.left(4), kSaleDate, error);
+        const std::int32_t key = pos.GetSaleKey(conn, sfx, no, error);
         zv::TSQLQuery query(&conn);
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
@@ -273,44 +518,6 @@ void BM_QueryOurs(benchmark::State& state, Backend b) {
     }
     state.counters["lines/sale"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
-
-void BM_QueryQtFloor(benchmark::State& state, Backend b) {
-    QSqlDatabase db = QSqlDatabase::database(gStations[b].qtName);
-    const zv::TSQLConnection& conn = *gStations[b].conn;
-    const QString crlf = QStringLiteral("\r\n");
-    std::size_t i = 0;
-    std::int64_t rows = 0;
-    std::vector<QVariant> values;
-    for (auto _ : state) {
-        const QString& no = sampleNo(i++);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.exec(TPosDataIntf::PosTableSQL(conn, no.left(4), kSaleDate).join(crlf));
-        QString sfx;
-        while (q.next())
-            sfx = q.value(0).toString();
-        q.exec(TPosDataIntf::SaleKeySQL(conn, sfx, no).join(crlf));
-        const int key = q.next() ? q.value(0).toInt() : -1;
-        q.exec(TPosDataIntf::SaleLinesSQL(sfx, key, 2, false).join(crlf));
-        const int columns = q.record().count();
-        while (q.next()) {
-            values.clear();
-            for (int c = 0; c < columns; ++c)
-                values.push_back(q.value(c));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(values.data());
-    }
-    state.counters["lines/sale"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
-}
-
-// ---- files, print dataset and the whole road
-
-QString tempFile(const char* name) {
-    return gTemp->filePath(QString::fromLatin1(name));
-}
-
-std::int32_t gFirstSaleField = 0;
 
 void BM_Files(benchmark::State& state, Backend b) {
     zv::TSQLConnection& conn = *gStations[b].conn;
@@ -321,10 +528,12 @@ void BM_Files(benchmark::State& state, Backend b) {
     for (auto _ : state) {
         state.PauseTiming();
         const QString& no = sampleNo(i++);
+        QString error;
         zv::TSQLQuery query(&conn);
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
-        pos.OpenSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, no), 2, false, query, provider, lines);
+        pos.OpenSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, no, error), 2, false, query, provider,
+                          lines);
         state.ResumeTiming();
         lines.SaveToFile(saleFile);
         zv::TClientDataSet saleBack;
@@ -346,36 +555,16 @@ void BM_PrintDataset(benchmark::State& state, Backend b) {
     for (auto _ : state) {
         state.PauseTiming();
         QString error;
-        pos.ReadSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, sampleNo(i++)), saleFile, 2, error);
+        pos.ReadSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, sampleNo(i++), error), saleFile, 2,
+                          error);
         state.ResumeTiming();
-        saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField, zv::Currency::fromInt(7), 2);
+        saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField, zv::Currency::fromInt(7), 2,
+                                 error);
         benchmark::DoNotOptimize(fullTInv.RecordCount());
     }
 }
 
-void BM_Road(benchmark::State& state, Backend b) {
-    zv::TSQLConnection& conn = *gStations[b].conn;
-    TPosDataIntf pos;
-    const QString saleFile = tempFile("PosData.cds");
-    const QString printFile = tempFile("FullTInv.cds");
-    zv::TClientDataSet fullTInv;
-    TSaleLines saleLines;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const QString& no = sampleNo(i++);
-        QString error;
-        const QString sfx = pos.GetPosTable(conn, no.left(4), kSaleDate, error);
-        const std::int32_t key = pos.GetSaleKey(conn, sfx, no, error);
-        if (!pos.ReadSaleLines(conn, sfx, key, saleFile, 2, error) ||
-            !saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField,
-                                      zv::Currency::fromInt(7), 2)) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-    }
-}
-
-// Keeps each run's time so the query phase can be set against its floor at the end.
+// Keeps each run's time so the road can be set against its floor at the end.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -409,48 +598,59 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kSampleSales; ++k)
         gSample.push_back(saleNo(1 + static_cast<int>((static_cast<std::int64_t>(k) * 7877) % kSales)));
 
+    for (const Backend b : {Sqlite, MariaDb})
+        openStation(b);
+    writeDConnect();
+    const bool maria = gStations[MariaDb].ok && gMaria.load();
+    if (gStations[MariaDb].ok && !maria)
+        std::fprintf(stderr, "libmariadb.so.3 cannot be loaded: no MariaDB floor\n");
+
     for (const Backend b : {Sqlite, MariaDb}) {
-        if (!openStation(b))
+        Station& s = gStations[b];
+        if (!s.ok)
             continue;
+        s.conn = std::make_unique<zv::TSQLConnection>();
+        ConnectDBMS(*s.conn, kConnectionNames[b], false);
+        if (!s.conn->Connected()) {
+            std::fprintf(stderr, "cannot connect %s by name\n", qPrintable(kConnectionNames[b]));
+            s.ok = false;
+            continue;
+        }
+        if (gFirstSaleField == 0) { // both backends have the same columns: one print structure serves
+            QString error;
+            TPosDataIntf().CreatePrintStructure(*s.conn, kSuffix, tempFile("FullTInv.cds"), gFirstSaleField,
+                                                error);
+        }
         const std::string n = kBackendNames[b];
-        benchmark::RegisterBenchmark(("query/ours/" + n).c_str(), BM_QueryOurs, b)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("query/qt/" + n).c_str(), BM_QueryQtFloor, b)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("road/" + n).c_str(), BM_Road, b)->Unit(benchmark::kMicrosecond);
+        if (b == Sqlite)
+            benchmark::RegisterBenchmark("floor/sqlite", BM_FloorSqlite)->Unit(benchmark::kMicrosecond);
+        else if (maria)
+            benchmark::RegisterBenchmark("floor/mariadb", BM_FloorMariaDb)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("connect/" + n).c_str(), BM_Connect, b)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("query/" + n).c_str(), BM_Query, b)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("files/" + n).c_str(), BM_Files, b)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("print/" + n).c_str(), BM_PrintDataset, b)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("road/" + n).c_str(), BM_Road, b)->Unit(benchmark::kMicrosecond);
-    }
-    // Both backends have the same columns: one print structure serves.
-    for (const Backend b : {Sqlite, MariaDb}) {
-        if (gStations[b].ok) {
-            TPosDataIntf pos;
-            pos.CreatePrintStructure(*gStations[b].conn, kSuffix,
-                                     gTemp->filePath(QStringLiteral("FullTInv.cds")), gFirstSaleField);
-            break;
-        }
     }
 
     Recorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nquery phase against the Qt SQL floor (same statements, same process):\n");
+    std::printf("\nthe whole road per sale against its floor (same statements, same process):\n");
     for (const char* n : kBackendNames) {
-        const auto ours = reporter.times.find(std::string("query/ours/") + n);
-        const auto floor = reporter.times.find(std::string("query/qt/") + n);
-        if (ours == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0)
+        const auto road = reporter.times.find(std::string("road/") + n);
+        const auto floor = reporter.times.find(std::string("floor/") + n);
+        if (road == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0)
             continue;
-        std::printf("  %-8s ours %9.1f us  floor %9.1f us  ratio %.2f (target 1.50)\n", n, ours->second,
-                    floor->second, ours->second / floor->second);
+        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (target 2.00)\n", n, road->second,
+                    floor->second, road->second / floor->second);
     }
     benchmark::Shutdown();
     // Connections go before the application object.
     for (Station& s : gStations) {
         s.conn.reset();
-        if (!s.qtName.isEmpty()) {
-            QSqlDatabase::database(s.qtName, false).close();
+        if (!s.qtName.isEmpty())
             QSqlDatabase::removeDatabase(s.qtName);
-        }
     }
     gTemp.reset();
     return 0;

@@ -323,6 +323,29 @@ def promote(line, kind, new_price=None, extra_baht=None, campaign=""):
     return [line, new]
 
 
+def promote_split(line, kind, parts):
+    """Supersedes a till line by several promotion lines at different prices, (quantity, price)
+    each, together as many units as the till line."""
+    line.skippro = kind
+    out = [line]
+    for qty, price in parts:
+        new = Line(line.goods, qty, price, tag=TAG_PROMO, status=line.status, campaign=line.campaign)
+        new.creator = kind
+        out.append(new)
+    assert sum(x.qty for x in out[1:]) == line.qty
+    return out
+
+
+def promote_together(lines, kind, new_price):
+    """Supersedes till lines of one goods, whatever their counted status, by one promotion line
+    for all their units."""
+    for line in lines:
+        line.skippro = kind
+    new = Line(lines[0].goods, sum(x.qty for x in lines), new_price, tag=TAG_PROMO)
+    new.creator = kind
+    return lines + [new]
+
+
 class Sale:
     def __init__(self, no, date, time, lines, payments, cashier="สมศรี ใจดี", sale_type=1, **kw):
         self.no, self.date, self.time, self.type, self.cashier = no, date, time, sale_type, cashier
@@ -526,6 +549,14 @@ def pos_0001():
              fee_pcnt=2, passport="AA1234567", flight="TG 628", boarding="TG628-23A"),
         Sale("000100000012", "2024-04-13", "20:01:00",
              [Line(1, 1, "7.00")], [{"kind": 1, "tendered": "10"}], sale_type=9, cashier="ฝึกหัด"),
+        Sale("000100000013", "2024-04-14", "09:40:18",
+             [promote_split(Line(1, 12, "7.00"), 164, [(10, "5.00"), (2, "7.00")]),
+              Line(3, 1, "49.50")],
+             [{"kind": 1, "tendered": "200"}]),
+        Sale("000100000014", "2024-04-15", "17:22:51",
+             [promote_together([Line(4, 4, "6.00"), Line(4, 4, "6.00", status=6)], 166, "4.50"),
+              Line(13, 1, "20.00")],
+             [{"kind": 1, "tendered": "100"}]),
     ]
     keys = add_period(db, "2403", march, 101, (1, 1, 1, 1))
     add_period(db, "2404", april, 101, keys)

@@ -115,11 +115,6 @@ void TPosDataIntf::AddComputedFieldDefs(TClientDataSet& Cds) {
 
 // ---- readers
 
-QString TPosDataIntf::GetPosTable(TSQLConnection& Conn, const QString& Station, zv::TDateTime Date) {
-    QString error;
-    return GetPosTable(Conn, Station, Date, error);
-}
-
 QString TPosDataIntf::GetPosTable(TSQLConnection& Conn, const QString& Station, zv::TDateTime Date,
                                   QString& ErrorText) {
     ErrorText.clear();
@@ -135,12 +130,6 @@ QString TPosDataIntf::GetPosTable(TSQLConnection& Conn, const QString& Station, 
         result.clear();
     }
     return result;
-}
-
-std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& TableSuffix,
-                                      const QString& PshNo) {
-    QString error;
-    return GetSaleKey(Conn, TableSuffix, PshNo, error);
 }
 
 std::int32_t TPosDataIntf::GetSaleKey(TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo,
@@ -231,21 +220,9 @@ bool TPosDataIntf::createStructure(TSQLConnection& Conn, const QString& TableSuf
 }
 
 bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix,
-                                        const QString& FileName, std::int32_t& AddressFieldCount) {
-    QString error;
-    return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, false, error);
-}
-
-bool TPosDataIntf::CreatePrintStructure(TSQLConnection& Conn, const QString& TableSuffix,
                                         const QString& FileName, std::int32_t& AddressFieldCount,
                                         QString& ErrorText) {
     return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, false, ErrorText);
-}
-
-bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix,
-                                           const QString& FileName, std::int32_t& AddressFieldCount) {
-    QString error;
-    return createStructure(Conn, TableSuffix, FileName, AddressFieldCount, true, error);
 }
 
 bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& TableSuffix,
@@ -257,8 +234,15 @@ bool TPosDataIntf::CreatePrintStructureEng(TSQLConnection& Conn, const QString& 
 // ---- stamp
 
 bool TPosDataIntf::StampSale(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                             const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey) {
-    return RunExecSQL(
-        Conn, StampSaleSQL(Conn, TableSuffix, SaleKey, FullInvNo, PrintCount, CustomerKey).join(kLineBreak),
-        true);
+                             const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey,
+                             QString& ErrorText) {
+    ErrorText.clear();
+    try {
+        Conn.ExecuteDirect(
+            StampSaleSQL(Conn, TableSuffix, SaleKey, FullInvNo, PrintCount, CustomerKey).join(kLineBreak));
+        return true;
+    } catch (const zv::Exception& e) {
+        ErrorText = e.Message();
+        return false;
+    }
 }

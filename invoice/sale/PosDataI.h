@@ -22,15 +22,15 @@ public:
     explicit TPosDataIntf(QObject* Owner = nullptr);
     QObject* Owner() const { return FOwner; }
 
+    // Every operation below reports a failure through ErrorText (cleared on success) and shows
+    // nothing: the caller tells the operator.
+
     // The table suffix of the station's period covering the date (the last matching row); empty
-    // when none matches. A failing query leaves the result empty and puts the driver's message
-    // into ErrorText (cleared on success).
-    QString GetPosTable(zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date);
+    // when none matches or when the query fails (ErrorText then holds the driver's message).
     QString GetPosTable(zv::TSQLConnection& Conn, const QString& Station, zv::TDateTime Date,
                         QString& ErrorText);
     // PSH_KEY of the sale of type 1 or 2 with that number, else -1 (also when the query fails,
     // with the message in ErrorText).
-    std::int32_t GetSaleKey(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo);
     std::int32_t GetSaleKey(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& PshNo,
                             QString& ErrorText);
 
@@ -54,19 +54,16 @@ public:
     // the first sale field). True when the last query it ran opened; a failing query gives False
     // with its message in ErrorText and writes no file.
     bool CreatePrintStructure(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
-                              std::int32_t& AddressFieldCount);
-    bool CreatePrintStructure(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
                               std::int32_t& AddressFieldCount, QString& ErrorText);
-    bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix,
-                                 const QString& FileName, std::int32_t& AddressFieldCount);
     bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix,
                                  const QString& FileName, std::int32_t& AddressFieldCount,
                                  QString& ErrorText);
 
-    // Stamps the sale header with the full invoice number, the print count and the customer
-    // through RunExecSQL (its error box on failure); True when the statement ran.
+    // Stamps the sale header with the full invoice number, the print count and the customer;
+    // True when the statement ran, else False with the driver's message in ErrorText.
     bool StampSale(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                   const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey);
+                   const QString& FullInvNo, std::int32_t PrintCount, std::int32_t CustomerKey,
+                   QString& ErrorText);
 
     // The statements, line by line; values from outside go in as literals of the connection's
     // database that they cannot end.

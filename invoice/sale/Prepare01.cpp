@@ -32,6 +32,9 @@ const char16_t* const kKindTexts[] = {u"นาทีทอง",
                                       u"ราคาขายส่ง",
                                       u"ราคาขายส่ง"};
 
+// Lines of both counting statuses: sold here (0) and sold on another till (6).
+const QString kCounted = u"AND ((PSD_STATUS=0) OR (PSD_STATUS=6))"_s;
+
 bool blank(const QString& s) {
     return zv::Trim(s).isEmpty();
 }
@@ -55,22 +58,23 @@ QStringList TPrepare01::HeaderSQL(const QString& TableSuffix, std::int32_t SaleK
             u"PSH_ADDB, PSH_CNT_INV,"_s,
             u"PSH_SLMNCODE, PSH_PASSPORT, PSH_FLIGHT, PSH_BOARDING,"_s,
             u"PSH_DSC_KEYIN, PSH_DSC_PCNTV, PSH_CPN_PCNTV, PSH_DSC_BAHTV, PSH_CPN_BAHTV,"_s,
-            u"PSH_DSC_MBK, PSH_DSC_MBV, PSH_PMT_RND, PSH_B4_CHARGE, PSH_CHARGE"_s,
+            u"PSH_DSC_MBK, PSH_DSC_MBV, PSH_SERV_CHG, PSH_SERV_VAT, PSH_PMT_RND, PSH_B4_CHARGE, PSH_CHARGE"_s,
             Format(u"FROM H%s"_s, {TableSuffix}),
             u"LEFT JOIN ADDRBOOK ON PSH_ADDB=ADDB_KEY"_s,
             Format(u"WHERE PSH_KEY =%d"_s, {SaleKey})};
 }
 
 // The promotion-created lines are summed per keyed code before the join, so a goods group meets
-// at most one row of them and appears once.
+// at most one row of them and appears once; till lines of both counting statuses form one group,
+// so that row is met once.
 QStringList TPrepare01::GoodsSQL(const QString& TableSuffix, std::int32_t SaleKey) {
     const QString& sfx = TableSuffix;
     return {
         u"SELECT SKU_NAME, UTQ_NAME, UTQ_QTY, SKU_VAT_TY,"_s,
         u"A.MINKEY, A.PSD_KEYIN, A.PSD_SERIAL, A.PSD_U_PRC, A.PSD_U_PRCK, A.PSD_STATUS,"_s,
         u"A.SUMQTY, A.PSD_DSC_KEYIN, A.SUMB4MKT, A.SUMB4NETSELL, A.SUMB4NETVAT, A.SUMB4NETAMT,"_s,
-        u"B.NEWUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO"_s,
-        u"FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, PSD_STATUS,"_s,
+        u"B.NEWUPRC, B.MAXUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO"_s,
+        u"FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, MIN(PSD_STATUS) AS PSD_STATUS,"_s,
         u"SUM(PSD_QTY) AS SUMQTY, PSD_DSC_KEYIN, MIN(PSD_KEY) AS MINKEY,"_s,
         u"SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT,"_s,
         u"SUM(PSD_N_SELL) AS SUMB4NETSELL, SUM(PSD_N_VAT) AS SUMB4NETVAT, SUM(PSD_N_AMT) AS SUMB4NETAMT"_s,
@@ -79,15 +83,17 @@ QStringList TPrepare01::GoodsSQL(const QString& TableSuffix, std::int32_t SaleKe
         Format(u"AND ((PSD_STATUS=%d)"_s, {0}),
         Format(u"OR (PSD_STATUS=%d))"_s, {6}),
         u"AND PSD_CREATOR=0"_s,
-        u"GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK, PSD_STATUS) A"_s,
+        u"GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK) A"_s,
         u"JOIN GOODSMASTER ON A.PSD_GOODS=GOODS_KEY"_s,
         u"JOIN SKUMASTER ON GOODS_SKU=SKU_KEY"_s,
         u"JOIN UOFQTY ON GOODS_UTQ=UTQ_KEY"_s,
-        u"LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC,"_s,
+        u"LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC, MAX(PSD_U_PRC) AS MAXUPRC,"_s,
         u"SUM(PSD_N_SELL) AS SUMAFNETSELL, SUM(PSD_N_VAT) AS SUMAFNETVAT, SUM(PSD_N_AMT) AS SUMAFNETAMT,"_s,
         u"MIN(PSD_SKIPPRO) AS PSD_SKIPPRO"_s,
         Format(u"FROM D%s"_s, {sfx}),
         Format(u"WHERE PSD_PSH =%d"_s, {SaleKey}),
+        Format(u"AND ((PSD_STATUS=%d)"_s, {0}),
+        Format(u"OR (PSD_STATUS=%d))"_s, {6}),
         u"AND PSD_SKIPPRO=0"_s,
         u"AND PSD_CREATOR>0"_s,
         u"GROUP BY PSD_KEYIN) B ON A.PSD_KEYIN=B.PSD_KEYIN"_s,
@@ -105,20 +111,18 @@ QStringList TPrepare01::MarketingSumSQL(const QString& TableSuffix, std::int32_t
 
 QStringList TPrepare01::KindRangeSumSQL(const QString& TableSuffix, std::int32_t SaleKey) {
     return MarketingSumSQL(TableSuffix, SaleKey,
-                           {u"AND PSD_STATUS=0"_s, Format(u"AND PSD_SKIPPRO >= %d"_s, {kFirstKind}),
+                           {kCounted, Format(u"AND PSD_SKIPPRO >= %d"_s, {kFirstKind}),
                             Format(u"AND PSD_SKIPPRO <= %d"_s, {kLastKind}), u"AND PSD_CREATOR=0"_s});
 }
 
 QStringList TPrepare01::KindBeforeSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t Kind) {
-    return MarketingSumSQL(
-        TableSuffix, SaleKey,
-        {u"AND PSD_STATUS=0"_s, u"AND PSD_CREATOR=0"_s, Format(u"AND PSD_SKIPPRO=%d"_s, {Kind})});
+    return MarketingSumSQL(TableSuffix, SaleKey,
+                           {kCounted, u"AND PSD_CREATOR=0"_s, Format(u"AND PSD_SKIPPRO=%d"_s, {Kind})});
 }
 
 QStringList TPrepare01::KindAfterSQL(const QString& TableSuffix, std::int32_t SaleKey, std::int32_t Kind) {
-    return MarketingSumSQL(
-        TableSuffix, SaleKey,
-        {u"AND PSD_STATUS=0"_s, u"AND PSD_SKIPPRO=0"_s, Format(u"AND PSD_CREATOR=%d"_s, {Kind})});
+    return MarketingSumSQL(TableSuffix, SaleKey,
+                           {kCounted, u"AND PSD_SKIPPRO=0"_s, Format(u"AND PSD_CREATOR=%d"_s, {Kind})});
 }
 
 QStringList TPrepare01::CampaignSQL(const QString& TableSuffix, std::int32_t SaleKey) {
@@ -134,14 +138,14 @@ QStringList TPrepare01::CampaignSQL(const QString& TableSuffix, std::int32_t Sal
 QStringList TPrepare01::CampaignBeforeSQL(const TSQLConnection& Conn, const QString& TableSuffix,
                                           std::int32_t SaleKey, const QString& CampaignCode) {
     return MarketingSumSQL(TableSuffix, SaleKey,
-                           {u"AND PSD_STATUS=0"_s, u"AND PSD_CREATOR=0"_s, u"AND PSD_SKIPPRO>0"_s,
+                           {kCounted, u"AND PSD_CREATOR=0"_s, u"AND PSD_SKIPPRO>0"_s,
                             Format(u"AND PSD_ARCPGNCODE=%s"_s, {Conn.QuoteLiteral(CampaignCode)})});
 }
 
 QStringList TPrepare01::CampaignAfterSQL(const TSQLConnection& Conn, const QString& TableSuffix,
                                          std::int32_t SaleKey, const QString& CampaignCode) {
     return MarketingSumSQL(TableSuffix, SaleKey,
-                           {u"AND PSD_STATUS=0"_s, u"AND PSD_CREATOR>0"_s,
+                           {kCounted, u"AND PSD_CREATOR>0"_s,
                             Format(u"AND PSD_ARCPGNCODE=%s"_s, {Conn.QuoteLiteral(CampaignCode)})});
 }
 
@@ -177,12 +181,6 @@ QString TPrepare01::KindText(std::int32_t Kind) {
 }
 
 // ---- building
-
-bool TPrepare01::Prepare(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                         const QString& FileName, const QString& Mode) {
-    QString error;
-    return Prepare(Conn, TableSuffix, SaleKey, FileName, Mode, error);
-}
 
 bool TPrepare01::Prepare(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                          const QString& FileName, const QString& Mode, QString& ErrorText) {
@@ -236,9 +234,12 @@ void TPrepare01::AddGoodsLines(const TSQLQuery& Header, TClientDataSet& Target, 
         if (!keyed.isEmpty()) {
             if (!zv::TryStrToCurr(keyed, price))
                 price = Currency();
-        } else if (!q.FieldByName(u"NEWUPRC"_s).IsNull()) {
+        } else if (!q.FieldByName(u"NEWUPRC"_s).IsNull() &&
+                   money(q, u"NEWUPRC"_s) == money(q, u"MAXUPRC"_s)) {
             price = money(q, u"NEWUPRC"_s);
         } else {
+            // Promotion lines at several prices have no one price of theirs: the till's price
+            // goes with the amount before the promotion.
             price = money(q, u"PSD_U_PRC"_s);
         }
         const bool promoted = !q.FieldByName(u"PSD_SKIPPRO"_s).IsNull();
@@ -333,6 +334,11 @@ void TPrepare01::addClosingLines(const TSQLQuery& Header, TClientDataSet& Target
         FTotal -= member;
     }
     AddLine(Header, Target, 6, u"สุทธิ"_s, FTotal);
+    const Currency service = money(Header, u"PSH_SERV_CHG"_s) + money(Header, u"PSH_SERV_VAT"_s);
+    if (service != Currency()) {
+        AddLine(Header, Target, 11, u"ค่าบริการ"_s, service);
+        FTotal += service;
+    }
     const Currency fee = money(Header, u"PSH_PMT_RND"_s);
     if (fee > Currency()) {
         AddLine(Header, Target, 11, u"ค่าธรรมเนียม"_s, fee);

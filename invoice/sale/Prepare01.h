@@ -21,8 +21,6 @@ public:
     // False with its message in ErrorText and writes no file; otherwise True.
     bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                  const QString& FileName, const QString& Mode, QString& ErrorText);
-    bool Prepare(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                 const QString& FileName, const QString& Mode);
 
     // Goods lines, marketing discounts and their subtotals, bill and member discounts, net, fee
     // and rounding.

@@ -1,7 +1,7 @@
 #include "invoice/sale/SaleLines.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
-#include "platform/dialogs/Dialogs.h"
 #include "share/ZDbPost.h"
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
@@ -38,7 +38,19 @@ void TSaleLines::CopyFieldsByPosition(TClientDataSet& Source, TClientDataSet& Ta
 }
 
 Currency TSaleLines::VatOf(Currency Charge, Currency NonVat, Currency Rate) {
-    return TZuvelMoney::RoundTo((Charge - NonVat).mul(Rate).div(Rate + Currency::fromInt(100)), 2);
+    // In satang: (charge - non-VAT) x rate / (rate + 100), from the exact quotient, rounded once
+    // half away from zero.
+    const __int128 numerator = static_cast<__int128>((Charge - NonVat).raw()) * Rate.raw();
+    const __int128 denominator = static_cast<__int128>((Rate + Currency::fromInt(100)).raw()) * 100;
+    if (denominator == 0)
+        return Currency();
+    const bool negative = (numerator < 0) != (denominator < 0);
+    const __int128 n = numerator < 0 ? -numerator : numerator;
+    const __int128 d = denominator < 0 ? -denominator : denominator;
+    __int128 satang = n / d;
+    if ((n % d) * 2 >= d)
+        ++satang;
+    return Currency::fromRaw(static_cast<std::int64_t>(negative ? -satang : satang) * 100);
 }
 
 void TSaleLines::clear() {
@@ -90,15 +102,48 @@ void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
 }
 
 bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
-                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter) {
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
     clear();
+    ErrorText.clear();
+    try {
+        return buildSaleLines(FullTInv, PrintFile, SaleFile, FirstSaleField, VatRate, DataFilter, ErrorText);
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TClientDataSet& Lines,
+                                      std::int32_t FirstSaleField) {
+    const int lineFields = Lines.FieldCount();
+    if (FirstSaleField < 0 || FirstSaleField + lineFields > FullTInv.FieldCount())
+        return zv::Format(u"The print structure has %d fields; the sale lines need %d from field %d"_s,
+                          {FullTInv.FieldCount(), lineFields, FirstSaleField});
+    for (int i = 0; i < lineFields; ++i) {
+        const QString source = Lines.Fields()[i].FieldName();
+        const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
+        if (source.compare(target, Qt::CaseInsensitive) != 0)
+            return zv::Format(u"The print structure has %s where the sale lines have %s"_s, {target, source});
+    }
+    return {};
+}
+
+bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
     TClientDataSet lines(u"cdsPosLines"_s);
     lines.LoadFromFile(SaleFile);
+    // A structure built for another sale-line kind would take every value one column off.
+    ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
+    if (!ErrorText.isEmpty())
+        return false;
     if (lines.IsEmpty()) {
-        zv::MessageDlg(u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s, zv::mtError, zv::mbOK);
+        ErrorText = u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s;
         return false;
     }
 
@@ -107,49 +152,75 @@ bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     const TSaleTotals& t = Totals;
     const Currency nonVat = money(lines, u"PSH_N_NV"_s);
 
+    // The fields, found once for every row.
+    auto field = [](const TClientDataSet& ds, const char16_t* name) -> zv::TField& {
+        return ds.FieldByName(QString::fromUtf16(name));
+    };
+    zv::TField& keyedPriceField = field(lines, u"PSD_U_PRCK");
+    zv::TField& priceField = field(lines, u"PSD_U_PRC");
+    zv::TField& catField = field(lines, u"PSD_U_CAT");
+    zv::TField* const discountFields[] = {&field(lines, u"PSD_DSC_PCNTV"), &field(lines, u"PSD_CPN_PCNTV"),
+                                          &field(lines, u"PSD_DSC_BAHTV"), &field(lines, u"PSD_CPN_BAHTV")};
+    zv::TField& aliasField = field(lines, u"GOODS_ALIAS");
+    zv::TField& skuNameField = field(lines, u"SKU_NAME");
+    zv::TField& amountField = field(lines, u"PSD_G_AMT");
+    zv::TField& codeField = field(lines, u"GOODS_CODE");
+    zv::TField& qtyField = field(lines, u"PSD_QTY");
+    zv::TField& tagField = field(lines, u"TAG_CODE");
+    zv::TField& showName = field(FullTInv, u"PSD_SHOW_SKUNAME");
+    // The computed amounts of a row: its own three, then those of the sale.
+    const std::pair<zv::TField*, Currency> saleAmounts[] = {
+        {&field(FullTInv, u"PSH_VAT_APX"), t.Vat},
+        {&field(FullTInv, u"PSH_VAT_RATE"), VatRate},
+        {&field(FullTInv, u"PSH_VAT_GOODS"), t.Charge - nonVat - t.Vat},
+        {&field(FullTInv, u"PSH_VAT_SELL"), t.Charge - nonVat},
+        {&field(FullTInv, u"PSH_GOODS"), t.Charge - t.Vat},
+        {&field(FullTInv, u"PSH_COUPON_V"), t.Coupon},
+        {&field(FullTInv, u"PSH_DISC_V"), t.Bill},
+        {&field(FullTInv, u"PSH_CPN_DISC_V"), t.TotalDiscount}};
+    zv::TField& showPrice = field(FullTInv, u"PSD_SHOW_UPRC");
+    zv::TField& showDiscount = field(FullTInv, u"PSD_SHOW_UDSC");
+    zv::TField& showNet = field(FullTInv, u"PSD_SHOW_UNET");
+    zv::TField& normalField = field(FullTInv, u"PSH_NORMAL");
+    zv::TField& promotionField = field(FullTInv, u"PSH_PROMOTION");
+
     int number = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         ++number;
         Currency unitPrice;
         Currency unitDiscount;
-        const QString keyedPrice = lines.FieldByName(u"PSD_U_PRCK"_s).AsString();
+        const QString keyedPrice = keyedPriceField.AsString();
         if (!keyedPrice.isEmpty()) {
             if (!zv::TryStrToCurr(keyedPrice, unitPrice))
                 unitPrice = Currency();
         } else {
-            unitPrice = money(lines, u"PSD_U_PRC"_s);
-            const std::int32_t cat = lines.FieldByName(u"PSD_U_CAT"_s).AsInteger();
+            unitPrice = priceField.AsCurrency();
+            const std::int32_t cat = catField.AsInteger();
             if (cat >= 1 && cat <= 3)
-                unitDiscount =
-                    sumOf(lines, {u"PSD_DSC_PCNTV", u"PSD_CPN_PCNTV", u"PSD_DSC_BAHTV", u"PSD_CPN_BAHTV"});
+                for (zv::TField* f : discountFields)
+                    unitDiscount += f->AsCurrency();
         }
-        QString name = lines.FieldByName(u"GOODS_ALIAS"_s).AsString();
+        QString name = aliasField.AsString();
         if (zv::Trim(name).isEmpty())
-            name = lines.FieldByName(u"SKU_NAME"_s).AsString();
-        const Currency net = money(lines, u"PSD_G_AMT"_s) - unitDiscount;
+            name = skuNameField.AsString();
+        const Currency net = amountField.AsCurrency() - unitDiscount;
 
         Items.append({QString::number(number),
-                      {zv::Trim(lines.FieldByName(u"GOODS_CODE"_s).AsString()), zv::Trim(name),
-                       shown(dsplQtyFmtStr, money(lines, u"PSD_QTY"_s)), shown(dsplUPrcFmtStr, unitPrice),
+                      {zv::Trim(codeField.AsString()), zv::Trim(name),
+                       shown(dsplQtyFmtStr, qtyField.AsCurrency()), shown(dsplUPrcFmtStr, unitPrice),
                        shown(dsplBahtFmtStr, unitDiscount), shown(dsplBahtFmtStr, net)}});
 
         FullTInv.Append();
         CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);
-        FullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).SetAsString(name);
-        FullTInv.FieldByName(u"PSD_SHOW_UPRC"_s).SetAsCurrency(unitPrice);
-        FullTInv.FieldByName(u"PSD_SHOW_UDSC"_s).SetAsCurrency(unitDiscount);
-        FullTInv.FieldByName(u"PSD_SHOW_UNET"_s).SetAsCurrency(net);
-        FullTInv.FieldByName(u"PSH_VAT_APX"_s).SetAsCurrency(t.Vat);
-        FullTInv.FieldByName(u"PSH_VAT_RATE"_s).SetAsCurrency(VatRate);
-        FullTInv.FieldByName(u"PSH_VAT_GOODS"_s).SetAsCurrency(t.Charge - nonVat - t.Vat);
-        FullTInv.FieldByName(u"PSH_VAT_SELL"_s).SetAsCurrency(t.Charge - nonVat);
-        FullTInv.FieldByName(u"PSH_GOODS"_s).SetAsCurrency(t.Charge - t.Vat);
-        FullTInv.FieldByName(u"PSH_COUPON_V"_s).SetAsCurrency(t.Coupon);
-        FullTInv.FieldByName(u"PSH_DISC_V"_s).SetAsCurrency(t.Bill);
-        FullTInv.FieldByName(u"PSH_CPN_DISC_V"_s).SetAsCurrency(t.TotalDiscount);
+        showName.SetAsString(name);
+        showPrice.SetAsCurrency(unitPrice);
+        showDiscount.SetAsCurrency(unitDiscount);
+        showNet.SetAsCurrency(net);
+        for (const auto& [target, amount] : saleAmounts)
+            target->SetAsCurrency(amount);
         FullTInv.Post();
 
-        if (lines.FieldByName(u"TAG_CODE"_s).AsString() == kPromotionTag)
+        if (tagField.AsString() == kPromotionTag)
             Totals.Promotion += net;
         else
             Totals.Normal += net;
@@ -183,18 +254,30 @@ bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
 
     for (FullTInv.First(); !FullTInv.Eof(); FullTInv.Next()) {
         FullTInv.Edit();
-        FullTInv.FieldByName(u"PSH_NORMAL"_s).SetAsCurrency(Totals.Normal);
-        FullTInv.FieldByName(u"PSH_PROMOTION"_s).SetAsCurrency(Totals.Promotion);
+        normalField.SetAsCurrency(Totals.Normal);
+        promotionField.SetAsCurrency(Totals.Promotion);
         FullTInv.Post();
     }
     FullTInv.First();
     return true;
 }
 
-bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile) {
+bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText) {
     clear();
-    FullTInv.Close();
-    FullTInv.LoadFromFile(SaleFile);
+    ErrorText.clear();
+    try {
+        FullTInv.Close();
+        FullTInv.LoadFromFile(SaleFile);
+        listPreparedLines(FullTInv);
+        return true;
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+void TSaleLines::listPreparedLines(TClientDataSet& FullTInv) {
     FullTInv.First();
     if (!FullTInv.IsEmpty()) {
         const QString taxInv = FullTInv.FieldByName(u"PSH_TAX_INV"_s).AsString();
@@ -217,5 +300,4 @@ bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& Sale
                        shown(dsplBahtFmtStr, money(FullTInv, u"PSD_VALUES"_s))}});
     }
     FullTInv.First();
-    return true;
 }

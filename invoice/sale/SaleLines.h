@@ -35,18 +35,27 @@ class TSaleLines {
 public:
     // Kinds 0 and 2: loads the empty print structure from PrintFile into FullTInv and fills it
     // from the lines of SaleFile, starting the sale columns at FirstSaleField (the number of
-    // customer fields). VatRate in percent; DataFilter is the report's line filter. A sale without
-    // lines shows "บิลที่ต้องการถูกยกเลิกไปแล้ว" and gives False. Errors of the files pass on.
+    // customer fields). VatRate in percent; DataFilter is the report's line filter. Shows nothing:
+    // False with the text for the operator in ErrorText when a file cannot be read, when the
+    // structure does not fit the lines (built for another sale-line kind) and for a sale without
+    // lines ("บิลที่ต้องการถูกยกเลิกไปแล้ว").
     bool BuildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
-                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter);
+                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
+                        QString& ErrorText);
     // Kind 1: loads FullTInv from SaleFile (already in its final layout) and lists its rows.
-    // True, also for a sale without rows.
-    bool LoadPreparedLines(zv::TClientDataSet& FullTInv, const QString& SaleFile);
+    // True, also for a sale without rows; False with the message when the file cannot be read.
+    bool LoadPreparedLines(zv::TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText);
+
+    // Empty when every field of Lines has its namesake at FirstSaleField + its position in
+    // FullTInv; else what does not fit.
+    static QString StructureMismatch(const zv::TClientDataSet& FullTInv, const zv::TClientDataSet& Lines,
+                                     std::int32_t FirstSaleField);
 
     // Target field (TargetStart + i) := Source field (SourceStart + i) for every field of Source.
     static void CopyFieldsByPosition(zv::TClientDataSet& Source, zv::TClientDataSet& Target,
                                      std::int32_t SourceStart, std::int32_t TargetStart);
-    // VAT of a charge: (charge − non-VAT part) × rate ÷ (rate + 100), rounded to 2 decimals.
+    // VAT of a charge: (charge − non-VAT part) × rate ÷ (rate + 100), the exact quotient rounded
+    // once to 2 decimals, half away from zero.
     static zv::Currency VatOf(zv::Currency Charge, zv::Currency NonVat, zv::Currency Rate);
 
     // ---- results of the last build or load
@@ -64,6 +73,10 @@ public:
     void AddSummaryLine(const QString& Label, zv::Currency Amount);
 
 private:
+    bool buildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
+                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
+                        QString& ErrorText);
+    void listPreparedLines(zv::TClientDataSet& FullTInv);
     void clear();
     void readSale(zv::TClientDataSet& lines, zv::Currency vatRate);
 };

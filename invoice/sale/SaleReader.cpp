@@ -21,6 +21,7 @@ const QString kBadNumber = QStringLiteral("เลขที่ใบกำกั�
 const QString kNotFound = QStringLiteral("ไม่พบรายละเอียดบิลขายที่ต้องการ");
 const QString kReadError = QStringLiteral("พบข้อผิดพลาด %s ขณะอ่านรายละเอียดบิลขายที่ต้องการ");
 const QString kNoDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s");
+const QString kCancelled = QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว");
 } // namespace
 
 TSaleReader::TSaleReader(TSQLConnection& Conn, TPosDataIntf& Pos) : m_conn(Conn), m_pos(Pos) {
@@ -116,9 +117,10 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
         }
         State.StationNo = PshNo.left(4);
         State.SaleDate = SaleDate;
-        State.VatRate = GetVatRate(m_conn, SaleDate);
-
         QString error;
+        State.VatRate = GetVatRate(m_conn, SaleDate, error);
+        if (!error.isEmpty())
+            return fail(Format(kReadError, {error}));
         State.TableSuffix = m_pos.GetPosTable(m_conn, State.StationNo, SaleDate, error);
         if (!error.isEmpty())
             return fail(Format(kReadError, {error}));
@@ -134,10 +136,16 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
         DisConnectDBMS(m_conn);
 
         const TSaleState kept = State;
-        const bool loaded = Settings.PosDateType == 1
-                                ? Lines.LoadPreparedLines(FullTInv, Files.SaleFile)
-                                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile,
-                                                       m_firstSaleField, State.VatRate, Settings.DataFilter);
+        const bool loaded =
+            Settings.PosDateType == 1
+                ? Lines.LoadPreparedLines(FullTInv, Files.SaleFile, error)
+                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile, m_firstSaleField,
+                                       State.VatRate, Settings.DataFilter, error);
+        // A cancelled sale is shown as such and stays read but not loaded; other failures reset.
+        if (!loaded && error != kCancelled)
+            return fail(Format(kReadError, {error}));
+        if (!loaded)
+            MessageDlg(error, mtError, mbOK);
         State = kept;
         State.SaleLoaded = loaded;
         State.StoredFullInvNo = Lines.StoredFullInvNo;

@@ -173,7 +173,9 @@ public:
     // ---- data packets (XML, see dataset/DataPacket.h)
     // Throws EDatabaseError when the file cannot be read or is not an XML data packet.
     void LoadFromFile(const QString& fileName);
-    // Written atomically; throws EDatabaseError when it cannot be written.
+    // Written atomically (a reader sees the old file or the whole new one); throws EDatabaseError
+    // when it cannot be written. A file in the temporary folder is a working file and is not
+    // flushed to the disk; every other file is on the disk when this returns.
     void SaveToFile(const QString& fileName) const;
     void LoadFromStream(QIODevice& device);
     void SaveToStream(QIODevice& device) const;

@@ -365,6 +365,64 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
 }
 } // namespace
 
+bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out) {
+    out.clear();
+    out.reserve(fields.size());
+    for (const TPacketField& f : fields) {
+        const TypeName t = typeNameOf(f.DataType);
+        TPacketField r;
+        r.Name = f.Name;
+        if (r.Name.isEmpty() || !typeFromName(t.type, t.subtype, r.DataType))
+            return false;
+        const bool bcd = f.DataType == ftBCD || f.DataType == ftFMTBcd;
+        const int decimals = bcd ? f.Size : 0;
+        const int width = bcd ? (f.Precision > 0 ? f.Precision : 19) : (t.width && f.Size > 0 ? f.Size : 0);
+        if (r.DataType == ftBCD || r.DataType == ftFMTBcd) {
+            r.Size = decimals;
+            r.Precision = width;
+        } else {
+            r.Size = width;
+        }
+        r.Required = f.Required;
+        r.ReadOnly = f.ReadOnly;
+        if (r.DataType == ftDataSet && f.DataType == ftDataSet && !PacketFieldsAsRead(f.Children, r.Children))
+            return false;
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector<TPacketField>& read,
+                     const TPacketRow& row, TPacketRow& out) {
+    const std::size_t count = written.size();
+    if (read.size() != count)
+        return false;
+    out.Values.assign(count, TVariant::Null());
+    out.Nested.assign(count, {});
+    out.RowState = row.RowState;
+    const std::size_t n = std::min(count, row.Values.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const TVariant& v = row.Values[i];
+        if (written[i].DataType == ftDataSet || v.isNullOrUnassigned())
+            continue;
+        if (read[i].DataType == ftDataSet || !parseValue(read[i], valueText(written[i], v), out.Values[i]))
+            return false;
+    }
+    for (std::size_t i = 0; i < count && i < row.Nested.size(); ++i) {
+        if (written[i].DataType != ftDataSet || row.Nested[i].empty())
+            continue;
+        if (read[i].DataType != ftDataSet)
+            return false;
+        for (const TPacketRow& child : row.Nested[i]) {
+            TPacketRow c;
+            if (!PacketRowAsRead(written[i].Children, read[i].Children, child, c))
+                return false;
+            out.Nested[i].push_back(std::move(c));
+        }
+    }
+    return true;
+}
+
 std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs) {
     std::vector<TPacketField> out;
     for (const TFieldDef& d : defs) {

@@ -69,6 +69,13 @@ struct TPacketProps {
     bool ReadOnly = false;
 };
 
+// What a reader gives back of a packet a writer makes of these fields and rows, without the XML
+// in between: the fields, and each row given the written and the read fields. False where the
+// reader would refuse the packet.
+bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out);
+bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector<TPacketField>& read,
+                     const TPacketRow& row, TPacketRow& out);
+
 std::vector<TPacketField> PacketFieldsOf(const TFieldDefs& defs);
 void PacketFieldsToDefs(const std::vector<TPacketField>& fields, TFieldDefs& defs);
 

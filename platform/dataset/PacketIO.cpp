@@ -3,11 +3,29 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/dataset/RowStore_p.h"
 
+#include "platform/core/Folders.h"
+
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
+
+// A data packet read whole.
+struct TParsedPacket {
+    std::vector<TPacketField> fields;
+    TPacketProps props;
+    std::vector<TPacketRow> rows;
+};
 
 struct TPacketIO {
     // Stored fields of a dataset: data and internal-calculation fields, nested ones included.
@@ -82,17 +100,35 @@ struct TPacketIO {
         return out;
     }
 
-    static void save(TClientDataSet& ds, QIODevice& device) {
+    // asRead (when given) receives what a reader of the packet gets back; it is reset when that
+    // cannot be told without reading.
+    static void save(TClientDataSet& ds, QIODevice& device,
+                     std::shared_ptr<TParsedPacket>* asRead = nullptr) {
         ds.checkActive();
         ds.CheckBrowseMode();
         TPacketProps props;
         props.ReadOnly = ds.m_providerReadOnly;
-        TDataPacketWriter w(device, packetFields(ds), props);
+        const std::vector<TPacketField> written = packetFields(ds);
+        TDataPacketWriter w(device, written, props);
+        if (asRead) {
+            *asRead = std::make_shared<TParsedPacket>();
+            (*asRead)->props = props;
+            if (!PacketFieldsAsRead(written, (*asRead)->fields))
+                asRead->reset();
+        }
         const auto fields = storedFields(ds);
         std::vector<TPacketRow> rows;
         auto flush = [&] {
-            for (const TPacketRow& r : rows)
+            for (const TPacketRow& r : rows) {
                 w.WriteRow(r);
+                if (asRead && *asRead) {
+                    TPacketRow back;
+                    if (PacketRowAsRead(written, (*asRead)->fields, r, back))
+                        (*asRead)->rows.push_back(std::move(back));
+                    else
+                        asRead->reset();
+                }
+            }
             rows.clear();
         };
         for (const auto& r : ds.m_store->rows) {
@@ -109,16 +145,21 @@ struct TPacketIO {
     // Packet field i → dataset slot (-1: the dataset has no such stored field).
     static std::vector<int> slotMap(const TClientDataSet& ds, const std::vector<TPacketField>& fields) {
         std::vector<int> map(fields.size(), -1);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (TField* f = ds.FindField(fields[i].Name);
-                f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) &&
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            // Fields made from this packet stand at its positions; others are searched by name.
+            TField* f = i < static_cast<std::size_t>(ds.FieldCount()) &&
+                                ds.Fields()[static_cast<int>(i)].FieldName() == fields[i].Name
+                            ? &ds.Fields()[static_cast<int>(i)]
+                            : ds.FindField(fields[i].Name);
+            if (f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) &&
                 (f->DataType() == ftDataSet) == (fields[i].DataType == ftDataSet))
                 map[i] = f->m_slot;
+        }
         return map;
     }
 
     static std::unique_ptr<TRow> rowOf(TClientDataSet& ds, const std::vector<TPacketField>& fields,
-                                       const std::vector<int>& map, TPacketRow& p) {
+                                       const std::vector<int>& map, const TPacketRow& p) {
         auto row = std::make_unique<TRow>();
         row->values.assign(ds.FieldCount(), TVariant::Null());
         ds.createNestedStores(*row);
@@ -163,37 +204,102 @@ struct TPacketIO {
     }
 
     static void fillStore(TClientDataSet& ds, const std::vector<TPacketField>& fields,
-                          std::vector<TPacketRow>& rows, TRowStore& store) {
+                          const std::vector<TPacketRow>& rows, TRowStore& store) {
         const auto map = slotMap(ds, fields);
         std::unique_ptr<TRow> pendingOld;
-        for (TPacketRow& p : rows)
+        for (const TPacketRow& p : rows)
             addRow(ds, store, rowOf(ds, fields, map, p), p.RowState, pendingOld);
     }
 
-    static void load(TClientDataSet& ds, QIODevice& device, const QString& source) {
-        ds.Close();
-        TDataPacketReader reader(device, source);
-        PacketFieldsToDefs(reader.Fields(), ds.m_fieldDefs);
+    // Opens the dataset on the packet's fields; Rows(next) gives each row (false at the end).
+    template <class Rows>
+    static void open(TClientDataSet& ds, const std::vector<TPacketField>& fields, const TPacketProps& props,
+                     Rows&& rows) {
+        PacketFieldsToDefs(fields, ds.m_fieldDefs);
         if (ds.BeforeOpen)
             ds.BeforeOpen(ds);
         try {
             ds.prepareFields();
             ds.m_store = std::make_shared<TRowStore>();
-            const auto map = slotMap(ds, reader.Fields());
+            const auto map = slotMap(ds, fields);
             std::unique_ptr<TRow> pendingOld;
-            TPacketRow p;
-            while (reader.ReadRow(p))
-                addRow(ds, *ds.m_store, rowOf(ds, reader.Fields(), map, p), p.RowState, pendingOld);
+            const TPacketRow* p = nullptr;
+            while ((p = rows()) != nullptr)
+                addRow(ds, *ds.m_store, rowOf(ds, fields, map, *p), p->RowState, pendingOld);
         } catch (...) {
             ds.m_store.reset();
             ds.clearDefaultFields();
             throw;
         }
-        ds.m_providerReadOnly = reader.Props().ReadOnly;
+        ds.m_providerReadOnly = props.ReadOnly;
         ds.m_fetchDone = true;
         ds.openFromStore();
     }
+
+    static void load(TClientDataSet& ds, QIODevice& device, const QString& source) {
+        ds.Close();
+        TDataPacketReader reader(device, source);
+        TPacketRow row;
+        open(ds, reader.Fields(), reader.Props(), [&]() { return reader.ReadRow(row) ? &row : nullptr; });
+    }
+
+    static void load(TClientDataSet& ds, const TParsedPacket& packet) {
+        ds.Close();
+        std::size_t next = 0;
+        open(ds, packet.fields, packet.props,
+             [&]() { return next < packet.rows.size() ? &packet.rows[next++] : nullptr; });
+    }
 };
+
+namespace {
+
+// Small packet files as last read: reading one again whose bytes are the same takes the parsed
+// packet instead of parsing it again (the print structure of every sale, for one).
+class TPacketFileCache {
+public:
+    static constexpr qint64 kMaxBytes = 256 * 1024;
+    static constexpr std::size_t kEntries = 8;
+
+    std::shared_ptr<const TParsedPacket> find(const QString& path, const QByteArray& bytes) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entry& e : m_entries)
+            if (e.path == path && e.bytes == bytes)
+                return e.packet;
+        return nullptr;
+    }
+
+    void forget(const QString& path) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
+    }
+
+    void store(const QString& path, const QByteArray& bytes, std::shared_ptr<const TParsedPacket> packet) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        std::erase_if(m_entries, [&](const Entry& e) { return e.path == path; });
+        if (m_entries.size() >= kEntries)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back({path, bytes, std::move(packet)});
+    }
+
+private:
+    struct Entry {
+        QString path;
+        QByteArray bytes;
+        std::shared_ptr<const TParsedPacket> packet;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+// Datasets of more values than this are written as a stream and not kept.
+constexpr qint64 kKeptValues = 20000;
+
+TPacketFileCache& packetFileCache() {
+    static TPacketFileCache cache;
+    return cache;
+}
+
+} // namespace
 
 void TClientDataSet::SaveToStream(QIODevice& device) const {
     TPacketIO::save(const_cast<TClientDataSet&>(*this), device);
@@ -203,22 +309,143 @@ void TClientDataSet::LoadFromStream(QIODevice& device) {
     TPacketIO::load(*this, device, Name);
 }
 
+namespace {
+
+// A file in the temporary folder is a working file: nobody needs it after a power cut.
+bool inTempFolder(const QString& fileName) {
+    const QString dir = QFileInfo(fileName).absolutePath();
+    const QString temp = QDir(TempDir()).absolutePath();
+    return dir == temp || dir.startsWith(temp + u'/');
+}
+
+// Written beside the target and renamed over it, so a reader sees the old file or the whole new
+// one; not flushed to the disk.
+class TWorkingFile {
+public:
+    explicit TWorkingFile(const QString& fileName)
+        : m_name(fileName), m_target(QFileInfo(fileName).absoluteFilePath()),
+          m_file(m_target + QStringLiteral(".XXXXXX")) {}
+    QIODevice& open() {
+        if (!m_file.open())
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        if (!m_file.flush())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
+        // Renaming over an existing file makes some file systems (ext4) write it out at once: an
+        // old file steps aside first, so a reader sees the old file, none, or the whole new one.
+        const QByteArray fresh = QFile::encodeName(m_file.fileName());
+        const QByteArray target = QFile::encodeName(m_target);
+        const QByteArray aside = fresh + ".old";
+        struct stat st;
+        const bool moved = ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                           std::rename(target.constData(), aside.constData()) == 0;
+        if (std::rename(fresh.constData(), target.constData()) != 0) {
+            const int error = errno;
+            if (moved)
+                std::rename(aside.constData(), target.constData());
+            throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
+        }
+        m_file.setAutoRemove(false); // it is the target now
+        if (moved)
+            ::unlink(aside.constData());
+    }
+
+private:
+    QString m_name;
+    QString m_target;
+    QTemporaryFile m_file;
+};
+
+// Any other file: on the disk when written.
+class TDurableFile {
+public:
+    explicit TDurableFile(const QString& fileName) : m_name(fileName), m_file(fileName) {}
+    QIODevice& open() {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        if (!m_file.commit())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
+    }
+
+private:
+    QString m_name;
+    QSaveFile m_file;
+};
+
+template <class File> void saveFile(const TClientDataSet& ds, const QString& fileName) {
+    File file(fileName);
+    QIODevice& device = file.open();
+    // A small packet is made in memory and kept as it will read back.
+    if (static_cast<qint64>(ds.RecordCount()) * std::max(ds.FieldCount(), 1) > kKeptValues) {
+        ds.SaveToStream(device);
+        file.commit();
+        packetFileCache().forget(QFileInfo(fileName).absoluteFilePath());
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    std::shared_ptr<TParsedPacket> asRead;
+    TPacketIO::save(const_cast<TClientDataSet&>(ds), buffer, &asRead);
+    if (device.write(bytes) != bytes.size())
+        throw EDatabaseError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, device.errorString()));
+    file.commit();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (asRead && bytes.size() <= TPacketFileCache::kMaxBytes)
+        packetFileCache().store(path, bytes, std::move(asRead));
+    else
+        packetFileCache().forget(path);
+}
+
+} // namespace
+
 void TClientDataSet::SaveToFile(const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    if (inTempFolder(fileName))
+        saveFile<TWorkingFile>(*this, fileName);
+    else
+        saveFile<TDurableFile>(*this, fileName);
 }
 
 void TClientDataSet::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    TPacketIO::load(*this, file, fileName);
+    if (file.size() > TPacketFileCache::kMaxBytes) { // read as a stream, never held whole
+        TPacketIO::load(*this, file, fileName);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EDatabaseError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    std::shared_ptr<const TParsedPacket> packet = packetFileCache().find(path, bytes);
+    if (!packet) {
+        Close();
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        TDataPacketReader reader(buffer, fileName);
+        auto parsed = std::make_shared<TParsedPacket>();
+        parsed->fields = reader.Fields();
+        parsed->props = reader.Props();
+        TPacketRow row;
+        while (reader.ReadRow(row))
+            parsed->rows.push_back(std::move(row));
+        packetFileCache().store(path, bytes, parsed);
+        packet = std::move(parsed);
+    }
+    TPacketIO::load(*this, *packet);
 }
 
 QByteArray TClientDataSet::Data() const {

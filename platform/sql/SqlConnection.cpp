@@ -193,19 +193,13 @@ void TSQLConnection::SetConnected(bool value) {
             // One statement per call, so that text after a ";" never runs unseen.
             if (!sqlimpl::mysqlSingleStatements(db))
                 failure = QStringLiteral("Cannot switch off multiple statements on the MariaDB session");
-            // Session rules every statement relies on.
-            static const char* const setup[] = {
-                "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci",
-                "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')",
-                "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"};
-            for (const char* statement : setup) {
-                if (!failure.isEmpty())
-                    break;
+            // Session rules every statement relies on, in one round trip.
+            if (failure.isEmpty()) {
                 QSqlQuery q(db);
-                if (!q.exec(QString::fromLatin1(statement))) {
+                if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
+                                           "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+                                           "SESSION tx_isolation = 'READ-COMMITTED'")))
                     failure = sqlimpl::errorText(q.lastError());
-                    break;
-                }
             }
         }
         if (!failure.isEmpty())

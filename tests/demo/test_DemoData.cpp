@@ -208,7 +208,7 @@ TEST_P(DemoData, SaleAmountsAgreeWithLinesAndPayments) {
                 ASSERT_GT(rate, 0) << "no VAT rate for " << str(date);
 
                 qint64 b4mkt = 0, b4tdsc = 0, nAmt = 0, nonVat = 0;
-                std::map<std::pair<int, QString>, int> superseded, created;
+                std::map<std::pair<int, QString>, qint64> superseded, created; // units
                 for (const auto& l : lines) {
                     const auto L = [&](const char* col) {
                         return units(l.at(QLatin1String(col)));
@@ -235,12 +235,13 @@ TEST_P(DemoData, SaleAmountsAgreeWithLinesAndPayments) {
                             nonVat += L("PSD_N_AMT");
                     }
                     if (skip > 0)
-                        ++superseded[{skip, keyin}];
+                        superseded[{skip, keyin}] += L("PSD_QTY");
                     if (creator > 0)
-                        ++created[{creator, keyin}];
+                        created[{creator, keyin}] += L("PSD_QTY");
                     EXPECT_FALSE(creator > 0 && skip > 0) << str(keyin);
                 }
-                // Every superseded line has the one line its promotion created, and no other.
+                // A promotion creates lines for as many units of a keyed code as it superseded, and
+                // creates none elsewhere.
                 EXPECT_EQ(superseded, created);
                 EXPECT_EQ(H("PSH_B4_MKT"), b4mkt);
                 EXPECT_EQ(H("PSH_B4_TDSC"), b4tdsc);
@@ -270,7 +271,7 @@ TEST_P(DemoData, SaleAmountsAgreeWithLinesAndPayments) {
             }
         }
     }
-    EXPECT_EQ(sales, 15);
+    EXPECT_EQ(sales, 17);
 }
 
 TEST_P(DemoData, AbbreviatedNumbersBeginWithTheStationAndFitTheirPeriod) {
@@ -354,6 +355,12 @@ const SaleCase kSaleCases[] = {
      "* FROM D{S} WHERE PSD_PSH = PSH_KEY AND PSD_SERIAL <> '') AND EXISTS (SELECT * FROM P{S} WHERE PSP_PSH "
      "= PSH_KEY AND PSP_PMT = 30)"},
     {"pos-0001", "2404", "000100000012", "sale type outside 1 and 2", "PSH_TYPE = 9"},
+    {"pos-0001", "2404", "000100000013", "one till line superseded by promotion lines at two prices",
+     "(SELECT COUNT(DISTINCT PSD_U_PRC) FROM D{S} WHERE PSD_PSH = PSH_KEY AND PSD_CREATOR = 164) = 2 AND "
+     "(SELECT COUNT(*) FROM D{S} WHERE PSD_PSH = PSH_KEY AND PSD_SKIPPRO = 164) = 1"},
+    {"pos-0001", "2404", "000100000014", "till lines of statuses 0 and 6 superseded by one promotion line",
+     "(SELECT COUNT(DISTINCT PSD_STATUS) FROM D{S} WHERE PSD_PSH = PSH_KEY AND PSD_SKIPPRO = 166) = 2 AND "
+     "(SELECT COUNT(*) FROM D{S} WHERE PSD_PSH = PSH_KEY AND PSD_CREATOR = 166) = 1"},
     {"pos-0002", "2404", "000200000001", "plain goods on the last day of April",
      "PSH_DATE = '2024-04-30' AND PSH_CHARGE = PSH_B4_MKT"},
     {"pos-0002", "2405", "000200000002", "golden minute 161, 162, 163, campaign, member, instalment card",

@@ -1,6 +1,6 @@
 // Lookup lists in MISCLOOKUP, the deletion log and the list editor's rules, on the demo head office.
 
-#include "DemoConnect.h"
+#include "DemoDataModule.h"
 #include "framework/addressbook/LookupListModel.h"
 #include "framework/addressbook/MiscLkup.h"
 #include "framework/addressbook/ShNewKey.h"
@@ -19,28 +19,9 @@ using zvtest::Dialect;
 
 namespace {
 
-class LookupLists : public ::testing::TestWithParam<Dialect> {
+class LookupLists : public zvtest::HeadOfficeTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
-        ConnectDBMS(dm->ZuvelConnection, QStringLiteral("HeadOffice"), true);
-        ASSERT_TRUE(dm->ZuvelConnection.Connected());
-    }
-    void TearDown() override { dm.reset(); }
-
     zv::TSQLConnection& conn() { return dm->ZuvelConnection; }
-    void exec(const QString& sql) { conn().ExecuteDirect(sql); }
-    int count(const QString& sql) {
-        zv::TSQLQuery q(&conn());
-        q.SetSQLText(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
     QStringList rows(const QString& sql) {
         zv::TSQLQuery q(&conn());
         q.SetSQLText(sql);
@@ -59,11 +40,6 @@ protected:
         LoadLookupList(conn(), type, list);
         return list;
     }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
 };
 
 } // namespace

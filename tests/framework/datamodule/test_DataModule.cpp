@@ -1,7 +1,7 @@
 // The main data module: the global instance, the digit settings, linking datasets to providers,
 // the delete log lines and the contact-state checks, on the demo head office (SQLite, MariaDB).
 
-#include "DemoConnect.h"
+#include "DemoDataModule.h"
 #include "DialogRecorder.h"
 #include "TempEnv.h"
 #include "framework/data/DataM.h"
@@ -59,17 +59,12 @@ TEST(MainDataModuleInstance, CreationFixesTheDigitSettings) {
 
 namespace {
 
-class DataModuleOnDemo : public ::testing::TestWithParam<Dialect> {
+class DataModuleOnDemo : public zvtest::HeadOfficeTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
-        ConnectDBMS(dm->ZuvelConnection, QStringLiteral("HeadOffice"), true);
-        ASSERT_TRUE(dm->ZuvelConnection.Connected());
+        HeadOfficeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         query = std::make_unique<zv::TSQLQuery>(&dm->ZuvelConnection);
         provider.SetDataSet(query.get());
         provider.Options = {zv::poAllowCommandText};
@@ -83,7 +78,7 @@ protected:
     void TearDown() override {
         cds.Close();
         query.reset();
-        dm.reset();
+        HeadOfficeTest::TearDown();
     }
 
     void open(const QString& sql) {
@@ -100,10 +95,6 @@ protected:
         return lines;
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
     std::unique_ptr<zv::TSQLQuery> query;
     zv::TDataSetProvider provider;
     zv::TClientDataSet cds;

@@ -2,7 +2,7 @@
 // details, keys are marked for key-only updates, joined columns are never written and beginning
 // balances are never deleted.
 
-#include "DemoConnect.h"
+#include "DemoDataModule.h"
 #include "framework/data/DATAM07.h"
 #include "framework/data/DataM.h"
 #include "framework/data/DataM03.h"
@@ -144,17 +144,12 @@ void openEveryProvider(TdmZuvel& dm, std::initializer_list<TZuvelDocModule*> mod
     }
 }
 
-class DocModulesOnDemo : public ::testing::TestWithParam<Dialect> {
+class DocModulesOnDemo : public zvtest::HeadOfficeTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
-        ConnectDBMS(dm->ZuvelConnection, QStringLiteral("HeadOffice"), true);
-        ASSERT_TRUE(dm->ZuvelConnection.Connected());
+        HeadOfficeTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m08 = std::make_unique<TdmZuvel08>();
         m03 = std::make_unique<TdmZuvel03>();
         m07 = std::make_unique<TdmZuvel07>();
@@ -167,20 +162,7 @@ protected:
         m03.reset();
         m07.reset();
         m09.reset();
-        dm.reset();
-    }
-
-    void exec(const QString& sql) {
-        zv::TSQLQuery q(&dm->ZuvelConnection);
-        q.SetSQLText(sql);
-        q.ExecSQL();
-    }
-
-    int count(const QString& sql) {
-        zv::TSQLQuery q(&dm->ZuvelConnection);
-        q.SetSQLText(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
+        HeadOfficeTest::TearDown();
     }
 
     void open(TZuvelDocProvider& p, const QString& sql) {
@@ -196,10 +178,6 @@ protected:
         return *n;
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
     std::unique_ptr<TdmZuvel08> m08;
     std::unique_ptr<TdmZuvel03> m03;
     std::unique_ptr<TdmZuvel07> m07;

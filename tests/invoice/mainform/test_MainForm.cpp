@@ -1,6 +1,7 @@
 // The main window driven by its component names on the demo head office and station.
 
 #include "DemoConnect.h"
+#include "PdfText.h"
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/keys/ZvGkIntf.h"
@@ -8,6 +9,8 @@
 #include "platform/core/DateTime.h"
 #include "platform/widgets/ZuvelEditDate.h"
 #include "share/SQLFunc.h"
+
+#include "platform/report/ReportPrinters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,16 +41,34 @@ struct Settings {
     int printMode = 1;
 };
 
-QByteArray settingsFile(const Settings& s) {
+// The text-mode report prints to a file.
+QByteArray settingsFile(const Settings& s, const QString& textPrinter) {
     return "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nFullInvNo=" +
            QByteArray::number(s.fullInvNo) + "\r\nDtFullTInv=" + QByteArray::number(s.dtFullTInv) +
-           "\r\nPosDateType=0\r\nReport=A4\r\n[Report]\r\n1=A5\r\n2=A4\r\n[Report.A4]\r\nRptFile=Inv.json\r\n"
+           "\r\nPosDateType=0\r\nReport=A4\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4."
+           "json\r\n"
            "PrintMode=" +
            QByteArray::number(s.printMode) + "\r\nReprint=" + QByteArray::number(s.reprint) +
            "\r\nData=2\r\nNeedAddress=" + QByteArray::number(s.needAddress) +
            "\r\nNeedFullInvNo=1\r\nUpdatePosData=" + QByteArray::number(s.updatePosData) +
-           "\r\n[Option]\r\nChangeDate=1\r\nChangeForm=1\r\n";
+           "\r\n[Report.Text]\r\nPrintMode=0\r\nCmdFile=FullTaxInv.frm\r\nPrinter=" + textPrinter.toUtf8() +
+           "\r\n[Option]\r\nChangeDate=1\r\nChangeForm=1\r\nPrintTo=2\r\n";
 }
+
+// One installed printer for the report engine: the output goes to an export file anyway.
+class OnePrinter : public zv::report::TPrinterCatalog {
+public:
+    OnePrinter() { m_previous = zv::report::SetPrinterCatalog(this); }
+    ~OnePrinter() override { zv::report::SetPrinterCatalog(m_previous); }
+    OnePrinter(const OnePrinter&) = delete;
+    OnePrinter& operator=(const OnePrinter&) = delete;
+    QStringList Names() const override { return {QStringLiteral("office")}; }
+    QString DefaultName() const override { return QStringLiteral("office"); }
+    QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
+
+private:
+    zv::report::TPrinterCatalog* m_previous = nullptr;
+};
 
 // What the print path received.
 struct Printed {
@@ -74,19 +95,29 @@ protected:
         dm.reset();
     }
 
-    void start(const Settings& s = {}) {
-        env.writeFile(QStringLiteral("program/ZFullInv.ini"), settingsFile(s));
+    void start(const Settings& s = {}, bool realPrint = false) {
+        QDir().mkpath(env.programDir());
+        for (const char* file : {"reports/FullInvA4.json", "FullTaxInv.frm", "PrtParam.ini"}) {
+            const QString name = QLatin1String(file);
+            QFile::copy(zvtest::demoDir() + u'/' + name, env.programDir() + u'/' + name.section(u'/', -1));
+        }
+        const QString printer = env.path(QStringLiteral("textjob.prn"));
+        env.writeFile(QStringLiteral("program/ZFullInv.ini"), settingsFile(s, printer));
         form = std::make_unique<TfmFInv0001>(nullptr, 1024);
-        form->PrintPath = [this](TClientDataSet& data, const TInvReportFlags&, bool) {
-            data.First();
-            printed.fullInvNo = data.FieldByName(QStringLiteral("PSH_TAX_INV")).AsString();
-            printed.count = data.FieldByName(QStringLiteral("PSH_CNT_INV")).AsInteger();
-            printed.customer = data.FieldByName(QStringLiteral("PSH_ADDB")).AsInteger();
-            printed.company = data.Field(0).AsString();
-            printed.rows = data.RecordCount();
-            ++prints;
-            return printFailure;
+        form->Report.InstalledPrinters = [printer] {
+            return QStringList{printer};
         };
+        if (!realPrint)
+            form->PrintPath = [this](TClientDataSet& data, bool) {
+                data.First();
+                printed.fullInvNo = data.FieldByName(QStringLiteral("PSH_TAX_INV")).AsString();
+                printed.count = data.FieldByName(QStringLiteral("PSH_CNT_INV")).AsInteger();
+                printed.customer = data.FieldByName(QStringLiteral("PSH_ADDB")).AsInteger();
+                printed.company = data.Field(0).AsString();
+                printed.rows = data.RecordCount();
+                ++prints;
+                return printFailure;
+            };
         form->FormActivate();
         boxes.clear();
     }
@@ -131,6 +162,7 @@ protected:
 
     zvtest::TempEnv env;
     zvtest::DialogRecorder boxes;
+    OnePrinter printers;
     std::unique_ptr<DemoConnect> connect;
     std::unique_ptr<TdmZuvel> dm;
     std::unique_ptr<TfmFInv0001> form;
@@ -142,7 +174,7 @@ protected:
 } // namespace
 
 TEST_P(MainForm, TheWholeRoadWithTheAbbreviatedNumber) {
-    start();
+    start({}, true); // through the report engine, exported to a PDF
     EXPECT_TRUE(enabled("sbSearch"));
     EXPECT_TRUE(enabled("sbReadAbbInv") || edit("edPshNo")->text().remove(u'-').isEmpty());
     readSale("000100000001");
@@ -163,13 +195,18 @@ TEST_P(MainForm, TheWholeRoadWithTheAbbreviatedNumber) {
     EXPECT_TRUE(enabled("bbPrint"));
     EXPECT_TRUE(enabled("sbEditAddress"));
 
+    zvtest::DialogAnswerer dialogs;
+    DialogAnswer file;
+    file.result = mrOk;
+    file.fileName = env.path(QStringLiteral("invoice.pdf"));
+    dialogs.answer(file);
     print();
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
-    ASSERT_EQ(prints, 1);
-    EXPECT_EQ(printed.fullInvNo, QStringLiteral("000100000001")); // the digits, no hyphens
-    EXPECT_EQ(printed.count, 1);
-    EXPECT_EQ(printed.customer, 106);
-    EXPECT_EQ(printed.company, QStringLiteral("บริษัท โอ'นีล เทรดดิ้ง (ประเทศไทย) จำกัด"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.requests().front().kind, DialogKind::SaveFile);
+    const QString pdf = zvtest::pdfText(file.fileName);
+    EXPECT_TRUE(pdf.contains(QStringLiteral("000100000001"))) << pdf.toStdString(); // no hyphens
+    EXPECT_TRUE(pdf.contains(zvtest::normalizeThaiPdfText(QStringLiteral("เทรดดิ้ง")))) << pdf.toStdString();
     const Stamp s = stamp("000100000001");
     EXPECT_EQ(s.fullInvNo, QStringLiteral("000100000001"));
     EXPECT_EQ(s.count, 1);
@@ -254,6 +291,23 @@ TEST_P(MainFormSqlite, NumberingFailuresStampNothing) {
         EXPECT_EQ(form->CustomerKey(), 103); // the window keeps sale and customer
         EXPECT_EQ(ZuvelGenKeyIntf, nullptr);
     }
+}
+
+TEST_P(MainFormSqlite, TheTextModeReportPrintsAJobToItsPrinter) {
+    start({}, true);
+    auto* report = child<QComboBox>("cbReport");
+    EXPECT_EQ(report->currentText(), QStringLiteral("A4"));
+    report->setCurrentIndex(report->findText(QStringLiteral("Text")));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    search(QStringLiteral("O'NEIL"));
+    readSale("000100000001");
+    print();
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    QFile job(env.path(QStringLiteral("textjob.prn")));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    const QByteArray bytes = job.readAll();
+    EXPECT_TRUE(bytes.contains("000100000001"));
+    EXPECT_EQ(stamp("000100000001").customer, 106);
 }
 
 TEST_P(MainFormSqlite, WithoutStampingOrPrintingTheWindowStillResets) {

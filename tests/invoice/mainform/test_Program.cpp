@@ -21,10 +21,15 @@ TEST(InvoiceProgram, FirstStartWithoutSettingsFile) {
     zvtest::DialogAnswerer dialogs;
     TdmZuvel dm;
     TfmFInv0001 form(nullptr, 1024);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("โปรดตั้งค่าฐานข้อมูลเครื่องแม่ก่อนใช้งาน")});
+    // The text-mode print forms find no printer profiles either.
+    EXPECT_EQ(boxes.texts(),
+              QStringList({QStringLiteral("ไม่พบแฟ้ม ") + env.programDir() + QStringLiteral("/PrtParam.ini"),
+                           QStringLiteral("โปรดตั้งค่าฐานข้อมูลเครื่องแม่ก่อนใช้งาน")}));
     boxes.clear();
     form.FormActivate();
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล ")});
+    // The connection with the empty name, then the check of the (unnamed) selected report.
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล "),
+                                          QStringLiteral("Report. : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป")}));
     for (const char* name : {"sbSearch", "sbExtraSearch", "sbNewAddress", "sbEditAddress", "sbReadAbbInv"})
         EXPECT_FALSE(form.findChild<QToolButton*>(QLatin1String(name))->isEnabled()) << name;
     EXPECT_FALSE(form.FirstActivation());

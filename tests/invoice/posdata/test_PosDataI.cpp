@@ -332,8 +332,10 @@ TEST_P(PosDataRead, StampSaleWritesNumberCountAndCustomer) {
     int count = 1;
     for (const Case& c : cases) {
         const QString number = QString::fromUtf16(c.number);
-        ASSERT_TRUE(pos.StampSale(db().conn(), u"2403"_s, 3, number, count, 104))
-            << messages.texts().join(u'\n').toStdString();
+        QString error;
+        ASSERT_TRUE(pos.StampSale(db().conn(), u"2403"_s, 3, number, count, 104, error))
+            << error.toStdString();
+        EXPECT_EQ(error, QString());
         const Stamp s = readStamp(db().conn(), 3);
         EXPECT_EQ(s.taxInv, number);
         EXPECT_EQ(s.count, count);
@@ -346,15 +348,30 @@ TEST_P(PosDataRead, StampSaleWritesNumberCountAndCustomer) {
 
 TEST_P(PosDataRead, FailedStampIsReportedAndChangesNothing) {
     TPosDataIntf pos;
-    EXPECT_FALSE(pos.StampSale(db().conn(), u"9999"_s, 3, u"IV1"_s, 1, 101));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().kind, zv::mtError);
-    EXPECT_TRUE(messages.last().text.startsWith(u"พบข้อผิดพลาด"_s)) << messages.last().text.toStdString();
-    EXPECT_TRUE(messages.last().text.contains(u"UPDATE H9999 SET PSH_TAX_INV = 'IV1',"_s));
+    QString error;
+    EXPECT_FALSE(pos.StampSale(db().conn(), u"9999"_s, 3, u"IV1"_s, 1, 101, error));
+    EXPECT_TRUE(error.contains(u"H9999"_s, Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_EQ(messages.count(), 0);
     const Stamp s = readStamp(db().conn(), 3);
     EXPECT_EQ(s.taxInv, QString());
     EXPECT_EQ(s.count, 0);
 }
+
+// Every reader takes the error text: no form of them can drop a failure and read as "not found".
+template <class P>
+concept ShortLookups = requires(P p, zv::TSQLConnection& c) {
+    p.GetPosTable(c, QString(), zv::TDateTime());
+}
+|| requires(P p, zv::TSQLConnection& c) {
+    p.GetSaleKey(c, QString(), QString());
+}
+|| requires(P p, zv::TSQLConnection& c, std::int32_t& n) {
+    p.CreatePrintStructure(c, QString(), QString(), n);
+}
+|| requires(P p, zv::TSQLConnection& c, std::int32_t& n) {
+    p.CreatePrintStructureEng(c, QString(), QString(), n);
+};
+static_assert(!ShortLookups<TPosDataIntf>);
 
 POS_INSTANTIATE(PosDataRead);
 

@@ -5,8 +5,11 @@
 #include "PosTestDb.h"
 #include "invoice/sale/Prepare01.h"
 
+#include "platform/sql/SqlQuery.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 using postest::loadFile;
@@ -139,13 +142,14 @@ const SaleCase kSales[] = {
       L(2, "", "รวมก่อนลดการตลาด", "284.8"), L(3, "", "แถมตามจำนวน", "6"),
       L(3, "CP2404", "โปรโมชั่นสงกรานต์ ลด 10%", "11.9"), L(6, "", "สุทธิ", "266.9"),
       L(11, "", "บัตรเครดิต MasterCard", "266.9")}},
-    // Status-6 line counts, the voided line does not; keyed price; rounding; till text.
+    // Status-6 line counts, the voided line does not; keyed price; service charge; rounding; till
+    // text.
     {"pos-0001",
      "2404",
      10,
      {L(1, "2000000000145", "ข้าวผัดกุ้ง", "160"), L(1, "2000000000152", "ต้มยำกุ้งน้ำข้น", "150"),
       L(1, "2000000000060", "กาแฟเย็น", "135"), L(1, "8851234000017", "น้ำดื่มช้างน้อย 600 มล.", "20"),
-      L(1, "8851234000086", "ขนมปังโฮลวีท", "25.5"), L(6, "", "สุทธิ", "490.5"),
+      L(1, "8851234000086", "ขนมปังโฮลวีท", "25.5"), L(6, "", "สุทธิ", "490.5"), L(11, "", "ค่าบริการ", "52.48"),
       L(11, "", "ปัดเศษสะดวกทอน", "-0.23"), L(11, "", "เงินสด", "300"), L(11, "", "บัตรเครดิต VISA", "242.75"),
       L(61, "", "+โต๊ะ 5 จำนวน 3 ท่าน", "0")}},
     // Card fee and travel documents.
@@ -192,6 +196,24 @@ const SaleCase kSales[] = {
      {L(1, "8851234000109", "กาต้มน้ำไฟฟ้า 1.7 ลิตร", "1780"), L(1, "8851234000161", "ผ้าพันคอไหมไทย", "650"),
       L(4, "", "รวม", "2430"), L(5, "", "ลดรวม", "171.5"), L(6, "", "สุทธิ", "2258.5"),
       L(11, "", "เช็ค", "2258.5")}},
+    // One till line superseded by promotion lines at two prices: one goods line at the till's
+    // price and the promotion's discount.
+    {"pos-0001",
+     "2404",
+     13,
+     {L(1, "8851234000017", "น้ำดื่มช้างน้อย 600 มล.", "84"),
+      L(1, "8851234000031", "นมสดพาสเจอร์ไรส์ รสจืด 830 มล.", "49.5"), L(2, "", "รวมก่อนลดการตลาด", "133.5"),
+      L(3, "", "ราคาลดตามจำนวน", "20"), L(6, "", "สุทธิ", "113.5"), L(11, "", "เงินสด", "200"),
+      L(11, "", "เงินทอน", "86.5")}},
+    // Till lines of both counting statuses superseded by one promotion line: one goods line and
+    // the promotion's discount.
+    {"pos-0001",
+     "2404",
+     14,
+     {L(1, "8851234000048", "บะหมี่กึ่งสำเร็จรูป รสต้มยำกุ้ง", "48"),
+      L(1, "8851234000130", "ชาเขียวพร้อมดื่ม 500 มล.", "20"), L(2, "", "รวมก่อนลดการตลาด", "68"),
+      L(3, "", "แถมตามจำนวน", "12"), L(6, "", "สุทธิ", "56"), L(11, "", "เงินสด", "100"),
+      L(11, "", "เงินทอน", "44")}},
     // A cancelled sale keeps only its net line of nothing.
     {"pos-0001", "2403", 6, {L(6, "", "สุทธิ", "0")}},
 };
@@ -201,6 +223,105 @@ TEST_P(Prepare01Test, PrintedLinesOfTheDemoSales) {
         SCOPED_TRACE(std::string(c.database) + " sale " + std::to_string(c.key));
         EXPECT_EQ(prepare(QString::fromUtf8(c.database), QString::fromUtf8(c.suffix), c.key), c.lines);
     }
+}
+
+// What the sale's own rows say: its charge, the net of its lines in force, and per keyed code
+// the gross of its till lines and of its promotion lines.
+struct SaleFacts {
+    zv::Currency charge;
+    zv::Currency netInForce;
+    std::map<QString, std::pair<zv::Currency, zv::Currency>> gross;
+};
+
+SaleFacts factsOf(zv::TSQLConnection& conn, const QString& sfx, int key) {
+    SaleFacts f;
+    zv::TSQLQuery q(&conn);
+    q.SQL = QStringList{u"SELECT PSH_CHARGE FROM H%1 WHERE PSH_KEY = %2"_s.arg(sfx).arg(key)};
+    q.Open();
+    f.charge = q.Fields(0).AsCurrency();
+    q.Close();
+    q.SQL = QStringList{u"SELECT SUM(PSD_N_AMT) FROM D%1 WHERE PSD_PSH = %2 AND PSD_STATUS IN (0, 6) "
+                        u"AND PSD_SKIPPRO = 0"_s.arg(sfx)
+                            .arg(key)};
+    q.Open();
+    f.netInForce = q.Fields(0).AsCurrency();
+    q.Close();
+    q.SQL = QStringList{u"SELECT PSD_KEYIN, PSD_CREATOR, PSD_G_AMT FROM D%1 WHERE PSD_PSH = %2 "
+                        u"AND PSD_STATUS IN (0, 6)"_s.arg(sfx)
+                            .arg(key)};
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto& g = f.gross[q.Fields(0).AsString()];
+        (q.Fields(1).AsInteger() == 0 ? g.first : g.second) += q.Fields(2).AsCurrency();
+    }
+    return f;
+}
+
+// The printed lines of every demo sale that has counting lines add up to the sale: goods before
+// marketing, less the marketing, bill and member discounts, give each subtotal and the net; the
+// net with service, fee and rounding is the charge; the goods lines carry the net of every line in
+// force once; each goods line's price times its quantity is the gross of its till lines or of the
+// lines its promotion created.
+TEST_P(Prepare01Test, EveryDemoSaleAddsUp) {
+    const std::pair<const char*, const char*> periods[] = {
+        {"pos-0001", "2403"}, {"pos-0001", "2404"}, {"pos-0002", "2404"}, {"pos-0002", "2405"}};
+    int sales = 0;
+    for (const auto& [database, suffix] : periods) {
+        const QString name = QString::fromLatin1(database);
+        const QString sfx = QString::fromLatin1(suffix);
+        std::vector<int> keys;
+        {
+            zv::TSQLQuery q(&db(name).conn());
+            q.SQL = QStringList{u"SELECT PSH_KEY FROM H%1 WHERE EXISTS (SELECT * FROM D%1 WHERE PSD_PSH = "
+                                u"PSH_KEY AND PSD_STATUS IN (0, 6)) ORDER BY PSH_KEY"_s.arg(sfx)};
+            for (q.Open(); !q.Eof(); q.Next())
+                keys.push_back(q.Fields(0).AsInteger());
+        }
+        for (const int key : keys) {
+            SCOPED_TRACE(std::string(database) + " " + suffix + " sale " + std::to_string(key));
+            ++sales;
+            prepare(name, sfx, key);
+            const SaleFacts facts = factsOf(db(name).conn(), sfx, key);
+            auto ds = loadFile(file(u"PosData.cds"_s));
+            zv::Currency running, net, closing, goodsNet;
+            bool netSeen = false;
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                const int type = ds->FieldByName(u"PSD_TYPE"_s).AsInteger();
+                const QString text = ds->FieldByName(u"PSD_NAME"_s).AsString();
+                const zv::Currency value = ds->FieldByName(u"PSD_VALUES"_s).AsCurrency();
+                SCOPED_TRACE(text.toStdString());
+                if (type == 1) {
+                    running += value;
+                    goodsNet += ds->FieldByName(u"PSD_NET_AMT"_s).AsCurrency();
+                    const zv::Currency qty = ds->FieldByName(u"PSD_QTY"_s).AsCurrency();
+                    if (qty != zv::Currency()) {
+                        const auto g = facts.gross.at(ds->FieldByName(u"PSD_KEYIN"_s).AsString());
+                        const zv::Currency shown = ds->FieldByName(u"PSD_U_PRC"_s).AsCurrency().mul(qty);
+                        EXPECT_TRUE(shown == g.first || shown == g.second)
+                            << shown.toString().toStdString() << " is neither "
+                            << g.first.toString().toStdString() << " nor "
+                            << g.second.toString().toStdString();
+                    }
+                } else if (type == 2 || type == 4) {
+                    EXPECT_EQ(value, running);
+                } else if (type == 3 || type == 5) {
+                    running -= value;
+                } else if (type == 6) {
+                    EXPECT_EQ(value, running);
+                    net = closing = value;
+                    netSeen = true;
+                } else if (type == 11 && ds->FieldByName(u"PSP_PMT"_s).IsNull()) {
+                    if (text == u"รวมหลังค่าธรรมเนียม"_s)
+                        EXPECT_EQ(value, closing);
+                    else
+                        closing += value; // service, fee, rounding
+                }
+            }
+            EXPECT_TRUE(netSeen);
+            EXPECT_EQ(closing, facts.charge) << "net " << net.toString().toStdString();
+            EXPECT_EQ(goodsNet, facts.netInForce);
+        }
+    }
+    EXPECT_GE(sales, 15);
 }
 
 TEST_P(Prepare01Test, GoodsLineFields) {
@@ -359,8 +480,9 @@ TEST_P(Prepare01Sql, GoodsQueryQualifiesItsColumnsAndSumsPromotionLines) {
             "SELECT SKU_NAME, UTQ_NAME, UTQ_QTY, SKU_VAT_TY,\n"
             "A.MINKEY, A.PSD_KEYIN, A.PSD_SERIAL, A.PSD_U_PRC, A.PSD_U_PRCK, A.PSD_STATUS,\n"
             "A.SUMQTY, A.PSD_DSC_KEYIN, A.SUMB4MKT, A.SUMB4NETSELL, A.SUMB4NETVAT, A.SUMB4NETAMT,\n"
-            "B.NEWUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO\n"
-            "FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, PSD_STATUS,\n"
+            "B.NEWUPRC, B.MAXUPRC, B.SUMAFNETSELL, B.SUMAFNETVAT, B.SUMAFNETAMT, B.PSD_SKIPPRO\n"
+            "FROM (SELECT PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_U_PRCK, MIN(PSD_STATUS) AS "
+            "PSD_STATUS,\n"
             "SUM(PSD_QTY) AS SUMQTY, PSD_DSC_KEYIN, MIN(PSD_KEY) AS MINKEY,\n"
             "SUM(PSD_G_AMT-PSD_DSC_PCNTV-PSD_CPN_PCNTV-PSD_DSC_BAHTV-PSD_CPN_BAHTV) AS SUMB4MKT,\n"
             "SUM(PSD_N_SELL) AS SUMB4NETSELL, SUM(PSD_N_VAT) AS SUMB4NETVAT, SUM(PSD_N_AMT) AS SUMB4NETAMT\n"
@@ -369,15 +491,17 @@ TEST_P(Prepare01Sql, GoodsQueryQualifiesItsColumnsAndSumsPromotionLines) {
             "AND ((PSD_STATUS=0)\n"
             "OR (PSD_STATUS=6))\n"
             "AND PSD_CREATOR=0\n"
-            "GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK, PSD_STATUS) A\n"
+            "GROUP BY PSD_KEYIN, PSD_GOODS, PSD_SERIAL, PSD_U_PRC, PSD_DSC_KEYIN, PSD_U_PRCK) A\n"
             "JOIN GOODSMASTER ON A.PSD_GOODS=GOODS_KEY\n"
             "JOIN SKUMASTER ON GOODS_SKU=SKU_KEY\n"
             "JOIN UOFQTY ON GOODS_UTQ=UTQ_KEY\n"
-            "LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC,\n"
+            "LEFT JOIN (SELECT PSD_KEYIN, MIN(PSD_U_PRC) AS NEWUPRC, MAX(PSD_U_PRC) AS MAXUPRC,\n"
             "SUM(PSD_N_SELL) AS SUMAFNETSELL, SUM(PSD_N_VAT) AS SUMAFNETVAT, SUM(PSD_N_AMT) AS SUMAFNETAMT,\n"
             "MIN(PSD_SKIPPRO) AS PSD_SKIPPRO\n"
             "FROM D2404\n"
             "WHERE PSD_PSH =9\n"
+            "AND ((PSD_STATUS=0)\n"
+            "OR (PSD_STATUS=6))\n"
             "AND PSD_SKIPPRO=0\n"
             "AND PSD_CREATOR>0\n"
             "GROUP BY PSD_KEYIN) B ON A.PSD_KEYIN=B.PSD_KEYIN\n"
@@ -398,16 +522,17 @@ TEST_P(Prepare01Sql, MarketingStatements) {
         const char* conditions;
     };
     const Case cases[] = {
-        {TPrepare01::KindRangeSumSQL(u"2404"_s, 9),
-         "AND PSD_STATUS=0\nAND PSD_SKIPPRO >= 160\nAND PSD_SKIPPRO <= 168\nAND PSD_CREATOR=0"},
+        {TPrepare01::KindRangeSumSQL(u"2404"_s, 9), "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_SKIPPRO "
+                                                    ">= 160\nAND PSD_SKIPPRO <= 168\nAND PSD_CREATOR=0"},
         {TPrepare01::KindBeforeSQL(u"2404"_s, 9, 163),
-         "AND PSD_STATUS=0\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO=163"},
+         "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO=163"},
         {TPrepare01::KindAfterSQL(u"2404"_s, 9, 163),
-         "AND PSD_STATUS=0\nAND PSD_SKIPPRO=0\nAND PSD_CREATOR=163"},
+         "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_SKIPPRO=0\nAND PSD_CREATOR=163"},
         {TPrepare01::CampaignBeforeSQL(conn, u"2404"_s, 9, u"CP'1"_s),
-         "AND PSD_STATUS=0\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO>0\nAND PSD_ARCPGNCODE='CP''1'"},
+         "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO>0\nAND "
+         "PSD_ARCPGNCODE='CP''1'"},
         {TPrepare01::CampaignAfterSQL(conn, u"2404"_s, 9, u"CP'1"_s),
-         "AND PSD_STATUS=0\nAND PSD_CREATOR>0\nAND PSD_ARCPGNCODE='CP''1'"},
+         "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR>0\nAND PSD_ARCPGNCODE='CP''1'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.sql, head + split(c.conditions));
@@ -424,17 +549,18 @@ TEST_P(Prepare01Sql, MarketingStatements) {
 TEST_P(Prepare01Sql, HeaderPaymentTextMemberAndSalesmanStatements) {
     zv::TSQLConnection conn;
     conn.DriverName = trade();
-    EXPECT_EQ(TPrepare01::HeaderSQL(u"2403"_s, 5),
-              split("SELECT ADDB_COMPANY, ADDB_BRANCH, ADDB_TAX_ID, ADDB_ADDB_1, ADDB_ADDB_2, ADDB_ADDB_3,\n"
-                    "ADDB_PROVINCE, ADDB_POST, ADDB_PHONE, ADDB_FAX, ADDB_WEBSITE, PSH_TAX_INV,\n"
-                    "PSH_NO, PSH_DATE, PSH_STOP, PSH_CASHIER, PSH_MBCODE, PSH_MBCARD,\n"
-                    "PSH_ADDB, PSH_CNT_INV,\n"
-                    "PSH_SLMNCODE, PSH_PASSPORT, PSH_FLIGHT, PSH_BOARDING,\n"
-                    "PSH_DSC_KEYIN, PSH_DSC_PCNTV, PSH_CPN_PCNTV, PSH_DSC_BAHTV, PSH_CPN_BAHTV,\n"
-                    "PSH_DSC_MBK, PSH_DSC_MBV, PSH_PMT_RND, PSH_B4_CHARGE, PSH_CHARGE\n"
-                    "FROM H2403\n"
-                    "LEFT JOIN ADDRBOOK ON PSH_ADDB=ADDB_KEY\n"
-                    "WHERE PSH_KEY =5"));
+    EXPECT_EQ(
+        TPrepare01::HeaderSQL(u"2403"_s, 5),
+        split("SELECT ADDB_COMPANY, ADDB_BRANCH, ADDB_TAX_ID, ADDB_ADDB_1, ADDB_ADDB_2, ADDB_ADDB_3,\n"
+              "ADDB_PROVINCE, ADDB_POST, ADDB_PHONE, ADDB_FAX, ADDB_WEBSITE, PSH_TAX_INV,\n"
+              "PSH_NO, PSH_DATE, PSH_STOP, PSH_CASHIER, PSH_MBCODE, PSH_MBCARD,\n"
+              "PSH_ADDB, PSH_CNT_INV,\n"
+              "PSH_SLMNCODE, PSH_PASSPORT, PSH_FLIGHT, PSH_BOARDING,\n"
+              "PSH_DSC_KEYIN, PSH_DSC_PCNTV, PSH_CPN_PCNTV, PSH_DSC_BAHTV, PSH_CPN_BAHTV,\n"
+              "PSH_DSC_MBK, PSH_DSC_MBV, PSH_SERV_CHG, PSH_SERV_VAT, PSH_PMT_RND, PSH_B4_CHARGE, PSH_CHARGE\n"
+              "FROM H2403\n"
+              "LEFT JOIN ADDRBOOK ON PSH_ADDB=ADDB_KEY\n"
+              "WHERE PSH_KEY =5"));
     EXPECT_EQ(TPrepare01::PaymentSQL(u"2403"_s, 5),
               split("SELECT PSP_PMT, PMT_NAME, PMT_CAT, SUM(PSP_BAHT) AS SUMBAHT,\n"
                     "PSP_CARD_NO, PSP_EXPIRE, PSP_APPROV,\n"

@@ -38,6 +38,35 @@ TEST(SaleLinesVat, VatOfCharge) {
             << c.charge << " " << c.nonVat;
 }
 
+// The quotient is rounded once: 100.35 x 7 / 107 = 6.56495... gives 6.56, not 6.57 by way of a
+// four-decimal 6.5650. Every charge from 100 to 2,000 baht, to the satang, against the exact
+// quotient in whole satang.
+TEST(SaleLinesVat, RoundedOnceFromTheExactQuotient) {
+    EXPECT_EQ(TSaleLines::VatOf(C("100.35"), C("0"), C("7")), C("6.56"));
+    EXPECT_EQ(TSaleLines::VatOf(C("200.35"), C("100"), C("7")), C("6.56"));
+    EXPECT_EQ(TSaleLines::VatOf(C("-100.35"), C("0"), C("7")), C("-6.56"));
+    struct Rate {
+        const char* text;
+        std::int64_t hundredths;
+    };
+    const Rate rates[] = {{"7", 700}, {"10", 1000}, {"7.5", 750}};
+    for (const Rate& r : rates) {
+        const Currency rate = C(r.text);
+        int wrong = 0;
+        for (std::int64_t satang = 10000; satang <= 200000; ++satang) {
+            // satang x rate / (rate + 100), half up, in integers.
+            const std::int64_t num = satang * r.hundredths;
+            const std::int64_t den = r.hundredths + 10000;
+            const std::int64_t exact = (2 * num + den) / (2 * den);
+            if (TSaleLines::VatOf(Currency::fromRaw(satang * 100), Currency(), rate) !=
+                    Currency::fromRaw(exact * 100) &&
+                ++wrong <= 3)
+                ADD_FAILURE() << "rate " << r.text << " charge " << satang / 100 << "." << satang % 100;
+        }
+        EXPECT_EQ(wrong, 0) << "rate " << r.text;
+    }
+}
+
 class SaleLinesTest : public PosFixture {
 protected:
     // Reads the sale the way the main form does for kinds 0 (english false) and 2 (true).
@@ -53,13 +82,17 @@ protected:
         const bool read = english ? pos.ReadSaleLinesEng(db().conn(), suffix, key, saleFile, filter, error)
                                   : pos.ReadSaleLines(db().conn(), suffix, key, saleFile, filter, error);
         EXPECT_TRUE(read) << error.toStdString();
-        return lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C(rate), filter);
+        const bool ok =
+            lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C(rate), filter, buildError);
+        EXPECT_EQ(ok, buildError.isEmpty()) << buildError.toStdString();
+        return ok;
     }
 
     QString money(const QString& field) const { return fullTInv.FieldByName(field).AsCurrency().toString(); }
 
     TSaleLines lines;
     zv::TClientDataSet fullTInv{u"FullTInv"_s};
+    QString buildError;
 };
 
 struct HeaderCase {
@@ -234,11 +267,47 @@ TEST_P(SaleLinesTest, EnglishLayoutCarriesBothNames) {
 
 TEST_P(SaleLinesTest, CancelledSaleIsReported) {
     EXPECT_FALSE(build(u"2403"_s, 6, 2));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(messages.last().text, u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s);
-    EXPECT_EQ(messages.last().kind, zv::mtError);
+    EXPECT_EQ(buildError, u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s);
+    EXPECT_EQ(messages.count(), 0) << "the caller shows it";
     EXPECT_TRUE(lines.Items.isEmpty());
     EXPECT_TRUE(fullTInv.IsEmpty());
+}
+
+// A missing file and a print structure of the other sale-line kind (its sale columns one off
+// from the lines') give False and a message; nothing is raised or shown, nothing is listed.
+TEST_P(SaleLinesTest, UnfitFilesAreReported) {
+    TPosDataIntf pos;
+    QString error;
+    std::int32_t first = 0;
+    const QString printFile = file(u"FullTInv.cds"_s);
+    const QString saleFile = file(u"PosData.cds"_s);
+    ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), u"2404"_s, printFile, first, error));
+    ASSERT_TRUE(pos.ReadSaleLinesEng(db().conn(), u"2404"_s, 10, saleFile, 2, error));
+    EXPECT_FALSE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C("7"), 2, error));
+    EXPECT_TRUE(error.contains(u"SKU_E_NAME"_s)) << error.toStdString();
+    EXPECT_TRUE(lines.Items.isEmpty());
+
+    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2404"_s, 10, saleFile, 2, error));
+    EXPECT_FALSE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first + 1, C("7"), 2, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C("7"), 2, error))
+        << error.toStdString();
+    EXPECT_EQ(error, QString());
+
+    struct Case {
+        QString print;
+        QString sale;
+    };
+    const Case cases[] = {{file(u"none.cds"_s), saleFile}, {printFile, file(u"none.cds"_s)}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(lines.BuildSaleLines(fullTInv, c.print, c.sale, first, C("7"), 2, error));
+        EXPECT_TRUE(error.contains(u"none.cds"_s)) << error.toStdString();
+        EXPECT_TRUE(lines.Items.isEmpty());
+        EXPECT_EQ(lines.Totals.Charge, Currency());
+    }
+    EXPECT_FALSE(lines.LoadPreparedLines(fullTInv, file(u"none.cds"_s), error));
+    EXPECT_TRUE(error.contains(u"none.cds"_s)) << error.toStdString();
+    EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
@@ -247,7 +316,7 @@ TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
     const QString saleFile = file(u"PosData.cds"_s);
     ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 7, saleFile, QString(), error))
         << error.toStdString();
-    ASSERT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile));
+    ASSERT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile, error)) << error.toStdString();
     EXPECT_EQ(lines.StoredFullInvNo, u"IV256703/005"_s);
     EXPECT_EQ(lines.PrintCount, 1);
     EXPECT_EQ(lines.CustomerKey, 101);
@@ -264,7 +333,7 @@ TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
 
     // A sale without rows loads as an empty list.
     ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 999, saleFile, QString(), error));
-    EXPECT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile));
+    EXPECT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile, error));
     EXPECT_TRUE(lines.Items.isEmpty());
     EXPECT_EQ(lines.CustomerKey, -1);
     EXPECT_EQ(fullTInv.FieldCount(), 44);

@@ -32,9 +32,9 @@ TEST_P(VatRate, FollowsTheRateChanges) {
         {1999, 3, 31, 10}, {1999, 4, 1, 7},  {2024, 3, 15, 7},  {2100, 1, 1, 7}, // after every period
     };
     for (const DateCase& c : cases) {
-        bool ok = false;
-        const zv::Currency rate = GetVatRate(*conn, zv::EncodeDate(c.y, c.m, c.d), &ok);
-        EXPECT_TRUE(ok);
+        QString error = QStringLiteral("stale");
+        const zv::Currency rate = GetVatRate(*conn, zv::EncodeDate(c.y, c.m, c.d), error);
+        EXPECT_EQ(error, QString());
         EXPECT_EQ(rate, zv::Currency::fromInt(c.rate)) << c.y << "-" << c.m << "-" << c.d;
     }
     EXPECT_EQ(boxes.count(), 0);
@@ -47,22 +47,25 @@ TEST_P(VatRate, TheEarliestStartWinsWhenPeriodsOverlap) {
     conn->ExecuteDirect(
         QStringLiteral("INSERT INTO VATRATE (VAR_KEY, VAR_RATE, VAR_ST_DATE, VAR_EN_DATE, VAR_LASTUPD) "
                        "VALUES (5, 6.25, '2024-01-01', '2024-12-31', '')"));
-    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(1998, 6, 1)), zv::Currency::fromInt(10)) << "from 1997-08-16";
-    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(2024, 6, 1)), zv::Currency::fromInt(7)) << "from 1999-04-01";
+    QString error;
+    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(1998, 6, 1), error), zv::Currency::fromInt(10))
+        << "from 1997-08-16";
+    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(2024, 6, 1), error), zv::Currency::fromInt(7))
+        << "from 1999-04-01";
     conn->ExecuteDirect(QStringLiteral("UPDATE VATRATE SET VAR_ST_DATE = '2024-01-01' WHERE VAR_KEY = 3"));
     conn->ExecuteDirect(QStringLiteral("UPDATE VATRATE SET VAR_ST_DATE = '2023-12-31' WHERE VAR_KEY = 5"));
-    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(2024, 6, 1)), zv::Currency::fromRaw(62500))
+    EXPECT_EQ(GetVatRate(*conn, zv::EncodeDate(2024, 6, 1), error), zv::Currency::fromRaw(62500))
         << "6.25 starts first";
 }
 
-TEST_P(VatRate, AFailingQueryIsShownAndGivesSevenWithTheFailure) {
+TEST_P(VatRate, AFailingQueryGivesSevenAndItsMessageForTheCaller) {
     conn->ExecuteDirect(QStringLiteral("DROP TABLE VATRATE"));
-    bool ok = true;
+    QString error;
     zv::Currency rate;
-    EXPECT_NO_THROW(rate = GetVatRate(*conn, zv::EncodeDate(1998, 6, 1), &ok));
+    EXPECT_NO_THROW(rate = GetVatRate(*conn, zv::EncodeDate(1998, 6, 1), error));
     EXPECT_EQ(rate, zv::Currency::fromInt(7));
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(error.contains(QStringLiteral("VATRATE"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, VatRate, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),

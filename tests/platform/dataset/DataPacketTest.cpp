@@ -5,7 +5,9 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -53,42 +55,49 @@ protected:
         dst.LoadFromStream(buf);
     }
 
+    // A row of every type, a row of nulls and a row of empty values.
+    void fillEveryType() {
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("abc"));
+        src.FieldByName(QStringLiteral("FWSTR")).SetAsString(hostileText());
+        src.FieldByName(QStringLiteral("FFIX")).SetAsString(QStringLiteral("AB  "));
+        src.FieldByName(QStringLiteral("FSMALL")).SetAsInteger(-32768);
+        src.FieldByName(QStringLiteral("FINT")).SetAsInteger(2147483647);
+        src.FieldByName(QStringLiteral("FWORD")).SetAsInteger(65535);
+        src.FieldByName(QStringLiteral("FLARGE")).SetAsLargeInt(-9223372036854775807LL);
+        src.FieldByName(QStringLiteral("FAUTO")).SetAsInteger(7);
+        src.FieldByName(QStringLiteral("FBOOL")).SetAsBoolean(false);
+        src.FieldByName(QStringLiteral("FFLOAT")).SetAsFloat(0.1 + 0.2);
+        src.FieldByName(QStringLiteral("FCURR")).SetAsString(QStringLiteral("-922337203685477.5807"));
+        src.FieldByName(QStringLiteral("FBCD")).SetAsString(QStringLiteral("12345678901234.0001"));
+        src.FieldByName(QStringLiteral("FFMT")).SetAsString(QStringLiteral("0.0001"));
+        src.FieldByName(QStringLiteral("FDATE")).SetAsDateTime(EncodeDate(2567 - 543, 2, 29));
+        src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(23, 59, 59, 999));
+        src.FieldByName(QStringLiteral("FDT"))
+            .SetAsDateTime(EncodeDate(1999, 12, 31) + EncodeTime(6, 0, 0, 1));
+        src.FieldByName(QStringLiteral("FTS"))
+            .SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 5, 7, 123));
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QStringLiteral("line1\r\nบรรทัด\x01") + QChar(0));
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(blob);
+        src.FieldByName(QStringLiteral("FGRAPH")).SetAsBytes(QByteArray("\x89PNG", 4));
+        src.FieldByName(QStringLiteral("FBYTES")).SetAsBytes(QByteArray(1, '\0'));
+        src.Post();
+        src.AppendRecord({}); // every field null
+        src.Append();
+        src.FieldByName(QStringLiteral("FSTR")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QString());
+        src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(QByteArray());
+        src.Post();
+        src.MergeChangeLog();
+    }
+
     TClientDataSet src, dst;
     QByteArray bytes;
+    const QByteArray blob{"\x00\x01\xFF\x00zz", 6};
 };
 
 TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
-    QByteArray blob("\x00\x01\xFF\x00zz", 6);
-    src.Append();
-    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("abc"));
-    src.FieldByName(QStringLiteral("FWSTR")).SetAsString(hostileText());
-    src.FieldByName(QStringLiteral("FFIX")).SetAsString(QStringLiteral("AB  "));
-    src.FieldByName(QStringLiteral("FSMALL")).SetAsInteger(-32768);
-    src.FieldByName(QStringLiteral("FINT")).SetAsInteger(2147483647);
-    src.FieldByName(QStringLiteral("FWORD")).SetAsInteger(65535);
-    src.FieldByName(QStringLiteral("FLARGE")).SetAsLargeInt(-9223372036854775807LL);
-    src.FieldByName(QStringLiteral("FAUTO")).SetAsInteger(7);
-    src.FieldByName(QStringLiteral("FBOOL")).SetAsBoolean(false);
-    src.FieldByName(QStringLiteral("FFLOAT")).SetAsFloat(0.1 + 0.2);
-    src.FieldByName(QStringLiteral("FCURR")).SetAsString(QStringLiteral("-922337203685477.5807"));
-    src.FieldByName(QStringLiteral("FBCD")).SetAsString(QStringLiteral("12345678901234.0001"));
-    src.FieldByName(QStringLiteral("FFMT")).SetAsString(QStringLiteral("0.0001"));
-    src.FieldByName(QStringLiteral("FDATE")).SetAsDateTime(EncodeDate(2567 - 543, 2, 29));
-    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(23, 59, 59, 999));
-    src.FieldByName(QStringLiteral("FDT")).SetAsDateTime(EncodeDate(1999, 12, 31) + EncodeTime(6, 0, 0, 1));
-    src.FieldByName(QStringLiteral("FTS")).SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(13, 5, 7, 123));
-    src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QStringLiteral("line1\r\nบรรทัด\x01") + QChar(0));
-    src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(blob);
-    src.FieldByName(QStringLiteral("FGRAPH")).SetAsBytes(QByteArray("\x89PNG", 4));
-    src.FieldByName(QStringLiteral("FBYTES")).SetAsBytes(QByteArray(1, '\0'));
-    src.Post();
-    src.AppendRecord({}); // every field null
-    src.Append();
-    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QString());
-    src.FieldByName(QStringLiteral("FMEMO")).SetAsString(QString());
-    src.FieldByName(QStringLiteral("FBLOB")).SetAsBytes(QByteArray());
-    src.Post();
-    src.MergeChangeLog();
+    fillEveryType();
     roundTrip();
 
     ASSERT_EQ(dst.FieldCount(), src.FieldCount());
@@ -130,6 +139,86 @@ TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
     EXPECT_TRUE(bytes.contains("\\\\back\\\\slash"));
     EXPECT_TRUE(bytes.contains("\\u0001"));
     EXPECT_TRUE(bytes.contains("FSTR=\"\""));
+}
+
+// A file is read back from memory while its bytes are those this process wrote or read last; in
+// and outside the temporary folder that gives exactly what parsing the bytes gives (every type,
+// the change log, nested rows), and a file changed in between is parsed again.
+TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
+    fillEveryType();
+    src.SetRecNo(1);
+    src.Edit();
+    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(1, 2, 3, 4) + 0.3 / 86400000.0);
+    src.Post();
+    src.Last();
+    src.Delete();
+    src.AppendRecord({QStringLiteral("new"), hostileText()});
+
+    TClientDataSet nested;
+    nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    nested.FieldDefs()
+        .Add(QStringLiteral("qyLines"), ftDataSet)
+        .ChildDefs()
+        .Add(QStringLiteral("V"), ftFloat);
+    nested.CreateDataSet();
+    nested.Append();
+    nested.Field(0).SetAsInteger(5);
+    nested.FieldByName(QStringLiteral("qyLines")).NestedDataSet()->AppendRecord({1.0 / 3.0});
+    nested.Post();
+
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (TClientDataSet* written : {&src, &nested}) {
+        for (const char* folder : {"tmp", "keep"}) {
+            SCOPED_TRACE(folder);
+            const QString file = env.path(QString::fromLatin1(folder)) + QStringLiteral("/x.cds");
+            written->SaveToFile(file);
+            for (int pass = 0; pass < 2; ++pass) { // as written, then as read
+                TClientDataSet fromFile;
+                fromFile.LoadFromFile(file);
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                QByteArray onDisk = f.readAll();
+                QBuffer b(&onDisk);
+                b.open(QIODevice::ReadOnly);
+                TClientDataSet parsed;
+                parsed.LoadFromStream(b);
+                EXPECT_EQ(fromFile.Data(), parsed.Data());
+                ASSERT_EQ(fromFile.FieldCount(), parsed.FieldCount());
+                EXPECT_EQ(fromFile.ChangeCount(), parsed.ChangeCount());
+                for (fromFile.First(), parsed.First(); !parsed.Eof(); fromFile.Next(), parsed.Next())
+                    for (int i = 0; i < parsed.FieldCount(); ++i) {
+                        const TField& a = fromFile.Field(i);
+                        const TField& e = parsed.Field(i);
+                        EXPECT_EQ(a.DataType(), e.DataType()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Size(), e.Size()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.Precision(), e.Precision()) << e.FieldName().toStdString();
+                        EXPECT_EQ(a.IsNull(), e.IsNull()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.Value() == e.Value()) << e.FieldName().toStdString();
+                        EXPECT_TRUE(a.OldValue() == e.OldValue()) << e.FieldName().toStdString();
+                    }
+            }
+        }
+    }
+    // Another writer changes the file in place, keeping its size: the next read sees the change.
+    const QString file = env.path(QStringLiteral("tmp/x.cds"));
+    src.SaveToFile(file);
+    TClientDataSet before;
+    before.LoadFromFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray changed = f.readAll();
+    ASSERT_TRUE(changed.contains("FSTR=\"abc\""));
+    changed.replace("FSTR=\"abc\"", "FSTR=\"xyz\"");
+    f.seek(0);
+    ASSERT_EQ(f.write(changed), changed.size());
+    f.close();
+    TClientDataSet after;
+    after.LoadFromFile(file);
+    EXPECT_EQ(after.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("xyz"));
+    EXPECT_EQ(before.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("abc"));
 }
 
 TEST_F(PacketRoundTrip, ChangeLogSurvivesTheFile) {
@@ -285,6 +374,43 @@ TEST(DataPacket, FilesAreWrittenAndRefusedWithClearMessages) {
     EXPECT_THROW(ds.SaveToFile(file + QStringLiteral("/x.cds")), EDatabaseError);
     TClientDataSet closed;
     EXPECT_THROW(closed.SaveToFile(env.path(QStringLiteral("c.cds"))), EDatabaseError);
+}
+
+// Inside the temporary folder and outside it, a file is replaced whole: the new packet reads
+// back, no side file stays, and a write that cannot land leaves what was there.
+TEST(DataPacket, FilesAreReplacedWholeInAndOutsideTheTemporaryFolder) {
+    zvtest::TempEnv env;
+    QDir().mkpath(env.path(QStringLiteral("tmp")));
+    QDir().mkpath(env.path(QStringLiteral("keep")));
+    env.setEnv("TMPDIR", env.path(QStringLiteral("tmp")));
+    for (const char* folder : {"tmp", "keep"}) {
+        SCOPED_TRACE(folder);
+        const QString dir = env.path(QString::fromLatin1(folder));
+        const QString file = dir + QStringLiteral("/PosData.cds");
+        for (int n : {1, 2, 3}) {
+            TClientDataSet ds;
+            ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+            ds.CreateDataSet();
+            for (int i = 0; i < n; ++i)
+                ds.AppendRecord({i});
+            ds.SaveToFile(file);
+            TClientDataSet back;
+            back.LoadFromFile(file);
+            EXPECT_EQ(back.RecordCount(), n);
+        }
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+        // A folder in the target's place cannot be replaced: it stays, and nothing is left beside it.
+        const QString blocked = dir + QStringLiteral("/FullTInv.cds");
+        QDir().mkpath(blocked + QStringLiteral("/inside"));
+        TClientDataSet ds;
+        ds.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+        ds.CreateDataSet();
+        EXPECT_THROW(ds.SaveToFile(blocked), EDatabaseError);
+        EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir());
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("PosData.cds")});
+    }
 }
 
 TEST(DataPacket, EscapesAreUndone) {

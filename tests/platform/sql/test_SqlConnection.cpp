@@ -227,6 +227,9 @@ TEST_P(MariaDbSessionTest, SessionRules) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT @@tx_isolation")).toString(), QStringLiteral("READ-COMMITTED"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT @@character_set_connection")).toString(),
               QStringLiteral("utf8mb4"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@collation_connection")).toString(),
+              QStringLiteral("utf8mb4_unicode_ci"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@character_set_results")).toString(), QStringLiteral("utf8mb4"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CASE WHEN 'abc' = 'ABC' THEN 1 ELSE 0 END")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT 'a\\'")).toString(), QStringLiteral("a\\"));
     // Strict mode: a too-long text is an error, not a silent cut.

@@ -1,0 +1,350 @@
+// The print run: paging, groups and sums, text output and the raw print job.
+#include "invoice/textprint/ZFrmIntf.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/print/RawPrint.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Name(TZFrmIntf::SectionRow s) {
+    return QLatin1String(TZFrmIntf::SectionNames[s]);
+}
+
+} // namespace
+
+QString TZFrmIntf::GroupValue(zv::TClientDataSet& ds) const {
+    zv::TField* field = ds.FindField(GroupName);
+    return field ? field->AsString() : QString();
+}
+
+void TZFrmIntf::StartJob(TPrintLines& lines) {
+    lines.clear();
+    for (const TPrinterProfile::Key k : TPrinterProfile::JobStart) {
+        if (!FProfile[k].isEmpty())
+            lines << FProfile[k];
+    }
+}
+
+void TZFrmIntf::AddLine(const QByteArray& text, TPrintLines& lines) {
+    const TThaiLevels levels = TThaiPosPrt::SplitLevels(ThaiCodePage, text);
+    lines << levels.Upper + FProfile[TPrinterProfile::EndOfLine];
+    lines << levels.Base + FProfile[TPrinterProfile::EndOfLine];
+    lines << levels.Lower + FProfile[TPrinterProfile::EndOf3rdLine];
+}
+
+void TZFrmIntf::StartPage(TPrintLines& lines) {
+    if (PageCount > 0) {
+        for (const TPrinterProfile::Key k : {TPrinterProfile::FormFeed, TPrinterProfile::SelectSlip}) {
+            if (!FProfile[k].isEmpty())
+                lines << FProfile[k];
+        }
+    }
+    ++PageCount;
+    FForm->SetItemInt(Name(srPageHeader), u"?PAGE"_s, PageCount);
+    for (int row = 1; row <= Rows(srPageHeader); ++row)
+        AddLine(FForm->RenderRow(Name(srPageHeader), row), lines);
+    for (int i = 0; i < HeaderGap; ++i)
+        AddLine(QByteArray(), lines);
+    LinesOnPage = 0;
+}
+
+void TZFrmIntf::StartPageDraw() {
+    if (PageCount > 0)
+        FForm->NewPage();
+    ++PageCount;
+    CurrentLine = 0;
+    FForm->SetItemInt(Name(srPageHeader), u"?PAGE"_s, PageCount);
+    for (int row = 1; row <= Rows(srPageHeader); ++row) {
+        ++CurrentLine;
+        FForm->DrawRow(Name(srPageHeader), row, CurrentLine);
+    }
+    CurrentLine += HeaderGap + 1;
+    LinesOnPage = 0;
+}
+
+void TZFrmIntf::EndDocument(TPrintLines& lines) {
+    const int n = FirstFooter - (LinesOnPage + FirstDetail + 1);
+    for (int i = 0; i < n; ++i)
+        AddLine(QByteArray(), lines);
+    for (int row = 1; row <= Rows(srLastPageFooter); ++row)
+        AddLine(FForm->RenderRow(Name(srLastPageFooter), row), lines);
+    if (!FProfile[TPrinterProfile::EndJob].isEmpty())
+        lines << FProfile[TPrinterProfile::EndJob];
+}
+
+void TZFrmIntf::EndDocumentDraw() {
+    CurrentLine = FirstFooter;
+    for (int row = 1; row <= Rows(srLastPageFooter); ++row) {
+        FForm->DrawRow(Name(srLastPageFooter), row, CurrentLine);
+        ++CurrentLine;
+    }
+}
+
+void TZFrmIntf::BodyRowText(const QString& section, int row, TPrintLines& lines) {
+    if (BodyRowNeedsPage())
+        StartPage(lines);
+    AddLine(FForm->RenderRow(section, row), lines);
+    ++LinesOnPage;
+}
+
+void TZFrmIntf::BodyRowDraw(const QString& section, int row) {
+    if (BodyRowNeedsPage())
+        StartPageDraw();
+    FForm->DrawRow(section, row, CurrentLine);
+    ++CurrentLine;
+    ++LinesOnPage;
+}
+
+TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, int mode,
+                              const QString& printerName) {
+    TPrintOutcome outcome;
+    if (!FLoaded) {
+        outcome.ok = false;
+        outcome.error = FLoadError.isEmpty() ? u"No print form is loaded"_s : FLoadError;
+        return outcome;
+    }
+    SetPrintDateTime();
+    try {
+        if (Driver == 0) {
+            if (ReportFormat == 1)
+                return FillTextDocuments(dataSet, lines, mode, printerName);
+            if (ReportFormat == 2)
+                FillTextReport(dataSet, lines);
+        } else {
+            if (ReportFormat == 1)
+                return FillDrawDocuments(dataSet, printerName);
+            if (ReportFormat == 2)
+                return FillDrawReport(dataSet, printerName);
+        }
+    } catch (const zv::Exception& e) {
+        FForm->EndPrint();
+        outcome.ok = false;
+        outcome.error = e.Message();
+    }
+    return outcome;
+}
+
+TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
+                                           const QString& printer) {
+    TPrintOutcome outcome;
+    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
+                  lpf = Name(srLastPageFooter);
+    SetParameters({ph, rf, lpf});
+    StartJob(lines);
+    ds.First();
+    const bool grouping = ds.FindField(GroupName) != nullptr;
+    while (!ds.Eof()) {
+        PageCount = 0;
+        RecordCount = 0;
+        SetBahtTexts(ds);
+        for (const QString& s : {ph, rf, lpf})
+            FillSection(s, ds);
+        LinesOnPage = DetailPerPage + 1;
+        const QString document = grouping ? GroupValue(ds) : QString();
+        while (!ds.Eof() && (!grouping || GroupValue(ds) == document)) {
+            FillSection(detail, ds);
+            AddSums(ds);
+            ++RecordCount;
+            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            for (int row = 1; row <= Rows(srDetail); ++row) {
+                if (BodyRowNeedsPage()) {
+                    for (const QString& s : {ph, rf, lpf})
+                        FillSection(s, ds);
+                }
+                BodyRowText(detail, row, lines);
+            }
+            ds.Next();
+        }
+        FForm->SetTotals(1, rf);
+        FForm->SetTotals(1, lpf);
+        for (int row = 1; row <= Rows(srReportFooter); ++row)
+            BodyRowText(rf, row, lines);
+        EndDocument(lines);
+        if (mode == 1) {
+            TPrintOutcome printed = Print(lines, printer, document);
+            if (!printed.ok)
+                return printed;
+            outcome.sent = outcome.sent || printed.sent;
+            outcome.jobId = printed.jobId;
+            StartJob(lines);
+        }
+    }
+    return outcome;
+}
+
+void TZFrmIntf::FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines) {
+    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
+                  lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
+    SetParameters({ph, rf, lpf, gh, gf});
+    StartJob(lines);
+    ds.First();
+    LinesOnPage = DetailPerPage + 1;
+    PageCount = 0;
+    const bool grouping = ds.FindField(GroupName) != nullptr;
+    while (!ds.Eof()) {
+        RecordCount = 0;
+        SetBahtTexts(ds);
+        for (const QString& s : {ph, rf, lpf, gh, gf})
+            FillSection(s, ds);
+        const QString group = grouping ? GroupValue(ds) : QString();
+        if (grouping) {
+            FForm->ResetSums(0);
+            for (int row = 1; row <= Rows(srGroupHeader); ++row)
+                BodyRowText(gh, row, lines);
+        }
+        while (!ds.Eof() && (!grouping || GroupValue(ds) == group)) {
+            FillSection(detail, ds);
+            AddSums(ds);
+            ++RecordCount;
+            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            for (int row = 1; row <= Rows(srDetail); ++row)
+                BodyRowText(detail, row, lines);
+            ds.Next();
+        }
+        if (grouping) {
+            FForm->SetTotals(0, gf);
+            for (int row = 1; row <= Rows(srGroupFooter); ++row)
+                BodyRowText(gf, row, lines);
+        }
+    }
+    FForm->SetTotals(1, rf);
+    FForm->SetTotals(1, lpf);
+    for (int row = 1; row <= Rows(srReportFooter); ++row)
+        BodyRowText(rf, row, lines);
+    EndDocument(lines);
+}
+
+TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer) {
+    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
+                  lpf = Name(srLastPageFooter);
+    SetParameters({ph, rf, lpf});
+    ds.First();
+    const bool grouping = ds.FindField(GroupName) != nullptr;
+    while (!ds.Eof()) {
+        // Each document is its own print job.
+        FForm->BeginPrint(printer);
+        if (!FForm->Printing())
+            return PrinterMissing(printer);
+        PageCount = 0;
+        RecordCount = 0;
+        SetBahtTexts(ds);
+        for (const QString& s : {ph, rf, lpf})
+            FillSection(s, ds);
+        LinesOnPage = DetailPerPage + 1;
+        const QString document = grouping ? GroupValue(ds) : QString();
+        while (!ds.Eof() && (!grouping || GroupValue(ds) == document)) {
+            FillSection(detail, ds);
+            AddSums(ds);
+            ++RecordCount;
+            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            for (int row = 1; row <= Rows(srDetail); ++row) {
+                if (BodyRowNeedsPage()) {
+                    for (const QString& s : {ph, rf, lpf})
+                        FillSection(s, ds);
+                }
+                BodyRowDraw(detail, row);
+            }
+            ds.Next();
+        }
+        FForm->SetTotals(1, rf);
+        FForm->SetTotals(1, lpf);
+        for (int row = 1; row <= Rows(srReportFooter); ++row)
+            BodyRowDraw(rf, row);
+        EndDocumentDraw();
+        FForm->EndPrint();
+    }
+    return TPrintOutcome();
+}
+
+TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
+    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
+                  lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
+    SetParameters({ph, rf, lpf, gh, gf});
+    FForm->BeginPrint(printer);
+    if (!FForm->Printing())
+        return PrinterMissing(printer);
+    ds.First();
+    LinesOnPage = DetailPerPage + 1;
+    PageCount = 0;
+    const bool grouping = ds.FindField(GroupName) != nullptr;
+    while (!ds.Eof()) {
+        RecordCount = 0;
+        SetBahtTexts(ds);
+        for (const QString& s : {ph, rf, lpf, gh, gf})
+            FillSection(s, ds);
+        const QString group = grouping ? GroupValue(ds) : QString();
+        if (grouping) {
+            FForm->ResetSums(0);
+            for (int row = 1; row <= Rows(srGroupHeader); ++row)
+                BodyRowDraw(gh, row);
+        }
+        while (!ds.Eof() && (!grouping || GroupValue(ds) == group)) {
+            FillSection(detail, ds);
+            AddSums(ds);
+            ++RecordCount;
+            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            for (int row = 1; row <= Rows(srDetail); ++row)
+                BodyRowDraw(detail, row);
+            ds.Next();
+        }
+        if (grouping) {
+            FForm->SetTotals(0, gf);
+            for (int row = 1; row <= Rows(srGroupFooter); ++row)
+                BodyRowDraw(gf, row);
+        }
+    }
+    FForm->SetTotals(1, rf);
+    FForm->SetTotals(1, lpf);
+    for (int row = 1; row <= Rows(srReportFooter); ++row)
+        BodyRowDraw(rf, row);
+    EndDocumentDraw();
+    FForm->EndPrint();
+    return TPrintOutcome();
+}
+
+TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
+    TPrintOutcome outcome;
+    outcome.ok = false;
+    outcome.error = u"Printer not found: "_s + printer;
+    return outcome;
+}
+
+TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, const QString& jobTitle) {
+    TPrintOutcome outcome;
+    if (lines.isEmpty())
+        return outcome;
+    QString name = printerName;
+    if (const qsizetype on = name.indexOf(u" on "_s); on >= 0)
+        name = zv::Trim(name.left(on));
+    ++JobCount;
+    const QString title = jobTitle.isEmpty() ? zv::Format(u"Zfrmintf - %d"_s, {JobCount}) : jobTitle;
+    qsizetype size = 0;
+    for (const QByteArray& l : std::as_const(lines))
+        size += l.size();
+    QByteArray data;
+    data.reserve(size);
+    for (const QByteArray& l : std::as_const(lines))
+        data += l;
+    zv::TRawPrintSink& sink = FSink ? *FSink : zv::RawPrintSink();
+    const zv::RawPrintResult result = sink.PrintRaw(name, title, data);
+    outcome.jobId = result.jobId;
+    if (result.status == zv::RawPrintStatus::PrinterNotFound) {
+        --JobCount;
+        outcome.ok = false;
+        outcome.error =
+            u"Printer not found"_s + (result.errorText.isEmpty() ? QString() : u": "_s + result.errorText);
+        return outcome;
+    }
+    outcome.sent = true;
+    if (!result.ok()) {
+        outcome.ok = false;
+        outcome.error = result.errorText;
+        return outcome;
+    }
+    lines.clear();
+    return outcome;
+}

@@ -1,0 +1,476 @@
+#include "maintenance/backup/Backup.h"
+
+#include "maintenance/ShowProg.h"
+#include "maintenance/ZShCmpny.h"
+#include "maintenance/backup/BackupSet.h"
+#include "maintenance/backup/TableIO.h"
+#include "maintenance/setup/CommandIni.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniDocument.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
+#include "share/UGuid.h"
+#include "share/VerInfo.h"
+#include "share/ZDate.h"
+#include "share/ZDbLog.h"
+#include "share/ZFiles.h"
+#include "share/ZShData.h"
+#include "share/ZStrList.h"
+#include "share/ZuvelSys.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <limits>
+
+using namespace zv;
+
+namespace {
+
+TBackupMedia theMedia;
+TBackupMedia* currentMedia = &theMedia;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString diskQuestion(int diskNo, const QString& folder) {
+    return Format(QStringLiteral("โปรดใส่ดิสก์ที่ผ่านการฟอร์แมตแล้วลำดับที่ %d"), {diskNo}) + kCrLf +
+           Format(QStringLiteral("ที่ %s แล้ว กด Enter"), {folder});
+}
+
+bool folderHasFiles(const QString& folder) {
+    return CountFileName(folder, QStringLiteral("*.*"), false) > 0;
+}
+
+QByteArray fileDigest(const QString& path, bool& ok) {
+    QFile f(path);
+    ok = f.open(QIODevice::ReadOnly);
+    if (!ok)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    ok = hash.addData(&f);
+    return hash.result();
+}
+
+// Copies a file and reads the copy back; true only when both hold the same bytes.
+bool copyVerified(const QString& source, const QString& target) {
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return false;
+    bool okSource = false;
+    bool okTarget = false;
+    const QByteArray a = fileDigest(source, okSource);
+    const QByteArray b = fileDigest(target, okTarget);
+    return okSource && okTarget && a == b;
+}
+
+} // namespace
+
+std::int32_t TBackupMedia::DriveType(const QString& folder) {
+    return GetDriveTypeE(folder);
+}
+
+std::int64_t TBackupMedia::FreeSpace(const QString& folder) {
+    const QStorageInfo info(folder);
+    return info.isValid() ? info.bytesAvailable() : 0;
+}
+
+TBackupMedia* SetBackupMedia(TBackupMedia* media) {
+    TBackupMedia* old = currentMedia == &theMedia ? nullptr : currentMedia;
+    currentMedia = media ? media : &theMedia;
+    return old;
+}
+
+TBackupMedia& BackupMedia() {
+    return *currentMedia;
+}
+
+QString BackupFolderOf(const QString& folder) {
+    QString f = QString(folder).replace(u'\\', u'/');
+    if (!f.isEmpty() && !f.endsWith(u'/'))
+        f += u'/';
+    return f;
+}
+
+void ShowFileCreationError(const QString& fileName, int code) {
+    MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม %s"), {QFileInfo(fileName).fileName()}) +
+                   kCrLf + Format(QStringLiteral("รหัสผิดพลาด %d"), {code}),
+               mtError, mbOK);
+}
+
+bool CreateEmptyFile(const QString& path, int& code) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        code = static_cast<int>(f.error());
+        return false;
+    }
+    f.close();
+    code = 0;
+    return QFileInfo(path).isFile();
+}
+
+TZuvelBackup::TZuvelBackup(QWidget* owner, TSQLConnection* connection)
+    : m_owner(owner), m_connection(connection) {}
+
+TZuvelBackup::~TZuvelBackup() = default;
+
+void TZuvelBackup::log(const QString& text) const {
+    TZuvelDbLog::WriteLogFile(nullptr, ZuvelDataBaseName, ZuvelAliasName, ZuvelUserName, text);
+}
+
+bool TZuvelBackup::PerformBackup(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                                 bool SkipMissingTable, bool SkipNoBlob, bool NoDiskPrompt) {
+    const QString folder = BackupFolderOf(Folder);
+    if (BackupMedia().DriveType(folder) != DRIVE_REMOVABLE)
+        return ActualBackup(Prefix, CommandIni, folder, SkipMissingTable, SkipNoBlob, NoDiskPrompt);
+
+    // Spanning: a complete set in a temporary folder first, then file by file onto the disks.
+    const QString temp =
+        BackupFolderOf(TZuvelWin32::GetZuvelTempFileName(TZuvelWin32::GetWindowsTempPath(), {}));
+    if (!QDir().mkpath(temp))
+        throw EInOutError(0, Format(QStringLiteral("ไม่สามารถสร้าง Directory %s"), {temp}));
+    m_storeDirectory = false;
+    const bool built = ActualBackup(Prefix, CommandIni, temp, SkipMissingTable, SkipNoBlob, true);
+    m_storeDirectory = true;
+    bool result = false;
+    if (built)
+        result = copyToDisks(temp, folder);
+    DeleteDir(temp, QStringLiteral("*.*"), true);
+    if (result)
+        MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
+                                             QStringLiteral("BackupDirectory"), Folder);
+    return result;
+}
+
+bool TZuvelBackup::copyToDisks(const QString& temp, const QString& folder) {
+    std::int32_t diskNo = 1;
+    if (!PrepareNextDisk(folder, diskNo))
+        return false;
+    auto failOnDisk = [&](const QString& message) {
+        int code = 0;
+        CreateEmptyFile(folder + kBackupErrFile, code);
+        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล") + kCrLf + message, mtError, mbOK);
+        log(QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล ") + message);
+        return false;
+    };
+    if (!copyVerified(temp + kBackupInfoFile, folder + kBackupInfoFile))
+        return failOnDisk(Format(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม %s"), {kBackupInfoFile}));
+
+    m_progress = std::make_unique<TfmShowProgress>(m_owner);
+    fmShowProgress = m_progress.get();
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(m_writtenFiles.size()));
+    m_progress->PutFormCaption(QStringLiteral("สำเนาข้อมูล"));
+    m_progress->Show();
+    bool result = true;
+    for (const QString& file : m_writtenFiles) {
+        const QString name = QFileInfo(file).fileName();
+        m_progress->PutLabel(Format(QStringLiteral("กำลังสำเนาแฟ้ม %s ......."), {name}));
+        const std::int64_t size = QFileInfo(file).size();
+        if (size > BackupMedia().FreeSpace(folder)) {
+            if (!PrepareNextDisk(folder, diskNo)) {
+                result = failOnDisk(QStringLiteral("ยกเลิกการสำเนาข้อมูล ข้อมูลสำเนาไม่ครบชุด"));
+                break;
+            }
+            if (size > BackupMedia().FreeSpace(folder)) {
+                result = failOnDisk(Format(QStringLiteral("แฟ้ม %s มีขนาดใหญ่กว่าเนื้อที่ว่างของดิสก์"), {name}));
+                break;
+            }
+        }
+        if (!copyVerified(file, folder + name)) {
+            result = failOnDisk(Format(QStringLiteral("สำเนาแฟ้ม %s ลงดิสก์ไม่สำเร็จ"), {name}));
+            break;
+        }
+        m_progress->NextStep();
+    }
+    if (result) {
+        int code = 0;
+        if (!CreateEmptyFile(folder + kBackupEndFile, code)) {
+            ShowFileCreationError(kBackupEndFile, code);
+            result = false;
+        } else {
+            MessageDlg(QStringLiteral("สำเนาข้อมูลเรียบร้อยแล้ว"), mtInformation, mbOK);
+        }
+    }
+    m_progress->Hide();
+    m_progress.reset();
+    return result;
+}
+
+bool TZuvelBackup::PrepareNextDisk(const QString& Folder, std::int32_t& DiskNo) {
+    for (;;) {
+        TModalResult answer = MessageDlg(diskQuestion(DiskNo, Folder), mtInformation, mbOKCancel);
+        while (answer == mrOk && folderHasFiles(Folder))
+            answer = MessageDlg(diskQuestion(DiskNo, Folder), mtInformation, mbOKCancel);
+        if (answer != mrOk)
+            return false;
+        int code = 0;
+        const QString marker = Folder + BackupDiskMarker(DiskNo);
+        if (CreateEmptyFile(marker, code)) {
+            ++DiskNo;
+            return true;
+        }
+        // The disk cannot take its marker: ask for a disk again.
+        ShowFileCreationError(marker, code);
+    }
+}
+
+bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                                bool SkipMissingTable, bool SkipNoBlob, bool NoDiskPrompt) {
+    const QString folder = BackupFolderOf(Folder);
+    log(Format(QStringLiteral("ทำการสำเนาข้อมูลลง %s"), {folder}));
+    const TCommandIni ini(CommandIni);
+    QStringList tables = ini.UserTables(Prefix);
+    if (SkipNoBlob)
+        for (const QString& t : ini.SkipNoBlob(Prefix))
+            TZuvelStrList::RemoveFromList(tables, t, Qt::CaseSensitive);
+
+    bool ready = false;
+    if (NoDiskPrompt) {
+        ready = !folderHasFiles(folder);
+    } else {
+        TModalResult answer = MessageDlg(diskQuestion(1, folder), mtInformation, mbOKCancel);
+        while (answer == mrOk && folderHasFiles(folder))
+            answer = MessageDlg(diskQuestion(1, folder), mtInformation, mbOKCancel);
+        ready = answer == mrOk;
+    }
+    if (!ready)
+        return false;
+
+    std::int32_t diskNo = 1;
+    int code = 0;
+    if (!CreateEmptyFile(folder + BackupDiskMarker(diskNo), code)) {
+        ShowFileCreationError(BackupDiskMarker(diskNo), code);
+        return false;
+    }
+    diskNo = 2;
+
+    const QString iniName = folder + kBackupInfoFile;
+    QString message;
+    bool result = true;
+    {
+        IniDocument info;
+        info.Set(kBackupInfoSection, QStringLiteral("DataBaseName"), ZuvelDataBaseName);
+        info.Set(kBackupInfoSection, QStringLiteral("ProgramVersion"),
+                 MyZuvelRegistry->ReadVersionInfo(QStringLiteral("ProductVersion"), {}));
+        info.Set(kBackupInfoSection, QStringLiteral("ThaiCompanyName"), ThaiCompanyName);
+        info.Set(kBackupInfoSection, QStringLiteral("EnglishCompanyName"), EngCompanyName);
+        info.Set(kBackupInfoSection, QStringLiteral("UserName"), ZuvelUserName);
+        info.Set(kBackupInfoSection, QStringLiteral("BackupDate"),
+                 ZuvelDate->ShowDate(zv::Date(), static_cast<std::uint16_t>(YearBase)));
+        info.Set(kBackupInfoSection, QStringLiteral("BackupTime"),
+                 FormatDateTime(FormatSettings().LongTimeFormat, Now()));
+        info.Set(kBackupInfoSection, QStringLiteral("DataID"), GetGuid());
+        try {
+            if (ExistTable(*m_connection, QStringLiteral("ZUVELSYNC")))
+                info.Set(kBackupInfoSection, QStringLiteral("DataStamp"), SQLNextRpl(*m_connection));
+        } catch (const std::exception& e) {
+            result = false;
+            message = QString::fromUtf8(e.what());
+        }
+        QString error;
+        if (result && !info.Save(iniName, error)) {
+            result = false;
+            message =
+                Format(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม %s"), {kBackupInfoFile}) + kCrLf + error;
+        }
+    }
+
+    m_progress = std::make_unique<TfmShowProgress>(m_owner);
+    fmShowProgress = m_progress.get();
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(tables.size()));
+    m_progress->PutFormCaption(QStringLiteral("สำเนาข้อมูล"));
+    m_progress->Show();
+    for (const QString& table : tables) {
+        const QString key = ini.KeyName(table);
+        result = DoBackup(folder, table, key, result, diskNo, message, SkipMissingTable);
+    }
+
+    if (result) {
+        if (!CreateEmptyFile(folder + kBackupEndFile, code)) {
+            ShowFileCreationError(kBackupEndFile, code);
+            result = false;
+        } else {
+            if (!NoDiskPrompt)
+                MessageDlg(QStringLiteral("สำเนาข้อมูลเรียบร้อยแล้ว"), mtInformation, mbOK);
+            log(QStringLiteral("สำเนาข้อมูลเรียบร้อยแล้ว"));
+            if (m_storeDirectory)
+                MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
+                                                     QStringLiteral("BackupDirectory"), Folder);
+        }
+    } else {
+        const QString text =
+            QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล") + kCrLf + Format(QStringLiteral("%s"), {message});
+        log(text);
+        if (!CreateEmptyFile(folder + kBackupErrFile, code))
+            ShowFileCreationError(kBackupErrFile, code);
+        else
+            MessageDlg(text, mtError, mbOK);
+    }
+    m_progress->Hide();
+    m_progress.reset();
+    return result;
+}
+
+bool TZuvelBackup::DoBackup(const QString& Folder, const QString& Table, const QString& KeyName,
+                            bool Continue, std::int32_t& DiskNo, QString& Message, bool SkipMissingTable) {
+    (void)DiskNo;
+    m_progress->PutLabel(Format(QStringLiteral("กำลังสำเนาแฟ้ม %s ......."), {Table}));
+    bool result = Continue;
+    auto writeCount = [&](std::int64_t count) {
+        try {
+            TIniFile ini(Folder + kBackupInfoFile);
+            ini.WriteString(kBackupInfoSection, Table + QStringLiteral("RecordCount"),
+                            QString::number(count));
+            return true;
+        } catch (const std::exception& e) {
+            Message = QString::fromUtf8(e.what());
+            return false;
+        }
+    };
+    if (Continue) {
+        bool exists = false;
+        try {
+            exists = zvmaint::IsPlainIdentifier(Table) && ExistTable(*m_connection, Table);
+        } catch (const std::exception& e) {
+            Message = QString::fromUtf8(e.what());
+            result = false;
+        }
+        if (result && exists) {
+            m_fileCounter = 0;
+            m_tableRows = 0;
+            result = KeyName.isEmpty() ? CopyTableNoKey(Table, Folder, Message)
+                                       : CopyTable(Table, KeyName, Folder, Message);
+            // The count written is the rows the files hold, so a restore can check them.
+            if (result)
+                result = writeCount(m_tableRows);
+        } else if (result) {
+            log(Format(QStringLiteral("ไม่พบตาราง %s ระหว่างทำการสำเนาข้อมูล"), {Table}));
+            const bool skip =
+                SkipMissingTable || MessageDlg(Format(QStringLiteral("ไม่พบตาราง %s"), {Table}) + kCrLf +
+                                                   QStringLiteral("ยังยืนยันทำการสำเนาต่อ ?"),
+                                               mtWarning, mbYesNo) == mrYes;
+            if (skip) {
+                result = writeCount(0);
+                log(Format(QStringLiteral("ทำการสำเนาต่อโดยข้ามการสำเนาแฟ้ม %s"), {Table}));
+            } else {
+                result = false;
+                Message = Format(QStringLiteral("การสำเนายกเลิกเนื่องจากไม่พบแฟ้ม %s"), {Table});
+                log(Message);
+            }
+        }
+    }
+    m_progress->NextStep();
+    return result;
+}
+
+std::int64_t TZuvelBackup::writeQuery(TSQLQuery& query, const QString& table, const QString& folder,
+                                      std::int64_t maxRows) {
+    const QString file = BackupTableFile(folder, table, m_fileCounter + 1);
+    const std::int64_t rows =
+        zvmaint::WriteQueryToPacketFile(query, zvmaint::PacketFieldsOf(query), file, maxRows);
+    ++m_fileCounter;
+    m_tableRows += rows;
+    m_writtenFiles.append(file);
+    return rows;
+}
+
+bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const QString& Folder,
+                             QString& Message) {
+    try {
+        if (!zvmaint::IsPlainIdentifier(Table) || !zvmaint::IsPlainIdentifier(KeyName))
+            throw EDatabaseError(
+                Format(QStringLiteral("Invalid table or key name: %s %s"), {Table, KeyName}));
+        TSQLQuery range(m_connection);
+        range.SetSQLText(Format(
+            QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT, MIN(%s) AS MINKEY, MAX(%s) AS MAXKEY FROM %s"),
+            {KeyName, KeyName, Table}));
+        range.Open();
+        const std::int64_t count = range.FieldByName(QStringLiteral("RECORDCOUNT")).AsLargeInt();
+        const bool anyKey = !range.FieldByName(QStringLiteral("MINKEY")).IsNull();
+        const std::int64_t minKey = range.FieldByName(QStringLiteral("MINKEY")).AsLargeInt();
+        const std::int64_t maxKey = range.FieldByName(QStringLiteral("MAXKEY")).AsLargeInt();
+        range.Close();
+        if (count == 0)
+            return true;
+
+        TSQLQuery nulls(m_connection);
+        nulls.SetSQLText(Format(QStringLiteral("SELECT * FROM %s WHERE %s IS NULL"), {Table, KeyName}));
+        nulls.Open();
+        const std::int64_t size = zvmaint::HasBlobField(zvmaint::PacketFieldsOf(nulls)) ? 1000 : 5000;
+        nulls.Close();
+
+        if (anyKey) {
+            TSQLQuery window(m_connection);
+            TSQLQuery next(m_connection);
+            next.SetSQLText(Format(QStringLiteral("SELECT MIN(%s) AS NEXTKEY FROM %s WHERE %s >= :K"),
+                                   {KeyName, Table, KeyName}));
+            std::int64_t k = minKey;
+            for (;;) {
+                const bool last = k > std::numeric_limits<std::int64_t>::max() - size || k + size > maxKey;
+                const QString sql =
+                    last ? Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s)"),
+                                  {Table, KeyName, QString::number(k)})
+                         : Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s) AND (%s < %s)"),
+                                  {Table, KeyName, QString::number(k), KeyName, QString::number(k + size)});
+                window.Close();
+                window.SetSQLText(sql);
+                window.Open();
+                const bool empty = window.Eof();
+                if (!empty)
+                    writeQuery(window, Table, Folder, -1);
+                window.Close();
+                if (last)
+                    break;
+                k += size;
+                if (empty) {
+                    // Sparse keys: go straight to the window of the next key.
+                    next.Close();
+                    next.ParamByName(QStringLiteral("K")).SetAsInteger(k);
+                    next.Open();
+                    const TSQLField& f = next.FieldByName(QStringLiteral("NEXTKEY"));
+                    if (f.IsNull())
+                        break;
+                    const std::int64_t nextKey = f.AsLargeInt();
+                    next.Close();
+                    if (nextKey > k)
+                        k += (nextKey - k) / size * size;
+                }
+            }
+        }
+        nulls.Open();
+        if (!nulls.Eof())
+            writeQuery(nulls, Table, Folder, -1);
+        nulls.Close();
+        return true;
+    } catch (const std::exception& e) {
+        Message = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TZuvelBackup::CopyTableNoKey(const QString& Table, const QString& Folder, QString& Message) {
+    try {
+        if (!zvmaint::IsPlainIdentifier(Table))
+            throw EDatabaseError(Format(QStringLiteral("Invalid table name: %s"), {Table}));
+        TSQLQuery query(m_connection);
+        query.SetSQLText(Format(QStringLiteral("SELECT * FROM %s"), {Table}));
+        query.Open();
+        if (query.Eof())
+            return true;
+        const auto fields = zvmaint::PacketFieldsOf(query);
+        const std::int64_t packet =
+            zvmaint::HasBlobField(fields)
+                ? 1000
+                : std::max<std::int64_t>(10000, 1300000 / zvmaint::RecordSizeOf(fields));
+        while (!query.Eof())
+            writeQuery(query, Table, Folder, packet);
+        return true;
+    } catch (const std::exception& e) {
+        Message = QString::fromUtf8(e.what());
+        return false;
+    }
+}

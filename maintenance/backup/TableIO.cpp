@@ -1,0 +1,202 @@
+#include "maintenance/backup/TableIO.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/Field.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+using namespace zv;
+
+namespace zvmaint {
+
+bool IsPlainIdentifier(const QString& name) {
+    if (name.isEmpty() || name.size() > 128 || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+                        u == u'_' || u == u'$';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::vector<TPacketField> PacketFieldsOf(const TSQLQuery& query) {
+    std::vector<TPacketField> fields;
+    for (const TSQLFieldDef& c : query.FieldDefs()) {
+        TPacketField f;
+        f.Name = c.Name;
+        f.DataType = c.DataType == ftUnknown ? ftString : c.DataType;
+        f.Size = c.Size;
+        f.Precision = c.Precision;
+        fields.push_back(f);
+    }
+    return fields;
+}
+
+bool HasBlobField(const std::vector<TPacketField>& fields) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [](const TPacketField& f) { return IsBlobFieldType(f.DataType); });
+}
+
+int RecordSizeOf(const std::vector<TPacketField>& fields) {
+    int size = 0;
+    for (const TPacketField& f : fields) {
+        if (IsStringFieldType(f.DataType) && !IsBlobFieldType(f.DataType))
+            size += (f.Size > 0 ? f.Size : 255) + 1;
+        else if (IsBlobFieldType(f.DataType))
+            size += 8;
+        else if (IsDecimalFieldType(f.DataType))
+            size += 34;
+        else
+            size += 8;
+    }
+    return std::max(size, 1);
+}
+
+std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
+                                    const QString& fileName, std::int64_t maxRows) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDatabaseError(QStringLiteral("Cannot create file %1: %2").arg(fileName, file.errorString()));
+    TDataPacketWriter writer(file, fields);
+    std::vector<TVariant> values(fields.size());
+    std::int64_t rows = 0;
+    while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const TVariant& v = query.Fields(static_cast<int>(i)).Value();
+            values[i] = v.isNullOrUnassigned() ? TVariant::Null() : TField::ConvertTo(fields[i].DataType, v);
+        }
+        writer.WriteRow(values);
+        ++rows;
+        query.Next();
+    }
+    writer.Finish();
+    if (!file.commit())
+        throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+    return rows;
+}
+
+std::int64_t CountPacketRows(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    TDataPacketReader reader(file, fileName);
+    TPacketRow row;
+    std::int64_t rows = 0;
+    while (reader.ReadRow(row))
+        ++rows;
+    return rows;
+}
+
+TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
+                               const std::vector<TPacketField>& fields, int batchRows)
+    : m_conn(conn), m_table(table) {
+    if (!IsPlainIdentifier(table))
+        throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(table));
+    QStringList tableColumns;
+    conn.GetFieldNames(table, tableColumns);
+    if (tableColumns.isEmpty())
+        throw EDatabaseError(QStringLiteral("Table %1 not found").arg(table));
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].DataType == ftDataSet)
+            continue;
+        for (const QString& c : tableColumns)
+            if (c.compare(fields[i].Name, Qt::CaseInsensitive) == 0 && IsPlainIdentifier(c)) {
+                m_fieldIndex.push_back(static_cast<int>(i));
+                m_types.push_back(fields[i].DataType);
+                m_columns.append(c);
+                break;
+            }
+    }
+    // Drivers limit the parameters of one statement (SQLite 32766, MariaDB 65535).
+    const int perRow = std::max<int>(1, static_cast<int>(m_columns.size()));
+    m_batchRows = std::clamp(30000 / perRow, 1, std::max(1, batchRows));
+}
+
+TTableInserter::~TTableInserter() = default;
+
+QStringList TTableInserter::Columns() const {
+    return m_columns;
+}
+
+TSQLQuery& TTableInserter::statementFor(int rows) {
+    auto build = [&](int n) {
+        auto q = std::make_unique<TSQLQuery>(&m_conn);
+        QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_columns.join(u',') +
+                      QStringLiteral(") VALUES ");
+        for (int r = 0; r < n; ++r) {
+            sql += r ? QStringLiteral(",(") : QStringLiteral("(");
+            for (qsizetype c = 0; c < m_columns.size(); ++c)
+                sql += (c ? QStringLiteral(",:P") : QStringLiteral(":P")) + QString::number(r) + u'_' +
+                       QString::number(c);
+            sql += u')';
+        }
+        q->SetSQLText(sql);
+        return q;
+    };
+    if (rows == m_batchRows) {
+        if (!m_full)
+            m_full = build(rows);
+        return *m_full;
+    }
+    if (!m_tail || m_tailRows != rows) {
+        m_tail = build(rows);
+        m_tailRows = rows;
+    }
+    return *m_tail;
+}
+
+void TTableInserter::Add(const TPacketRow& row) {
+    std::vector<TVariant> values(m_fieldIndex.size());
+    for (std::size_t c = 0; c < m_fieldIndex.size(); ++c) {
+        const std::size_t i = static_cast<std::size_t>(m_fieldIndex[c]);
+        values[c] = i < row.Values.size() ? row.Values[i] : TVariant::Null();
+    }
+    m_rows.push_back(std::move(values));
+    if (static_cast<int>(m_rows.size()) >= m_batchRows)
+        Flush();
+}
+
+void TTableInserter::Flush() {
+    if (m_rows.empty())
+        return;
+    if (m_columns.isEmpty())
+        throw EDatabaseError(QStringLiteral("No column of table %1 in the data").arg(m_table));
+    const int n = static_cast<int>(m_rows.size());
+    TSQLQuery& q = statementFor(n);
+    QList<TParam>& params = q.Params();
+    const qsizetype cols = m_columns.size();
+    for (int r = 0; r < n; ++r)
+        for (qsizetype c = 0; c < cols; ++c) {
+            TParam& p = params[r * cols + c];
+            const TVariant& v = m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+            p.DataType = m_types[static_cast<std::size_t>(c)];
+            p.Value = v.isNullOrUnassigned() ? TVariant::Null() : v;
+        }
+    q.ExecSQL();
+    m_sent += n;
+    m_rows.clear();
+    if (OnBatch)
+        OnBatch(m_sent);
+}
+
+std::int64_t LoadPacketFileIntoTable(TSQLConnection& conn, const QString& table, const QString& fileName,
+                                     const std::function<void(std::int64_t)>& onBatch) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    TDataPacketReader reader(file, fileName);
+    TTableInserter inserter(conn, table, reader.Fields());
+    inserter.OnBatch = onBatch;
+    TPacketRow row;
+    while (reader.ReadRow(row))
+        inserter.Add(row);
+    inserter.Flush();
+    return inserter.RowsSent();
+}
+
+} // namespace zvmaint

@@ -1,0 +1,82 @@
+#pragma once
+// Moving table rows between the database and data-packet files one row at a time: a query's rows
+// written to a packet file, and packet rows appended to a table through bound multi-row INSERTs.
+// Shared by the backup, the restore, the script runner and the zip package.
+
+#include "platform/dataset/DataPacket.h"
+#include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zvmaint {
+
+// A table or column name made only of letters, digits, "_" and "$", not starting with a digit.
+// Names from files and settings that go into statements must pass this.
+bool IsPlainIdentifier(const QString& name);
+
+// The packet fields of the open query's columns.
+std::vector<zv::TPacketField> PacketFieldsOf(const zv::TSQLQuery& query);
+bool HasBlobField(const std::vector<zv::TPacketField>& fields);
+// Rough size of one record of these fields in bytes (at least 1).
+int RecordSizeOf(const std::vector<zv::TPacketField>& fields);
+
+// Writes rows of the open query from its current row on, at most maxRows (-1: all), into a new
+// packet file, written completely or not at all. Returns the rows written. Throws
+// EDatabaseError when a row cannot be read or the file cannot be written.
+std::int64_t WriteQueryToPacketFile(zv::TSQLQuery& query, const std::vector<zv::TPacketField>& fields,
+                                    const QString& fileName, std::int64_t maxRows = -1);
+
+// Reads every row of a packet file; returns their number. Throws EDatabaseError for a file that
+// cannot be read or is damaged anywhere.
+std::int64_t CountPacketRows(const QString& fileName);
+
+// Appends rows to a table. Packet fields are matched to the table's columns by name (letter case
+// ignored); fields the table lacks are skipped, columns the packet lacks are left to their
+// defaults. Rows are sent in bound INSERTs of up to BatchRows rows each; every statement is
+// checked and a failure throws ESQLError / EDatabaseError. No transaction is opened here.
+class TTableInserter {
+public:
+    TTableInserter(zv::TSQLConnection& conn, const QString& table,
+                   const std::vector<zv::TPacketField>& fields, int batchRows = 100);
+    ~TTableInserter();
+    TTableInserter(const TTableInserter&) = delete;
+    TTableInserter& operator=(const TTableInserter&) = delete;
+
+    // The table's columns the packet fills, in packet order.
+    QStringList Columns() const;
+    void Add(const zv::TPacketRow& row);
+    // Sends the rows held; called by Add at each full batch.
+    void Flush();
+    std::int64_t RowsSent() const { return m_sent; }
+    int BatchRows() const { return m_batchRows; }
+    // Called after each statement with the rows sent so far.
+    std::function<void(std::int64_t)> OnBatch;
+
+private:
+    zv::TSQLQuery& statementFor(int rows);
+
+    zv::TSQLConnection& m_conn;
+    QString m_table;
+    std::vector<int> m_fieldIndex; // packet field of each column used
+    std::vector<zv::TFieldType> m_types;
+    QStringList m_columns;
+    int m_batchRows;
+    std::vector<std::vector<zv::TVariant>> m_rows;
+    std::unique_ptr<zv::TSQLQuery> m_full;
+    std::unique_ptr<zv::TSQLQuery> m_tail;
+    int m_tailRows = 0;
+    std::int64_t m_sent = 0;
+};
+
+// Appends every row of a packet file to the table (see TTableInserter). Returns the rows
+// appended; throws on any failure. onBatch gets the rows sent so far after each statement.
+std::int64_t LoadPacketFileIntoTable(zv::TSQLConnection& conn, const QString& table, const QString& fileName,
+                                     const std::function<void(std::int64_t)>& onBatch = {});
+
+} // namespace zvmaint

@@ -1,0 +1,361 @@
+#include "maintenance/restore/Restore.h"
+
+#include "maintenance/ShowProg.h"
+#include "maintenance/backup/Backup.h"
+#include "maintenance/backup/TableIO.h"
+#include "maintenance/mdb/ZipMdb.h"
+#include "maintenance/setup/CommandIni.h"
+#include "maintenance/setup/Setupcmd.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/SQLFuncRpl.h"
+#include "share/VerInfo.h"
+#include "share/ZDbLog.h"
+#include "share/ZFiles.h"
+#include "share/ZShConst.h"
+#include "share/ZShData.h"
+#include "share/ZuvelSys.h"
+#include "share/dbxConf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace zv;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString messageOf(const std::exception& e) {
+    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
+        return ze->Message();
+    return QString::fromUtf8(e.what());
+}
+
+bool hasMarker(const QString& folder, int diskNo) {
+    return !FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty();
+}
+
+bool containsNoCase(const QStringList& names, const QString& name) {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString RestoreDiskQuestion(int diskNo, const QString& folder) {
+    return Format(QStringLiteral("โปรดใส่ดิสก์เก็บข้อมูลสำเนาลำดับที่ %d"), {diskNo}) + kCrLf +
+           Format(QStringLiteral("ที่ %s แล้ว กด Enter"), {folder});
+}
+
+TZuvelRestore::TZuvelRestore(QWidget* owner, TSQLConnection* connection)
+    : m_owner(owner), m_connection(connection) {}
+
+TZuvelRestore::~TZuvelRestore() {
+    if (!m_staging.isEmpty())
+        DeleteDir(m_staging, QStringLiteral("*.*"), true);
+}
+
+void TZuvelRestore::log(const QString& text) const {
+    TZuvelDbLog::WriteLogFile(nullptr, ZuvelDataBaseName, ZuvelAliasName, ZuvelUserName, text);
+}
+
+bool TZuvelRestore::runSetup(const QString& Prefix, const QString& CommandIni, const QString& Command,
+                             bool ShowErrors) {
+    return ExecSetupCommand(m_owner, *m_connection, Prefix, CommandIni, Command, rstrCreateDBMS, false,
+                            ShowErrors);
+}
+
+QString TZuvelRestore::gatherSet(const QString& folder) {
+    if (!FindFileNoCase(folder, kBackupEndFile).isEmpty() ||
+        !FindFileNoCase(folder, kBackupErrFile).isEmpty())
+        return folder;
+    // A set spread over disks: every disk is copied aside before the set is judged.
+    if (m_staging.isEmpty()) {
+        m_staging = BackupFolderOf(TZuvelWin32::GetZuvelTempFileName(TZuvelWin32::GetWindowsTempPath(), {}));
+        if (!QDir().mkpath(m_staging))
+            throw EInOutError(0, Format(QStringLiteral("ไม่สามารถสร้าง Directory %s"), {m_staging}));
+    } else {
+        DeleteDirContent(m_staging);
+    }
+    int diskNo = 1;
+    for (;;) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : names) {
+            const QString target = m_staging + name;
+            QFile::remove(target);
+            if (!QFile::copy(folder + name, target))
+                throw EInOutError(0, Format(QStringLiteral("พบข้อผิดพลาดขณะทำการสร้างแฟ้ม %s"), {name}));
+        }
+        const TBackupSetIndex index = IndexBackupFiles(names);
+        if (index.HasEnd || index.HasErr)
+            return m_staging;
+        ++diskNo;
+        TModalResult answer = mrOk;
+        do
+            answer = MessageDlg(RestoreDiskQuestion(diskNo, folder), mtInformation, mbOKCancel);
+        while (answer == mrOk && !hasMarker(folder, diskNo));
+        if (answer != mrOk)
+            return {};
+    }
+}
+
+bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                                   std::int32_t Mode, QString& Message) {
+    const QString folder = BackupFolderOf(Folder);
+    log(Format(QStringLiteral("ทำการนำข้อมูลจาก %s กลับมาใช้งาน"), {folder}));
+    const TCommandIni ini(CommandIni);
+    const QStringList tables = ini.UserTables(Prefix);
+    QString setFolder;
+    TBackupInformation info;
+    for (;;) {
+        TModalResult answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
+        while (answer == mrOk && !hasMarker(folder, 1))
+            answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
+        if (answer != mrOk)
+            return false;
+        const QString infoFile = FindFileNoCase(folder, kBackupInfoFile);
+        if (infoFile.isEmpty()) {
+            MessageDlg(QStringLiteral("ไม่พบแฟ้มเก็บรายละเอียดข้อมูลสำเนา") + kCrLf +
+                           Format(QStringLiteral("%s"), {QString(folder + kBackupInfoFile)}),
+                       mtInformation, {mbOK, mbHelp}, 300);
+            return false;
+        }
+        info = ReadBackupInformationFile(infoFile);
+        const QString version = GetBackupVersion(folder);
+        if (info.BackupDate.isEmpty()) {
+            MessageDlg(QStringLiteral("รายละเอียดในแฟ้มข้อมูลสำเนาไม่ครบถ้วน"), mtError, {mbOK, mbHelp}, 300);
+            return false;
+        }
+        const QStringList lines{
+            QStringLiteral("ข้อมูลที่จะนำกลับมาใช้งานถูกสำเนาจาก"),
+            Format(QStringLiteral("ฐานข้อมูล %s"), {info.DataBaseName}),
+            Format(QStringLiteral("รุ่นข้อมูล %s"), {version}),
+            Format(QStringLiteral("ชื่อบริษัท(ไทย) %s"), {info.ThaiCompanyName}),
+            Format(QStringLiteral("ชื่อบริษัท(อังกฤษ) %s"), {info.EnglishCompanyName}),
+            Format(QStringLiteral("สำเนาโดย %s"), {info.UserName}),
+            Format(QStringLiteral("เมื่อวันที่ %s"), {info.BackupDate}),
+            Format(QStringLiteral("เวลา %s"), {info.BackupTime}),
+            Format(QStringLiteral("รหัสประจำข้อมูล %s"), {info.DataID}),
+            Format(QStringLiteral("ข้อมูลจำเพาะ %s"), {info.DataStamp}),
+        };
+        if (MessageDlg(lines.join(kCrLf), mtConfirmation, mbOKCancel) != mrOk)
+            continue; // another set may be put in
+        // Every disk is read and the whole set checked before the database is touched.
+        setFolder = gatherSet(folder);
+        if (setFolder.isEmpty())
+            return false;
+        const TBackupSetCheck check = CheckBackupSet(setFolder, tables);
+        if (!check.Ok) {
+            const QString text = QStringLiteral("รายละเอียดในแฟ้มข้อมูลสำเนาไม่ครบถ้วน") + kCrLf + check.Problem +
+                                 kCrLf + QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้");
+            log(text);
+            MessageDlg(text, mtError, mbOK);
+            return false;
+        }
+        m_fileRows = check.FileRows;
+        break;
+    }
+
+    DisConnectDBMS(*m_connection);
+    ExecBackupMDB(ZuvelAliasName);
+    if (Isdbx(ZuvelAliasName))
+        ConnectDBMS(*m_connection, ZuvelAliasName, true);
+    else {
+        try {
+            m_connection->Open();
+        } catch (const std::exception& e) {
+            MessageDlg(messageOf(e), mtError, mbOK);
+        }
+    }
+    if (!m_connection->Connected())
+        return false;
+
+    if (NeedDropTable(Prefix, CommandIni)) {
+        if (!IsSameProduct(Prefix, CommandIni)) {
+            MessageDlg(QStringLiteral("ข้อมูลที่ต้องการนำกลับเป็นคนละฐานข้อมูลกับข้อมูลสำรอง") + kCrLf +
+                           QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้"),
+                       mtError, mbOK);
+            return false;
+        }
+        runSetup(Prefix, CommandIni, QStringLiteral("UNINDEX"), false);
+        if (!runSetup(Prefix, CommandIni, QStringLiteral("UNINSTALL"), true))
+            return false;
+    }
+    if (!runSetup(Prefix, CommandIni, QStringLiteral("INSTALL"), true))
+        return false;
+    if (Mode == 1 && !DeleteData(Prefix, CommandIni))
+        return false;
+    if (Mode == 2 && !runSetup(Prefix, CommandIni, QStringLiteral("UPGRADE"), true))
+        return false;
+
+    m_progress = std::make_unique<TfmShowProgress>(m_owner);
+    fmShowProgress = m_progress.get();
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(tables.size()));
+    m_progress->PutFormCaption(QStringLiteral("นำสำเนาข้อมูลกลับมาใช้งาน"));
+    m_progress->Show();
+    bool result = true;
+    try {
+        for (const QString& table : tables) {
+            m_progress->PutLabel(Format(QStringLiteral("กำลังนำสำเนาแฟ้ม %s กลับมาใช้งาน......."), {table}));
+            m_progress->NextStep();
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+            if (!FindFileNoCase(setFolder, BackupTableFile({}, table, 1)).isEmpty() &&
+                !CopyBackupFile2Database(m_owner, setFolder, table, Message)) {
+                result = false;
+                break;
+            }
+        }
+        if (result) {
+            TSQLQuery stamp(m_connection);
+            stamp.SetSQLText(QStringLiteral("UPDATE ZUVELVERSION SET VER_DATA_ID = :DATAID"));
+            stamp.ParamByName(QStringLiteral("DATAID")).SetAsString(info.DataID);
+            try {
+                stamp.ExecSQL();
+            } catch (const std::exception& e) {
+                MessageDlg(messageOf(e), mtError, mbOK);
+            }
+            m_progress->NextStep();
+        }
+    } catch (...) {
+        m_progress->Hide();
+        m_progress.reset();
+        MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
+                                             QStringLiteral("BackupDirectory"), Folder);
+        throw;
+    }
+    m_progress->Hide();
+    m_progress.reset();
+    MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"), QStringLiteral("BackupDirectory"),
+                                         Folder);
+    if (!runSetup(Prefix, CommandIni, QStringLiteral("INDEX"), true))
+        result = false;
+    log(result ? QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว") : QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ"));
+    return result;
+}
+
+QString TZuvelRestore::GetBackupVersion(const QString& Folder) {
+    const QString file = FindFileNoCase(BackupFolderOf(Folder), QStringLiteral("Zuvelversion-0001.Cds"));
+    if (file.isEmpty())
+        return {};
+    try {
+        TClientDataSet cds;
+        cds.LoadFromFile(file);
+        cds.First();
+        if (cds.Eof())
+            return {};
+        const TField* f = cds.FindField(QStringLiteral("VER_DESC"));
+        return f ? f->AsString() : QString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool TZuvelRestore::DeleteData(const QString& Prefix, const QString& CommandIni) {
+    const QStringList tables = TCommandIni(CommandIni).UserTables(Prefix);
+    for (qsizetype i = tables.size() - 1; i >= 0; --i) {
+        const QString& table = tables.at(i);
+        if (!zvmaint::IsPlainIdentifier(table))
+            return false;
+        try {
+            if (CountData(*m_connection,
+                          Format(QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT FROM %s"), {table})) > 0 &&
+                !RunExecSQL(*m_connection, Format(QStringLiteral("DELETE FROM %s"), {table}), true))
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Table) {
+    const QString name = ExtractFileNameOnly(FileName);
+    const auto known = m_fileRows.find(QFileInfo(FileName).fileName());
+    const std::int64_t total = known != m_fileRows.end() ? known->second : zvmaint::CountPacketRows(FileName);
+    zvmaint::LoadPacketFileIntoTable(*m_connection, Table, FileName, [&](std::int64_t done) {
+        if (!m_progress)
+            return;
+        const std::int64_t all = total >= 0 ? total : done;
+        m_progress->PutLabel(Format(QStringLiteral("%s.......(%d/%d : %f%%)"),
+                                    {name, done, all, all > 0 ? done * 100.0 / all : 100.0}));
+    });
+    return true;
+}
+
+bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folder, const QString& Table,
+                                            QString& Message) {
+    (void)Owner;
+    (void)Message;
+    ++ZuvelTranactionId;
+    TTransactionDesc desc;
+    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
+    QString current;
+    try {
+        m_connection->StartTransaction(desc);
+        for (int n = 1;; ++n) {
+            current = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
+            if (current.isEmpty())
+                break;
+            ImportFromCdsFile(current, Table);
+        }
+        m_connection->Commit(desc);
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            m_connection->Rollback(desc);
+        } catch (const std::exception&) {
+        }
+        const QString text =
+            Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {QFileInfo(current).fileName()}) +
+            kCrLf + messageOf(e);
+        log(text);
+        MessageDlg(text, mtError, mbOK);
+        return false;
+    }
+}
+
+bool TZuvelRestore::ExistTableBySQL(const QString& Table, const QString& Field) {
+    try {
+        TSQLQuery q(m_connection);
+        q.SetSQLText(Format(QStringLiteral("SELECT %s FROM %s WHERE %s IS NULL"), {Field, Table, Field}));
+        q.Open();
+        q.Close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TZuvelRestore::NeedDropTable(const QString& Prefix, const QString& CommandIni) {
+    QStringList names;
+    GetAllTableNames(*m_connection, names);
+    if (names.isEmpty())
+        return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
+    for (const QString& t : TCommandIni(CommandIni).UserTables(Prefix))
+        if (containsNoCase(names, t))
+            return true;
+    return false;
+}
+
+bool TZuvelRestore::IsSameProduct(const QString& Prefix, const QString& CommandIni) {
+    QStringList names;
+    GetAllTableNames(*m_connection, names);
+    if (names.isEmpty())
+        return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
+    const QStringList prevent = TCommandIni(CommandIni).PreventTables(Prefix);
+    if (prevent.isEmpty())
+        return false;
+    for (const QString& t : prevent)
+        if (!containsNoCase(names, t))
+            return false;
+    return true;
+}

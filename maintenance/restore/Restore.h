@@ -1,0 +1,55 @@
+#pragma once
+// The restore: reads a backup set back into the database of the caller's connection. The whole
+// set is gathered and checked before anything in the database changes.
+
+#include "maintenance/backup/BackupSet.h"
+#include "platform/sql/SqlConnection.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class QWidget;
+class TfmShowProgress;
+
+class TZuvelRestore {
+public:
+    TZuvelRestore(QWidget* owner, zv::TSQLConnection* connection);
+    ~TZuvelRestore();
+    TZuvelRestore(const TZuvelRestore&) = delete;
+    TZuvelRestore& operator=(const TZuvelRestore&) = delete;
+
+    // Mode 1 empties the listed tables after INSTALL, 2 runs UPGRADE after it.
+    bool PerformRestore(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                        std::int32_t Mode, QString& Message);
+    QString GetBackupVersion(const QString& Folder);
+    // Empties the listed tables, last first; false when a DELETE failed.
+    bool DeleteData(const QString& Prefix, const QString& CommandIni);
+    // Loads every file of the table in one transaction; false (rolled back, error shown) when
+    // any file failed.
+    bool CopyBackupFile2Database(QWidget* Owner, const QString& Folder, const QString& Table,
+                                 QString& Message);
+    // Appends one file's rows; throws on a failure.
+    bool ImportFromCdsFile(const QString& FileName, const QString& Table);
+    bool NeedDropTable(const QString& Prefix, const QString& CommandIni);
+    bool IsSameProduct(const QString& Prefix, const QString& CommandIni);
+    bool ExistTableBySQL(const QString& Table, const QString& Field);
+
+private:
+    // Asks for the disks after the first until the one with Backup.End, copying each disk into
+    // a staging folder; the folder that then holds the whole set, empty when cancelled.
+    QString gatherSet(const QString& folder);
+    bool runSetup(const QString& Prefix, const QString& CommandIni, const QString& Command, bool ShowErrors);
+    void log(const QString& text) const;
+
+    QWidget* m_owner;
+    zv::TSQLConnection* m_connection;
+    std::unique_ptr<TfmShowProgress> m_progress;
+    std::map<QString, std::int64_t> m_fileRows;
+    QString m_staging;
+};
+
+// The restore's disk question.
+QString RestoreDiskQuestion(int diskNo, const QString& folder);

@@ -1,0 +1,238 @@
+#include "maintenance/setup/ExecSQLF.h"
+
+#include "maintenance/backup/TableIO.h"
+#include "maintenance/setup/ScriptSplit.h"
+#include "platform/core/SysUtils.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/SQLFunc.h"
+#include "share/ZFiles.h"
+#include "share/ZShConst.h"
+#include "share/ZStrList.h"
+#include "share/ZuvelSys.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <map>
+
+using namespace zv;
+
+TfmExecSQLFile* fmExecSQLFile = nullptr;
+
+namespace {
+
+void errorBox(const QString& text) {
+    MessageDlg(text, mtError, mbOK);
+}
+
+QString messageOf(const std::exception& e) {
+    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
+        return ze->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QStringList readLines(const QString& fileName) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(static_cast<int>(f.error()), f.errorString());
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLocal8Bit(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// The rows of the repeat query as field name (upper case) → text.
+using TRepeatRow = std::map<QString, QString>;
+
+std::vector<TRepeatRow> repeatRows(TSQLConnection& conn, const QString& sql) {
+    std::vector<TRepeatRow> rows;
+    TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    while (!q.Eof()) {
+        TRepeatRow row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row[q.Fields(i).FieldName().toUpper()] = q.Fields(i).AsString();
+        rows.push_back(std::move(row));
+        q.Next();
+    }
+    return rows;
+}
+
+} // namespace
+
+bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors) {
+    const QString text = Trim(Statement);
+    if (text.isEmpty())
+        return true;
+    ++ZuvelTranactionId;
+    TTransactionDesc desc;
+    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
+    bool started = false;
+    try {
+        Conn.StartTransaction(desc);
+        started = true;
+        Conn.ExecuteDirect(text);
+        Conn.Commit(desc);
+        return true;
+    } catch (const std::exception& e) {
+        if (started) {
+            try {
+                Conn.Rollback(desc);
+            } catch (const std::exception&) {
+            }
+        }
+        if (ShowErrors)
+            errorBox(
+                Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {messageOf(e), Statement}));
+        return false;
+    }
+}
+
+TfmExecSQLFile::TfmExecSQLFile(QWidget* owner)
+    : m_progress(std::make_unique<TfmShowProgress>(owner, QStringLiteral("fmExecSQLFile"))) {
+    m_progress->PutTotalLabel(QStringLiteral("%งานทั้งหมด"));
+    fmExecSQLFile = this;
+}
+
+TfmExecSQLFile::~TfmExecSQLFile() {
+    if (fmExecSQLFile == this)
+        fmExecSQLFile = nullptr;
+}
+
+bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName, const QString& Section,
+                                 const QString& TranslateIni, const QString& RepeatIni,
+                                 const QString& ScriptFile, bool ShowErrors) {
+    if (!TranslateIni.isEmpty() && !QFileInfo(TranslateIni).isFile()) {
+        errorBox(Format(QStringLiteral("ไม่พบแฟ้มช่วยแปลคำสั่ง SQL (%s)"), {TranslateIni}));
+        return false;
+    }
+    if (ScriptFile.isEmpty() || !QFileInfo(ScriptFile).isFile()) {
+        errorBox(Format(QStringLiteral("ไม่พบแฟ้มคำสั่ง SQL (%s)"), {ScriptFile}));
+        return false;
+    }
+    if (!RepeatIni.isEmpty() && !QFileInfo(RepeatIni).isFile()) {
+        errorBox(Format(rstrEFileNotFound, {RepeatIni}));
+        return false;
+    }
+    QString repeatSql;
+    QString placeholder;
+    QString repeatKey;
+    if (!RepeatIni.isEmpty()) {
+        const TIniFile ini(RepeatIni);
+        repeatSql = ini.ReadString(QStringLiteral("Repeat"), QStringLiteral("SQL"), {});
+        repeatKey = ini.ReadString(QStringLiteral("Repeat"), QStringLiteral("KEY"), {});
+        placeholder = u'%' + repeatKey + u'%';
+    }
+    TScriptTranslation translation;
+    if (!TranslateIni.isEmpty()) {
+        translation.Used = true;
+        const TIniFile ini(TranslateIni);
+        QStringList names = ini.ReadSection(TradeName);
+        QStringList values = ini.ReadSectionValues(TradeName);
+        TZuvelStrList::RemoveNameKey(values);
+        for (QString& n : names)
+            n = n.toUpper();
+        translation.Names = names;
+        translation.Values = values;
+    }
+    const QStringList lines = FilterScriptSection(readLines(ScriptFile), Section);
+    std::vector<TRepeatRow> rows;
+    if (!repeatSql.isEmpty())
+        rows = repeatRows(Conn, repeatSql);
+
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(lines.size()));
+    bool result = true;
+    int line = 0;
+    for (const TScriptStatement& statement : SplitSqlScript(lines, translation)) {
+        for (; line <= statement.EndLine; ++line)
+            m_progress->NextStep();
+        QString current = statement.Text();
+        try {
+            if (repeatSql.isEmpty()) {
+                if (!RunScriptStatement(Conn, current, ShowErrors))
+                    result = false;
+            } else {
+                for (const TRepeatRow& row : rows) {
+                    const auto key = row.find(repeatKey.toUpper());
+                    if (key == row.end())
+                        throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
+                    current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
+                    if (!RunScriptStatement(Conn, current, true))
+                        result = false;
+                }
+            }
+        } catch (const std::exception& e) {
+            result = false;
+            const TModalResult answer =
+                MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
+                                  {ScriptFile, current, messageOf(e)}),
+                           mtError, {mbOK, mbCancel, mbAbort, mbHelp});
+            if (answer == mrCancel)
+                break;
+            if (answer == mrAbort) {
+                QSaveFile last(TZuvelWin32::GetWindowsTempPath() + QStringLiteral("LastCmd.sql"));
+                if (last.open(QIODevice::WriteOnly)) {
+                    last.write(current.toUtf8());
+                    last.commit();
+                }
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+                m_aborted = true;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+bool TfmExecSQLFile::LoadCdsFile(TSQLConnection& Conn, const QString& TradeName, const QString& Section,
+                                 const QString& Table, const QString& KeyName, const QString& DataFile) {
+    (void)TradeName;
+    (void)Section;
+    if (Table.isEmpty()) {
+        errorBox(Format(QStringLiteral("โปรดกำหนดชื่อตารางสำหรับแฟ้ม %s"), {DataFile}));
+        return false;
+    }
+    if (DataFile.isEmpty() || !QFileInfo(DataFile).isFile()) {
+        errorBox(Format(QStringLiteral("ไม่พบแฟ้มคำสั่ง SQL (%s)"), {DataFile}));
+        return false;
+    }
+    if (KeyName.isEmpty()) {
+        errorBox(Format(QStringLiteral("โปรดกำหนดชื่อคีย์สำหรับตาราง %s"), {Table}));
+        return false;
+    }
+    const std::int64_t total = zvmaint::CountPacketRows(DataFile);
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX - 1)));
+    if (total == 0)
+        return true;
+    ++ZuvelTranactionId;
+    TTransactionDesc desc;
+    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
+    const bool own = !Conn.InTransaction();
+    if (own)
+        Conn.StartTransaction(desc);
+    try {
+        zvmaint::LoadPacketFileIntoTable(Conn, Table, DataFile,
+                                         [&](std::int64_t) { m_progress->NextStep(); });
+        if (own)
+            Conn.Commit(desc);
+    } catch (...) {
+        if (own)
+            Conn.Rollback(desc);
+        throw;
+    }
+    return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The window of a setup command's steps: runs SQL script files statement by statement and loads
+// data-packet files into tables, showing the step's label and a progress bar.
+
+#include "maintenance/ShowProg.h"
+#include "platform/sql/SqlConnection.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+class TfmExecSQLFile {
+public:
+    explicit TfmExecSQLFile(QWidget* owner = nullptr);
+    ~TfmExecSQLFile();
+    TfmExecSQLFile(const TfmExecSQLFile&) = delete;
+    TfmExecSQLFile& operator=(const TfmExecSQLFile&) = delete;
+
+    // Runs the script; true when every statement ran. Missing files are reported and give
+    // false; failing statements are reported when ShowErrors and the script goes on; Cancel in
+    // the error box stops the script, Abort stops it, saves the statement to LastCmd.sql in the
+    // temporary folder and asks the application to end.
+    bool ExecSQLFile(zv::TSQLConnection& Conn, const QString& TradeName, const QString& Section,
+                     const QString& TranslateIni, const QString& RepeatIni, const QString& ScriptFile,
+                     bool ShowErrors);
+    // Appends the data file's rows to the table in one transaction; true when all were written.
+    // Missing names and files are reported and give false; a failure while loading rolls the
+    // table back and throws to the caller.
+    bool LoadCdsFile(zv::TSQLConnection& Conn, const QString& TradeName, const QString& Section,
+                     const QString& Table, const QString& KeyName, const QString& DataFile);
+
+    void PutLabel(const QString& Text) { m_progress->PutLabel(Text); }
+    void PutFormCaption(const QString& Text) { m_progress->PutFormCaption(Text); }
+    void NextStep() { m_progress->NextStep(); }
+    void Show() { m_progress->Show(); }
+    TfmShowProgress& Progress() { return *m_progress; }
+    // The operator chose Abort: the whole run stops.
+    bool Aborted() const { return m_aborted; }
+
+private:
+    std::unique_ptr<TfmShowProgress> m_progress;
+    bool m_aborted = false;
+};
+
+extern TfmExecSQLFile* fmExecSQLFile;
+
+// One statement in its own transaction, run whole; a failure is rolled back and shown when asked.
+bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors);

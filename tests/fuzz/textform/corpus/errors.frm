@@ -1,0 +1,11 @@
+[Control]
+Thai=KU
+GroupName=@DI_REF
+ThaiBaht=@AMT*2
+[PageHeader]
+20,1,?THAIBAHT
+[Detail]
+0,1,bad
+1,1,1+2)
+1,5,@AMT/0
+1,9,@D

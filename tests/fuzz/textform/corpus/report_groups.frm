@@ -1,0 +1,21 @@
+[Control]
+ReportFormat=2
+DetailPerPage=0
+FirstDetail=2
+[GroupField]
+G=@AMT
+[TotalField]
+T=@AMT*@QTY
+[PageHeader]
+1,1,?PAGE
+[GroupHeader]
+1,1,@DI_REF
+[Detail]
+1,1,@NAME,5,R,EQZERO,EMPTY,@QTY,BIUCWS
+2,1,"'a, b",3
+[GroupFooter]
+1,1,G
+[ReportFooter]
+1,1,T
+[ParamField]
+?NOTE=Note

@@ -1,0 +1,448 @@
+// The report engine's operations: printer look-up among the installed printers, orientation and
+// paper, parameter values and prompts, the print dialog, the preview window and the export
+// prompt through the dialog hook, PDF with shaped Thai read back, and its errors.
+
+#include "DialogRecorder.h"
+#include "PdfText.h"
+#include "QtPrint.h"
+#include "TempEnv.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace zv::report;
+
+namespace {
+
+class FakeCatalog : public TPrinterCatalog {
+public:
+    FakeCatalog() { m_previous = SetPrinterCatalog(this); }
+    ~FakeCatalog() override { SetPrinterCatalog(m_previous); }
+    QStringList Names() const override { return {u"office"_s, u"Laser on LPT1:"_s, u"label"_s}; }
+    QString DefaultName() const override { return defaultName; }
+    QPageSize DefaultPageSize(const QString& name) const override {
+        return name == u"office"_s ? QPageSize(QPageSize::Letter) : QPageSize(QPageSize::A5);
+    }
+    QString defaultName = u"office"_s;
+
+private:
+    TPrinterCatalog* m_previous = nullptr;
+};
+
+const char* const kReport = R"~({
+  "title": "Engine test",
+  "page": {"size": "A4", "orientation": "portrait"},
+  "font": {"family": "Loma", "size": 12},
+  "parameters": [{"name": "COMPANY"}, {"name": "NOTE", "prompt": "Note", "default": "none"},
+                 {"name": "BY", "needsValue": false}],
+  "table": {"fields": [{"name": "NAME"}, {"name": "AMOUNT", "type": "number"}]},
+  "bands": {
+    "pageHeader": {"height": 20, "items": [
+      {"type": "text", "text": "ใบกำกับภาษี", "width": 80, "height": 10, "name": "title"},
+      {"type": "parameter", "parameter": "COMPANY", "y": 10, "width": 100, "height": 8, "name": "company"}]},
+    "detail": {"height": 8, "items": [
+      {"type": "field", "field": "NAME", "width": 120, "height": 8, "name": "name"},
+      {"type": "field", "field": "AMOUNT", "x": 130, "width": 40, "height": 8, "format": "#,##0.00", "align": "right"}]},
+    "reportFooter": {"height": 20, "items": [
+      {"type": "formula", "formula": "'รวม ' & Text(Sum({AMOUNT}), '#,##0.00')", "width": 100, "height": 8, "name": "total"},
+      {"type": "formula", "formula": "{?NOTE} & ' / ' & {?BY}", "y": 8, "width": 100, "height": 8, "name": "note"}]}
+  }
+})~";
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reportFile = env.writeFile(u"reports/test.json"_s, QByteArray(kReport));
+        data.FieldDefs().Add(u"NAME"_s, zv::ftString, 100);
+        data.FieldDefs().Add(u"AMOUNT"_s, zv::ftCurrency);
+        data.CreateDataSet();
+    }
+
+    void addLines(const QStringList& names) {
+        int i = 0;
+        for (const QString& name : names)
+            data.AppendRecord({name, zv::Currency::fromInt(100 * ++i)});
+    }
+
+    void open() {
+        engine.SetReportName(reportFile);
+        engine.SetTableDataSet(0, &data);
+    }
+
+    TPageModel build() {
+        TPageModel model;
+        EXPECT_TRUE(engine.BuildPageModel(model));
+        return model;
+    }
+
+    static QString itemText(const TPageModel& model, const QString& name, int page = 0) {
+        for (const TPageItem& item : model.pages.at(size_t(page)).items)
+            if (item.name == name)
+                return item.text;
+        return u"<absent>"_s;
+    }
+
+    zvtest::TempEnv env;
+    zvtest::DialogAnswerer dialogs;
+    FakeCatalog catalog;
+    QString reportFile;
+    zv::TClientDataSet data{u"FullTInv"_s};
+    TReportEngine engine;
+};
+
+TEST(ReportPrinterLookUp, InstalledNamesNameOnPortAndDefault) {
+    FakeCatalog catalog;
+    struct Case {
+        const char* name;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"office", "office"},
+        {"", "office"}, // empty: the default printer
+        {"   ", "office"},
+        {"office on USB001:", "office"},      // the name before " on "
+        {"Laser on LPT1:", "Laser on LPT1:"}, // an installed entry written that way
+        {"Laser", ""},
+        {"Office", ""},
+        {"nope on LPT1:", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookUpPrinter(QString::fromUtf8(c.name), catalog), QString::fromUtf8(c.found)) << c.name;
+    catalog.defaultName.clear();
+    EXPECT_EQ(LookUpPrinter(QString(), catalog), QString());
+}
+
+TEST_F(EngineTest, RetrievePrinterSelectsTheInstalledEntryOrFails) {
+    open();
+    engine.Printer.Name = u"office on USB001:"_s;
+    engine.RetrievePrinter();
+    EXPECT_EQ(engine.Printer.Name, u"office"_s);
+    EXPECT_EQ(engine.Printer.PaperSize.id(), QPageSize::Letter);
+
+    engine.ClearPrinter();
+    engine.Printer.Name = u"gone"_s;
+    try {
+        engine.RetrievePrinter();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), u"The printer gone is not installed"_s);
+    }
+    catalog.defaultName.clear();
+    engine.ClearPrinter();
+    EXPECT_THROW(engine.RetrievePrinter(), EReportError);
+}
+
+TEST_F(EngineTest, OrientationAndPaper) {
+    addLines({u"a"_s});
+    open();
+    struct Case {
+        TCrpeOrientation orientation;
+        bool preserveOrientation;
+        bool preservePaper;
+        QPageLayout::Orientation expected;
+        QSize paper;
+    };
+    const Case cases[] = {
+        {TCrpeOrientation::orDefault, true, true, QPageLayout::Portrait, {210, 297}},
+        {TCrpeOrientation::orLandscape, false, true, QPageLayout::Landscape, {297, 210}},
+        {TCrpeOrientation::orLandscape, true, true, QPageLayout::Portrait, {210, 297}},
+        {TCrpeOrientation::orPortrait,
+         false,
+         false,
+         QPageLayout::Portrait,
+         {216, 279}}, // the printer's Letter
+        {TCrpeOrientation::orLandscape, false, false, QPageLayout::Landscape, {279, 216}},
+    };
+    for (const Case& c : cases) {
+        engine.ClearPrinter();
+        engine.Printer.Name = u"office"_s;
+        engine.RetrievePrinter();
+        engine.Printer.Orientation = c.orientation;
+        engine.PreserveOrientation = c.preserveOrientation;
+        engine.PreservePaperSize = c.preservePaper;
+        const TPageModel model = build();
+        EXPECT_EQ(model.orientation, c.expected) << int(c.orientation);
+        EXPECT_EQ(model.paper().toSize(), c.paper) << int(c.orientation);
+    }
+}
+
+TEST_F(EngineTest, ReportPrinterSettings) {
+    open();
+    engine.RetrieveReportPrinter();
+    EXPECT_EQ(engine.Printer.Name, u"office"_s) << "the report names none: the default";
+    EXPECT_EQ(engine.Printer.PaperSize.id(), QPageSize::A4);
+    EXPECT_EQ(engine.Printer.Orientation, TCrpeOrientation::orPortrait);
+}
+
+TEST_F(EngineTest, ParameterValuesDefaultsAndPrompts) {
+    addLines({u"a"_s});
+    open();
+    ASSERT_EQ(engine.ParamCount(), 3);
+    EXPECT_EQ(engine.ParamName(1), u"NOTE"_s);
+    EXPECT_TRUE(engine.ParamNeedsCurrentValue(1));
+    EXPECT_FALSE(engine.ParamNeedsCurrentValue(2));
+    EXPECT_THROW(engine.ParamName(3), EReportError);
+
+    engine.SetParamValue(0, u"บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"_s);
+    TPageModel model = build();
+    EXPECT_EQ(itemText(model, u"company"_s), u"บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"_s);
+    EXPECT_EQ(itemText(model, u"note"_s), u"none / "_s) << "unset parameters print their default";
+    EXPECT_EQ(dialogs.count(), 0);
+
+    engine.SetParamPrompt(1, true);
+    engine.SetParamPrompt(2, true);
+    zv::DialogAnswer answer;
+    answer.result = zv::mrOk;
+    answer.values = QStringList{u"typed"_s, u"me"_s};
+    dialogs.answer(answer);
+    model = build();
+    ASSERT_EQ(dialogs.count(), 1);
+    const zv::DialogRequest request = dialogs.requests().at(0);
+    EXPECT_EQ(request.kind, zv::DialogKind::InputQuery);
+    EXPECT_EQ(request.prompts, (QStringList{u"Note"_s, u"BY"_s}));
+    EXPECT_EQ(request.values, (QStringList{u"none"_s, QString()}));
+    EXPECT_EQ(itemText(model, u"note"_s), u"typed / me"_s);
+
+    // Cancelling the prompt cancels the report: nothing is output.
+    engine.Output = TCrpeOutput::toExport;
+    engine.ExportFileName = env.path(u"out.pdf"_s);
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_FALSE(QFile::exists(env.path(u"out.pdf"_s)));
+}
+
+TEST_F(EngineTest, PrintDialogThroughTheHook) {
+    QStringList names;
+    for (int i = 0; i < 70; ++i)
+        names << u"line %1"_s.arg(i);
+    addLines(names);
+    open();
+    engine.Printer.Name = u"office"_s;
+    engine.Printer.Copies = 1;
+    zv::DialogAnswer answer;
+    answer.result = zv::mrOk;
+    answer.printerName = u"label"_s;
+    answer.copies = 3;
+    answer.collate = true;
+    answer.fromPage = 2;
+    answer.toPage = 2;
+    dialogs.answer(answer);
+    ASSERT_TRUE(engine.ShowPrintDialog());
+    const zv::DialogRequest request = dialogs.requests().at(0);
+    EXPECT_EQ(request.kind, zv::DialogKind::Print);
+    EXPECT_EQ(request.printerName, u"office"_s);
+    EXPECT_EQ(request.minPage, 1);
+    EXPECT_EQ(request.maxPage, 3) << "70 lines of 8 mm, 32 a page";
+    EXPECT_EQ(engine.Printer.Name, u"label"_s);
+    EXPECT_EQ(engine.Printer.Copies, 3);
+    EXPECT_TRUE(engine.Printer.Collate);
+    EXPECT_EQ(engine.Printer.FromPage, 2);
+    EXPECT_EQ(engine.Printer.ToPage, 2);
+
+    EXPECT_FALSE(engine.ShowPrintDialog()) << "cancelled";
+    EXPECT_EQ(engine.Printer.Name, u"label"_s);
+}
+
+TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
+    QStringList names;
+    for (int i = 0; i < 70; ++i)
+        names << u"line %1"_s.arg(i);
+    addLines(names);
+    open();
+    engine.Output = TCrpeOutput::toWindow;
+    int previewPages = -1;
+    bool maximised = false;
+    bool running = false;
+    dialogs.answerWith([&](const zv::DialogRequest& r) {
+        if (QDialog* dialog = r.dialog) {
+            maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
+            EXPECT_EQ(dialog->objectName(), u"ReportPreview"_s);
+            auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+            if (widget) {
+                widget->updatePreview();
+                previewPages = widget->pageCount();
+            }
+        }
+        running = engine.PrintJobRunning();
+        zv::DialogAnswer a;
+        a.result = zv::mrOk;
+        return a;
+    });
+    ASSERT_TRUE(engine.Execute());
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.requests().at(0).kind, zv::DialogKind::Custom);
+    EXPECT_EQ(dialogs.requests().at(0).dialog ? u"ok"_s : u"none"_s, u"ok"_s);
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(running) << "a job runs while the preview is open";
+    EXPECT_FALSE(engine.PrintJobRunning());
+    EXPECT_EQ(previewPages, 3);
+}
+
+TEST_F(EngineTest, PrintAndExportFromThePreviewTakeTheEnginesWay) {
+    addLines({u"a"_s});
+    open();
+    engine.Output = TCrpeOutput::toWindow;
+    zvtest::DialogRecorder messages;
+    zv::DialogAnswer printer; // the print dialog names a printer that is not installed
+    printer.result = zv::mrOk;
+    printer.printerName = u"gone"_s;
+    zv::DialogAnswer file;
+    file.result = zv::mrOk;
+    file.fileName = env.path(u"from-preview.txt"_s);
+    dialogs.answerWith([&](const zv::DialogRequest& r) {
+        EXPECT_EQ(r.kind, zv::DialogKind::Custom);
+        dialogs.answer(printer);
+        dialogs.answer(file);
+        for (const char* name : {"actPrint", "actExport"}) {
+            QAction* action = r.dialog ? r.dialog->findChild<QAction*>(QLatin1String(name)) : nullptr;
+            EXPECT_NE(action, nullptr) << name;
+            if (action)
+                action->trigger();
+        }
+        zv::DialogAnswer a;
+        a.result = zv::mrOk;
+        return a;
+    });
+    ASSERT_TRUE(engine.Execute());
+    ASSERT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(dialogs.requests()[1].kind, zv::DialogKind::Print);
+    EXPECT_EQ(dialogs.requests()[2].kind, zv::DialogKind::SaveFile);
+    EXPECT_EQ(messages.texts(), QStringList{u"The printer gone is not installed"_s});
+    EXPECT_TRUE(QFile::exists(env.path(u"from-preview.txt"_s)));
+    EXPECT_FALSE(engine.ExportPromptForOptions) << "the export prompt was for the window's command only";
+}
+
+TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
+    addLines({u"กุ้งแห้งชั้นดี"_s, u"น้ำปลาแท้"_s});
+    open();
+    engine.Output = TCrpeOutput::toExport;
+    engine.ExportPromptForOptions = true;
+    zv::DialogAnswer text;
+    text.result = zv::mrOk;
+    text.fileName = env.path(u"invoice.txt"_s);
+    dialogs.answer(text);
+    ASSERT_TRUE(engine.Execute());
+    const zv::DialogRequest request = dialogs.requests().at(0);
+    EXPECT_EQ(request.kind, zv::DialogKind::SaveFile);
+    EXPECT_EQ(request.filter, u"PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt"_s);
+    EXPECT_EQ(request.defaultExt, u"pdf"_s);
+    EXPECT_EQ(request.fileName, u"test.pdf"_s);
+    QFile f(env.path(u"invoice.txt"_s));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              u"ใบกำกับภาษี\nกุ้งแห้งชั้นดี  100.00\nน้ำปลาแท้  200.00\nรวม 300.00\nnone / \n"_s);
+
+    dialogs.answer(zv::DialogAnswer()); // cancelled: nothing written
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.LastExportFile(), QString());
+}
+
+TEST_F(EngineTest, PdfHoldsShapedThaiInReadingOrder) {
+    const QStringList goods{u"ผู้ใหญ่ปั้นน้ำ"_s, u"กุ้งแห้งชั้นดี"_s, u"ที่นี่ไม่มีน้ำ"_s};
+    addLines(goods);
+    open();
+    engine.SetParamValue(0, u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s);
+    engine.Output = TCrpeOutput::toExport;
+    engine.ExportFileName = env.path(u"invoice.pdf"_s);
+    ASSERT_TRUE(engine.Execute());
+    const QString text = zvtest::pdfText(env.path(u"invoice.pdf"_s));
+    ASSERT_FALSE(text.isNull()) << "pdftotext could not read the file";
+    QString missing;
+    EXPECT_TRUE(zvtest::containsInOrder(text,
+                                        {u"ใบกำกับภาษี"_s, u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s, goods[0], u"100.00"_s,
+                                         goods[1], goods[2], u"300.00"_s},
+                                        &missing))
+        << "missing " << missing.toStdString() << " in\n"
+        << text.toStdString();
+    QFile pdf(env.path(u"invoice.pdf"_s));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.contains("/FontFile2")) << "fonts are embedded";
+    EXPECT_TRUE(bytes.contains("Loma"));
+}
+
+TEST_F(EngineTest, Errors) {
+    // No report open.
+    EXPECT_THROW(engine.Execute(), EReportError);
+    EXPECT_THROW(engine.SetTableDataSet(0, &data), EReportError);
+    open();
+    EXPECT_THROW(engine.SetTableDataSet(1, &data), EReportError);
+
+    // A field of the report missing in the dataset.
+    zv::TClientDataSet other;
+    other.FieldDefs().Add(u"NAME"_s, zv::ftString, 10);
+    other.CreateDataSet();
+    engine.SetTableDataSet(0, &other);
+    try {
+        build();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), u"The field AMOUNT of the report is not in the dataset of its table"_s);
+    }
+
+    // A dataset left in edit state is not posted behind the caller's back.
+    engine.SetTableDataSet(0, &data);
+    addLines({u"a"_s});
+    data.Edit();
+    data.FieldByName(u"NAME"_s).SetAsString(u"changed"_s);
+    try {
+        build();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), u"The dataset of the report's table is being edited"_s);
+    }
+    EXPECT_EQ(data.State(), zv::dsEdit);
+    data.Cancel();
+
+    // An export file that cannot be written (its folder is a regular file).
+    engine.Output = TCrpeOutput::toExport;
+    engine.ExportFileName = env.writeFile(u"plain"_s, "x") + u"/out.pdf"_s;
+    try {
+        engine.Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Cannot write the export file "_s + engine.ExportFileName))
+            << e.what();
+    }
+    EXPECT_FALSE(engine.PrintJobRunning());
+
+    // A printer that is not installed: nothing reaches QPrinter.
+    engine.Output = TCrpeOutput::toPrinter;
+    engine.Printer.Name = u"gone"_s;
+    try {
+        engine.Execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), u"The printer gone is not installed"_s);
+    }
+
+    // A damaged report file: the error names the place, and no report stays open.
+    const QString damaged =
+        env.writeFile(u"damaged.json"_s, "{\"bands\": {\"detail\": {\"height\": \"x\"}}}");
+    try {
+        engine.SetReportName(damaged);
+        ADD_FAILURE() << "no error";
+    } catch (const EReportError& e) {
+        EXPECT_EQ(e.Message(), damaged + u": bands.detail.height: a number is expected"_s);
+    }
+    EXPECT_FALSE(engine.HasReport());
+}
+
+TEST_F(EngineTest, CloseEngineForgetsTheReport) {
+    open();
+    engine.SetParamValue(0, u"x"_s);
+    engine.Printer.Name = u"office"_s;
+    ASSERT_TRUE(engine.CanCloseEngine());
+    engine.CloseEngine();
+    EXPECT_FALSE(engine.HasReport());
+    EXPECT_EQ(engine.ParamCount(), 0);
+    EXPECT_EQ(engine.Printer.Name, QString());
+    engine.WaitUntilIdle();
+}
+
+} // namespace
