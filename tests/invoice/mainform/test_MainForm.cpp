@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -469,6 +470,105 @@ TEST_P(MainFormSqlite, TheProcessFilesLiveInItsOwnFolderAndGoAtClose) {
     EXPECT_TRUE(QDir(secondFolder).exists());
     second.close();
     EXPECT_FALSE(QDir(secondFolder).exists());
+}
+
+TEST_P(MainFormSqlite, EntryAndDetailedSearchFormsChooseTheCustomer) {
+    start();
+    struct Call {
+        int mode;
+        QStringList args;
+        bool keyGenerator;
+    };
+    std::vector<Call> calls;
+    QStringList entryAnswer; // what the entry form leaves in the list; empty: the list as passed
+    form->EditAddressBook = [&](int mode, QStringList& args) {
+        calls.push_back({mode, args, ZuvelGenKeyIntf != nullptr});
+        if (!entryAnswer.isEmpty())
+            args = entryAnswer;
+    };
+    bool found = true;
+    form->FindAddressBook = [&](int mode, QStringList& args) {
+        calls.push_back({mode, args, ZuvelGenKeyIntf != nullptr});
+        args = QStringList{QStringLiteral("104")};
+        return found;
+    };
+
+    // New entry saved as 105; cancelled (the list keeps "-1"): no customer.
+    entryAnswer = QStringList{QStringLiteral("105"), QStringLiteral("company")};
+    QTest::mouseClick(child<QToolButton>("sbNewAddress"), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mode, 1);
+    EXPECT_EQ(calls[0].args, QStringList{QStringLiteral("-1")});
+    EXPECT_TRUE(calls[0].keyGenerator);
+    EXPECT_EQ(form->CustomerKey(), 105);
+    EXPECT_TRUE(enabled("sbEditAddress"));
+    EXPECT_EQ(ZuvelGenKeyIntf, nullptr);
+    EXPECT_FALSE(dm->ZuvelConnection.Connected());
+
+    // Editing and cancelling hands the same key back: the same customer again.
+    entryAnswer.clear();
+    QTest::mouseClick(child<QToolButton>("sbEditAddress"), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].args, QStringList{QStringLiteral("105")});
+    EXPECT_EQ(form->CustomerKey(), 105);
+    EXPECT_EQ(ZuvelGenKeyIntf, nullptr);
+
+    QTest::mouseClick(child<QToolButton>("sbNewAddress"), Qt::LeftButton);
+    EXPECT_EQ(form->CustomerKey(), -1);
+    EXPECT_FALSE(form->CustomerRequirementMet());
+
+    // The detailed search: its extra condition, no key generator.
+    QTest::mouseClick(child<QToolButton>("sbExtraSearch"), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[3].args, QStringList{QStringLiteral("AND (ADDB_KEY > 0)")});
+    EXPECT_FALSE(calls[3].keyGenerator);
+    EXPECT_EQ(form->CustomerKey(), 104);
+    found = false;
+    QTest::mouseClick(child<QToolButton>("sbExtraSearch"), Qt::LeftButton);
+    EXPECT_EQ(form->CustomerKey(), -1);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_P(MainFormSqlite, WithoutDateChangeTheTwelfthDigitReadsTheSale) {
+    env.writeFile(QStringLiteral("program/ZFullInv.ini"),
+                  "[Config]\r\nHeadOffice=HeadOffice\r\nFullInvNo=0\r\n[Report]\r\n1=T\r\n[Report.T]\r\n"
+                  "PrintMode=7\r\nNeedAddress=0\r\nNeedFullInvNo=0\r\n");
+    form = std::make_unique<TfmFInv0001>(nullptr, 1024);
+    form->FormActivate();
+    EXPECT_FALSE(enabled("edPosDate"));
+    EXPECT_TRUE(enabled("edFullInvNo"));
+    child<TZuvelEditDate>("edPosDate")->SetZuvelDate(kMarch);
+    boxes.clear();
+    QTest::keyClicks(edit("edPshNo"), QStringLiteral("000100000001"));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(form->SaleLoaded());
+    // No customer and no number needed: printable at once; an empty number is stamped.
+    ASSERT_TRUE(enabled("bbPrint"));
+    form->bbPrintClick();
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    const Stamp s = stamp("000100000001");
+    EXPECT_EQ(s.fullInvNo, QString());
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.customer, -1);
+}
+
+TEST_P(MainFormSqlite, PrinterListAndLogo) {
+    start();
+    EXPECT_EQ(child<QLabel>("imgLogo")->pixmap().isNull(), true); // QZVLogo.Jpg is missing: no logo
+    form->Report.InstalledPrinters = [] {
+        return QStringList{QStringLiteral("office"), QStringLiteral("label")};
+    };
+    form->pmShowPrtName->trigger();
+    EXPECT_EQ(form->pmShowPrtName->text(), QStringLiteral("แสดงชื่อเครื่องพิมพ์"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, mtInformation);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("รายชื่อเครื่องพิมพ์ที่ติดตั้ง :-\r\noffice\r\nlabel"));
+
+    QImage logo(8, 8, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(env.programDir() + QStringLiteral("/QZVLogo.Jpg"), "JPEG"));
+    form->ShowLogo();
+    EXPECT_FALSE(child<QLabel>("imgLogo")->pixmap().isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, MainFormSqlite, ::testing::Values(Dialect::Sqlite), zvtest::BackendNamer());
