@@ -196,12 +196,9 @@ void TZuvelDBGrid::SelectAll() {
     if (!ds || !ds->Active())
         return;
     QList<int> rows;
-    const auto bookmark = ds->GetBookmark();
     ds->DisableControls();
     for (ds->First(); !ds->Eof(); ds->Next())
         rows.append(ds->RecNo());
-    if (ds->BookmarkValid(bookmark))
-        ds->GotoBookmark(bookmark);
     ds->EnableControls();
     // Enabling the controls rebuilds the view, so the marks are set afterwards.
     QItemSelection selection;

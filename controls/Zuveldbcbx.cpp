@@ -181,5 +181,16 @@ void TZuveldbcbx::wheelEvent(QWheelEvent* event) {
 void TZuveldbcbx::showPopup() {
     if (!CanModify())
         return;
+    // Opening the list starts the edit of the record.
+    if (!m_dataSource->Edit())
+        return;
     QComboBox::showPopup();
+}
+
+void TZuveldbcbx::hidePopup() {
+    QComboBox::hidePopup();
+    // Closed without a choice: the field's value is shown again.
+    if (!m_changing)
+        QMetaObject::invokeMethod(
+            this, [this] { DataChange(); }, Qt::QueuedConnection);
 }

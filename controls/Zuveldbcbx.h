@@ -46,11 +46,14 @@ public:
     void UpdateData();
     // The dataset can take a change through this control.
     bool CanModify() const;
+    // Opening the list puts the record in edit (nothing when it cannot be edited); closing it
+    // without a choice shows the field's value again.
+    void showPopup() override;
+    void hidePopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void showPopup() override;
 
 private:
     void attach();

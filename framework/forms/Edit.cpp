@@ -111,10 +111,6 @@ TfmEdit::TfmEdit(QWidget* owner, int helpContext)
 
 TfmEdit::~TfmEdit() = default;
 
-void TfmEdit::AddContent(QWidget* content) {
-    static_cast<QVBoxLayout*>(pnMain->layout())->insertWidget(m_contentCount++, content);
-}
-
 void TfmEdit::PostChanges(zv::TClientDataSet& dataSet) {
     try {
         if (dataSet.State() == zv::dsEdit || dataSet.State() == zv::dsInsert)

@@ -40,9 +40,6 @@ public:
     // this form detaches it in its destructor (CurrentDataSource.SetDataSet(nullptr)).
     zv::TDataSource CurrentDataSource;
 
-    // Puts the widget into pnMain above the buttons.
-    void AddContent(QWidget* content);
-
     // Posts a dataset in edit or insert state; errors are swallowed.
     static void PostChanges(zv::TClientDataSet& dataSet);
     // PostChanges, then cancels every pending update; errors are swallowed.
@@ -59,5 +56,4 @@ public:
 
 private:
     std::unique_ptr<Ui::TfmEditParts> ui;
-    int m_contentCount = 0;
 };

@@ -153,7 +153,7 @@ TfmFindKey::TfmFindKey(QWidget* owner)
     : TfmStandard(owner, 730), ui(std::make_unique<Ui::TfmFindKeyParts>()) {
     auto* parts = new QWidget(pnMain);
     ui->setupUi(parts);
-    pnMain->layout()->addWidget(parts);
+    AddContent(parts);
     Panel1 = ui->Panel1;
     Panel2 = ui->Panel2;
     pcSearchText = ui->pcSearchText;

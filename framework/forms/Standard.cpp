@@ -1,6 +1,7 @@
 #include "framework/forms/Standard.h"
 
 #include "framework/data/DataM.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -17,14 +18,21 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
 TUserForms g_userForms;
 THelpViewer g_helpViewer;
+QPointer<QWidget> g_mainForm;
 
 const char16_t* const kNoHelp = u"ไม่พบวิธีใช้ที่ต้องการ";
 
@@ -49,9 +57,52 @@ bool showHelp(int context, const QString& topic) {
     return false;
 }
 
+// Tab captions drawn by the framework instead of the style.
+class TZuvelTabStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (element != CE_TabBarTabLabel || !tab) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect rect = tab->rect.adjusted(1, 3, -2, 0);
+        painter->save();
+        painter->fillRect(rect, tab->palette.color(QPalette::Button));
+        const TTabCaptionStyle caption = ZuvelTabCaptionStyle(tab->state.testFlag(State_Selected));
+        QFont font = painter->font();
+        font.setBold(caption.Bold);
+        painter->setFont(font);
+        painter->setPen(caption.Color);
+        painter->drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic, tab->text);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TUserForms* UserForms = &g_userForms;
+
+QWidget* ApplicationMainForm() {
+    return g_mainForm.data();
+}
+
+void SetApplicationMainForm(QWidget* form) {
+    g_mainForm = form;
+}
+
+TTabCaptionStyle ZuvelTabCaptionStyle(bool active) {
+    return active ? TTabCaptionStyle{QColor(Qt::red), true} : TTabCaptionStyle{QColor(Qt::black), false};
+}
+
+void TfmStandard::ZuvelPageControlDrawTab(QTabWidget* control) {
+    if (!control)
+        return;
+    auto* style = new TZuvelTabStyle;
+    style->setParent(control->tabBar());
+    control->tabBar()->setStyle(style);
+}
 
 THelpViewer SetHelpViewer(THelpViewer viewer) {
     std::swap(g_helpViewer, viewer);
@@ -170,7 +221,18 @@ TfmStandard::TfmStandard(QWidget* owner, int helpContext)
     mnShowScreencam->setVisible(!TZuvelString::Empty(ScreencamTitle));
 }
 
-TfmStandard::~TfmStandard() = default;
+TfmStandard::~TfmStandard() {
+    // FormDestroy: with this form and one other left, the program's main form comes back.
+    QList<QWidget*> forms = screenForms();
+    int owned = 0;
+    for (QWidget* f : std::as_const(forms))
+        if (!f->parentWidget())
+            ++owned;
+    QWidget* main = ApplicationMainForm();
+    if (main && main != this && (forms.size() == 2 || owned == 2) &&
+        forms.constFirst() != QApplication::activeWindow())
+        main->show();
+}
 
 void TfmStandard::createMenus() {
     auto item = [this](QMenu* menu, const char* name, const char16_t* caption,
@@ -261,6 +323,10 @@ QAction* TfmStandard::BindAction(QMenu* menu, const QString& name, QAction* shar
     });
     menu->addAction(a);
     return a;
+}
+
+void TfmStandard::AddContent(QWidget* content) {
+    static_cast<QVBoxLayout*>(pnMain->layout())->insertWidget(m_contentCount++, content);
 }
 
 void TfmStandard::placePanels() {
@@ -462,9 +528,14 @@ void TfmStandard::mnShowScreencamClick() {
 
 void TfmStandard::mnDumpScreenClick() {
     const QString file = TZuvelWin32::GetWindowsTempName(QStringLiteral("Bmp"));
-    TZuvelWin32::SaveScreenImageToFile(file);
-    TPrintBitmap printer;
-    printer.PrintBmpFile(file, objectName());
+    try {
+        TZuvelWin32::SaveScreenImageToFile(file);
+        TPrintBitmap printer;
+        printer.PrintBmpFile(file, objectName());
+    } catch (const zv::Exception& e) {
+        // Shown as the application shows an error that reaches it.
+        zv::MessageDlg(e.Message(), zv::mtError, zv::mbOK);
+    }
     QFile::remove(file);
 }
 

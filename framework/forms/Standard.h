@@ -4,9 +4,12 @@
 // recording of the form's help topic, a window menu of the open forms and a printed screen dump.
 // TUserForms (one global instance, UserForms) serves the window menu.
 //
-// A descendant puts its controls into pnMain (it has a vertical layout) and, for its own steps
-// of creation, show and close, overrides the virtual handlers and calls the inherited one.
+// A descendant puts its controls into pnMain with AddContent (pnMain has a vertical layout); its
+// constructor is its creation step (it runs after the base form's); for its own steps of show,
+// resize and close it overrides FormShow, FormResize, FormClose (or FormActivate) and calls the
+// inherited one first. Closing by any way (close(), accept(), reject(), done()) runs FormClose.
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -19,6 +22,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QTabWidget;
 class QToolButton;
 
 namespace Ui {
@@ -65,15 +69,27 @@ struct TScreencamInfo {
 };
 TScreencamInfo ReadScreencamInfo(const QString& exePath, int helpContext);
 
+// The caption of a page-control tab: the active tab's red and bold, the others' black.
+struct TTabCaptionStyle {
+    QColor Color;
+    bool Bold = false;
+};
+TTabCaptionStyle ZuvelTabCaptionStyle(bool active);
+
 // Where help topics are shown: by context number or by topic name; false when the help is not
 // available. None is installed by default.
 using THelpViewer = std::function<bool(int context, const QString& topic)>;
 THelpViewer SetHelpViewer(THelpViewer viewer);
 
+// The program's main form (the programs set it at start-up); nullptr when there is none.
+QWidget* ApplicationMainForm();
+void SetApplicationMainForm(QWidget* form);
+
 class TfmStandard : public QDialog {
     Q_OBJECT
 public:
-    // Runs FormCreate. helpContext is the form's help context (recording and help topic).
+    // Runs FormCreate (the destructor runs FormDestroy). helpContext is the form's help context (recording
+    // and help topic).
     explicit TfmStandard(QWidget* owner = nullptr, int helpContext = 0);
     ~TfmStandard() override;
 
@@ -117,6 +133,10 @@ public:
     Qt::WindowStates DefaultWindowState;
     int HelpContext() const { return m_helpContext; }
 
+    // Puts a descendant's widget into pnMain, below the ones added before and above what the
+    // base forms place at its bottom (the edit form's buttons).
+    void AddContent(QWidget* content);
+
     // Status panel 0..4.
     QLabel* StatusPanel(int index) const;
     // Panel 1: "แสดง", "เพิ่มเติม" or "แก้ไข".
@@ -152,6 +172,10 @@ public:
     void pmWindowsPopup();
     void pmShowChildFormClick(QAction* sender);
 
+    // Draws the tabs of the page control as the framework's forms show them: each tab filled with
+    // the button face, its caption centred, red and bold on the active tab.
+    static void ZuvelPageControlDrawTab(QTabWidget* control);
+
     // The player program's command line and its parameter (both in double quotes).
     QString ScreencamCommand() const;
 
@@ -168,5 +192,6 @@ private:
     std::unique_ptr<Ui::TfmStandard> ui;
     QList<QLabel*> m_panels;
     int m_helpContext = 0;
+    int m_contentCount = 0;
     bool m_closing = false;
 };

@@ -241,8 +241,7 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
         if (!ok)
             error = sqlimpl::errorText(db.lastError());
     }
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok,
-                         error);
+    sqlimpl::reportTrace(this, QStringLiteral("START TRANSACTION"), timer.nsecsElapsed(), ok, error);
     if (!ok)
         throw ESQLError(error, QStringLiteral("START TRANSACTION"));
     d->inTransaction = true;
@@ -257,7 +256,7 @@ void TSQLConnection::Commit(const TTransactionDesc&) {
     timer.start();
     const bool ok = db.commit();
     const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
     if (!ok) // the transaction stays open so that the caller can roll it back
         throw ESQLError(error, QStringLiteral("COMMIT"));
     d->inTransaction = false;
@@ -272,7 +271,7 @@ void TSQLConnection::Rollback(const TTransactionDesc&) {
     timer.start();
     const bool ok = db.rollback();
     const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    sqlimpl::reportTrace(ConnectionName, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
     d->inTransaction = false;
     d->transactionId = 0;
     if (!ok)
@@ -295,7 +294,7 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
     timer.start();
     const bool ok = q.exec(sql);
     const QString error = ok ? QString() : sqlimpl::errorText(q.lastError());
-    sqlimpl::reportTrace(ConnectionName, sql, timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, error);
     if (!ok)
         throw ESQLError(error, sql, q.lastError().nativeErrorCode());
     return q.numRowsAffected();

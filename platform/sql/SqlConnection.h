@@ -58,6 +58,7 @@ struct TSqlTraceEvent {
     std::int64_t ElapsedNs = 0;
     bool Succeeded = true;
     QString ErrorMessage;
+    const class TSQLConnection* Connection = nullptr; // the connection that ran it
 };
 using TSqlTraceHook = std::function<void(const TSqlTraceEvent&)>;
 // Installs the process-wide hook (an empty function removes it); returns the one it replaces.

@@ -35,7 +35,8 @@ std::uint64_t nextSession();
 
 // The driver's own message for an error, the server's text first.
 QString errorText(const QSqlError& error);
-void reportTrace(const QString& connectionName, const QString& sql, std::int64_t elapsedNs, bool ok,
+// Hands the statement to the trace hook and to the active monitors of the connection.
+void reportTrace(const TSQLConnection* connection, const QString& sql, std::int64_t elapsedNs, bool ok,
                  const QString& error);
 
 // Lets a MariaDB session run one statement per call only; false when that cannot be set.

@@ -222,7 +222,7 @@ void TSQLQuery::execute(bool wantResult) {
     }
     QSqlQuery* q = d->query.get();
     const QString error = ok ? QString() : sqlimpl::errorText(q->lastError());
-    sqlimpl::reportTrace(m_connection->ConnectionName, text, timer.nsecsElapsed(), ok, error);
+    sqlimpl::reportTrace(m_connection, text, timer.nsecsElapsed(), ok, error);
     if (!ok) {
         const QString code = q->lastError().nativeErrorCode();
         d->release(); // prepared afresh next time

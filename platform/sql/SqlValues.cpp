@@ -1,5 +1,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/sql/SqlInternal.h"
+#include "platform/sql/SqlMonitor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -296,15 +297,18 @@ QString errorText(const QSqlError& error) {
     return text;
 }
 
-void reportTrace(const QString& connectionName, const QString& sql, std::int64_t elapsedNs, bool ok,
+void reportTrace(const TSQLConnection* connection, const QString& sql, std::int64_t elapsedNs, bool ok,
                  const QString& error) {
     TSqlTraceHook hook;
     {
         QMutexLocker lock(&hookMutex());
         hook = hookSlot();
     }
+    const TSqlTraceEvent event{
+        connection ? connection->ConnectionName : QString(), sql, elapsedNs, ok, error, connection};
     if (hook)
-        hook(TSqlTraceEvent{connectionName, sql, elapsedNs, ok, error});
+        hook(event);
+    TSQLMonitor::Report(event);
 }
 
 bool mysqlSingleStatements(const QSqlDatabase& db) {

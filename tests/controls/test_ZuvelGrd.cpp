@@ -176,11 +176,14 @@ TEST_F(GridTest, EnterInAnInGridEditorCommitsTheEditFirst) {
         << "the edit reached the record before the post";
 }
 
-TEST_F(GridTest, SelectAllMarksEveryRecordAndKeepsThePosition) {
+TEST_F(GridTest, SelectAllMarksEveryRecord) {
     ds.SetRecNo(2);
     grid->SelectAll();
     EXPECT_EQ(grid->SelectedRows(), (QList<int>{1, 2, 3}));
-    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(ds.RecNo(), 3) << "the walk ends on the last record";
+    ds.Close();
+    grid->SelectAll();
+    EXPECT_TRUE(grid->SelectedRows().isEmpty()) << "a closed dataset has nothing to select";
 }
 
 TEST_F(GridTest, SelectAllActionFollowsTheFocusedGridAndItsDataset) {
@@ -219,4 +222,16 @@ TEST_F(GridTest, SelectAllActionOnAnotherDataSourceLeavesTheGridAlone) {
     QApplication::processEvents();
     action.trigger();
     EXPECT_TRUE(grid->SelectedRows().isEmpty());
+}
+
+TEST_F(GridTest, OwnDrawingEventSeesEveryShownCell) {
+    QList<std::pair<int, QString>> cells;
+    grid->OnZuvelDrawColumnCell = [&](TZuvelDBGrid&, const QRect&, int column, zv::TField* field,
+                                      const TGridDrawState&) {
+        cells.append({column, field ? field->FieldName() : QString()});
+    };
+    grid->grab();
+    EXPECT_EQ(cells.size(), 9) << "three rows of three columns";
+    EXPECT_TRUE(cells.contains(std::make_pair(1, QStringLiteral("PAID"))));
+    grid->OnZuvelDrawColumnCell = nullptr;
 }

@@ -5,6 +5,8 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSource.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,4 +79,20 @@ TEST_F(ValueCombo, ArrowKeysDoNotChangeARecordThatCannotChange) {
     QTest::keyClick(&box, Qt::Key_Down);
     EXPECT_EQ(box.currentText(), QStringLiteral("C"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("KIND")).AsString(), QStringLiteral("2"));
+}
+
+TEST_F(ValueCombo, OpeningTheListStartsTheEditAndClosingItShowsTheField) {
+    box.show();
+    box.showPopup();
+    EXPECT_EQ(ds.State(), zv::dsEdit);
+    box.setCurrentIndex(0);
+    box.hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(box.currentText(), QStringLiteral("B")) << "no choice was made";
+    ds.Cancel();
+
+    source.AutoEdit = false;
+    box.showPopup();
+    EXPECT_EQ(ds.State(), zv::dsBrowse);
+    EXPECT_FALSE(box.view()->isVisible());
 }

@@ -4,12 +4,15 @@
 #include "DemoConnect.h"
 #include "DialogRecorder.h"
 #include "QtPrint.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
+#include "TestDatabases.h"
 #include "controls/ZuvelGrd.h"
 #include "framework/data/DataM.h"
 #include "framework/forms/FindKey.h"
 #include "framework/forms/RadioGroup.h"
 #include "platform/core/Exceptions.h"
+#include "platform/sql/SqlScript.h"
 #include "share/SQLFunc.h"
 #include "share/VerInfo.h"
 #include "share/ZDbPost.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -308,6 +312,44 @@ TEST_P(SearchForm, TypingOverTheAllMarkerReplacesIt) {
     EXPECT_FALSE(form.bbFound->isEnabled());
 }
 
+TEST_P(SearchForm, EditMenuOfTheBoxAndCopyOfTheResult) {
+    TTestFind form;
+    form.show();
+    form.search(QString());
+    form.rgMatchPosition->SetItemIndex(0);
+    form.search(QStringLiteral("SOMCHAI"));
+    QApplication::clipboard()->clear();
+    form.cbbSearchText->lineEdit()->deselect();
+    form.pmEditPopup();
+    EXPECT_FALSE(form.pmCopy->isEnabled());
+    EXPECT_FALSE(form.pmCut->isEnabled());
+    EXPECT_FALSE(form.pmPaste->isEnabled());
+    form.cbbSearchText->lineEdit()->setSelection(0, 2);
+    form.pmEditPopup();
+    EXPECT_TRUE(form.pmCopy->isEnabled());
+    form.pmCutClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SOMCHAI")) << "the whole text";
+    EXPECT_TRUE(form.cbbSearchText->currentText().isEmpty());
+    form.pmEditPopup();
+    EXPECT_TRUE(form.pmPaste->isEnabled());
+    form.pmPasteClick();
+    EXPECT_EQ(form.cbbSearchText->currentText(), QStringLiteral("SOMCHAI"));
+    form.mnClearSearchItemsClick();
+    EXPECT_EQ(form.SearchHistory(), QStringList{FindKeyAllText()});
+
+    form.dbgShowSearch->SetSelectedIndex(
+        form.dbgShowSearch->DataModel()->ColumnOf(QStringLiteral("ADDB_SEARCH")));
+    form.pmFindKeyPopup();
+    ASSERT_TRUE(form.pmFindkeyCopy->isEnabled());
+    form.pmFindkeyCopyClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("SOMCHAI"));
+    form.dbgShowSearch->SetSelectedIndex(
+        form.dbgShowSearch->DataModel()->ColumnOf(QStringLiteral("ADDB_FAX")));
+    form.pmFindKeyPopup();
+    EXPECT_FALSE(form.pmFindkeyCopy->isEnabled()) << "an empty field";
+    QApplication::clipboard()->clear();
+}
+
 TEST_P(SearchForm, SettingsAndHistorySurviveARestart) {
     {
         TTestFind form;
@@ -347,6 +389,51 @@ TEST_P(SearchForm, SettingsAndHistorySurviveARestart) {
     MyZuvelRegistry->WriteRegistryString(QStringLiteral("Findkey"), QStringLiteral("BROKEN"),
                                          QStringLiteral("WhichField"), QStringLiteral("x"));
     EXPECT_THROW(TFindKeySettings::Load(QStringLiteral("BROKEN")), zv::EConvertError);
+}
+
+TEST(SearchFormOnFirebird, HostileTextStaysInsideTheLiteral) {
+    zvtest::TempEnv env;
+    zvtest::DialogRecorder boxes;
+    zvtest::TestDatabase db(Dialect::Firebird, QStringLiteral("find"), QStringLiteral("find"));
+    ASSERT_TRUE(db.connected());
+    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql"));
+    for (const QString& statement : zv::SqlSplitStatements(schema.split(u'\n')))
+        if (statement.contains(QStringLiteral("ADDRBOOK")))
+            db.exec(statement);
+    const struct {
+        int key;
+        const char* search;
+    } rows[] = {{1, "THAIPANICH"}, {2, "O'NEIL"}, {3, "BACK\\SLASH"}, {4, "O\"NEIL"}};
+    for (const auto& r : rows)
+        db.exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY, ADDB_SEARCH) VALUES (%1, '%2')")
+                    .arg(r.key)
+                    .arg(QString::fromLatin1(r.search).replace(u'\'', QStringLiteral("''"))));
+    ASSERT_TRUE(zvtest::installShippedDialect(env));
+    ReadSQLIntf(zvtest::tradeName(Dialect::Firebird));
+    TdmZuvel dm;
+    dm.ZuvelConnection.DriverName = zvtest::tradeName(Dialect::Firebird);
+    dm.ZuvelConnection.Params = zvtest::connectionParams(Dialect::Firebird, db.database());
+    dm.ZuvelConnection.Open();
+    ASSERT_TRUE(dm.ZuvelConnection.Connected());
+    TTestFind form;
+    form.show();
+    form.search(QString());
+    const struct {
+        const char16_t* text;
+        int position;
+        QList<int> keys;
+    } cases[] = {
+        {u"x' OR '1'='1", 1, {}}, {u"O'NEIL", 0, {4}}, // searched as O"NEIL
+        {u"\\", 1, {3}},          {u"\\' OR 1=1 --", 1, {}}, {u"%", 1, {1, 2, 3, 4}}, {u"_'", 2, {}},
+    };
+    for (const auto& c : cases) {
+        form.rgWhichField->SetItemIndex(1);
+        form.rgMatchPosition->SetItemIndex(c.position);
+        EXPECT_EQ(form.search(QString::fromUtf16(c.text)), c.keys)
+            << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
+    dm.ZuvelConnection.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, SearchForm, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),

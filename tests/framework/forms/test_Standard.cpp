@@ -7,13 +7,20 @@
 #include "framework/data/DataM.h"
 #include "framework/forms/Standard.h"
 #include "platform/registry/Registry.h"
+#include "share/PrintBmp.h"
 #include "share/VerInfo.h"
 #include "share/ZShData.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
+#include <QPrinter>
+#include <QProcess>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -60,9 +67,11 @@ TEST_F(StandardForm, ComponentsCarryTheirNamesAndTexts) {
         const char* name;
         const char16_t* text;
     } buttons[] = {{"tbFile", u"แฟ้ม"}, {"tbEdit", u"แก้ไข"}, {"tbWindows", u"หน้าต่าง"}, {"tbHelp", u"วิธีใช้"}};
-    for (const auto& b : buttons)
-        if (auto* w = child<QToolButton>(form, b.name))
+    for (const auto& b : buttons) {
+        if (auto* w = child<QToolButton>(form, b.name)) {
             EXPECT_EQ(w->text(), QString::fromUtf16(b.text)) << b.name;
+        }
+    }
     const struct {
         const char* name;
         const char16_t* text;
@@ -293,4 +302,126 @@ TEST_F(StandardForm, HelpWithoutContextOrViewerShowsTheMissingHelpBox) {
     EXPECT_EQ(asked.at(0).first, 730);
     EXPECT_EQ(asked.at(1).second, QStringLiteral("Faq"));
     EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(StandardForm, WindowMenuOfAChildFormListsTheOpenForms) {
+    TfmStandard main;
+    main.setWindowTitle(QStringLiteral("หลัก"));
+    TfmStandard child(&main);
+    child.setWindowTitle(QStringLiteral("ลูก"));
+    main.show();
+    child.show();
+    child.pmWindowsPopup();
+    QStringList captions;
+    for (QAction* a : child.pmWindows->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    ASSERT_TRUE(captions.contains(QStringLiteral("-")));
+    EXPECT_LT(captions.indexOf(QStringLiteral("หลัก")), captions.indexOf(QStringLiteral("-")));
+    EXPECT_GT(captions.indexOf(QStringLiteral("ลูก")), captions.indexOf(QStringLiteral("-")));
+    EXPECT_EQ(UserForms->Count(), captions.size() - 1);
+    main.setWindowState(Qt::WindowMinimized);
+    for (QAction* a : child.pmWindows->actions())
+        if (a->text() == QStringLiteral("หลัก"))
+            a->trigger();
+    EXPECT_FALSE(main.windowState().testFlag(Qt::WindowMinimized));
+    child.close();
+    main.close();
+}
+
+TEST_F(StandardForm, ContentGoesIntoTheMainPanelInOrder) {
+    TfmStandard form;
+    auto* first = new QLabel(QStringLiteral("1"));
+    auto* second = new QLabel(QStringLiteral("2"));
+    form.AddContent(first);
+    form.AddContent(second);
+    EXPECT_EQ(first->parentWidget(), form.pnMain);
+    EXPECT_EQ(form.pnMain->layout()->indexOf(first), 0);
+    EXPECT_EQ(form.pnMain->layout()->indexOf(second), 1);
+}
+
+TEST_F(StandardForm, ScreenDumpPrintsTheScreenUnderTheFormName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString out = env.path(QStringLiteral("dump.pdf"));
+    printer.setOutputFileName(out);
+    QPrinter* previous = SetCurrentPrinter(&printer);
+    TfmStandard form;
+    form.setObjectName(QStringLiteral("fmDump"));
+    form.show();
+    QApplication::processEvents();
+    form.mnDumpScreen->trigger();
+    SetCurrentPrinter(previous);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
+    ASSERT_TRUE(QFile::exists(out));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("fmDump")));
+}
+
+TEST_F(StandardForm, PageControlTabsShowTheActiveCaptionInRed) {
+    EXPECT_EQ(ZuvelTabCaptionStyle(true).Color, QColor(Qt::red));
+    EXPECT_TRUE(ZuvelTabCaptionStyle(true).Bold);
+    EXPECT_EQ(ZuvelTabCaptionStyle(false).Color, QColor(Qt::black));
+    EXPECT_FALSE(ZuvelTabCaptionStyle(false).Bold);
+
+    QTabWidget pages;
+    pages.addTab(new QWidget, QStringLiteral("WWWW"));
+    pages.addTab(new QWidget, QStringLiteral("WWWW"));
+    TfmStandard::ZuvelPageControlDrawTab(&pages);
+    pages.resize(300, 200);
+    pages.show();
+    QApplication::processEvents();
+    const QImage image = pages.tabBar()->grab().toImage();
+    auto redIn = [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                    return true;
+            }
+        return false;
+    };
+    const qreal ratio = image.devicePixelRatio();
+    auto scaled = [&](QRect r) {
+        return QRect(int(r.x() * ratio), int(r.y() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+    };
+    EXPECT_TRUE(redIn(scaled(pages.tabBar()->tabRect(0))));
+    EXPECT_FALSE(redIn(scaled(pages.tabBar()->tabRect(1))));
+}
+
+TEST_F(StandardForm, ClosingTheLastOtherFormShowsTheMainForm) {
+    QWidget main;
+    SetApplicationMainForm(&main);
+    {
+        auto form = std::make_unique<TfmStandard>();
+        form->show();
+        EXPECT_FALSE(main.isVisible());
+    }
+    EXPECT_TRUE(main.isVisible());
+    SetApplicationMainForm(nullptr);
+}
+
+TEST_F(StandardForm, ResetsPutTheDesignGeometryBack) {
+    TfmStandard form;
+    form.setObjectName(QStringLiteral("fmReset"));
+    const QRect design(form.DefaultLeft, form.DefaultTop, form.DefaultWidth, form.DefaultHeight);
+    EXPECT_EQ(design.size(), QSize(640, 420));
+    form.show();
+    form.setGeometry(30, 40, 700, 500);
+    QApplication::processEvents();
+    form.SaveToolBars();
+    zv::TRegistry reg;
+    const QString bar = QStringLiteral("\\") + MyZuvelRegistry->RootKey() +
+                        QStringLiteral("\\FormPosition\\fmReset\\tbarMenu");
+    ASSERT_TRUE(reg.KeyExists(bar)) << "the menu bar's location was stored";
+    form.pmResetCoolBarClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(reg.KeyExists(bar));
+    EXPECT_EQ(form.size(), design.size());
+    form.resize(720, 510);
+    form.pmResetFormSizeClick();
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), design.size());
+    form.close();
 }
