@@ -44,7 +44,7 @@ struct Settings {
 
 // The text-mode report prints to a file.
 QByteArray settingsFile(const Settings& s, const QString& textPrinter) {
-    return "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nFullInvNo=" +
+    return "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nPrinter=office\r\nFullInvNo=" +
            QByteArray::number(s.fullInvNo) + "\r\nDtFullTInv=" + QByteArray::number(s.dtFullTInv) +
            "\r\nPosDateType=0\r\nReport=A4\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4."
            "json\r\n"
