@@ -12,7 +12,7 @@ namespace Ui {
 class TfmViewIdCardInfo;
 }
 
-// TODO(base form): derives from QDialog until the framework's plain form class lands.
+// Derives from the plain form class, as the programs' main forms do (not from the framework's base form).
 class TfmViewIdCardInfo : public QDialog {
     Q_OBJECT
 public:
