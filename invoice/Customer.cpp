@@ -5,20 +5,10 @@
 #include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZDbPost.h"
-#include "share/ZShData.h"
 
 #include <QStringList>
 
 using namespace zv;
-
-QString AddrSearchSQL(const QString& SearchText) {
-    return QStringLiteral("SELECT * FROM ADDRBOOK WHERE ADDB_SEARCH = ") + QuotedStr(SearchText);
-}
-
-QString AddrPhoneSQL(const QString& SearchText) {
-    return QStringLiteral("SELECT * FROM ADDRBOOK WHERE ") +
-           SQLCompareCmd(QStringLiteral("ADDB_PHONE"), SearchText, false, 1);
-}
 
 QString LoadAddressSQL(std::int32_t CustomerKey) {
     return QStringList{QStringLiteral("SELECT ADDB_COMPANY, ADDB_BRANCH, ADDB_TAX_ID,"),
@@ -26,36 +16,6 @@ QString LoadAddressSQL(std::int32_t CustomerKey) {
                        QStringLiteral("ADDB_POST, ADDB_PHONE, ADDB_FAX, ADDB_WEBSITE"),
                        Format(QStringLiteral("FROM ADDRBOOK WHERE ADDB_KEY = %d"), {CustomerKey})}
         .join(QStringLiteral("\r\n"));
-}
-
-namespace {
-
-TAddrSearchResult runSearch(TSQLConnection& conn, const QString& sql) {
-    TSQLQuery query(&conn);
-    query.ParamCheck = false;
-    query.SetSQLText(sql);
-    query.Open();
-    TAddrSearchResult result;
-    while (!query.Eof()) {
-        if (++result.Rows == 1)
-            result.CustomerKey = query.FieldByName(QStringLiteral("ADDB_KEY")).AsInteger();
-        query.Next();
-    }
-    if (result.Rows != 1)
-        result.CustomerKey = -1;
-    return result;
-}
-
-} // namespace
-
-TAddrSearchResult FindAddrBook(TSQLConnection& Conn, const QString& SearchText) {
-    TAddrSearchResult found = runSearch(Conn, AddrSearchSQL(SearchText));
-    if (found.Rows == 0) {
-        const QString phone = AddrPhoneSQL(SearchText);
-        if (!phone.endsWith(QStringLiteral("WHERE ")))
-            found = runSearch(Conn, phone);
-    }
-    return found;
 }
 
 bool SaveAddressFile(TSQLConnection& Conn, std::int32_t CustomerKey, const QString& FileName) {

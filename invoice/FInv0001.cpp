@@ -2,6 +2,7 @@
 
 #include "ui_FInv0001.h"
 
+#include "framework/addressbook/AddrSearch.h"
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/data/ZuvelImL.h"
@@ -16,6 +17,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/print/RawPrint.h"
+#include "platform/widgets/DBEdit.h"
 #include "platform/widgets/ZuvelEditDate.h"
 #include "share/SQLFunc.h"
 #include "share/ZShData.h"
@@ -203,6 +205,11 @@ void TfmFInv0001::FormCreate(int ScreenWidth) {
     m_lastCustomerKey = -1;
     dsAddrBook.Name = QStringLiteral("dsAddrBook");
     dsAddrBook.SetDataSet(&AddrBook);
+    for (std::size_t i = 0; i < std::size(kAddressEdits); ++i) {
+        auto* edit = findChild<TDBEdit*>(QLatin1String(kAddressEdits[i]));
+        edit->SetDataSource(&dsAddrBook);
+        edit->SetDataField(QLatin1String(kAddressFields[i]));
+    }
 
     ui->edSearch->clear();
     ui->edPshNo->clear();
@@ -543,11 +550,9 @@ void TfmFInv0001::ReadSale() {
 // ---- customer
 
 void TfmFInv0001::showAddress() {
-    const bool open = AddrBook.Active() && !AddrBook.IsEmpty();
-    for (std::size_t i = 0; i < std::size(kAddressEdits); ++i) {
-        auto* edit = findChild<QLineEdit*>(QLatin1String(kAddressEdits[i]));
-        const TField* field = open ? AddrBook.FindField(QLatin1String(kAddressFields[i])) : nullptr;
-        edit->setText(field ? field->AsString() : QString());
+    for (const char* name : kAddressEdits) {
+        auto* edit = findChild<TDBEdit*>(QLatin1String(name));
+        edit->RefreshField();
         edit->setCursorPosition(0);
     }
 }
@@ -583,16 +588,10 @@ void TfmFInv0001::SearchAddrBook() {
         return;
     TSQLConnection& conn = dmZuvel->ZuvelConnection;
     try {
-        const TAddrSearchResult found = FindAddrBook(conn, text);
-        if (found.Rows == 0) {
-            MessageDlg(kAddressNotFound, mtError, mbOK);
-        } else if (found.Rows == 1) {
-            m_customerKey = found.CustomerKey;
+        std::int32_t key = -1;
+        if (SearchAddrBookKey(conn, text, key) == TAddrSearchResult::One) {
+            m_customerKey = key;
             customerChosen(LoadAddress());
-        } else {
-            MessageDlg(QStringLiteral("พบที่อยู่ตรงตามที่ค้นหามากกว่า 1 ที่อยู่") + QStringLiteral("\r\n") +
-                           QStringLiteral("โปรดทำการค้นหาแบบละเอียดเพื่อเลือกที่อยู่ที่ต้องการ"),
-                       mtInformation, mbOK);
         }
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);

@@ -1,6 +1,6 @@
 // The in-memory dataset: cursor, states, searching, editing, field events and the change log.
-#include "platform/dataset/ClientDataSet.h"
 #include "platform/core/SysUtils.h"
+#include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/DataSource.h"
 

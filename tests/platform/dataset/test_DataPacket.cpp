@@ -1,8 +1,8 @@
 // XML data packets: every field type round trip, change log, nested rows, escapes, refusals and
 // row-by-row streaming.
-#include "platform/dataset/DataPacket.h"
 #include "TempEnv.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
 
 #include <QBuffer>
 #include <QDir>
