@@ -40,13 +40,15 @@ struct Settings {
     bool needAddress = true;
     bool updatePosData = true;
     int printMode = 1;
+    int posDateType = 0;
 };
 
 // The text-mode report prints to a file.
 QByteArray settingsFile(const Settings& s, const QString& textPrinter) {
     return "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nPrinter=office\r\nFullInvNo=" +
            QByteArray::number(s.fullInvNo) + "\r\nDtFullTInv=" + QByteArray::number(s.dtFullTInv) +
-           "\r\nPosDateType=0\r\nReport=A4\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4."
+           "\r\nPosDateType=" + QByteArray::number(s.posDateType) +
+           "\r\nReport=A4\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4."
            "json\r\n"
            "PrintMode=" +
            QByteArray::number(s.printMode) + "\r\nReprint=" + QByteArray::number(s.reprint) +
@@ -309,6 +311,31 @@ TEST_P(MainFormSqlite, TheTextModeReportPrintsAJobToItsPrinter) {
     const QByteArray bytes = job.readAll();
     EXPECT_TRUE(bytes.contains("000100000001"));
     EXPECT_EQ(stamp("000100000001").customer, 106);
+}
+
+TEST_P(MainFormSqlite, EverySaleLineKindPrintsWithTheCustomerAndAKindChangeRebuilds) {
+    start();
+    // Another sale each time: a printed one would wait for a reprint.
+    const std::pair<int, const char*> reads[] = {
+        {0, "000100000004"}, {1, "000100000003"}, {2, "000100000002"}, {0, "000100000001"}};
+    for (const auto& [kind, number] : reads) {
+        SCOPED_TRACE(kind);
+        // The settings changed while the program runs, as the settings dialog does.
+        env.writeFile(QStringLiteral("program/ZFullInv.ini"),
+                      settingsFile({.posDateType = kind}, env.path(QStringLiteral("textjob.prn"))));
+        form->ReadSettings();
+        search(QStringLiteral("O'NEIL"));
+        readSale(number);
+        ASSERT_TRUE(form->SaleLoaded()) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_GT(child<TZuvelListView>("lvPosD")->topLevelItemCount(), 0);
+        prints = 0;
+        print();
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+        ASSERT_EQ(prints, 1);
+        EXPECT_EQ(printed.company, QStringLiteral("บริษัท โอ'นีล เทรดดิ้ง (ประเทศไทย) จำกัด"));
+        EXPECT_EQ(printed.fullInvNo, QLatin1String(number));
+        EXPECT_EQ(printed.customer, 106);
+    }
 }
 
 TEST_P(MainFormSqlite, WithoutStampingOrPrintingTheWindowStillResets) {
