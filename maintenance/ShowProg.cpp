@@ -1,13 +1,12 @@
 #include "maintenance/ShowProg.h"
 
 #include "platform/core/SysUtils.h"
+#include "ui_ShowProg.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLabel>
-#include <QProgressBar>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 TfmShowProgress* fmShowProgress = nullptr;
@@ -34,31 +33,20 @@ public:
     void Hide() override {}
 };
 
-// The window: 243 × 122 client area, two labels and a bar, at the screen's bottom-right corner.
+// The window of the form file: 243 × 122, two labels and a bar, at the screen's bottom-right
+// corner, 28 pixels in from the edges.
 class TProgressWidgetView : public TProgressView {
 public:
-    explicit TProgressWidgetView(TfmShowProgress& model) : m_model(model) {
+    explicit TProgressWidgetView(TfmShowProgress& model)
+        : m_model(model), m_ui(std::make_unique<Ui::TfmShowProgressForm>()) {
         m_form = new QWidget(model.Owner(), Qt::Window | Qt::WindowStaysOnTopHint |
                                                 Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                                 Qt::WindowSystemMenuHint);
+        m_ui->setupUi(m_form);
         m_form->setObjectName(model.FormName());
-        m_form->setFixedSize(243, 122);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPixelSize(11);
-        m_form->setFont(font);
-        m_bar = new QProgressBar(m_form);
-        m_bar->setObjectName(QStringLiteral("pgbShowProgress"));
-        m_bar->setGeometry(15, 74, 209, 23);
-        m_name = new QLabel(m_form);
-        m_name->setObjectName(QStringLiteral("lbShowProgramName"));
-        m_name->move(15, 21);
-        m_total = new QLabel(m_form);
-        m_total->setObjectName(QStringLiteral("lbShowTotal"));
-        m_total->move(15, 55);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect r = screen->geometry();
-            m_form->move(r.width() - m_form->frameGeometry().width() - 28,
-                         r.height() - m_form->frameGeometry().height() - 28);
+            m_form->move(r.width() - m_form->width() - 28, r.height() - m_form->height() - 28);
         }
         Update();
     }
@@ -66,22 +54,18 @@ public:
 
     void Update() override {
         m_form->setWindowTitle(m_model.Caption());
-        m_name->setText(m_model.Label());
-        m_name->adjustSize();
-        m_total->setText(m_model.TotalLabel());
-        m_total->adjustSize();
-        m_bar->setRange(m_model.Min(), m_model.Max());
-        m_bar->setValue(std::clamp(m_model.Position(), m_model.Min(), m_model.Max()));
+        m_ui->lbShowProgramName->setText(m_model.Label());
+        m_ui->lbShowTotal->setText(m_model.TotalLabel());
+        m_ui->pgbShowProgress->setRange(m_model.Min(), m_model.Max());
+        m_ui->pgbShowProgress->setValue(std::clamp(m_model.Position(), m_model.Min(), m_model.Max()));
     }
     void Show() override { m_form->show(); }
     void Hide() override { m_form->hide(); }
 
 private:
     TfmShowProgress& m_model;
+    std::unique_ptr<Ui::TfmShowProgressForm> m_ui;
     QWidget* m_form = nullptr;
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_name = nullptr;
-    QLabel* m_total = nullptr;
 };
 
 TProgressViewFactory& factory() {

@@ -94,7 +94,7 @@ std::int64_t CountPacketRows(const QString& fileName) {
 
 TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
                                const std::vector<TPacketField>& fields, int batchRows)
-    : m_conn(conn), m_table(table) {
+    : m_conn(conn), m_table(table), m_fields(fields) {
     if (!IsPlainIdentifier(table))
         throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(table));
     QStringList tableColumns;
@@ -121,6 +121,16 @@ TTableInserter::~TTableInserter() = default;
 
 QStringList TTableInserter::Columns() const {
     return m_columns;
+}
+
+bool TTableInserter::Fits(const QString& table, const std::vector<TPacketField>& fields) const {
+    if (table.compare(m_table, Qt::CaseInsensitive) != 0 || fields.size() != m_fields.size())
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(m_fields[i].Name, Qt::CaseInsensitive) != 0 ||
+            fields[i].DataType != m_fields[i].DataType)
+            return false;
+    return true;
 }
 
 TSQLQuery& TTableInserter::statementFor(int rows) {
@@ -185,18 +195,27 @@ void TTableInserter::Flush() {
 }
 
 std::int64_t LoadPacketFileIntoTable(TSQLConnection& conn, const QString& table, const QString& fileName,
-                                     const std::function<void(std::int64_t)>& onBatch) {
+                                     const std::function<void(std::int64_t)>& onBatch,
+                                     std::unique_ptr<TTableInserter>* reuse) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
     TDataPacketReader reader(file, fileName);
-    TTableInserter inserter(conn, table, reader.Fields());
-    inserter.OnBatch = onBatch;
+    std::unique_ptr<TTableInserter> own;
+    std::unique_ptr<TTableInserter>& inserter = reuse ? *reuse : own;
+    if (!inserter || !inserter->Fits(table, reader.Fields()))
+        inserter = std::make_unique<TTableInserter>(conn, table, reader.Fields());
+    const std::int64_t before = inserter->RowsSent();
+    inserter->OnBatch = [&](std::int64_t sent) {
+        if (onBatch)
+            onBatch(sent - before);
+    };
     TPacketRow row;
     while (reader.ReadRow(row))
-        inserter.Add(row);
-    inserter.Flush();
-    return inserter.RowsSent();
+        inserter->Add(row);
+    inserter->Flush();
+    inserter->OnBatch = nullptr;
+    return inserter->RowsSent() - before;
 }
 
 } // namespace zvmaint

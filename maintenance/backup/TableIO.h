@@ -50,6 +50,9 @@ public:
 
     // The table's columns the packet fills, in packet order.
     QStringList Columns() const;
+    // The fields map to the same columns with the same types, so rows of a packet with these
+    // fields can go through this inserter (and its prepared statements) too.
+    bool Fits(const QString& table, const std::vector<zv::TPacketField>& fields) const;
     void Add(const zv::TPacketRow& row);
     // Sends the rows held; called by Add at each full batch.
     void Flush();
@@ -63,6 +66,7 @@ private:
 
     zv::TSQLConnection& m_conn;
     QString m_table;
+    std::vector<zv::TPacketField> m_fields;
     std::vector<int> m_fieldIndex; // packet field of each column used
     std::vector<zv::TFieldType> m_types;
     QStringList m_columns;
@@ -75,8 +79,10 @@ private:
 };
 
 // Appends every row of a packet file to the table (see TTableInserter). Returns the rows
-// appended; throws on any failure. onBatch gets the rows sent so far after each statement.
+// appended; throws on any failure. onBatch gets the rows sent so far after each statement. The
+// inserter of an earlier file of the same layout is used again when one is given.
 std::int64_t LoadPacketFileIntoTable(zv::TSQLConnection& conn, const QString& table, const QString& fileName,
-                                     const std::function<void(std::int64_t)>& onBatch = {});
+                                     const std::function<void(std::int64_t)>& onBatch = {},
+                                     std::unique_ptr<TTableInserter>* reuse = nullptr);
 
 } // namespace zvmaint

@@ -281,13 +281,16 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
     const QString name = ExtractFileNameOnly(FileName);
     const auto known = m_fileRows.find(QFileInfo(FileName).fileName());
     const std::int64_t total = known != m_fileRows.end() ? known->second : zvmaint::CountPacketRows(FileName);
-    zvmaint::LoadPacketFileIntoTable(*m_connection, Table, FileName, [&](std::int64_t done) {
-        if (!m_progress)
-            return;
-        const std::int64_t all = total >= 0 ? total : done;
-        m_progress->PutLabel(Format(QStringLiteral("%s.......(%d/%d : %f%%)"),
-                                    {name, done, all, all > 0 ? done * 100.0 / all : 100.0}));
-    });
+    zvmaint::LoadPacketFileIntoTable(
+        *m_connection, Table, FileName,
+        [&](std::int64_t done) {
+            if (!m_progress)
+                return;
+            const std::int64_t all = total >= 0 ? total : done;
+            m_progress->PutLabel(Format(QStringLiteral("%s.......(%d/%d : %f%%)"),
+                                        {name, done, all, all > 0 ? done * 100.0 / all : 100.0}));
+        },
+        &m_inserter);
     return true;
 }
 
@@ -299,6 +302,7 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
     TTransactionDesc desc;
     desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
     QString current;
+    m_inserter.reset();
     try {
         m_connection->StartTransaction(desc);
         for (int n = 1;; ++n) {
@@ -308,8 +312,10 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
             ImportFromCdsFile(current, Table);
         }
         m_connection->Commit(desc);
+        m_inserter.reset();
         return true;
     } catch (const std::exception& e) {
+        m_inserter.reset();
         try {
             m_connection->Rollback(desc);
         } catch (const std::exception&) {

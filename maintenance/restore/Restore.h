@@ -13,6 +13,9 @@
 
 class QWidget;
 class TfmShowProgress;
+namespace zvmaint {
+class TTableInserter;
+}
 
 class TZuvelRestore {
 public:
@@ -48,6 +51,7 @@ private:
     zv::TSQLConnection* m_connection;
     std::unique_ptr<TfmShowProgress> m_progress;
     std::map<QString, std::int64_t> m_fileRows;
+    std::unique_ptr<zvmaint::TTableInserter> m_inserter; // kept over the files of one table
     QString m_staging;
 };
 

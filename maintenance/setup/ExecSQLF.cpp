@@ -12,6 +12,7 @@
 #include "share/ZStrList.h"
 #include "share/ZuvelSys.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -105,9 +106,16 @@ TfmExecSQLFile::TfmExecSQLFile(QWidget* owner)
     : m_progress(std::make_unique<TfmShowProgress>(owner, QStringLiteral("fmExecSQLFile"))) {
     m_progress->PutTotalLabel(QStringLiteral("%งานทั้งหมด"));
     fmExecSQLFile = this;
+    // The hourglass while the window exists.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_cursorSet = true;
+    }
 }
 
 TfmExecSQLFile::~TfmExecSQLFile() {
+    if (m_cursorSet)
+        QApplication::restoreOverrideCursor();
     if (fmExecSQLFile == this)
         fmExecSQLFile = nullptr;
 }

@@ -41,6 +41,7 @@ public:
 private:
     std::unique_ptr<TfmShowProgress> m_progress;
     bool m_aborted = false;
+    bool m_cursorSet = false;
 };
 
 extern TfmExecSQLFile* fmExecSQLFile;

@@ -10,6 +10,8 @@
 #include "share/ZShData.h"
 #include "share/ZuvelSys.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QSaveFile>
 #include <gtest/gtest.h>
@@ -87,6 +89,42 @@ TEST_P(SetupCommand, FailuresAreReported) {
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")));
     EXPECT_TRUE(texts[2].startsWith(QStringLiteral("ไม่พบแฟ้มคำสั่ง SQL (")));
     EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("OUTSIDE")));
+}
+
+TEST_P(SetupCommand, WindowShowsTheLabelAndTheHourglass) {
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=ป้ายไทย,English label,T.SQL\n");
+    env.writeFile(QStringLiteral("cmd/T.SQL"), "CREATE TABLE T8 (K INTEGER);\n");
+    {
+        TfmExecSQLFile window;
+        EXPECT_EQ(fmExecSQLFile, &window);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_EQ(window.Progress().TotalLabel(), QStringLiteral("%งานทั้งหมด"));
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (int language : {0, 30000}) {
+        BaseLanguage = language;
+        QString label;
+        const TProgressViewFactory old = SetProgressViewFactory([&](TfmShowProgress& model) {
+            struct LabelView : TProgressView {
+                TfmShowProgress& m;
+                QString& out;
+                LabelView(TfmShowProgress& model, QString& o) : m(model), out(o) {}
+                void Update() override {
+                    if (!m.Label().isEmpty())
+                        out = m.Label();
+                }
+                void Show() override {}
+                void Hide() override {}
+            };
+            return std::make_unique<LabelView>(model, label);
+        });
+        exec(QStringLiteral("DROP TABLE IF EXISTS T8"));
+        EXPECT_TRUE(run(QStringLiteral("INSTALL")));
+        SetProgressViewFactory(old);
+        EXPECT_EQ(label, language == 0 ? QStringLiteral("ป้ายไทย") : QStringLiteral("English label"));
+    }
+    BaseLanguage = 0;
 }
 
 TEST_P(SetupCommand, NoSectionRunsNothingAndSucceeds) {

@@ -2,6 +2,10 @@
 
 #include "maintenance/ShowProg.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +96,34 @@ TEST(ShowProgress, ViewFactoryReceivesUpdates) {
     }
     SetProgressViewFactory(old);
     EXPECT_EQ(updates, 2);
+}
+
+TEST(ShowProgress, WindowShowsTheModel) {
+    TfmShowProgress form;
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("fmShowProgress"))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(243, 122));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form.PutMaxProgress(4);
+    form.PutFormCaption(QStringLiteral("สำเนาข้อมูล"));
+    form.Show();
+    form.PutLabel(QStringLiteral("กำลังสำเนาแฟ้ม ADDRBOOK ......."));
+    form.NextStep();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("สำเนาข้อมูล"));
+    const auto* label = window->findChild<QLabel*>(QStringLiteral("lbShowProgramName"));
+    const auto* total = window->findChild<QLabel*>(QStringLiteral("lbShowTotal"));
+    const auto* bar = window->findChild<QProgressBar*>(QStringLiteral("pgbShowProgress"));
+    ASSERT_TRUE(label && total && bar);
+    EXPECT_EQ(label->text(), QStringLiteral("กำลังสำเนาแฟ้ม ADDRBOOK ......."));
+    EXPECT_EQ(total->text(), QStringLiteral("งานทั้งหมด"));
+    EXPECT_EQ(bar->maximum(), 5);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(15, 21));
+    EXPECT_EQ(bar->geometry(), QRect(15, 74, 209, 23));
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+#include "BackupFixture.h"
+
+#include "maintenance/Exports.h"
+#include "maintenance/setup/Setupcmd.h"
+#include "platform/sql/SqlQuery.h"
+#include "share/ZShData.h"
+
+#include <QDir>
+#include <algorithm>
+
+using namespace zv;
+
+namespace zvtest {
+
+QStringList tableRows(TSQLConnection& conn, const QStringList& tables) {
+    QStringList all;
+    for (const QString& table : tables) {
+        TSQLQuery q(&conn);
+        q.SetSQLText(QStringLiteral("SELECT * FROM ") + table);
+        q.Open();
+        QStringList rows;
+        while (!q.Eof()) {
+            QStringList values{table};
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const TSQLField& f = q.Fields(i);
+                if (f.IsNull())
+                    values.append(QStringLiteral("<null>"));
+                else if (IsBlobFieldType(f.DataType()) && !IsStringFieldType(f.DataType()))
+                    values.append(QString::fromLatin1(f.AsBytes().toHex()));
+                else
+                    values.append(f.AsString());
+            }
+            rows.append(values.join(u'|'));
+            q.Next();
+        }
+        rows.sort();
+        all.append(rows);
+    }
+    return all;
+}
+
+QStringList filesIn(const QString& folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort(Qt::CaseInsensitive);
+    return files;
+}
+
+void BackupTest::SetUp() {
+    src = newDatabase(QStringLiteral("bksrc"));
+    ASSERT_TRUE(src->connected());
+    writeCommandIni();
+}
+
+void BackupTest::TearDown() {
+    src.reset();
+    ZuvelAliasTradeName.clear();
+}
+
+std::unique_ptr<TestDatabase> BackupTest::newDatabase(const QString& name) {
+    return std::make_unique<TestDatabase>(GetParam(), name, name.toUpper());
+}
+
+const QStringList& BackupTest::productTables() {
+    static const QStringList t{QStringLiteral("ZUVELVERSION"), QStringLiteral("USERTAB"),
+                               QStringLiteral("GT_LINE"), QStringLiteral("GT_BLOB"),
+                               QStringLiteral("GT_NOKEY")};
+    return t;
+}
+
+QString BackupTest::writeCommandIni(const QByteArray& extraSections) {
+    const QByteArray ini =
+        "[GT.UserTable]\n1=ZUVELVERSION\n2=USERTAB\n3=gt_line\n4=GT_BLOB\n5=GT_NOKEY\n"
+        "[GT.PreventTable]\n1=USERTAB\n2=ZUVELVERSION\n"
+        "[GT.SKIPNOBLOB]\n1=GT_BLOB\n"
+        "[KeyName]\nZUVELVERSION=VER_KEY\nUSERTAB=USER_KEY\nGT_LINE=LN_KEY\nGT_BLOB=BL_KEY\n"
+        "[GT.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,TABLES.SQL\n"
+        "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n"
+        "[GT.UNINDEX]\nMaxStep=1\nSTEP001=ลบดัชนี,Drop indexes,UNINDEX.SQL\n"
+        "[GT.INDEX]\nMaxStep=1\nSTEP001=สร้างดัชนี,Create indexes,INDEX.SQL\n" +
+        extraSections;
+    for (const char* trade : {"SQLITE", "MYSQL"}) {
+        const bool sqlite = QByteArray(trade) == "SQLITE";
+        const QByteArray blob = sqlite ? "BLOB" : "LONGBLOB";
+        const QByteArray text = sqlite ? "TEXT" : "LONGTEXT";
+        const QString dir = QStringLiteral("cmd/") + QString::fromLatin1(trade) + u'/';
+        env.writeFile(
+            dir + QStringLiteral("TABLES.SQL"),
+            "CREATE TABLE ZUVELVERSION (VER_KEY INTEGER NOT NULL PRIMARY KEY, VER_GUID VARCHAR(38),\n"
+            "  VER_DATA_ID VARCHAR(38), VER_DESC VARCHAR(60));\n"
+            "CREATE TABLE USERTAB (USER_KEY INTEGER NOT NULL PRIMARY KEY, USER_NAME VARCHAR(60),\n"
+            "  USER_POSITION INTEGER);\n"
+            "CREATE TABLE GT_LINE (LN_KEY BIGINT, LN_NAME VARCHAR(60), LN_AMT DECIMAL(19,4), LN_DATE DATE,\n"
+            "  LN_NOTE " +
+                text +
+                ");\n"
+                "CREATE TABLE GT_BLOB (BL_KEY INTEGER NOT NULL PRIMARY KEY, BL_NAME VARCHAR(40), BL_DATA " +
+                blob +
+                ");\n"
+                "CREATE TABLE GT_NOKEY (NK_CODE VARCHAR(20), NK_QTY INTEGER, NK_TIME DATETIME);\n");
+        env.writeFile(dir + QStringLiteral("DROP.SQL"),
+                      "DROP TABLE GT_NOKEY;\nDROP TABLE GT_BLOB;\nDROP TABLE GT_LINE;\n"
+                      "DROP TABLE USERTAB;\nDROP TABLE ZUVELVERSION;\n");
+        env.writeFile(dir + QStringLiteral("INDEX.SQL"),
+                      "CREATE INDEX XGT_LINE_NAME ON GT_LINE (LN_NAME);\n");
+        env.writeFile(dir + QStringLiteral("UNINDEX.SQL"),
+                      sqlite ? "DROP INDEX XGT_LINE_NAME;\n" : "DROP INDEX XGT_LINE_NAME ON GT_LINE;\n");
+    }
+    return env.writeFile(QStringLiteral("cmd/Product.ini"), ini);
+}
+
+void BackupTest::install(TSQLConnection& conn) {
+    ZuvelAliasTradeName = tradeName(GetParam());
+    ASSERT_TRUE(ExecSetupCommand(nullptr, conn, QStringLiteral("GT"), commandIni(), QStringLiteral("INSTALL"),
+                                 QStringLiteral("สร้างฐานข้อมูล..."), false, true))
+        << boxes.texts().join(u'\n').toStdString();
+}
+
+void BackupTest::fill(TSQLConnection& conn, int lineRows) {
+    conn.StartTransaction();
+    auto run = [&](const QString& sql, const QList<TVariant>& values) {
+        TSQLQuery q(&conn);
+        q.SetSQLText(sql);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.Params()[i].Value = values[i];
+        q.ExecSQL();
+    };
+    run(QStringLiteral("INSERT INTO ZUVELVERSION VALUES (:A, :B, :C, :D)"),
+        {1, QStringLiteral("{8E1D2C1A-0000-4000-8000-000000000001}"), QString(), QStringLiteral("รุ่น 2.9")});
+    run(QStringLiteral("INSERT INTO USERTAB VALUES (:A, :B, :C)"), {1, QStringLiteral("ผู้ดูแล 'ระบบ'"), 0});
+    run(QStringLiteral("INSERT INTO USERTAB VALUES (:A, :B, :C)"), {2, QStringLiteral("cashier\\1"), 3});
+    {
+        TSQLQuery q(&conn);
+        q.SetSQLText(QStringLiteral("INSERT INTO GT_LINE VALUES (:K, :N, :A, :D, :T)"));
+        auto line = [&](const TVariant& key, const TVariant& name, const TVariant& amt, const TVariant& date,
+                        const TVariant& note) {
+            q.ParamByName(QStringLiteral("K")).Value = key;
+            q.ParamByName(QStringLiteral("N")).Value = name;
+            q.ParamByName(QStringLiteral("A")).Value = amt;
+            q.ParamByName(QStringLiteral("D")).Value = date;
+            q.ParamByName(QStringLiteral("D")).DataType = ftDate;
+            q.ParamByName(QStringLiteral("T")).Value = note;
+            q.ExecSQL();
+        };
+        const TDateTime day = EncodeDate(2024, 3, 15);
+        for (int k = 1; k <= lineRows; ++k)
+            line(TVariant(k), QStringLiteral("สินค้า %1 ก๋วยเตี๋ยว").arg(k),
+                 TVariant(Currency::fromRaw(k * 12345)), TVariant::fromDateTime(day + k % 40),
+                 k % 7 == 0 ? TVariant::Null() : TVariant(QStringLiteral("n;%1").arg(k)));
+        // 64-bit keys, a negative key and rows without a key.
+        line(TVariant(std::int64_t(5000000000)), QStringLiteral("big"), TVariant(Currency::fromRaw(1)),
+             TVariant::Null(), TVariant(QString()));
+        line(TVariant(std::int64_t(9000000000000000000)), QStringLiteral("huge ' \" \\ ;"), TVariant::Null(),
+             TVariant::fromDateTime(day), TVariant(QStringLiteral("line1\nline2\ttab")));
+        line(TVariant(-7), QStringLiteral("negative"), TVariant(Currency::fromRaw(-99999)), TVariant::Null(),
+             TVariant::Null());
+        for (int i = 0; i < 3; ++i)
+            line(TVariant::Null(), QStringLiteral("ไม่มีคีย์ %1").arg(i), TVariant(Currency::fromRaw(i)),
+                 TVariant::Null(), TVariant::Null());
+    }
+    {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        const QList<TVariant> data{TVariant(all), TVariant(QByteArray("\x00\x01", 2)), TVariant::Null(),
+                                   TVariant(QByteArray(70000, 'z'))};
+        for (int i = 0; i < data.size(); ++i) {
+            TSQLQuery q(&conn);
+            q.SetSQLText(QStringLiteral("INSERT INTO GT_BLOB VALUES (:K, :N, :D)"));
+            q.ParamByName(QStringLiteral("K")).SetAsInteger(i + 1);
+            q.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("รูป %1").arg(i));
+            q.ParamByName(QStringLiteral("D")).Value = data[i];
+            q.ParamByName(QStringLiteral("D")).DataType = ftBlob;
+            q.ExecSQL();
+        }
+    }
+    for (int i = 0; i < 25; ++i)
+        run(QStringLiteral("INSERT INTO GT_NOKEY VALUES (:A, :B, :C)"),
+            {QStringLiteral("รหัส-%1").arg(i), i % 5 == 0 ? TVariant::Null() : TVariant(i),
+             TVariant::fromDateTime(EncodeDate(2024, 1, 1) + i + 0.5)});
+    conn.Commit();
+}
+
+bool BackupTest::backup(TSQLConnection& conn, const QString& folder, bool noDiskPrompt, bool skipMissing,
+                        bool skipNoBlob) {
+    return ExecZuvelBackup(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), tradeName(GetParam()),
+                           QStringLiteral("tester"), QStringLiteral("บริษัท ทดสอบ จำกัด"),
+                           QStringLiteral("Test Co."), QStringLiteral("GT"), commandIni(), folder,
+                           skipMissing, skipNoBlob, noDiskPrompt);
+}
+
+bool BackupTest::restore(TSQLConnection& conn, const QString& folder, int mode) {
+    QString message = QStringLiteral("kept");
+    const bool ok = ExecZuvelRestore(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"),
+                                     tradeName(GetParam()), QStringLiteral("tester"),
+                                     QStringLiteral("บริษัท ทดสอบ จำกัด"), QStringLiteral("Test Co."),
+                                     QStringLiteral("GT"), commandIni(), folder, mode, message);
+    EXPECT_EQ(message, QStringLiteral("kept"));
+    return ok;
+}
+
+} // namespace zvtest

@@ -1,0 +1,49 @@
+#pragma once
+// A product of five tables (version, users, lines with 64-bit and null keys, blobs, a table
+// without key) on SQLite or MariaDB, its command ini with install, uninstall and index commands,
+// and a row-by-row fingerprint of its tables.
+
+#include "DialogRecorder.h"
+#include "TempEnv.h"
+#include "TestBackends.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zvtest {
+
+// Every row of each table as text, sorted, table by table ("TABLE|v1|v2..."). Blobs as hex,
+// nulls as "<null>".
+QStringList tableRows(zv::TSQLConnection& conn, const QStringList& tables);
+
+// Files of a folder, sorted.
+QStringList filesIn(const QString& folder);
+
+class BackupTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static const QStringList& productTables();
+    // Writes cmd/Product.ini and the scripts of both trade names; returns the ini's path.
+    QString writeCommandIni(const QByteArray& extraSections = {});
+    QString commandIni() const { return env.path(QStringLiteral("cmd/Product.ini")); }
+    // Creates the product's tables through its INSTALL command.
+    void install(zv::TSQLConnection& conn);
+    // Fills the product's tables (lineRows sequential keys plus the special ones).
+    void fill(zv::TSQLConnection& conn, int lineRows = 6000);
+    // A fresh database of the parameter's kind.
+    std::unique_ptr<TestDatabase> newDatabase(const QString& name);
+
+    bool backup(zv::TSQLConnection& conn, const QString& folder, bool noDiskPrompt = true,
+                bool skipMissing = false, bool skipNoBlob = false);
+    bool restore(zv::TSQLConnection& conn, const QString& folder, int mode = 0);
+
+    TempEnv env;
+    DialogRecorder boxes;
+    std::unique_ptr<TestDatabase> src;
+};
+
+} // namespace zvtest
