@@ -513,7 +513,7 @@ void TfmStandard::mnShowScreencamClick() {
     const QString folder = QFileInfo(path).absolutePath() + u'/';
     if (folder != ScreencamPath) {
         ScreencamPath = folder;
-        MyZuvelRegistry->WriteRegistryString(QStringLiteral("Default"), QString(),
+        MyZuvelRegistry->WriteRegistryString(QString(), QStringLiteral("Default"),
                                              QStringLiteral("ScreencamPath"), ScreencamPath);
     }
     const QString player = ExePath + QStringLiteral("zidirezu.exe");

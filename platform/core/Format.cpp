@@ -443,6 +443,7 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
     int intSeen = 0;
     int decSeen = 0;
     bool afterPoint = false;
+    bool afterExponent = false;
     QChar quote;
     const QString& t = sec.text;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -470,6 +471,9 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
             out += c;
             out += exponentPart(exponent, std::min(zeros, 4), t[i + 1] == u'+');
             i = j - 1;
+            afterExponent = true;
+        } else if ((c == u'0' || c == u'#') && afterExponent) {
+            out += c; // a placeholder standing apart after the exponent is literal text
         } else if (c == u'0' || c == u'#') {
             if (afterPoint) {
                 if (decSeen < decShown)
@@ -478,7 +482,7 @@ QString applySection(const Section& sec, Decimal d, bool withSign) {
             } else {
                 const int pos = sec.intPlaces - 1 - intSeen;
                 if (intSeen == 0) {
-                    for (int p = len - 1; p >= pos; --p)
+                    for (int p = len - 1; p >= std::max(pos, 0); --p)
                         putDigit(p);
                 } else if (pos >= 0 && pos < len) {
                     putDigit(pos);

@@ -134,25 +134,13 @@ struct TApplyContext {
         return q->ExecSQL();
     }
 
+    // " WHERE" over the key columns with their old values.
     void addWhere(QString& sql, std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
                   const TRow& row) {
         const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
-        std::vector<TField*> where = level.keys;
-        const TUpdateMode mode = provider.UpdateMode;
-        if (mode != upWhereKeyOnly)
-            for (const auto& f : level.ds->Fields()) {
-                if (f->FieldKind() != fkData || f->DataType() == ftDataSet || f->IsBlob() ||
-                    !f->ProviderFlags.contains(pfInWhere) ||
-                    std::find(where.begin(), where.end(), f.get()) != where.end())
-                    continue;
-                if (mode == upWhereChanged &&
-                    (row.status != usModified || sameValue(old[f->m_slot], row.values[f->m_slot])))
-                    continue;
-                where.push_back(f.get());
-            }
         sql += QStringLiteral(" WHERE ");
         bool first = true;
-        for (TField* f : where) {
+        for (TField* f : level.keys) {
             if (!first)
                 sql += QStringLiteral(" AND ");
             first = false;
@@ -164,6 +152,78 @@ struct TApplyContext {
                 values.emplace_back(v, bindType(f->DataType()));
             }
         }
+    }
+
+    // The columns the update mode compares beyond the key.
+    std::vector<TField*> comparedFields(const TLevel& level, const TRow& row) const {
+        std::vector<TField*> compared;
+        const TUpdateMode mode = provider.UpdateMode;
+        if (mode == upWhereKeyOnly)
+            return compared;
+        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        for (const auto& f : level.ds->Fields()) {
+            if (f->FieldKind() != fkData || f->DataType() == ftDataSet || f->IsBlob() ||
+                !f->ProviderFlags.contains(pfInWhere) ||
+                std::find(level.keys.begin(), level.keys.end(), f.get()) != level.keys.end())
+                continue;
+            if (mode == upWhereChanged &&
+                (row.status != usModified || sameValue(old[f->m_slot], row.values[f->m_slot])))
+                continue;
+            compared.push_back(f.get());
+        }
+        return compared;
+    }
+
+    // The compared columns are read back by key (locking the row where the database can) and
+    // compared as the dataset holds them: a value stored in another form than it reads (a
+    // NUMERIC the database computed, a date-time column holding a date) still matches, which a
+    // comparison inside the statement cannot promise on every database.
+    void checkUnchanged(const TLevel& level, const TRow& row) {
+        const std::vector<TField*> compared = comparedFields(level, row);
+        if (compared.empty())
+            return;
+        QString sql = QStringLiteral("SELECT ");
+        for (std::size_t i = 0; i < compared.size(); ++i)
+            sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
+        sql += QStringLiteral(" FROM ") + quote(level.table);
+        std::vector<std::pair<TVariant, TFieldType>> values;
+        addWhere(sql, values, level, row);
+        if (conn.DriverKind() == TDriverKind::MySql)
+            sql += QStringLiteral(" FOR UPDATE");
+        else if (conn.DriverKind() == TDriverKind::Firebird)
+            sql += QStringLiteral(" WITH LOCK");
+        auto& q = statements[sql];
+        if (!q) {
+            q = std::make_unique<TSQLQuery>(&conn);
+            q->SetSQLText(sql);
+        }
+        QList<TParam>& params = q->Params();
+        for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
+            params[i].Value = values[i].first;
+            params[i].DataType = values[i].second;
+        }
+        bool same = false;
+        try {
+            q->Close();
+            q->Open();
+            const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+            same = !q->Eof();
+            for (std::size_t i = 0; same && i < compared.size(); ++i) {
+                const TVariant& v = q->Fields(static_cast<int>(i)).Value();
+                const TVariant now =
+                    v.isNullOrUnassigned() ? TVariant::Null() : TField::ConvertTo(compared[i]->DataType(), v);
+                same = sameValue(old[compared[i]->m_slot], now);
+            }
+            q->Close();
+        } catch (const ESQLError& e) {
+            q->Close();
+            throw EReconcileError(e.Message(), sql, e.NativeCode().toInt());
+        } catch (const EDatabaseError& e) {
+            q->Close();
+            throw EReconcileError(e.Message(), sql);
+        }
+        if (!same)
+            throw EReconcileError(QStringLiteral("Record not found or changed by another user"), sql);
     }
 
     // Writes one record; throws EReconcileError when the database refuses it.
@@ -235,6 +295,7 @@ struct TApplyContext {
                 sql = QStringLiteral("DELETE FROM %1").arg(table);
             }
             addWhere(sql, values, level, row);
+            checkUnchanged(level, row);
         }
         int affected = 0;
         try {

@@ -53,17 +53,23 @@ IniDocument IniDocument::Load(const QString& fileName) {
 
 IniDocument IniDocument::FromText(const QString& text) {
     IniDocument doc;
-    if (!text.isEmpty()) {
-        doc.m_lines = text.split(u'\n');
-        if (text.endsWith(u'\n'))
-            doc.m_lines.removeLast();
-        for (QString& line : doc.m_lines) {
-            if (line.endsWith(u'\r')) {
-                line.chop(1);
-                doc.m_crlf = true;
-            }
+    // Lines end at CR LF, LF or a CR alone, as the Windows profile reader ends them, so no value
+    // holds a line break.
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        doc.m_lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
+            doc.m_crlf = true;
+            ++i;
         }
+        start = i + 1;
     }
+    if (start < n)
+        doc.m_lines << text.mid(start);
     doc.Reindex();
     return doc;
 }

@@ -11,7 +11,7 @@ class IniDocument {
 public:
     IniDocument() = default;
 
-    // Reads the file (UTF-8 when valid, else code page 874); a missing or unreadable file
+    // Reads the file (its encoding decided as cp874::decodeAuto does); a missing or unreadable file
     // gives an empty document.
     static IniDocument Load(const QString& fileName);
     // Parses text as the file's content.

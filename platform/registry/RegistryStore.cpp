@@ -19,7 +19,7 @@ QString Escape(const QString& s, bool isName) {
     out.reserve(s.size());
     for (QChar c : s) {
         const bool special = c.unicode() < 0x20 || c == u'%' || c.unicode() == 0x7F ||
-                             (isName && (c == u'[' || c == u']' || c == u'='));
+                             (isName && (c == u'[' || c == u']' || c == u'=' || c == u'\\'));
         if (special)
             out += u'%' + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
@@ -148,7 +148,10 @@ Store Store::FromText(const QString& text) {
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            current = &store.Make(SplitPath(line.mid(1, line.size() - 2).toString()));
+            // A key deeper than the registry allows is ignored with its values (the tree is
+            // walked recursively).
+            const QStringList path = SplitPath(line.mid(1, line.size() - 2).toString());
+            current = path.size() <= MaxKeyDepth ? &store.Make(path) : nullptr;
             continue;
         }
         if (!current)

@@ -5,7 +5,7 @@
 //   [Software\Company\Product v1.0]     a key, by its full path ("[]" is the root)
 //   string Name=text                    a string value
 //   integer Top=120                     an integer value
-// "%", "[", "]", "=" and control characters inside names, and "%" and control characters
+// "%", "[", "]", "=", "\" and control characters inside names, and "%" and control characters
 // inside texts, are written as "%" and two hex digits. Lines of any other form are ignored.
 
 #include <QString>
@@ -38,6 +38,9 @@ struct Key {
 };
 
 bool SameName(const QString& a, const QString& b);
+
+// The deepest key a file may hold, as in the Windows registry; deeper keys are ignored.
+constexpr int MaxKeyDepth = 512;
 
 class Store {
 public:

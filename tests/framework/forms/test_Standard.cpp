@@ -173,7 +173,7 @@ TEST_F(StandardForm, AChosenRecordingMovesTheRecordingFolderAndTheMissingPlayerI
     boxes.answers({zv::mrOk, zv::mrYes, zv::mrOk});
     form.mnShowScreencamClick();
     EXPECT_EQ(ScreencamPath, env.path(QStringLiteral("cd/")));
-    EXPECT_EQ(MyZuvelRegistry->ReadRegistryString(QStringLiteral("Default"), QString(),
+    EXPECT_EQ(MyZuvelRegistry->ReadRegistryString(QString(), QStringLiteral("Default"),
                                                   QStringLiteral("ScreencamPath"), QString()),
               env.path(QStringLiteral("cd/")));
     EXPECT_EQ(form.ScreencamCommand(), QStringLiteral("\"%1zidirezu.exe\"").arg(ExePath));

@@ -61,6 +61,8 @@ const ReadCase kReadCases[] = {
     {"blanks_inside_brackets", "[ Spaced ]\nk=v\n", "Spaced", "k", QStringLiteral("v")},
     {"crlf_line_ends", "[S]\r\nk=v\r\nj=w\r\n", "S", "j", QStringLiteral("w")},
     {"no_final_line_end", "[S]\nk=v", "S", "k", QStringLiteral("v")},
+    {"lone_cr_ends_a_line", "[S]\r\nk=\"one\rtwo\"\r\n", "S", "k", QStringLiteral("\"one")},
+    {"key_after_lone_cr", "[S]\rk=one\rj=two\r", "S", "j", QStringLiteral("two")},
     {"utf8_thai", "[S]\nname=\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2\n", "S", "name", QStringLiteral("ไทย")},
     {"cp874_thai", "[S]\nname=\xE4\xB7\xC2\n", "S", "name", QStringLiteral("ไทย")},
     {"utf8_bom", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", QStringLiteral("v")},

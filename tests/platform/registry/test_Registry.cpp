@@ -258,4 +258,48 @@ TEST(Registry, DamagedFileReadsWhatItCan) {
     EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QStringLiteral("value"));
 }
 
+TEST(Registry, KeysDeeperThanTheRegistryAllowsAreIgnored) {
+    zvtest::TempEnv env;
+    const auto path = [](int depth) {
+        QStringList parts;
+        for (int i = 0; i < depth; ++i)
+            parts << QStringLiteral("k");
+        return parts.join(u'\\');
+    };
+    env.writeFile(QStringLiteral("config/QZV/registry.ini"), "[" + path(100000).toUtf8() +
+                                                                 "]\nstring Deep=1\n"
+                                                                 "[" +
+                                                                 path(512).toUtf8() +
+                                                                 "]\nstring Deepest=2\n"
+                                                                 "[Software\\Good]\nstring Name=value\n");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Good"), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Name")), QStringLiteral("value"));
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(path(512), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Deepest")), QStringLiteral("2"));
+    reg.CloseKey();
+    EXPECT_FALSE(reg.KeyExists(path(513)));
+    // A write keeps what could be read.
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Good"), false));
+    reg.WriteString(QStringLiteral("Added"), QStringLiteral("ok"));
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(path(512), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Deepest")), QStringLiteral("2"));
+}
+
+TEST(Registry, AKeyNameHoldingABackslashStaysOneKey) {
+    zvtest::TempEnv env;
+    // "%5C" in a key name is a backslash inside the name, not a separator.
+    env.writeFile(QStringLiteral("config/QZV/registry.ini"), "[Software\\A%5Cb]\nstring Name=value\n");
+    TRegistry reg;
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\A\\b")));
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Other"), true));
+    reg.WriteString(QStringLiteral("N"), QStringLiteral("1")); // the file is written again
+    reg.CloseKey();
+    const QByteArray text = ReadBytes(env.path(QStringLiteral("config/QZV/registry.ini")));
+    EXPECT_TRUE(text.contains("[Software\\A%5Cb]\nstring Name=value\n")) << text.constData();
+    EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\A\\b")));
+}
+
 } // namespace

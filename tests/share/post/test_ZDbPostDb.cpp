@@ -102,6 +102,22 @@ TEST_P(TemplateTest, UpdateAsDefaultCdsOverwritesOnlyTheTemplatesColumns) {
     EXPECT_EQ(messages.count(), 0);
 }
 
+TEST_P(TemplateTest, UpdateAsDefaultCdsOverRowsStoredInAnotherForm) {
+    // Values as another program stored them: money the database computed, a date in a
+    // date-time column.
+    const bool sqlite = GetParam() == zvtest::Backend::Sqlite;
+    db->exec(
+        QStringLiteral("ALTER TABLE ITEMS ADD COLUMN ITM_AMT %1").arg(sqlite ? "NUMERIC" : "DECIMAL(19,4)"));
+    db->exec(QStringLiteral("ALTER TABLE ITEMS ADD COLUMN ITM_AT DATETIME"));
+    db->exec(QStringLiteral("UPDATE ITEMS SET ITM_AMT = 107*0.07, ITM_AT = '2024-03-05'"));
+    TZuvelDbPost::UpdateAsDefaultCds(base(), QStringLiteral("Items.xml"), QStringLiteral("ITEMS"),
+                                     QStringLiteral("ITM_KEY"), provider, cds, QString());
+    EXPECT_EQ(table(QStringLiteral("SELECT ITM_KEY, ITM_NAME, ITM_NOTE FROM ITEMS ORDER BY ITM_KEY")),
+              (QStringList{QStringLiteral("1|Cash|-"), QStringLiteral("2|Card|keep note"),
+                           QStringLiteral("3|Coupon|-")}));
+    EXPECT_EQ(messages.count(), 0);
+}
+
 TEST_P(TemplateTest, MissingTemplateIsReported) {
     struct Case {
         QString fileName;

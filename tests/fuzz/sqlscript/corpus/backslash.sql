@@ -1,0 +1,1 @@
+UPDATE T SET N = 'back\' WHERE K = 1; SELECT 1

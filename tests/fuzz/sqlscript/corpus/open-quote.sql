@@ -1,0 +1,2 @@
+SELECT 'unfinished
+; still inside
