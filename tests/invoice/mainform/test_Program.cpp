@@ -1,0 +1,114 @@
+// The program's start without settings, its sale-line columns, the key functions it exports, and
+// automatic numbering from two programs at once.
+
+#include "DemoConnect.h"
+#include "framework/data/DataM.h"
+#include "framework/data/ZLView.h"
+#include "invoice/FInv0001.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QProcess>
+#include <QSet>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+TEST(InvoiceProgram, FirstStartWithoutSettingsFile) {
+    zvtest::TempEnv env;
+    zvtest::DialogRecorder boxes;
+    zvtest::DialogAnswerer dialogs;
+    TdmZuvel dm;
+    TfmFInv0001 form(nullptr, 1024);
+    // The text-mode print forms find no printer profiles either.
+    EXPECT_EQ(boxes.texts(),
+              QStringList({QStringLiteral("ไม่พบแฟ้ม ") + env.programDir() + QStringLiteral("/PrtParam.ini"),
+                           QStringLiteral("โปรดตั้งค่าฐานข้อมูลเครื่องแม่ก่อนใช้งาน")}));
+    boxes.clear();
+    form.FormActivate();
+    // The connection with the empty name, then the check of the (unnamed) selected report.
+    EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล "),
+                                          QStringLiteral("Report. : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป")}));
+    for (const char* name : {"sbSearch", "sbExtraSearch", "sbNewAddress", "sbEditAddress", "sbReadAbbInv"})
+        EXPECT_FALSE(form.findChild<QToolButton*>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_FALSE(form.FirstActivation());
+
+    // The settings dialog still opens.
+    QString shown;
+    dialogs.answerWith([&shown](const DialogRequest& request) {
+        shown = request.dialog ? request.dialog->objectName() : QString();
+        return DialogAnswer{};
+    });
+    form.Config1->trigger();
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(shown, QStringLiteral("fmFInv0002"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("โปรแกรมพิมพ์ใบกำกับภาษีเต็มรูป"));
+}
+
+TEST(InvoiceProgram, SaleLineColumnsScaleWithTheScreen) {
+    struct Case {
+        const char* caption;
+        int at800;
+        int at1024;
+    } const cases[] = {{"ลำดับ", 50, 64},  {"รหัสซื้อขาย", 120, 153}, {"รายการ", 200, 256}, {"จำนวน", 70, 89},
+                       {"@ราคา", 70, 89}, {"ส่วนลด(บาท)", 70, 89}, {"ยอดเงิน", 140, 179}};
+    TZuvelListView at800, at1024;
+    at1024.KeyList = QStringList{QStringLiteral("1")};
+    at1024.Orderkey = QStringLiteral("GOODS_CODE");
+    new QTreeWidgetItem(&at1024, QStringList{QStringLiteral("old")});
+    TfmFInv0001::BuildColumns(at800, 800);
+    TfmFInv0001::BuildColumns(at1024, 1024);
+    ASSERT_EQ(at1024.columnCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at1024.headerItem()->text(i), QString::fromUtf8(cases[i].caption));
+        EXPECT_EQ(at800.columnWidth(i), cases[i].at800);
+        EXPECT_EQ(at1024.columnWidth(i), cases[i].at1024);
+    }
+    EXPECT_EQ(at1024.topLevelItemCount(), 0);
+    EXPECT_TRUE(at1024.KeyList.isEmpty());
+    EXPECT_TRUE(at1024.Orderkey.isEmpty());
+}
+
+TEST(InvoiceProgram, ExportsTheKeyFunctions) {
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(ZV_INVOICE_PROGRAM)});
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QSet<QString> defined;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() == 3 && parts[1] == "T")
+            defined.insert(QString::fromLatin1(parts[2]));
+    }
+    for (const char* name : {"CreateGenKey", "FreeGenKey", "Lastkey", "NextKey", "SetKey", "RefreshKey",
+                             "UseGenKeyServer", "LockRec", "UnLockRec", "UnLockTable", "UnLockDataBase"})
+        EXPECT_TRUE(defined.contains(QLatin1String(name))) << name;
+}
+
+TEST(InvoiceProgram, TwoProgramsNumberingAtOnceNeverShareANumber) {
+    zvtest::TempEnv env;
+    zvtest::DemoConnect demo(env, zvtest::Dialect::MariaDb,
+                             {{QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
+    ASSERT_TRUE(demo.ok());
+    constexpr int kEach = 8;
+    QProcess first, second;
+    for (QProcess* p : {&first, &second})
+        p->start(QStringLiteral(ZV_DRAW_NUMBERS), {QStringLiteral("HeadOffice"), QStringLiteral("1001"),
+                                                   QStringLiteral("2024-03-15"), QString::number(kEach)});
+    QStringList numbers;
+    for (QProcess* p : {&first, &second}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        numbers += QString::fromUtf8(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    ASSERT_EQ(numbers.size(), 2 * kEach);
+    const QSet<QString> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(distinct.size(), numbers.size()) << numbers.join(u' ').toStdString();
+    EXPECT_FALSE(distinct.contains(QStringLiteral("?")));
+    EXPECT_FALSE(distinct.contains(QStringLiteral("IV256703/006"))); // already in DOCINFO
+    for (const QString& n : numbers)
+        EXPECT_TRUE(n.startsWith(QStringLiteral("IV256703/"))) << n.toStdString();
+}
