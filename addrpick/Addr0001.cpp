@@ -1,7 +1,9 @@
 #include "addrpick/Addr0001.h"
 
 #include "addrpick/Addr0002.h"
+#include "framework/addressbook/LinkProg.h"
 #include "framework/data/DataM.h"
+#include "framework/keys/ZvGkIntf.h"
 #include "platform/dialogs/Dialogs.h"
 #include "ui_Addr0001.h"
 
@@ -33,6 +35,15 @@ TfmAddr0001::TfmAddr0001(QWidget* owner)
     connect(config, &QAction::triggered, this, &TfmAddr0001::Config1Click);
     connect(close, &QAction::triggered, this, &TfmAddr0001::mnCloseClick);
     connect(ui->sbSearch, &QToolButton::clicked, this, &TfmAddr0001::sbSearchClick);
+    connect(ui->sbExtraSearch, &QToolButton::clicked, this, &TfmAddr0001::sbExtraSearchClick);
+    connect(ui->sbNewAddress, &QToolButton::clicked, this, &TfmAddr0001::sbNewAddressClick);
+    connect(ui->sbEditAddress, &QToolButton::clicked, this, &TfmAddr0001::sbEditAddressClick);
+    FindAddressBook = [this](int Mode, QStringList& Args) {
+        return ExecFindAddressBook(this, Args, static_cast<std::uint8_t>(Mode));
+    };
+    EditAddressBook = [this](int Mode, QStringList& Args) {
+        ExecAddressBook(this, Args, static_cast<std::uint8_t>(Mode));
+    };
     ui->edSearch->installEventFilter(this);
     const std::pair<TDBEdit*, const char*> fields[] = {{ui->dbeCompanyName, "ADDB_COMPANY"},
                                                        {ui->dbeBranch, "ADDB_BRANCH"},
@@ -129,6 +140,60 @@ bool TfmAddr0001::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfmAddr0001::chosen(std::int32_t key) {
+    Picker.CustomerKey = key;
+    if (Picker.LoadAddress(AddrBook))
+        Picker.CopyToBranch(AddrBook);
+    ui->sbEditAddress->setEnabled(AddrBook.Active());
+    for (TDBEdit* e : findChildren<TDBEdit*>())
+        e->RefreshField();
+}
+
+void TfmAddr0001::sbExtraSearchClick() {
+    ResetAddress();
+    if (!Picker.ConnectHeadOffice())
+        return;
+    try {
+        ArgList = QStringList{QStringLiteral("AND (ADDB_KEY > 0)")};
+        if (FindAddressBook && FindAddressBook(1, ArgList) && !ArgList.isEmpty())
+            chosen(ArgList.first().trimmed().toInt());
+    } catch (const std::exception& e) {
+        zv::MessageDlg(QString::fromUtf8(e.what()), zv::mtError, zv::mbOK);
+    }
+    Picker.Disconnect();
+}
+
+void TfmAddr0001::openEntryForm(const QString& argument) {
+    ResetAddress();
+    if (!Picker.ConnectHeadOffice())
+        return;
+    // The entry form draws a new ADDB_KEY from the process's key client: one around the form,
+    // key server off, on the head office's connection and its DConnect.ini section.
+    ZuvelGenKeyIntf = std::make_unique<TZuvelGenKeyIntf>(false, QStringLiteral("ZAddress"),
+                                                         Picker.Config.HeadOffice, &dmZuvel->ZuvelConnection);
+    try {
+        ArgList = QStringList{argument};
+        if (EditAddressBook)
+            EditAddressBook(1, ArgList);
+        const int key = ArgList.isEmpty() ? -1 : ArgList.first().trimmed().toInt();
+        if (key > 0)
+            chosen(key);
+    } catch (const std::exception& e) {
+        zv::MessageDlg(QString::fromUtf8(e.what()), zv::mtError, zv::mbOK);
+    }
+    ZuvelGenKeyIntf.reset();
+    Picker.Disconnect();
+}
+
+void TfmAddr0001::sbNewAddressClick() {
+    openEntryForm(QStringLiteral("-1"));
+}
+
+void TfmAddr0001::sbEditAddressClick() {
+    const std::int32_t key = Picker.CustomerKey;
+    openEntryForm(QString::number(key));
 }
 
 void TfmAddr0001::Config1Click() {

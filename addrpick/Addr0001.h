@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -32,6 +33,15 @@ public:
     void ResetAddress();
     void SearchAddrBook();
     void sbSearchClick();
+    // The detailed search, and the entry form for a new customer or the shown one; a chosen or
+    // saved customer is loaded and copied to the branch.
+    void sbExtraSearchClick();
+    void sbNewAddressClick();
+    void sbEditAddressClick();
+
+    // The address-book search and entry forms of the framework (tests put their own in).
+    std::function<bool(int Mode, QStringList& Args)> FindAddressBook;
+    std::function<void(int Mode, QStringList& Args)> EditAddressBook;
     void Config1Click();
     void mnCloseClick();
 
@@ -44,6 +54,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openEntryForm(const QString& argument);
+    // Loads the chosen customer, copies it to the branch and refreshes the window.
+    void chosen(std::int32_t key);
+
     std::unique_ptr<Ui::TfmAddr0001> ui;
     bool m_firstActivation = true;
 };

@@ -3,6 +3,7 @@
 #include "ui_FInv0001.h"
 
 #include "framework/addressbook/AddrSearch.h"
+#include "framework/addressbook/LinkProg.h"
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/data/ZuvelImL.h"
@@ -116,6 +117,13 @@ TfmFInv0001::TfmFInv0001(QWidget* owner, int ScreenWidth)
                        static_cast<QWidget*>(ui->edFullInvNo), static_cast<QWidget*>(ui->edSearch)})
         w->installEventFilter(this);
 
+    // The address-book search and entry forms of the framework (tests put their own in).
+    FindAddressBook = [this](int Mode, QStringList& Args) {
+        return ExecFindAddressBook(this, Args, static_cast<std::uint8_t>(Mode));
+    };
+    EditAddressBook = [this](int Mode, QStringList& Args) {
+        ExecAddressBook(this, Args, static_cast<std::uint8_t>(Mode));
+    };
     Report.LoadPrintForm = [this](const QString& CmdFile) {
         ZFrmIntf.Clear();
         ZFrmIntf.LoadForm(CmdFile);

@@ -7,6 +7,7 @@
 #include "addrpick/AddrPick.h"
 #include "addrpick/ShowSQLTrace.h"
 #include "framework/data/DataM.h"
+#include "framework/keys/ZvGkIntf.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlMonitor.h"
 #include "platform/sql/SqlQuery.h"
@@ -212,4 +213,69 @@ TEST_P(Picker, TraceWindowCollectsTheConnectionsStatementsWhileHidden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Picker, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
+                         zvtest::BackendNamer());
+
+namespace {
+
+class PickerWindow : public Picker {};
+
+} // namespace
+
+TEST_P(PickerWindow, ANewEntryGetsItsKeyFromTheKeyClientAndReachesTheBranch) {
+    TfmAddr0001 form;
+    std::int32_t drawn = -1;
+    bool clientDuringForm = false;
+    // Stands in for the entry form: draws the key as the entry form does and saves the row.
+    form.EditAddressBook = [&](int Mode, QStringList& Args) {
+        EXPECT_EQ(Mode, 1);
+        EXPECT_EQ(Args, QStringList({QStringLiteral("-1")}));
+        clientDuringForm = ZuvelGenKeyIntf != nullptr;
+        if (!clientDuringForm)
+            return;
+        drawn = ZuvelGenKeyIntf->NextKey(QStringLiteral("ADDRBOOK"), 1);
+        dm->ZuvelConnection.ExecuteDirect(
+            QStringLiteral(
+                "INSERT INTO ADDRBOOK (ADDB_KEY, ADDB_COMPANY, ADDB_SEARCH) VALUES (%1, 'ร้านใหม่', 'NEW')")
+                .arg(drawn));
+        Args = QStringList{QString::number(drawn), QStringLiteral("ร้านใหม่")};
+    };
+    form.sbNewAddressClick();
+    EXPECT_TRUE(clientDuringForm);
+    EXPECT_GT(drawn, 107);
+    EXPECT_EQ(ZuvelGenKeyIntf, nullptr) << "the key client lives only around the entry form";
+    EXPECT_EQ(form.Picker.CustomerKey, drawn);
+    EXPECT_EQ(branchValue(QStringLiteral("SELECT ADDB_COMPANY FROM ADDRBOOK WHERE ADDB_KEY = %1").arg(drawn)),
+              QStringLiteral("ร้านใหม่"));
+    EXPECT_FALSE(dm->ZuvelConnection.Connected());
+}
+
+TEST_P(PickerWindow, DetailedSearchAndCancelledEntryForm) {
+    TfmAddr0001 form;
+    form.FindAddressBook = [](int Mode, QStringList& Args) {
+        EXPECT_EQ(Mode, 1);
+        EXPECT_EQ(Args, QStringList({QStringLiteral("AND (ADDB_KEY > 0)")}));
+        Args = QStringList{QStringLiteral("104")};
+        return true;
+    };
+    form.sbExtraSearchClick();
+    EXPECT_EQ(form.Picker.CustomerKey, 104);
+    EXPECT_NE(branchValue(QStringLiteral("SELECT ADDB_KEY FROM ADDRBOOK WHERE ADDB_KEY = 104")),
+              QStringLiteral("<none>"));
+    // Editing and cancelling gives back the key passed in: the same customer again.
+    form.EditAddressBook = [](int, QStringList&) {
+    };
+    form.sbEditAddressClick();
+    EXPECT_EQ(form.Picker.CustomerKey, 104);
+    EXPECT_TRUE(form.AddrBook.Active());
+    // A cancelled detailed search leaves no customer.
+    form.FindAddressBook = [](int, QStringList&) {
+        return false;
+    };
+    form.sbExtraSearchClick();
+    EXPECT_EQ(form.Picker.CustomerKey, -1);
+    EXPECT_FALSE(form.AddrBook.Active());
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PickerWindow, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
                          zvtest::BackendNamer());
