@@ -19,42 +19,14 @@ TZuveldbcbx::TZuveldbcbx(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-TZuveldbcbx::~TZuveldbcbx() {
-    detach();
-}
-
-void TZuveldbcbx::detach() {
-    if (m_dataSource && m_linkId)
-        m_dataSource->RemoveDataLink(m_linkId);
-    m_linkId = 0;
-}
-
-void TZuveldbcbx::attach() {
-    detach();
-    if (m_dataSource)
-        m_linkId = m_dataSource->AddDataLink([this](zv::TDataEvent e, zv::TField*) {
-            if (e != zv::TDataEvent::StateChange)
-                DataChange();
-        });
-    DataChange();
-}
+TZuveldbcbx::~TZuveldbcbx() = default;
 
 void TZuveldbcbx::SetDataSource(zv::TDataSource* source) {
-    detach();
-    m_dataSource = source;
-    attach();
+    m_link.SetDataSource(source);
 }
 
 void TZuveldbcbx::SetDataField(const QString& name) {
-    m_dataField = name;
-    DataChange();
-}
-
-zv::TField* TZuveldbcbx::Field() const {
-    zv::TClientDataSet* ds = m_dataSource ? m_dataSource->DataSet() : nullptr;
-    if (!ds || m_dataField.isEmpty() || !ds->Active())
-        return nullptr;
-    return ds->FindField(m_dataField);
+    m_link.SetFieldName(name);
 }
 
 QStringList TZuveldbcbx::Items() const {
@@ -103,8 +75,7 @@ void TZuveldbcbx::SetSelectNumValue(int value) {
 }
 
 bool TZuveldbcbx::CanModify() const {
-    zv::TField* f = Field();
-    return f && !m_readOnly && f->CanModify() && m_dataSource && m_dataSource->DataSet()->CanModify();
+    return !m_readOnly && m_link.CanModify();
 }
 
 void TZuveldbcbx::DataChange() {
@@ -124,15 +95,14 @@ void TZuveldbcbx::DataChange() {
 
 void TZuveldbcbx::UpdateData() {
     zv::TField* f = Field();
-    if (!f || !m_dataSource)
+    if (!f)
         return;
     const int i = currentIndex();
     const QString value = i >= 0 && i < m_values.size() ? m_values.at(i) : QString();
     m_changing = true;
     try {
-        zv::TClientDataSet* ds = m_dataSource->DataSet();
-        if (ds->State() == zv::dsBrowse)
-            m_dataSource->Edit();
+        if (f->DataSet()->State() == zv::dsBrowse)
+            m_link.DataSource()->Edit();
         f->SetText(value);
     } catch (...) {
         m_changing = false;
@@ -182,7 +152,7 @@ void TZuveldbcbx::showPopup() {
     if (!CanModify())
         return;
     // Opening the list starts the edit of the record.
-    if (!m_dataSource->Edit())
+    if (!m_link.DataSource()->Edit())
         return;
     QComboBox::showPopup();
 }

@@ -3,6 +3,7 @@
 // codes (Values, position for position).
 
 #include "platform/dataset/DataSource.h"
+#include "platform/widgets/FieldLink.h"
 
 #include <QComboBox>
 #include <QString>
@@ -14,14 +15,14 @@ public:
     explicit TZuveldbcbx(QWidget* parent = nullptr);
     ~TZuveldbcbx() override;
 
-    zv::TDataSource* DataSource() const { return m_dataSource; }
+    zv::TDataSource* DataSource() const { return m_link.DataSource(); }
     void SetDataSource(zv::TDataSource* source);
-    const QString& DataField() const { return m_dataField; }
+    const QString& DataField() const { return m_link.FieldName(); }
     void SetDataField(const QString& name);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value) { m_readOnly = value; }
     // The bound field, else nullptr.
-    zv::TField* Field() const;
+    zv::TField* Field() const { return m_link.Field(); }
 
     QStringList Items() const;
     // Replaces the texts and shows the field's value again.
@@ -56,12 +57,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void attach();
-    void detach();
-
-    zv::TDataSource* m_dataSource = nullptr;
-    int m_linkId = 0;
-    QString m_dataField;
+    // State changes alone do not move the list.
+    TFieldDataLink m_link{[this] { DataChange(); }, true};
     bool m_readOnly = false;
     QStringList m_values;
     bool m_changing = false;

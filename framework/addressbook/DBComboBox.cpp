@@ -1,21 +1,5 @@
 #include "framework/addressbook/DBComboBox.h"
 
-namespace {
-
-bool canWrite(zv::TDataSource* source, zv::TField* field) {
-    return field && source && source->DataSet() && source->DataSet()->CanModify() && field->CanModify();
-}
-
-// Edit state for a change through a control; false when the dataset cannot take it.
-bool startEdit(zv::TDataSource* source) {
-    zv::TClientDataSet* ds = source->DataSet();
-    if (ds->State() == zv::dsEdit || ds->State() == zv::dsInsert)
-        return true;
-    return source->Edit();
-}
-
-} // namespace
-
 // ---- TDBComboBox
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
@@ -24,7 +8,7 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
         if (m_changing)
             return;
         zv::TField* f = Field();
-        if (ReadOnly || !canWrite(m_dataSource, f) || !startEdit(m_dataSource)) {
+        if (ReadOnly || !m_link.CanModify() || !m_link.StartEdit()) {
             DataChange();
             return;
         }
@@ -34,39 +18,14 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-TDBComboBox::~TDBComboBox() {
-    detach();
-}
-
-void TDBComboBox::detach() {
-    if (m_dataSource && m_linkId)
-        m_dataSource->RemoveDataLink(m_linkId);
-    m_linkId = 0;
-}
-
-void TDBComboBox::attach() {
-    detach();
-    if (m_dataSource)
-        m_linkId = m_dataSource->AddDataLink([this](zv::TDataEvent, zv::TField*) { DataChange(); });
-    DataChange();
-}
+TDBComboBox::~TDBComboBox() = default;
 
 void TDBComboBox::SetDataSource(zv::TDataSource* source) {
-    detach();
-    m_dataSource = source;
-    attach();
+    m_link.SetDataSource(source);
 }
 
 void TDBComboBox::SetDataField(const QString& name) {
-    m_dataField = name;
-    DataChange();
-}
-
-zv::TField* TDBComboBox::Field() const {
-    zv::TClientDataSet* ds = m_dataSource ? m_dataSource->DataSet() : nullptr;
-    if (!ds || m_dataField.isEmpty() || !ds->Active())
-        return nullptr;
-    return ds->FindField(m_dataField);
+    m_link.SetFieldName(name);
 }
 
 QStringList TDBComboBox::Items() const {

@@ -4,6 +4,7 @@
 // first when it browses.
 
 #include "platform/dataset/DataSource.h"
+#include "platform/widgets/FieldLink.h"
 
 #include <QComboBox>
 #include <QString>
@@ -17,20 +18,17 @@ public:
 
     void SetDataSource(zv::TDataSource* source);
     void SetDataField(const QString& name);
-    const QString& DataField() const { return m_dataField; }
+    const QString& DataField() const { return m_link.FieldName(); }
     bool ReadOnly = false;
-    zv::TField* Field() const;
+    zv::TField* Field() const { return m_link.Field(); }
     // Replaces the texts and shows the field's value again.
     void SetItems(const QStringList& items);
     QStringList Items() const;
     void DataChange();
 
 private:
-    void attach();
-    void detach();
-
-    zv::TDataSource* m_dataSource = nullptr;
-    int m_linkId = 0;
-    QString m_dataField;
+    TFieldDataLink m_link{[this] {
+        DataChange();
+    }};
     bool m_changing = false;
 };

@@ -14,27 +14,11 @@ TDBEdit::~TDBEdit() {
 }
 
 void TDBEdit::SetDataSource(TDataSource* source) {
-    if (m_source && m_link)
-        m_source->RemoveDataLink(m_link);
-    m_source = source;
-    m_link = 0;
-    if (m_source)
-        m_link = m_source->AddDataLink([this](TDataEvent, TField*) { RefreshField(); });
-    RefreshField();
+    m_link.SetDataSource(source);
 }
 
 void TDBEdit::SetDataField(const QString& field) {
-    m_field = field;
-    RefreshField();
-}
-
-TField* TDBEdit::Field() const {
-    const TClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
-    return ds && ds->Active() && !m_field.isEmpty() ? ds->FindField(m_field) : nullptr;
-}
-
-bool TDBEdit::canWrite(TField* field) const {
-    return field && m_source->DataSet()->CanModify() && field->CanModify();
+    m_link.SetFieldName(field);
 }
 
 void TDBEdit::RefreshField() {
@@ -49,7 +33,7 @@ void TDBEdit::RefreshField() {
         setText(text);
         setCursorPosition(0);
     }
-    setReadOnly(!canWrite(f));
+    setReadOnly(!m_link.CanModify());
 }
 
 void TDBEdit::edited(const QString& typed) {
@@ -66,7 +50,7 @@ void TDBEdit::edited(const QString& typed) {
         m_changing = false;
     }
     // A browsing dataset goes into edit state first.
-    if (!canWrite(f) || !m_source->Edit()) {
+    if (!m_link.CanModify() || !m_link.DataSource()->Edit()) {
         RefreshField();
         return;
     }

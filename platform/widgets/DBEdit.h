@@ -3,6 +3,8 @@
 // dataset can take changes, what the user types is written into the field (the dataset goes into
 // edit state first when it browses); otherwise the edit is read-only.
 
+#include "platform/widgets/FieldLink.h"
+
 #include <QLineEdit>
 #include <QString>
 
@@ -19,13 +21,13 @@ public:
 
     // Binds the edit; it follows the data source's dataset from then on (nullptr unbinds).
     void SetDataSource(zv::TDataSource* source);
-    zv::TDataSource* DataSource() const { return m_source; }
+    zv::TDataSource* DataSource() const { return m_link.DataSource(); }
     void SetDataField(const QString& field);
-    const QString& DataField() const { return m_field; }
+    const QString& DataField() const { return m_link.FieldName(); }
     // Typed letters become upper case (ASCII letters only).
     bool UpperCaseInput = false;
     // The bound field of an open dataset, else nullptr.
-    zv::TField* Field() const;
+    zv::TField* Field() const { return m_link.Field(); }
 
     // Shows the field's text of the current record (empty without an open dataset, a record or
     // the field) and whether it can be changed.
@@ -34,10 +36,9 @@ public:
 
 private:
     void edited(const QString& typed);
-    bool canWrite(zv::TField* field) const;
 
-    zv::TDataSource* m_source = nullptr;
-    int m_link = 0;
-    QString m_field;
+    TFieldDataLink m_link{[this] {
+        RefreshField();
+    }};
     bool m_changing = false;
 };
