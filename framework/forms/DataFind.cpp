@@ -37,45 +37,29 @@ TdmZuvelFind::TdmZuvelFind(QObject* owner) : QObject(owner) {
     alCalculator->setEnabled(false);
     alCalendar->setEnabled(false);
 
-    struct Def {
-        QAction* action;
-        const char* name;
-        const char16_t* category;
-        const char16_t* caption;
-        const char16_t* hint;
-        int image;
-        QKeySequence shortcut;
-    };
-    const Def defs[] = {
-        {alEditCopy, "alEditCopy", u"Edit", u"&คัดลอก", u"Copy", ZuvelImage::Copy,
-         QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {alEditCut, "alEditCut", u"Edit", u"&ตัด", u"Cut", ZuvelImage::Cut,
-         QKeySequence(Qt::CTRL | Qt::Key_X)},
-        {alEditDelete, "alEditDelete", u"Edit", u"ล&บ", u"", ZuvelImage::EditDelete, QKeySequence()},
-        {alEditPaste, "alEditPaste", u"Edit", u"&วาง", u"Paste", ZuvelImage::Paste,
-         QKeySequence(Qt::CTRL | Qt::Key_V)},
-        {alEditSelectAll, "alEditSelectAll", u"Edit", u"แ&ถบสีทั้งหมด", u"", -1,
-         QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {alEditUndo, "alEditUndo", u"Edit", u"เลิกทำ", u"", ZuvelImage::Undo,
-         QKeySequence(Qt::ALT | Qt::Key_Backspace)},
-        {alDataSetDelete, "alDataSetDelete", u"Dataset", u"ลบรายการ", u"Delete", ZuvelImage::RecordDelete,
-         QKeySequence()},
-        {alDataSetEdit, "alDataSetEdit", u"Dataset", u"แก้ไขรายการ", u"Edit", ZuvelImage::RecordEdit,
-         QKeySequence()},
-        {alDataSetInsert, "alDataSetInsert", u"Dataset", u"เพิ่มเติมรายการ", u"Insert", ZuvelImage::RecordNew,
-         QKeySequence()},
-        {alCalculator, "alCalculator", u"", u"เครื่องคิดเลข", u"", -1, QKeySequence()},
-        {alCalendar, "alCalendar", u"", u"ปฎิทิน", u"", -1, QKeySequence()},
-    };
-    for (const Def& d : defs) {
-        d.action->setObjectName(QString::fromLatin1(d.name));
-        d.action->setText(QString::fromUtf16(d.caption));
-        const QString hint = QString::fromUtf16(d.hint);
-        d.action->setToolTip(hint);
-        d.action->setStatusTip(hint);
-        d.action->setShortcut(d.shortcut);
-        ZuvelActionList->AddAction(d.action, QString::fromUtf16(d.category), d.image);
-    }
+    AddActions(
+        *ZuvelActionList,
+        {
+            {alEditCopy, "alEditCopy", u"Edit", u"&คัดลอก", u"Copy", ZuvelImage::Copy,
+             QKeySequence(Qt::CTRL | Qt::Key_C)},
+            {alEditCut, "alEditCut", u"Edit", u"&ตัด", u"Cut", ZuvelImage::Cut,
+             QKeySequence(Qt::CTRL | Qt::Key_X)},
+            {alEditDelete, "alEditDelete", u"Edit", u"ล&บ", u"", ZuvelImage::EditDelete, QKeySequence()},
+            {alEditPaste, "alEditPaste", u"Edit", u"&วาง", u"Paste", ZuvelImage::Paste,
+             QKeySequence(Qt::CTRL | Qt::Key_V)},
+            {alEditSelectAll, "alEditSelectAll", u"Edit", u"แ&ถบสีทั้งหมด", u"", -1,
+             QKeySequence(Qt::CTRL | Qt::Key_A)},
+            {alEditUndo, "alEditUndo", u"Edit", u"เลิกทำ", u"", ZuvelImage::Undo,
+             QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+            {alDataSetDelete, "alDataSetDelete", u"Dataset", u"ลบรายการ", u"Delete", ZuvelImage::RecordDelete,
+             QKeySequence()},
+            {alDataSetEdit, "alDataSetEdit", u"Dataset", u"แก้ไขรายการ", u"Edit", ZuvelImage::RecordEdit,
+             QKeySequence()},
+            {alDataSetInsert, "alDataSetInsert", u"Dataset", u"เพิ่มเติมรายการ", u"Insert",
+             ZuvelImage::RecordNew, QKeySequence()},
+            {alCalculator, "alCalculator", u"", u"เครื่องคิดเลข", u"", -1, QKeySequence()},
+            {alCalendar, "alCalendar", u"", u"ปฎิทิน", u"", -1, QKeySequence()},
+        });
 }
 
 TdmZuvelFind::~TdmZuvelFind() {

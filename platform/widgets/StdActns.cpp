@@ -97,6 +97,18 @@ QAction* TActionList::FindAction(const QString& name) const {
     return nullptr;
 }
 
+void AddActions(TActionList& list, std::initializer_list<TActionDef> defs) {
+    for (const TActionDef& d : defs) {
+        d.action->setObjectName(QString::fromLatin1(d.name));
+        d.action->setText(QString::fromUtf16(d.caption));
+        const QString hint = QString::fromUtf16(d.hint);
+        d.action->setToolTip(hint);
+        d.action->setStatusTip(hint);
+        d.action->setShortcut(d.shortcut);
+        list.AddAction(d.action, QString::fromUtf16(d.category), d.image);
+    }
+}
+
 QString ActionCategory(const QAction* action) {
     return action ? action->property(kCategory).toString() : QString();
 }

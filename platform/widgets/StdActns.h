@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <initializer_list>
 
 namespace zv {
 class TDataSource;
@@ -45,6 +47,20 @@ private:
     QList<QAction*> m_actions;
     TImageSource* m_images = nullptr;
 };
+
+// One action of a list as a data module declares it: name, category, caption, hint (tool tip and
+// status text), image position and shortcut.
+struct TActionDef {
+    QAction* action;
+    const char* name;
+    const char16_t* category;
+    const char16_t* caption;
+    const char16_t* hint;
+    int image;
+    QKeySequence shortcut;
+};
+// Names and labels each action and adds it to the list.
+void AddActions(TActionList& list, std::initializer_list<TActionDef> defs);
 
 // The category and image position stored on an action by TActionList ("" and -1 when unset).
 QString ActionCategory(const QAction* action);
