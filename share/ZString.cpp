@@ -1,5 +1,7 @@
 #include "share/ZString.h"
 
+#include "platform/core/FieldMove.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <algorithm>
@@ -168,25 +170,11 @@ std::int32_t TZuvelString::ZStrPos(const QString& search, const QString& text, s
 void TZuvelString::MoveLStr(QString source, QString& target, std::int32_t width, std::int32_t start) {
     if (start == 1 && source == target)
         return;
-    if (start < 1 || width < 0)
-        return;
-    qsizetype n = width == 0 ? source.size() : width;
-    n = std::min<qsizetype>(n, source.size());
-    n = std::min<qsizetype>(n, target.size() - start + 1);
-    for (qsizetype k = 0; k < n; ++k)
-        target[start - 1 + k] = source.at(k);
+    zv::MoveLeftInto(source, target, width, start);
 }
 
 void TZuvelString::MoveRStr(QString source, QString& target, std::int32_t width, std::int32_t start) {
-    if (start < 1 || width < 0)
-        return;
-    const qsizetype w = width == 0 ? source.size() : width;
-    // 1-based last position of the field, cut at the target's end.
-    const qsizetype fieldEnd = std::min<qsizetype>(start + w - 1, target.size());
-    const qsizetype fieldLen = fieldEnd - start + 1;
-    const qsizetype n = std::min<qsizetype>(source.size(), fieldLen);
-    for (qsizetype k = 0; k < n; ++k)
-        target[fieldEnd - 1 - k] = source.at(source.size() - 1 - k);
+    zv::MoveRightInto(source, target, width, start);
 }
 
 bool TZuvelString::IsStartWith(const QString& text, const QString& prefix) {

@@ -1,5 +1,7 @@
 #include "invoice/textprint/ZTextPrt.h"
 
+#include "platform/core/FieldMove.h"
+
 #include "invoice/textprint/Parser.h"
 
 #include "platform/core/Cp874.h"
@@ -50,24 +52,11 @@ bool IntField(const QString& text, int& out) {
 }
 
 void MoveLeft(const QByteArray& source, QByteArray& target, int width, int start) {
-    if (start < 1 || width < 0)
-        return;
-    qsizetype n = width == 0 ? source.size() : width;
-    n = std::min<qsizetype>(n, source.size());
-    n = std::min<qsizetype>(n, target.size() - start + 1);
-    for (qsizetype k = 0; k < n; ++k)
-        target[start - 1 + k] = source.at(k);
+    zv::MoveLeftInto(source, target, width, start);
 }
 
 void MoveRight(const QByteArray& source, QByteArray& target, int width, int start) {
-    if (start < 1 || width < 0)
-        return;
-    const qsizetype w = width == 0 ? source.size() : width;
-    const qsizetype fieldEnd = std::min<qsizetype>(start + w - 1, target.size());
-    const qsizetype fieldLen = fieldEnd - start + 1;
-    const qsizetype n = std::min<qsizetype>(source.size(), fieldLen);
-    for (qsizetype k = 0; k < n; ++k)
-        target[fieldEnd - 1 - k] = source.at(source.size() - 1 - k);
+    zv::MoveRightInto(source, target, width, start);
 }
 
 } // namespace
