@@ -140,7 +140,7 @@ void generate(QSqlDatabase& db, const QString& dialect) {
         std::int64_t total = 0; // satang
         for (int i = 0; i < kLinesPerSale; ++i) {
             ++lineKey;
-            const int g = (lineKey * 7919) % kGoods + 1;
+            const int g = static_cast<int>((static_cast<std::int64_t>(lineKey) * 7919) % kGoods) + 1;
             const std::int64_t price = 500 + (g % 200) * 100 + (g % 4) * 25;
             const int qty = 1 + lineKey % 3;
             const std::int64_t amount = price * qty;

@@ -53,8 +53,8 @@ void AppendWord(QString& field, const QString& word) {
 } // namespace
 
 QStringList TIdCardReading::BlockCommands(int offset, int length) {
-    return {u"00a4040008a000000054480001"_s, "80b0"_L1 + Hex(offset, 4) + "02"_L1 + "00"_L1 + Hex(length, 2),
-            "00c00000"_L1 + Hex(length, 2)};
+    return {QStringLiteral("00a4040008a000000054480001"),
+            "80b0"_L1 + Hex(offset, 4) + "02"_L1 + "00"_L1 + Hex(length, 2), "00c00000"_L1 + Hex(length, 2)};
 }
 
 QStringList TIdCardReading::CommandSequence(bool readPhoto) {
@@ -100,7 +100,7 @@ void TIdCardReading::ReadCard(const TSendCommand& send, const TLog& log,
     if (photoProgress)
         photoProgress(0);
     if (log)
-        log(u"Reading image..."_s);
+        log(QStringLiteral("Reading image..."));
     m_photoSize = 0;
     Photo = QImage();
     for (int i = 0; i < kPhotoPieces; ++i) {
@@ -118,7 +118,7 @@ void TIdCardReading::ReadCard(const TSendCommand& send, const TLog& log,
         return;
     QByteArray stream = PhotoData();
     if (log)
-        log(u"ImageStream.Size  = %1"_s.arg(stream.size()));
+        log(QStringLiteral("ImageStream.Size  = %1").arg(stream.size()));
     QBuffer device(&stream);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, "JPEG");
@@ -142,7 +142,7 @@ QStringList TIdCardReading::SplitWords(const QString& block) {
 void TIdCardReading::ParseNames(const QString& block) {
     const QStringList parts = SplitWords(block);
     if (parts.size() < 7)
-        throw EStringListError(u"List index out of bounds (%1)"_s.arg(parts.size()));
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(parts.size()));
     int thaiName = 1, thaiSurName = 2, engPrefix = 3, engName = 4, engSurName = 5, datePart = 6;
     if (parts.size() > 7) {
         const int last = static_cast<int>(parts.size()) - 1;
@@ -159,7 +159,7 @@ void TIdCardReading::ParseNames(const QString& block) {
     ThaiInitial = Join(parts, 0, thaiName - 1, QString());
     ThaiName = parts[thaiName];
     ThaiSurName = parts[thaiSurName];
-    EngInitial = Join(parts, engPrefix, engName - 1, u" "_s);
+    EngInitial = Join(parts, engPrefix, engName - 1, QStringLiteral(" "));
     EngName = parts[engName];
     EngSurName = parts[engSurName];
     BirthDate = DecodeCardDate(parts[datePart]);
@@ -167,19 +167,19 @@ void TIdCardReading::ParseNames(const QString& block) {
 
 void TIdCardReading::ParseAddress(const QString& block) {
     static const std::array<std::pair<QString, QString TIdCardReading::*>, 13> keywords = {{
-        {u"เลขที่"_s, &TIdCardReading::AddrNo},
-        {u"ชั้น"_s, &TIdCardReading::AddrNo},
-        {u"อาคาร"_s, &TIdCardReading::AddrNo},
-        {u"ตรอก"_s, &TIdCardReading::Tork},
-        {u"ซอย"_s, &TIdCardReading::Tork},
-        {u"หมู่"_s, &TIdCardReading::Tork},
-        {u"ถนน"_s, &TIdCardReading::Road},
-        {u"ตำบล"_s, &TIdCardReading::Tambol},
-        {u"แขวง"_s, &TIdCardReading::Tambol},
-        {u"อำเภอ"_s, &TIdCardReading::Amphor},
-        {u"เขต"_s, &TIdCardReading::Amphor},
-        {u"จังหวัด"_s, &TIdCardReading::Province},
-        {u"กรุงเทพ"_s, &TIdCardReading::Province},
+        {QStringLiteral("เลขที่"), &TIdCardReading::AddrNo},
+        {QStringLiteral("ชั้น"), &TIdCardReading::AddrNo},
+        {QStringLiteral("อาคาร"), &TIdCardReading::AddrNo},
+        {QStringLiteral("ตรอก"), &TIdCardReading::Tork},
+        {QStringLiteral("ซอย"), &TIdCardReading::Tork},
+        {QStringLiteral("หมู่"), &TIdCardReading::Tork},
+        {QStringLiteral("ถนน"), &TIdCardReading::Road},
+        {QStringLiteral("ตำบล"), &TIdCardReading::Tambol},
+        {QStringLiteral("แขวง"), &TIdCardReading::Tambol},
+        {QStringLiteral("อำเภอ"), &TIdCardReading::Amphor},
+        {QStringLiteral("เขต"), &TIdCardReading::Amphor},
+        {QStringLiteral("จังหวัด"), &TIdCardReading::Province},
+        {QStringLiteral("กรุงเทพ"), &TIdCardReading::Province},
     }};
     QString TIdCardReading::*target = &TIdCardReading::AddrNo;
     for (const QString& word : SplitWords(block)) {
@@ -199,12 +199,13 @@ void TIdCardReading::ParseCardDates(const QString& block) {
 }
 
 QString TIdCardReading::GetProvince() const {
-    const QString prefix = u"จังหวัด"_s;
+    const QString prefix = QStringLiteral("จังหวัด");
     return Province.startsWith(prefix) ? Province.mid(prefix.size()) : Province;
 }
 
 QString TIdCardReading::DateToThaiText(const QDate& date) {
-    return date.toString(u"dd/MM/"_s) + QString::number(date.year() + 543).rightJustified(4, u'0');
+    return date.toString(QStringLiteral("dd/MM/")) +
+           QString::number(date.year() + 543).rightJustified(4, u'0');
 }
 
 TIdCardDate TIdCardReading::DecodeCardDate(const QString& digits) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <vector>
 
-using namespace Qt::StringLiterals;
 using namespace zv::pcsc;
 
 namespace {
@@ -39,17 +38,17 @@ QString CodeHex(LONG code) {
 QString StateText(std::uint8_t state) {
     switch (state) {
     case CARD_STATE_EXCLUSIVE:
-        return u"exclusive"_s;
+        return QStringLiteral("exclusive");
     case CARD_STATE_SHARED:
-        return u"shared"_s;
+        return QStringLiteral("shared");
     case CARD_STATE_AVAILABLE:
-        return u"available"_s;
+        return QStringLiteral("available");
     case CARD_STATE_BAD:
-        return u"bad card"_s;
+        return QStringLiteral("bad card");
     case CARD_STATE_NONE:
-        return u"no card"_s;
+        return QStringLiteral("no card");
     default:
-        return u"unknown"_s;
+        return QStringLiteral("unknown");
     }
 }
 
@@ -83,17 +82,18 @@ public:
             case CARD_STATE_EXCLUSIVE:
             case CARD_STATE_SHARED:
             case CARD_STATE_AVAILABLE:
-                text = u"Card state = "_s + StateText(reader->State) + u", ATR = "_s + reader->AtrHex();
+                text = QStringLiteral("Card state = ") + StateText(reader->State) +
+                       QStringLiteral(", ATR = ") + reader->AtrHex();
                 colour = Qt::darkGreen;
                 break;
             case CARD_STATE_BAD:
-                text = u"Card state = bad card"_s;
+                text = QStringLiteral("Card state = bad card");
                 break;
             case CARD_STATE_NONE:
-                text = u"Card state = no card"_s;
+                text = QStringLiteral("Card state = no card");
                 break;
             default:
-                text = u"Card state = unknown"_s;
+                text = QStringLiteral("Card state = unknown");
                 break;
             }
             painter->setPen(colour);
@@ -165,35 +165,36 @@ void TfmViewIdCardInfo::FormActivate() {
         return;
     m_activated = true;
     if (!m_pcsc->Valid()) {
-        AddLog(u"SCardEstablishContext failed."_s);
+        AddLog(QStringLiteral("SCardEstablishContext failed."));
         return;
     }
-    AddLog(u"SCardEstablishContext succeeded."_s);
+    AddLog(QStringLiteral("SCardEstablishContext succeeded."));
     m_pcsc->OnReaderFound = [this](TPCSC*, const QString& name) {
-        AddLog(u"New reader found: "_s + name);
+        AddLog(QStringLiteral("New reader found: ") + name);
         RefreshReaderList();
     };
     m_pcsc->OnReaderRemoved = [this](TPCSC*, const QString& name) {
-        AddLog(u"Reader removed: "_s + name);
+        AddLog(QStringLiteral("Reader removed: ") + name);
         RefreshReaderList();
     };
     m_pcsc->OnCardStateChanged = [this](TPCSC*, const QString& name) {
         if (const TPCSCReader* reader = m_pcsc->FindReader(name)) {
-            AddLog(u"Card State changed in "_s + name + u" to "_s + StateText(reader->State));
+            AddLog(QStringLiteral("Card State changed in ") + name + QStringLiteral(" to ") +
+                   StateText(reader->State));
             ui->ReaderListBox->viewport()->update();
             UpdateButtons();
         }
     };
     m_pcsc->OnCardInserted = [this](TPCSC*, const QString& name, const QByteArray& atr) {
-        AddLog(u"Card inserted in "_s + name);
+        AddLog(QStringLiteral("Card inserted in ") + name);
         if (m_pcsc->FindReader(name) && !atr.isEmpty())
-            AddLog(u"ATR = "_s + BytesToHexStr(atr));
+            AddLog(QStringLiteral("ATR = ") + BytesToHexStr(atr));
     };
     m_pcsc->OnCardRemoved = [this](TPCSC*, const QString& name) {
-        AddLog(u"Card removed from "_s + name);
+        AddLog(QStringLiteral("Card removed from ") + name);
     };
     m_pcsc->OnCardError = [this](TPCSC*, const QString& name) {
-        AddLog(u"Card error in "_s + name);
+        AddLog(QStringLiteral("Card error in ") + name);
     };
     m_pcsc->Start();
 }
@@ -223,31 +224,34 @@ TPCSCReader* TfmViewIdCardInfo::SelectedReader() const {
 QByteArray TfmViewIdCardInfo::SendBytes(TPCSCReader* reader, const QByteArray& bytes) {
     QByteArray response;
     if (reader->Protocol == PROTOCOL_RAW_DIRECT) {
-        AddLog(u"Sending Escape command to reader: "_s + BytesToHexStr(bytes));
+        AddLog(QStringLiteral("Sending Escape command to reader: ") + BytesToHexStr(bytes));
         QByteArray output;
         const LONG rv = reader->Control(3500, bytes, output);
         if (rv != SCARD_S_OK) {
-            AddLog(u"SCardControl failed with error code %1 (%2)"_s.arg(CodeHex(rv), ErrorText(rv)));
+            AddLog(QStringLiteral("SCardControl failed with error code %1 (%2)")
+                       .arg(CodeHex(rv), ErrorText(rv)));
         } else {
-            AddLog(u"SCardControl succeeded."_s);
+            AddLog(QStringLiteral("SCardControl succeeded."));
             if (!output.isEmpty())
-                AddLog(u"Response data: "_s + BytesToHexStr(output));
+                AddLog(QStringLiteral("Response data: ") + BytesToHexStr(output));
         }
         return response;
     }
-    AddLog(u"Sending APDU to card: "_s + BytesToHexStr(bytes));
+    AddLog(QStringLiteral("Sending APDU to card: ") + BytesToHexStr(bytes));
     std::uint16_t sw = 0;
     QByteArray received;
     const LONG rv = reader->Transmit(bytes, received, sw);
     if (rv != SCARD_S_OK) {
-        AddLog(u"SCardTransmit failed with error code %1 (%2)"_s.arg(CodeHex(rv), ErrorText(rv)));
+        AddLog(
+            QStringLiteral("SCardTransmit failed with error code %1 (%2)").arg(CodeHex(rv), ErrorText(rv)));
         return response;
     }
-    AddLog(u"SCardTransmit succeeded."_s);
-    AddLog(u"Card response status word: "_s + QString::number(sw, 16).toUpper().rightJustified(4, u'0') +
-           u" ("_s + StatusWordText(sw) + u")"_s);
+    AddLog(QStringLiteral("SCardTransmit succeeded."));
+    AddLog(QStringLiteral("Card response status word: ") +
+           QString::number(sw, 16).toUpper().rightJustified(4, u'0') + QStringLiteral(" (") +
+           StatusWordText(sw) + QStringLiteral(")"));
     if (!received.isEmpty())
-        AddLog(u"Card response data: "_s + BytesToHexStr(received));
+        AddLog(QStringLiteral("Card response data: ") + BytesToHexStr(received));
     return received;
 }
 
@@ -373,31 +377,32 @@ void TfmViewIdCardInfo::ConnectAction(DWORD shareMode, const QString& modeName) 
     if (reader) {
         const LONG rv = reader->Connect(shareMode);
         if (rv == SCARD_S_OK)
-            AddLog(u"SCardConnect (%1) succeeded."_s.arg(modeName));
+            AddLog(QStringLiteral("SCardConnect (%1) succeeded.").arg(modeName));
         else
-            AddLog(u"SCardConnect (%1) failed with error code %2 (%3)"_s.arg(modeName, CodeHex(rv),
-                                                                             ErrorText(rv)));
+            AddLog(QStringLiteral("SCardConnect (%1) failed with error code %2 (%3)")
+                       .arg(modeName, CodeHex(rv), ErrorText(rv)));
     }
     UpdateButtons();
 }
 
 void TfmViewIdCardInfo::ConnectSharedButtonClick() {
-    ConnectAction(SCARD_SHARE_SHARED, u"shared"_s);
+    ConnectAction(SCARD_SHARE_SHARED, QStringLiteral("shared"));
 }
 void TfmViewIdCardInfo::ConnectExclusiveButtonClick() {
-    ConnectAction(SCARD_SHARE_EXCLUSIVE, u"exclusive"_s);
+    ConnectAction(SCARD_SHARE_EXCLUSIVE, QStringLiteral("exclusive"));
 }
 void TfmViewIdCardInfo::ConnectDirectButtonClick() {
-    ConnectAction(SCARD_SHARE_DIRECT, u"direct"_s);
+    ConnectAction(SCARD_SHARE_DIRECT, QStringLiteral("direct"));
 }
 
 void TfmViewIdCardInfo::DisconnectButtonClick() {
     if (TPCSCReader* reader = SelectedReader()) {
         const LONG rv = reader->Disconnect(SCARD_UNPOWER_CARD);
         if (rv == SCARD_S_OK)
-            AddLog(u"SCardDisconnect succeeded."_s);
+            AddLog(QStringLiteral("SCardDisconnect succeeded."));
         else
-            AddLog(u"SCardDisconnect failed with error code %1 (%2)"_s.arg(CodeHex(rv), ErrorText(rv)));
+            AddLog(QStringLiteral("SCardDisconnect failed with error code %1 (%2)")
+                       .arg(CodeHex(rv), ErrorText(rv)));
     }
     UpdateButtons();
 }

@@ -4,7 +4,6 @@
 #include "share/ZDate.h"
 #include "share/ZDbPost.h"
 
-using namespace Qt::Literals::StringLiterals;
 using zv::Currency;
 using zv::Format;
 using zv::TClientDataSet;
@@ -124,18 +123,20 @@ void TPrepareData::AddMemberLines(const TSQLQuery& Header, TClientDataSet& Targe
     auto date = [&q](const char* field) {
         return ZuvelDate->ShowDate(q.FieldByName(L(field)).AsDateTime(), kBuddhistEra);
     };
-    AddLine(Header, Target, 71, Format(u"ประเภทสมาชิก : %s"_s, {text("MT_NAME")}), Currency());
-    AddLine(Header, Target, 72, Format(u"รหัสสมาชิก : %s"_s, {text("MB_CODE")}), Currency());
-    AddLine(Header, Target, 73, Format(u"เลขบัตรสมาชิก : %s"_s, {text("MB_CARD")}), Currency());
-    AddLine(Header, Target, 74,
-            Format(u"ชื่อสมาชิก : %s%s %s"_s, {text("MB_INTL"), text("MB_NAME"), text("MB_SURNME")}),
-            Currency());
-    AddLine(Header, Target, 75, Format(u"บัตรหมดอายุ : %s"_s, {date("MB_EXPIRE")}), Currency());
-    AddLine(Header, Target, 76, Format(u"วันเกิด : %s"_s, {date("MB_BIRTH")}), Currency());
+    AddLine(Header, Target, 71, Format(QStringLiteral("ประเภทสมาชิก : %s"), {text("MT_NAME")}), Currency());
+    AddLine(Header, Target, 72, Format(QStringLiteral("รหัสสมาชิก : %s"), {text("MB_CODE")}), Currency());
+    AddLine(Header, Target, 73, Format(QStringLiteral("เลขบัตรสมาชิก : %s"), {text("MB_CARD")}), Currency());
+    AddLine(
+        Header, Target, 74,
+        Format(QStringLiteral("ชื่อสมาชิก : %s%s %s"), {text("MB_INTL"), text("MB_NAME"), text("MB_SURNME")}),
+        Currency());
+    AddLine(Header, Target, 75, Format(QStringLiteral("บัตรหมดอายุ : %s"), {date("MB_EXPIRE")}), Currency());
+    AddLine(Header, Target, 76, Format(QStringLiteral("วันเกิด : %s"), {date("MB_BIRTH")}), Currency());
     AddLine(Header, Target, 77,
-            Format(u"แต้มสะสม : %8.0n"_s, {q.FieldByName(QStringLiteral("MB_SH_POINT")).AsCurrency()}),
+            Format(QStringLiteral("แต้มสะสม : %8.0n"),
+                   {q.FieldByName(QStringLiteral("MB_SH_POINT")).AsCurrency()}),
             Currency());
-    AddLine(Header, Target, 78, Format(u"วันที่สะสม : %s"_s, {date("MB_SH_DATE")}), Currency());
+    AddLine(Header, Target, 78, Format(QStringLiteral("วันที่สะสม : %s"), {date("MB_SH_DATE")}), Currency());
 }
 
 void TPrepareData::AddSalesmanLine(const TSQLQuery& Header, TClientDataSet& Target) {
@@ -148,7 +149,8 @@ void TPrepareData::AddSalesmanLine(const TSQLQuery& Header, TClientDataSet& Targ
     if (q.Eof())
         return;
     AddLine(Header, Target, 81,
-            Format(u"พนง.ขาย : %s"_s, {q.FieldByName(QStringLiteral("SLMN_NAME")).AsString()}), Currency());
+            Format(QStringLiteral("พนง.ขาย : %s"), {q.FieldByName(QStringLiteral("SLMN_NAME")).AsString()}),
+            Currency());
 }
 
 void TPrepareData::AddTravelLines(const TSQLQuery& Header, TClientDataSet& Target) {

@@ -6,14 +6,13 @@
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 
-using namespace Qt::Literals::StringLiterals;
 using zv::Currency;
 using zv::TClientDataSet;
 
 namespace {
 
 // Price tag of promotion prices.
-const QString kPromotionTag = u"03"_s;
+const QString kPromotionTag = QStringLiteral("03");
 
 Currency money(const TClientDataSet& ds, const QString& name) {
     return ds.FieldByName(name).AsCurrency();
@@ -73,32 +72,32 @@ void TSaleLines::AddSummaryLine(const QString& Label, Currency Amount) {
 }
 
 void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
-    const QString taxInv = lines.FieldByName(u"PSH_TAX_INV"_s).AsString();
+    const QString taxInv = lines.FieldByName(QStringLiteral("PSH_TAX_INV")).AsString();
     if (!taxInv.isEmpty())
         StoredFullInvNo = taxInv;
-    PrintCount = lines.FieldByName(u"PSH_CNT_INV"_s).AsInteger();
-    const std::int32_t customer = lines.FieldByName(u"PSH_ADDB"_s).AsInteger();
+    PrintCount = lines.FieldByName(QStringLiteral("PSH_CNT_INV")).AsInteger();
+    const std::int32_t customer = lines.FieldByName(QStringLiteral("PSH_ADDB")).AsInteger();
     if (customer > 0)
         CustomerKey = customer;
 
     TSaleTotals& t = Totals;
-    t.BeforeMarketing = money(lines, u"PSH_B4_MKT"_s);
+    t.BeforeMarketing = money(lines, QStringLiteral("PSH_B4_MKT"));
     t.Marketing = sumOf(lines, {u"PSH_D_REPACK", u"PSH_D_QTYUPRC", u"PSH_D_QTYUDSC", u"PSH_D_QTYUFREE",
                                 u"PSH_D_QFREE", u"PSH_D_VFREE", u"PSH_D_QXCHG", u"PSH_D_VXCHG"});
-    t.BeforeTotalDiscount = money(lines, u"PSH_B4_TDSC"_s);
+    t.BeforeTotalDiscount = money(lines, QStringLiteral("PSH_B4_TDSC"));
     t.TotalDiscount = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV", u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
     t.Coupon = sumOf(lines, {u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
     t.Bill = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV"});
-    t.BeforeMember = money(lines, u"PSH_B4_MEMBER"_s);
-    t.Member = money(lines, u"PSH_DSC_MBV"_s);
-    t.BeforeService = money(lines, u"PSH_B4_SERVICE"_s);
+    t.BeforeMember = money(lines, QStringLiteral("PSH_B4_MEMBER"));
+    t.Member = money(lines, QStringLiteral("PSH_DSC_MBV"));
+    t.BeforeService = money(lines, QStringLiteral("PSH_B4_SERVICE"));
     t.Service = sumOf(lines, {u"PSH_SERV_CHG", u"PSH_SERV_VAT"});
-    t.BeforePayment = money(lines, u"PSH_B4_PAYMENT"_s);
+    t.BeforePayment = money(lines, QStringLiteral("PSH_B4_PAYMENT"));
     t.Fee = sumOf(lines, {u"PSH_CHG_RND", u"PSH_PMT_RND"});
-    t.BeforeRounding = money(lines, u"PSH_B4_CHARGE"_s);
-    t.Charge = money(lines, u"PSH_CHARGE"_s);
+    t.BeforeRounding = money(lines, QStringLiteral("PSH_B4_CHARGE"));
+    t.Charge = money(lines, QStringLiteral("PSH_CHARGE"));
     t.Rounding = t.Charge - t.BeforeRounding;
-    t.Vat = VatOf(t.Charge, money(lines, u"PSH_N_NV"_s), vatRate);
+    t.Vat = VatOf(t.Charge, money(lines, QStringLiteral("PSH_N_NV")), vatRate);
 }
 
 bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
@@ -119,13 +118,15 @@ QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TCli
                                       std::int32_t FirstSaleField) {
     const int lineFields = Lines.FieldCount();
     if (FirstSaleField < 0 || FirstSaleField + lineFields > FullTInv.FieldCount())
-        return zv::Format(u"The print structure has %d fields; the sale lines need %d from field %d"_s,
-                          {FullTInv.FieldCount(), lineFields, FirstSaleField});
+        return zv::Format(
+            QStringLiteral("The print structure has %d fields; the sale lines need %d from field %d"),
+            {FullTInv.FieldCount(), lineFields, FirstSaleField});
     for (int i = 0; i < lineFields; ++i) {
         const QString source = Lines.Fields()[i].FieldName();
         const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
         if (source.compare(target, Qt::CaseInsensitive) != 0)
-            return zv::Format(u"The print structure has %s where the sale lines have %s"_s, {target, source});
+            return zv::Format(QStringLiteral("The print structure has %s where the sale lines have %s"),
+                              {target, source});
     }
     return {};
 }
@@ -136,21 +137,21 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
-    TClientDataSet lines(u"cdsPosLines"_s);
+    TClientDataSet lines(QStringLiteral("cdsPosLines"));
     lines.LoadFromFile(SaleFile);
     // A structure built for another sale-line kind would take every value one column off.
     ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
     if (!ErrorText.isEmpty())
         return false;
     if (lines.IsEmpty()) {
-        ErrorText = u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s;
+        ErrorText = QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว");
         return false;
     }
 
     lines.First();
     readSale(lines, VatRate);
     const TSaleTotals& t = Totals;
-    const Currency nonVat = money(lines, u"PSH_N_NV"_s);
+    const Currency nonVat = money(lines, QStringLiteral("PSH_N_NV"));
 
     // The fields, found once for every row.
     auto field = [](const TClientDataSet& ds, const char16_t* name) -> zv::TField& {
@@ -280,11 +281,11 @@ bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& Sale
 void TSaleLines::listPreparedLines(TClientDataSet& FullTInv) {
     FullTInv.First();
     if (!FullTInv.IsEmpty()) {
-        const QString taxInv = FullTInv.FieldByName(u"PSH_TAX_INV"_s).AsString();
+        const QString taxInv = FullTInv.FieldByName(QStringLiteral("PSH_TAX_INV")).AsString();
         if (!zv::Trim(taxInv).isEmpty())
             StoredFullInvNo = taxInv;
-        PrintCount = FullTInv.FieldByName(u"PSH_CNT_INV"_s).AsInteger();
-        const std::int32_t customer = FullTInv.FieldByName(u"PSH_ADDB"_s).AsInteger();
+        PrintCount = FullTInv.FieldByName(QStringLiteral("PSH_CNT_INV")).AsInteger();
+        const std::int32_t customer = FullTInv.FieldByName(QStringLiteral("PSH_ADDB")).AsInteger();
         if (customer > 0)
             CustomerKey = customer;
     }
@@ -292,12 +293,12 @@ void TSaleLines::listPreparedLines(TClientDataSet& FullTInv) {
     for (; !FullTInv.Eof(); FullTInv.Next()) {
         ++number;
         Items.append({QString::number(number),
-                      {zv::Trim(FullTInv.FieldByName(u"PSD_KEYIN"_s).AsString()),
-                       zv::Trim(FullTInv.FieldByName(u"PSD_NAME"_s).AsString()),
-                       shown(dsplQtyFmtStr, money(FullTInv, u"PSD_QTY"_s)),
-                       shown(dsplUPrcFmtStr, money(FullTInv, u"PSD_U_PRC"_s)),
-                       zv::Trim(FullTInv.FieldByName(u"PSD_DISC"_s).AsString()),
-                       shown(dsplBahtFmtStr, money(FullTInv, u"PSD_VALUES"_s))}});
+                      {zv::Trim(FullTInv.FieldByName(QStringLiteral("PSD_KEYIN")).AsString()),
+                       zv::Trim(FullTInv.FieldByName(QStringLiteral("PSD_NAME")).AsString()),
+                       shown(dsplQtyFmtStr, money(FullTInv, QStringLiteral("PSD_QTY"))),
+                       shown(dsplUPrcFmtStr, money(FullTInv, QStringLiteral("PSD_U_PRC"))),
+                       zv::Trim(FullTInv.FieldByName(QStringLiteral("PSD_DISC")).AsString()),
+                       shown(dsplBahtFmtStr, money(FullTInv, QStringLiteral("PSD_VALUES")))}});
     }
     FullTInv.First();
 }

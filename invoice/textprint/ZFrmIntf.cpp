@@ -16,14 +16,12 @@
 
 #include <QFileInfo>
 
-using namespace Qt::Literals::StringLiterals;
-
 const char* const TZFrmIntf::SectionNames[6] = {"PageHeader",     "Detail",      "ReportFooter",
                                                 "LastPageFooter", "GroupHeader", "GroupFooter"};
 
 namespace {
 
-const QString kControl = u"Control"_s;
+const QString kControl = QStringLiteral("Control");
 
 void ErrorBox(const QString& text) {
     zv::MessageDlg(text, zv::mtError, zv::mbOK);
@@ -36,74 +34,76 @@ zv::Currency Round4(double v) {
 } // namespace
 
 TZFrmIntf::TZFrmIntf()
-    : FParams(std::make_unique<zv::TClientDataSet>(u"ParamData"_s)), FForm(std::make_unique<TZPrintForm>()),
-      FParser(std::make_unique<TZuvelFParser>()) {
+    : FParams(std::make_unique<zv::TClientDataSet>(QStringLiteral("ParamData"))),
+      FForm(std::make_unique<TZPrintForm>()), FParser(std::make_unique<TZuvelFParser>()) {
     CreateParams();
     FForm->FormulaCheck = [this](const QString& formula) {
         FParser->SetFormula(formula);
         if (FParser->ErrorCode() == 0)
             return QString();
-        return u"สูตรคำนวณผิดพลาด %1"_s.arg(FParser->ErrorMessage());
+        return QStringLiteral("สูตรคำนวณผิดพลาด %1").arg(FParser->ErrorMessage());
     };
     JobCount = 0;
-    PrtParamPath = zv::Format(u"%sPrtParam.ini"_s, {ExePath});
+    PrtParamPath = zv::Format(QStringLiteral("%sPrtParam.ini"), {ExePath});
     if (!QFileInfo::exists(zv::FindFileNoCase(PrtParamPath)))
-        ErrorBox(zv::Format(u"ไม่พบแฟ้ม %s"_s, {PrtParamPath}));
+        ErrorBox(zv::Format(QStringLiteral("ไม่พบแฟ้ม %s"), {PrtParamPath}));
 }
 
 TZFrmIntf::~TZFrmIntf() = default;
 
 void TZFrmIntf::CreateParams() {
     zv::TClientDataSet& p = *FParams;
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_NAME"_s, zv::ftString, 30);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_PROMPT"_s, zv::ftString, 60);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_TYPE"_s, zv::ftString, 1);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_KIND"_s, zv::ftInteger, 0);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_VALUE"_s, zv::ftString, 80);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_SHOW"_s, zv::ftBoolean, 0);
-    TZuvelDbPost::AddFieldDef(p, u"PARAM_SAVE"_s, zv::ftBoolean, 0);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_NAME"), zv::ftString, 30);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_PROMPT"), zv::ftString, 60);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_TYPE"), zv::ftString, 1);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_KIND"), zv::ftInteger, 0);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_VALUE"), zv::ftString, 80);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_SHOW"), zv::ftBoolean, 0);
+    TZuvelDbPost::AddFieldDef(p, QStringLiteral("PARAM_SAVE"), zv::ftBoolean, 0);
     p.CreateDataSet();
-    p.SetIndexFieldNames(u"PARAM_NAME"_s);
+    p.SetIndexFieldNames(QStringLiteral("PARAM_NAME"));
     const zv::TDateTime now = zv::Now();
     const QString rows[][3] = {
-        {u"THAICOMPANYNAME"_s, u"ชื่อบริษัทไทย"_s, u"บริษัท ตัวอย่าง จำกัด"_s},
-        {u"THAIADDRESS1"_s, u"ที่อยู่.1"_s, u"ที่อยู่บรรทัดที่ 1"_s},
-        {u"THAIADDRESS2"_s, u"ที่อยู่.2"_s, u"ที่อยู่บรรทัดที่ 2"_s},
-        {u"THAIADDRESS3"_s, u"ที่อยู่.3"_s, u"ที่อยู่บรรทัดที่ 3"_s},
-        {u"ENGLISHCOMPANYNAME"_s, u"Company Name"_s, u"Sample Company Limited"_s},
-        {u"ENGLISHADDRESS1"_s, u"Address.1"_s, u"Address.1"_s},
-        {u"ENGLISHADDRESS2"_s, u"Address.2"_s, u"Address.2"_s},
-        {u"ENGLISHADDRESS3"_s, u"Address.3"_s, u"Address.3"_s},
-        {u"REPORTBY"_s, u"Report By"_s, u"Admin"_s},
-        {u"COMPANYTELNO"_s, u"Phone no."_s, u"0-0000-0000"_s},
-        {u"COMPANYFAX"_s, u"Fax no."_s, u"0-0000-0000"_s},
-        {u"COMPANYPOST"_s, u"PO.Box"_s, u"00000"_s},
-        {u"COMPANYTAXID"_s, u"Company TaxID"_s, u"0000000000000"_s},
-        {u"COMPANYREGNO"_s, u"Company RegNo"_s, u"0000000000000"_s},
-        {u"BRANCHNO"_s, u"Branch No"_s, u"0000"_s},
-        {u"PRINTDATE"_s, u"วันที่พิมพ์"_s, ZuvelDate->ShowDate(now, std::uint16_t(YearBase))},
-        {u"PRINTTIME"_s, u"เวลาที่พิมพ์"_s, ZuvelDate->ShowTime(now)},
-        {u"REPORTFILE"_s, u"ชื่อแฟ้มรายงาน"_s, u"Undefine"_s},
-        {u"REPORTTITLE"_s, u"ชื่อรายงาน"_s, u"Undefine"_s},
-        {u"QTYDIGIT"_s, u"จุดทศนิยมสินค้า"_s, QString::number(QtyDigit)},
-        {u"UPRCDIGIT"_s, u"จุดทศนิยมต่อหน่วย"_s, QString::number(UPrcDigit)},
-        {u"BAHTDIGIT"_s, u"จุดทศิยมมูลค่า"_s, QString::number(BahtDigit)},
+        {QStringLiteral("THAICOMPANYNAME"), QStringLiteral("ชื่อบริษัทไทย"), QStringLiteral("บริษัท ตัวอย่าง จำกัด")},
+        {QStringLiteral("THAIADDRESS1"), QStringLiteral("ที่อยู่.1"), QStringLiteral("ที่อยู่บรรทัดที่ 1")},
+        {QStringLiteral("THAIADDRESS2"), QStringLiteral("ที่อยู่.2"), QStringLiteral("ที่อยู่บรรทัดที่ 2")},
+        {QStringLiteral("THAIADDRESS3"), QStringLiteral("ที่อยู่.3"), QStringLiteral("ที่อยู่บรรทัดที่ 3")},
+        {QStringLiteral("ENGLISHCOMPANYNAME"), QStringLiteral("Company Name"),
+         QStringLiteral("Sample Company Limited")},
+        {QStringLiteral("ENGLISHADDRESS1"), QStringLiteral("Address.1"), QStringLiteral("Address.1")},
+        {QStringLiteral("ENGLISHADDRESS2"), QStringLiteral("Address.2"), QStringLiteral("Address.2")},
+        {QStringLiteral("ENGLISHADDRESS3"), QStringLiteral("Address.3"), QStringLiteral("Address.3")},
+        {QStringLiteral("REPORTBY"), QStringLiteral("Report By"), QStringLiteral("Admin")},
+        {QStringLiteral("COMPANYTELNO"), QStringLiteral("Phone no."), QStringLiteral("0-0000-0000")},
+        {QStringLiteral("COMPANYFAX"), QStringLiteral("Fax no."), QStringLiteral("0-0000-0000")},
+        {QStringLiteral("COMPANYPOST"), QStringLiteral("PO.Box"), QStringLiteral("00000")},
+        {QStringLiteral("COMPANYTAXID"), QStringLiteral("Company TaxID"), QStringLiteral("0000000000000")},
+        {QStringLiteral("COMPANYREGNO"), QStringLiteral("Company RegNo"), QStringLiteral("0000000000000")},
+        {QStringLiteral("BRANCHNO"), QStringLiteral("Branch No"), QStringLiteral("0000")},
+        {QStringLiteral("PRINTDATE"), QStringLiteral("วันที่พิมพ์"),
+         ZuvelDate->ShowDate(now, std::uint16_t(YearBase))},
+        {QStringLiteral("PRINTTIME"), QStringLiteral("เวลาที่พิมพ์"), ZuvelDate->ShowTime(now)},
+        {QStringLiteral("REPORTFILE"), QStringLiteral("ชื่อแฟ้มรายงาน"), QStringLiteral("Undefine")},
+        {QStringLiteral("REPORTTITLE"), QStringLiteral("ชื่อรายงาน"), QStringLiteral("Undefine")},
+        {QStringLiteral("QTYDIGIT"), QStringLiteral("จุดทศนิยมสินค้า"), QString::number(QtyDigit)},
+        {QStringLiteral("UPRCDIGIT"), QStringLiteral("จุดทศนิยมต่อหน่วย"), QString::number(UPrcDigit)},
+        {QStringLiteral("BAHTDIGIT"), QStringLiteral("จุดทศิยมมูลค่า"), QString::number(BahtDigit)},
     };
     for (const auto& r : rows)
-        p.AppendRecord({r[0], r[1], u"C"_s, 0, r[2], false, false});
+        p.AppendRecord({r[0], r[1], QStringLiteral("C"), 0, r[2], false, false});
 }
 
 void TZFrmIntf::SetPrintDateTime() {
     const zv::TDateTime now = zv::Now();
     zv::TClientDataSet& p = *FParams;
     const std::pair<QString, QString> values[] = {
-        {u"PRINTDATE"_s, ZuvelDate->ShowDate(now, std::uint16_t(YearBase))},
-        {u"PRINTTIME"_s, ZuvelDate->ShowTime(now)},
+        {QStringLiteral("PRINTDATE"), ZuvelDate->ShowDate(now, std::uint16_t(YearBase))},
+        {QStringLiteral("PRINTTIME"), ZuvelDate->ShowTime(now)},
     };
     for (const auto& [name, value] : values) {
-        if (p.Locate(u"PARAM_NAME"_s, zv::TVariant(name))) {
+        if (p.Locate(QStringLiteral("PARAM_NAME"), zv::TVariant(name))) {
             p.Edit();
-            p.FieldByName(u"PARAM_VALUE"_s).SetAsString(value);
+            p.FieldByName(QStringLiteral("PARAM_VALUE")).SetAsString(value);
             p.Post();
         }
     }
@@ -119,27 +119,28 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
     const QString path = zv::FindFileNoCase(formPath);
     const zv::TMemIniFile ini(path);
     TZPrintForm& form = *FForm;
-    form.BahtFormat = ini.ReadString(kControl, u"DsplBahtFmt"_s, u"%12.2n"_s);
-    form.MaxRow = ini.ReadInteger(kControl, u"MaxRow"_s, 30);
-    form.SetMaxCol(ini.ReadInteger(kControl, u"MaxCol"_s, 180));
-    FirstDetail = ini.ReadInteger(kControl, u"FirstDetail"_s, 17);
-    FirstFooter = ini.ReadInteger(kControl, u"FirstFooter"_s, 30);
-    DetailPerPage = ini.ReadInteger(kControl, u"DetailPerPage"_s, 10);
-    Feature = ini.ReadString(kControl, u"Feature"_s, u"Epson TM-9xx"_s);
-    ThaiBaht = ini.ReadString(kControl, u"ThaiBaht"_s, u"DI_AMOUNT"_s);
-    ThaiCodePage = TThaiPosPrt::CodePageOf(ini.ReadString(kControl, u"Thai"_s, u"TIS"_s));
-    GroupName = ini.ReadString(kControl, u"GroupName"_s, u"DI_REF"_s);
+    form.BahtFormat = ini.ReadString(kControl, QStringLiteral("DsplBahtFmt"), QStringLiteral("%12.2n"));
+    form.MaxRow = ini.ReadInteger(kControl, QStringLiteral("MaxRow"), 30);
+    form.SetMaxCol(ini.ReadInteger(kControl, QStringLiteral("MaxCol"), 180));
+    FirstDetail = ini.ReadInteger(kControl, QStringLiteral("FirstDetail"), 17);
+    FirstFooter = ini.ReadInteger(kControl, QStringLiteral("FirstFooter"), 30);
+    DetailPerPage = ini.ReadInteger(kControl, QStringLiteral("DetailPerPage"), 10);
+    Feature = ini.ReadString(kControl, QStringLiteral("Feature"), QStringLiteral("Epson TM-9xx"));
+    ThaiBaht = ini.ReadString(kControl, QStringLiteral("ThaiBaht"), QStringLiteral("DI_AMOUNT"));
+    ThaiCodePage =
+        TThaiPosPrt::CodePageOf(ini.ReadString(kControl, QStringLiteral("Thai"), QStringLiteral("TIS")));
+    GroupName = ini.ReadString(kControl, QStringLiteral("GroupName"), QStringLiteral("DI_REF"));
     if (GroupName.startsWith(u'@'))
         GroupName.remove(0, 1);
-    ReportFormat = ini.ReadInteger(kControl, u"ReportFormat"_s, 1);
-    Driver = ini.ReadInteger(kControl, u"Driver"_s, 0);
-    Printer = ini.ReadString(kControl, u"Printer"_s, QString());
-    form.LeftMargin = ini.ReadInteger(kControl, u"LeftMargin"_s, 10);
-    form.RightMargin = ini.ReadInteger(kControl, u"RightMargin"_s, 3900);
-    form.SetFontName(ini.ReadString(kControl, u"FontName"_s, u"Tahoma"_s));
-    form.SetFontSize(ini.ReadInteger(kControl, u"FontSize"_s, 8));
-    form.PageHeight = ini.ReadInteger(kControl, u"PageHeight"_s, 7010);
-    form.LineSpacing = ini.ReadInteger(kControl, u"LineSpacing"_s, 12);
+    ReportFormat = ini.ReadInteger(kControl, QStringLiteral("ReportFormat"), 1);
+    Driver = ini.ReadInteger(kControl, QStringLiteral("Driver"), 0);
+    Printer = ini.ReadString(kControl, QStringLiteral("Printer"), QString());
+    form.LeftMargin = ini.ReadInteger(kControl, QStringLiteral("LeftMargin"), 10);
+    form.RightMargin = ini.ReadInteger(kControl, QStringLiteral("RightMargin"), 3900);
+    form.SetFontName(ini.ReadString(kControl, QStringLiteral("FontName"), QStringLiteral("Tahoma")));
+    form.SetFontSize(ini.ReadInteger(kControl, QStringLiteral("FontSize"), 8));
+    form.PageHeight = ini.ReadInteger(kControl, QStringLiteral("PageHeight"), 7010);
+    form.LineSpacing = ini.ReadInteger(kControl, QStringLiteral("LineSpacing"), 12);
 
     auto refuse = [&](const QString& why) {
         FLoadError = why;
@@ -151,11 +152,13 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
     };
     // Refused before anything is numbered or printed: such a form would print nothing.
     if (ReportFormat != 1 && ReportFormat != 2)
-        return refuse(u"ReportFormat = %1 ใช้ไม่ได้ (ต้องเป็น 1 หรือ 2) ในแฟ้ม %2"_s.arg(ReportFormat).arg(path));
+        return refuse(
+            QStringLiteral("ReportFormat = %1 ใช้ไม่ได้ (ต้องเป็น 1 หรือ 2) ในแฟ้ม %2").arg(ReportFormat).arg(path));
     try {
         form.FormatBaht(zv::Currency());
     } catch (const zv::Exception& e) {
-        return refuse(u"DsplBahtFmt = %1 ใช้ไม่ได้ในแฟ้ม %2: %3"_s.arg(form.BahtFormat, path, e.Message()));
+        return refuse(
+            QStringLiteral("DsplBahtFmt = %1 ใช้ไม่ได้ในแฟ้ม %2: %3").arg(form.BahtFormat, path, e.Message()));
     }
     // Sizes that would make a job of millions of rows.
     const std::pair<const char*, int> sizes[] = {{"MaxRow", form.MaxRow},
@@ -165,44 +168,48 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
                                                  {"DetailPerPage", DetailPerPage}};
     for (const auto& [key, value] : sizes) {
         if (value < 0 || value > MaxFormSize)
-            return refuse(u"%1 = %2 ใช้ไม่ได้ (ต้องอยู่ระหว่าง 0 ถึง %3) ในแฟ้ม %4"_s.arg(QLatin1String(key))
+            return refuse(QStringLiteral("%1 = %2 ใช้ไม่ได้ (ต้องอยู่ระหว่าง 0 ถึง %3) ในแฟ้ม %4")
+                              .arg(QLatin1String(key))
                               .arg(value)
                               .arg(MaxFormSize)
                               .arg(path));
     }
 
     // Sums: their sources are formulas, checked like the items'.
-    const std::pair<QString, std::uint8_t> sumSections[] = {{u"GroupField"_s, 0}, {u"TotalField"_s, 1}};
+    const std::pair<QString, std::uint8_t> sumSections[] = {{QStringLiteral("GroupField"), 0},
+                                                            {QStringLiteral("TotalField"), 1}};
     for (const auto& [section, kind] : sumSections) {
         for (const QString& key : ini.ReadSection(section)) {
             const QString source = ini.ReadString(section, key, QString());
             if (const QString why = form.FormulaCheck(source.toUpper()); !why.isEmpty())
-                return refuse(u"คำสั่งพิมพ์ผิดพลาด [%1]\n%2=%3\n%4"_s.arg(section, key, source, why));
+                return refuse(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%1]\n%2=%3\n%4").arg(section, key, source, why));
             form.AddCalcItem(key, source, kind);
         }
     }
     if (ThaiBaht.contains(u'@')) {
         if (const QString why = form.FormulaCheck(ThaiBaht.toUpper()); !why.isEmpty())
-            return refuse(u"คำสั่งพิมพ์ผิดพลาด [%1]\nThaiBaht=%2\n%3"_s.arg(kControl, ThaiBaht, why));
+            return refuse(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%1]\nThaiBaht=%2\n%3").arg(kControl, ThaiBaht, why));
     }
 
     // The printer profile.
     const QString section = PrinterSection(Feature);
     const zv::TMemIniFile prtParam(PrtParamPath);
     if (!prtParam.SectionExists(section))
-        ErrorBox(zv::Format(u"ไม่พบวิธีการพิมพ์ที่กำหนดใน Feature = %s ในแฟ้ม %s"_s, {section, path}));
+        ErrorBox(zv::Format(QStringLiteral("ไม่พบวิธีการพิมพ์ที่กำหนดใน Feature = %s ในแฟ้ม %s"), {section, path}));
     QString profileError;
     TPrinterProfile profile;
     if (!ReadPrinterProfile(PrtParamPath, section, profile, profileError))
-        return refuse(u"คำสั่งเครื่องพิมพ์ไม่ถูกต้องในแฟ้ม %1\n%2"_s.arg(PrtParamPath, profileError));
+        return refuse(QStringLiteral("คำสั่งเครื่องพิมพ์ไม่ถูกต้องในแฟ้ม %1\n%2").arg(PrtParamPath, profileError));
     FProfile = profile;
 
     LoadSections(path);
     HeaderGap = FirstDetail - Rows(srPageHeader) - 1;
     if (HeaderGap < 0) {
-        zv::MessageDlg(zv::Format(u"จำนวนบรรทัดของ [%s] คือ %d"_s, {u"PageHeader"_s, Rows(srPageHeader)}) +
-                           u'\n' + zv::Format(u"แต่บรรทัดแรกของ DetailStart คือ %d"_s, {FirstDetail}) + u'\n' +
-                           u"ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"_s,
+        zv::MessageDlg(zv::Format(QStringLiteral("จำนวนบรรทัดของ [%s] คือ %d"),
+                                  {QStringLiteral("PageHeader"), Rows(srPageHeader)}) +
+                           u'\n' +
+                           zv::Format(QStringLiteral("แต่บรรทัดแรกของ DetailStart คือ %d"), {FirstDetail}) +
+                           u'\n' + QStringLiteral("ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"),
                        zv::mtWarning, zv::mbOK);
         HeaderGap = 0;
     }
@@ -220,7 +227,7 @@ void TZFrmIntf::LoadSections(const QString& path) {
         TZuvelStrList::ReadContentInSection(path, name, lines);
         for (const QString& line : std::as_const(lines)) {
             if (FForm->AddItemLine(name, line) < 0)
-                ErrorBox(zv::Format(u"คำสั่งพิมพ์ผิดพลาด [%s]"_s, {name}) + u'\n' + line + u'\n' +
+                ErrorBox(zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s]"), {name}) + u'\n' + line + u'\n' +
                          FForm->LastError);
         }
         RowCounts[s] = FForm->SectionRows(name);
@@ -229,7 +236,7 @@ void TZFrmIntf::LoadSections(const QString& path) {
 
 void TZFrmIntf::LoadParamFields(const QString& path) {
     QStringList lines;
-    TZuvelStrList::ReadContentInSection(path, u"ParamField"_s, lines);
+    TZuvelStrList::ReadContentInSection(path, QStringLiteral("ParamField"), lines);
     zv::TClientDataSet& p = *FParams;
     for (const QString& line : std::as_const(lines)) {
         const qsizetype eq = line.indexOf(u'=');
@@ -240,9 +247,9 @@ void TZFrmIntf::LoadParamFields(const QString& path) {
         name = name.toUpper();
         if (zv::Trim(name).isEmpty())
             continue;
-        if (p.Locate(u"PARAM_NAME"_s, zv::TVariant(name)))
+        if (p.Locate(QStringLiteral("PARAM_NAME"), zv::TVariant(name)))
             continue;
-        p.AppendRecord({name, prompt, u"C"_s, 4, QString(), true, false});
+        p.AppendRecord({name, prompt, QStringLiteral("C"), 4, QString(), true, false});
     }
 }
 
@@ -307,8 +314,8 @@ void TZFrmIntf::AddSums(zv::TClientDataSet& dataSet) {
 void TZFrmIntf::SetParameters(const QStringList& sections) {
     zv::TClientDataSet& p = *FParams;
     for (p.First(); !p.Eof(); p.Next()) {
-        const QString content = u'?' + p.FieldByName(u"PARAM_NAME"_s).AsString();
-        const QString value = p.FieldByName(u"PARAM_VALUE"_s).AsString();
+        const QString content = u'?' + p.FieldByName(QStringLiteral("PARAM_NAME")).AsString();
+        const QString value = p.FieldByName(QStringLiteral("PARAM_VALUE")).AsString();
         for (const QString& s : sections)
             FForm->SetItemValue(s, content, value);
     }
@@ -330,7 +337,7 @@ void TZFrmIntf::SetBahtTexts(zv::TClientDataSet& dataSet) {
     const QString thai = TZuvelMoney::ThaiNote(amount);
     const QString english = TZuvelMoney::EngNote(amount);
     for (const SectionRow s : {srPageHeader, srReportFooter, srLastPageFooter}) {
-        FForm->SetItemValue(QLatin1String(SectionNames[s]), u"?THAIBAHT"_s, thai);
-        FForm->SetItemValue(QLatin1String(SectionNames[s]), u"?ENGLISHBAHT"_s, english);
+        FForm->SetItemValue(QLatin1String(SectionNames[s]), QStringLiteral("?THAIBAHT"), thai);
+        FForm->SetItemValue(QLatin1String(SectionNames[s]), QStringLiteral("?ENGLISHBAHT"), english);
     }
 }

@@ -6,8 +6,6 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/print/RawPrint.h"
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 QString Name(TZFrmIntf::SectionRow s) {
@@ -44,7 +42,7 @@ void TZFrmIntf::StartPage(TPrintLines& lines) {
         }
     }
     ++PageCount;
-    FForm->SetItemInt(Name(srPageHeader), u"?PAGE"_s, PageCount);
+    FForm->SetItemInt(Name(srPageHeader), QStringLiteral("?PAGE"), PageCount);
     for (int row = 1; row <= Rows(srPageHeader); ++row)
         AddLine(FForm->RenderRow(Name(srPageHeader), row), lines);
     for (int i = 0; i < HeaderGap; ++i)
@@ -57,7 +55,7 @@ void TZFrmIntf::StartPageDraw() {
         FForm->NewPage();
     ++PageCount;
     CurrentLine = 0;
-    FForm->SetItemInt(Name(srPageHeader), u"?PAGE"_s, PageCount);
+    FForm->SetItemInt(Name(srPageHeader), QStringLiteral("?PAGE"), PageCount);
     for (int row = 1; row <= Rows(srPageHeader); ++row) {
         ++CurrentLine;
         FForm->DrawRow(Name(srPageHeader), row, CurrentLine);
@@ -104,7 +102,7 @@ TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, i
     TPrintOutcome outcome;
     if (!FLoaded) {
         outcome.ok = false;
-        outcome.error = FLoadError.isEmpty() ? u"No print form is loaded"_s : FLoadError;
+        outcome.error = FLoadError.isEmpty() ? QStringLiteral("No print form is loaded") : FLoadError;
         return outcome;
     }
     SetPrintDateTime();
@@ -149,7 +147,7 @@ TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& 
             FillSection(detail, ds);
             AddSums(ds);
             ++RecordCount;
-            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
             for (int row = 1; row <= Rows(srDetail); ++row) {
                 if (BodyRowNeedsPage()) {
                     for (const QString& s : {ph, rf, lpf})
@@ -200,7 +198,7 @@ void TZFrmIntf::FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines) {
             FillSection(detail, ds);
             AddSums(ds);
             ++RecordCount;
-            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
             for (int row = 1; row <= Rows(srDetail); ++row)
                 BodyRowText(detail, row, lines);
             ds.Next();
@@ -240,7 +238,7 @@ TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString
             FillSection(detail, ds);
             AddSums(ds);
             ++RecordCount;
-            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
             for (int row = 1; row <= Rows(srDetail); ++row) {
                 if (BodyRowNeedsPage()) {
                     for (const QString& s : {ph, rf, lpf})
@@ -288,7 +286,7 @@ TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& p
             FillSection(detail, ds);
             AddSums(ds);
             ++RecordCount;
-            FForm->SetItemInt(detail, u"@SEQ"_s, RecordCount);
+            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
             for (int row = 1; row <= Rows(srDetail); ++row)
                 BodyRowDraw(detail, row);
             ds.Next();
@@ -311,7 +309,7 @@ TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& p
 }
 
 TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
-    return JobFailed(u"Printer not found: "_s + printer);
+    return JobFailed(QStringLiteral("Printer not found: ") + printer);
 }
 
 TPrintOutcome TZFrmIntf::JobFailed(const QString& why) {
@@ -326,10 +324,11 @@ TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, c
     if (lines.isEmpty())
         return outcome;
     QString name = printerName;
-    if (const qsizetype on = name.indexOf(u" on "_s); on >= 0)
+    if (const qsizetype on = name.indexOf(QStringLiteral(" on ")); on >= 0)
         name = zv::Trim(name.left(on));
     ++JobCount;
-    const QString title = jobTitle.isEmpty() ? zv::Format(u"Zfrmintf - %d"_s, {JobCount}) : jobTitle;
+    const QString title =
+        jobTitle.isEmpty() ? zv::Format(QStringLiteral("Zfrmintf - %d"), {JobCount}) : jobTitle;
     qsizetype size = 0;
     for (const QByteArray& l : std::as_const(lines))
         size += l.size();
@@ -343,8 +342,8 @@ TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, c
     if (result.status == zv::RawPrintStatus::PrinterNotFound) {
         --JobCount;
         outcome.ok = false;
-        outcome.error =
-            u"Printer not found"_s + (result.errorText.isEmpty() ? QString() : u": "_s + result.errorText);
+        outcome.error = QStringLiteral("Printer not found") +
+                        (result.errorText.isEmpty() ? QString() : QStringLiteral(": ") + result.errorText);
         return outcome;
     }
     outcome.sent = true;

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
 using zv::TClientDataSet;
 using zv::TField;
 using zv::TVariant;
@@ -18,10 +17,10 @@ namespace {
 
 using Hook = void (*)(TClientDataSet&, const QString&);
 
-const QString Between1And100 = u"มูลค่าที่บันทึกต้องอยู่ระหว่าง 1 ถึง 100"_s;
-const QString AtLeast0 = u"มูลค่าที่บันทึกต้องมากกว่า หรือ เท่ากับ 0"_s;
-const QString Above0 = u"มูลค่าที่บันทึกต้องมากกว่า  0"_s;
-const QString InvalidValue = u"ค่าที่บันทึกไม่ถูกต้อง"_s;
+const QString Between1And100 = QStringLiteral("มูลค่าที่บันทึกต้องอยู่ระหว่าง 1 ถึง 100");
+const QString AtLeast0 = QStringLiteral("มูลค่าที่บันทึกต้องมากกว่า หรือ เท่ากับ 0");
+const QString Above0 = QStringLiteral("มูลค่าที่บันทึกต้องมากกว่า  0");
+const QString InvalidValue = QStringLiteral("ค่าที่บันทึกไม่ถูกต้อง");
 
 using zvtest::raised;
 
@@ -29,18 +28,20 @@ using zvtest::raised;
 class FieldHooksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setDigits(u"2"_s, u"4"_s);
-        ds.FieldDefs().Add(u"DI_PERCENT"_s, zv::ftFloat);
-        ds.FieldDefs().Add(u"DI_AMOUNT"_s, zv::ftBCD, 4).Precision = 19;
-        ds.FieldDefs().Add(u"DI_QTY"_s, zv::ftInteger);
-        ds.FieldDefs().Add(u"DI_COUNT"_s, zv::ftLargeint);
-        ds.FieldDefs().Add(u"DI_NOTE"_s, zv::ftString, 20);
+        setDigits(QStringLiteral("2"), QStringLiteral("4"));
+        ds.FieldDefs().Add(QStringLiteral("DI_PERCENT"), zv::ftFloat);
+        ds.FieldDefs().Add(QStringLiteral("DI_AMOUNT"), zv::ftBCD, 4).Precision = 19;
+        ds.FieldDefs().Add(QStringLiteral("DI_QTY"), zv::ftInteger);
+        ds.FieldDefs().Add(QStringLiteral("DI_COUNT"), zv::ftLargeint);
+        ds.FieldDefs().Add(QStringLiteral("DI_NOTE"), zv::ftString, 20);
         ds.CreateDataSet();
         ds.Append();
     }
     void setDigits(const QString& baht, const QString& qty) {
-        MyZuvelRegistry->WriteRegistryString(QString(), u"Default"_s, u"BahtDigit"_s, baht);
-        MyZuvelRegistry->WriteRegistryString(QString(), u"Default"_s, u"QtyDigit"_s, qty);
+        MyZuvelRegistry->WriteRegistryString(QString(), QStringLiteral("Default"),
+                                             QStringLiteral("BahtDigit"), baht);
+        MyZuvelRegistry->WriteRegistryString(QString(), QStringLiteral("Default"), QStringLiteral("QtyDigit"),
+                                             qty);
         SetEditMaskAndFormatStr();
     }
     TField& field(const char* name) { return ds.FieldByName(QLatin1String(name)); }
@@ -56,10 +57,12 @@ TEST_F(FieldHooksTest, HooksAttachValidationParserAndFormats) {
         QString display;
         QString edit;
     } cases[] = {
-        {SetPercentField, "DI_PERCENT", u"###,###,###,##0.00%"_s, u"###########0.00"_s},
-        {SetBahtField, "DI_AMOUNT", u"###,###,###,##0.00"_s, u"###########0.00"_s},
-        {SetPositiveIntField, "DI_QTY", u"###,###,###,##0"_s, u"###########0"_s},
-        {SetNonNegativeIntField, "DI_COUNT", u"###,###,###,##0"_s, u"###########0"_s},
+        {SetPercentField, "DI_PERCENT", QStringLiteral("###,###,###,##0.00%"),
+         QStringLiteral("###########0.00")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("###,###,###,##0.00"), QStringLiteral("###########0.00")},
+        {SetPositiveIntField, "DI_QTY", QStringLiteral("###,###,###,##0"), QStringLiteral("###########0")},
+        {SetNonNegativeIntField, "DI_COUNT", QStringLiteral("###,###,###,##0"),
+         QStringLiteral("###########0")},
         {SetBahtField, "DI_NOTE", QString(), QString()}, // not numeric: no formats
     };
     for (const auto& c : cases) {
@@ -75,7 +78,7 @@ TEST_F(FieldHooksTest, HooksAttachValidationParserAndFormats) {
 
 TEST_F(FieldHooksTest, AHookForAMissingFieldChangesNothing) {
     for (Hook hook : {SetPercentField, SetBahtField, SetPositiveIntField, SetNonNegativeIntField}) {
-        EXPECT_EQ(raised([&] { hook(ds, u"NO_SUCH_FIELD"_s); }), QString());
+        EXPECT_EQ(raised([&] { hook(ds, QStringLiteral("NO_SUCH_FIELD")); }), QString());
         for (TField* f : {&field("DI_PERCENT"), &field("DI_AMOUNT"), &field("DI_QTY"), &field("DI_NOTE")}) {
             EXPECT_FALSE(static_cast<bool>(f->OnValidate)) << f->FieldName().toStdString();
             EXPECT_FALSE(static_cast<bool>(f->OnSetText)) << f->FieldName().toStdString();
@@ -92,24 +95,27 @@ TEST_F(FieldHooksTest, ValidationRefusesValuesOutsideTheRule) {
         QString message; // empty: accepted
         QString stored;  // afterwards; a refusal keeps the previous 7
     } cases[] = {
-        {SetPercentField, "DI_PERCENT", TVariant::Null(), QString(), u"0"_s},
-        {SetPercentField, "DI_PERCENT", TVariant(0.0), QString(), u"0"_s},
-        {SetPercentField, "DI_PERCENT", TVariant(100.0), QString(), u"100"_s},
-        {SetPercentField, "DI_PERCENT", TVariant(0.5), QString(), u"0.5"_s},
-        {SetPercentField, "DI_PERCENT", TVariant(100.01), Between1And100, u"7"_s},
-        {SetPercentField, "DI_PERCENT", TVariant(-0.01), Between1And100, u"7"_s},
-        {SetBahtField, "DI_AMOUNT", TVariant::Null(), QString(), u"0"_s},
-        {SetBahtField, "DI_AMOUNT", TVariant(0.0), QString(), u"0"_s},
-        {SetBahtField, "DI_AMOUNT", TVariant(1234.5), QString(), u"1234.5"_s},
-        {SetBahtField, "DI_AMOUNT", TVariant(-1), AtLeast0 + u"\r\n(DI_AMOUNT)"_s, u"7"_s},
-        {SetBahtField, "DI_AMOUNT", TVariant(-0.0001), AtLeast0 + u"\r\n(DI_AMOUNT)"_s, u"7"_s},
-        {SetPositiveIntField, "DI_QTY", TVariant(1), QString(), u"1"_s},
-        {SetPositiveIntField, "DI_QTY", TVariant(0), Above0, u"7"_s},
-        {SetPositiveIntField, "DI_QTY", TVariant(-5), Above0, u"7"_s},
-        {SetPositiveIntField, "DI_QTY", TVariant::Null(), Above0, u"7"_s},
-        {SetNonNegativeIntField, "DI_COUNT", TVariant(0), QString(), u"0"_s},
-        {SetNonNegativeIntField, "DI_COUNT", TVariant::Null(), QString(), u"0"_s},
-        {SetNonNegativeIntField, "DI_COUNT", TVariant(-1), AtLeast0 + u"\r\n(DI_COUNT)"_s, u"7"_s},
+        {SetPercentField, "DI_PERCENT", TVariant::Null(), QString(), QStringLiteral("0")},
+        {SetPercentField, "DI_PERCENT", TVariant(0.0), QString(), QStringLiteral("0")},
+        {SetPercentField, "DI_PERCENT", TVariant(100.0), QString(), QStringLiteral("100")},
+        {SetPercentField, "DI_PERCENT", TVariant(0.5), QString(), QStringLiteral("0.5")},
+        {SetPercentField, "DI_PERCENT", TVariant(100.01), Between1And100, QStringLiteral("7")},
+        {SetPercentField, "DI_PERCENT", TVariant(-0.01), Between1And100, QStringLiteral("7")},
+        {SetBahtField, "DI_AMOUNT", TVariant::Null(), QString(), QStringLiteral("0")},
+        {SetBahtField, "DI_AMOUNT", TVariant(0.0), QString(), QStringLiteral("0")},
+        {SetBahtField, "DI_AMOUNT", TVariant(1234.5), QString(), QStringLiteral("1234.5")},
+        {SetBahtField, "DI_AMOUNT", TVariant(-1), AtLeast0 + QStringLiteral("\r\n(DI_AMOUNT)"),
+         QStringLiteral("7")},
+        {SetBahtField, "DI_AMOUNT", TVariant(-0.0001), AtLeast0 + QStringLiteral("\r\n(DI_AMOUNT)"),
+         QStringLiteral("7")},
+        {SetPositiveIntField, "DI_QTY", TVariant(1), QString(), QStringLiteral("1")},
+        {SetPositiveIntField, "DI_QTY", TVariant(0), Above0, QStringLiteral("7")},
+        {SetPositiveIntField, "DI_QTY", TVariant(-5), Above0, QStringLiteral("7")},
+        {SetPositiveIntField, "DI_QTY", TVariant::Null(), Above0, QStringLiteral("7")},
+        {SetNonNegativeIntField, "DI_COUNT", TVariant(0), QString(), QStringLiteral("0")},
+        {SetNonNegativeIntField, "DI_COUNT", TVariant::Null(), QString(), QStringLiteral("0")},
+        {SetNonNegativeIntField, "DI_COUNT", TVariant(-1), AtLeast0 + QStringLiteral("\r\n(DI_COUNT)"),
+         QStringLiteral("7")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.value.toString().toStdString());
@@ -131,22 +137,24 @@ TEST_F(FieldHooksTest, TypedTextIsParsedAsANumber) {
         QString message; // empty: accepted
         QString stored;  // afterwards; a refusal keeps the previous 7
     } cases[] = {
-        {SetPercentField, "DI_PERCENT", QString(), QString(), u"0"_s},
-        {SetPercentField, "DI_PERCENT", u"12.5"_s, QString(), u"12.5"_s},
-        {SetPercentField, "DI_PERCENT", u"100.01"_s, Between1And100, u"7"_s},
-        {SetBahtField, "DI_AMOUNT", QString(), QString(), u"0"_s},
-        {SetBahtField, "DI_AMOUNT", u"1000"_s, QString(), u"1000"_s},
-        {SetBahtField, "DI_AMOUNT", u"0.25"_s, QString(), u"0.25"_s},
-        {SetBahtField, "DI_AMOUNT", u"1,000"_s,
-         u"'1,000' is not a valid floating point value\r\n"_s + InvalidValue, u"7"_s},
-        {SetBahtField, "DI_AMOUNT", u"abc"_s,
-         u"'abc' is not a valid floating point value\r\n"_s + InvalidValue, u"7"_s},
-        {SetBahtField, "DI_AMOUNT", u"-1"_s, AtLeast0 + u"\r\n(DI_AMOUNT)"_s, u"7"_s},
-        {SetBahtField, "DI_NOTE", u"12.50"_s, QString(), u"12.5"_s},
-        {SetPositiveIntField, "DI_QTY", u"3"_s, QString(), u"3"_s},
-        {SetPositiveIntField, "DI_QTY", QString(), Above0, u"7"_s},
-        {SetNonNegativeIntField, "DI_COUNT", u"12x"_s,
-         u"'12x' is not a valid floating point value\r\n"_s + InvalidValue, u"7"_s},
+        {SetPercentField, "DI_PERCENT", QString(), QString(), QStringLiteral("0")},
+        {SetPercentField, "DI_PERCENT", QStringLiteral("12.5"), QString(), QStringLiteral("12.5")},
+        {SetPercentField, "DI_PERCENT", QStringLiteral("100.01"), Between1And100, QStringLiteral("7")},
+        {SetBahtField, "DI_AMOUNT", QString(), QString(), QStringLiteral("0")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("1000"), QString(), QStringLiteral("1000")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("0.25"), QString(), QStringLiteral("0.25")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("1,000"),
+         QStringLiteral("'1,000' is not a valid floating point value\r\n") + InvalidValue,
+         QStringLiteral("7")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("abc"),
+         QStringLiteral("'abc' is not a valid floating point value\r\n") + InvalidValue, QStringLiteral("7")},
+        {SetBahtField, "DI_AMOUNT", QStringLiteral("-1"), AtLeast0 + QStringLiteral("\r\n(DI_AMOUNT)"),
+         QStringLiteral("7")},
+        {SetBahtField, "DI_NOTE", QStringLiteral("12.50"), QString(), QStringLiteral("12.5")},
+        {SetPositiveIntField, "DI_QTY", QStringLiteral("3"), QString(), QStringLiteral("3")},
+        {SetPositiveIntField, "DI_QTY", QString(), Above0, QStringLiteral("7")},
+        {SetNonNegativeIntField, "DI_COUNT", QStringLiteral("12x"),
+         QStringLiteral("'12x' is not a valid floating point value\r\n") + InvalidValue, QStringLiteral("7")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
@@ -167,31 +175,34 @@ TEST_F(FieldHooksTest, FormatsFollowTheDigitSettings) {
         QString shown;  // 1234567.5 in the amount field
         QString edited; // its edit text
     } cases[] = {
-        {u"2"_s, u"###,###,###,##0.00"_s, u"###########0.00"_s, u"1,234,567.50"_s, u"1234567.50"_s},
-        {u"3"_s, u"###,###,###,##0.000"_s, u"###########0.000"_s, u"1,234,567.500"_s, u"1234567.500"_s},
-        {u"4"_s, u"###,###,###,##0.0000"_s, u"###########0.0000"_s, u"1,234,567.5000"_s, u"1234567.5000"_s},
+        {QStringLiteral("2"), QStringLiteral("###,###,###,##0.00"), QStringLiteral("###########0.00"),
+         QStringLiteral("1,234,567.50"), QStringLiteral("1234567.50")},
+        {QStringLiteral("3"), QStringLiteral("###,###,###,##0.000"), QStringLiteral("###########0.000"),
+         QStringLiteral("1,234,567.500"), QStringLiteral("1234567.500")},
+        {QStringLiteral("4"), QStringLiteral("###,###,###,##0.0000"), QStringLiteral("###########0.0000"),
+         QStringLiteral("1,234,567.5000"), QStringLiteral("1234567.5000")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bahtDigit.toStdString());
-        setDigits(c.bahtDigit, u"0"_s);
-        SetBahtField(ds, u"DI_AMOUNT"_s);
+        setDigits(c.bahtDigit, QStringLiteral("0"));
+        SetBahtField(ds, QStringLiteral("DI_AMOUNT"));
         TField& f = field("DI_AMOUNT");
         EXPECT_EQ(f.DisplayFormat, c.display);
         EXPECT_EQ(f.EditFormat, c.edit);
-        f.SetText(u"1234567.5"_s);
+        f.SetText(QStringLiteral("1234567.5"));
         EXPECT_EQ(f.DisplayText(), c.shown);
         EXPECT_EQ(f.Text(), c.edited);
     }
 
-    SetPercentField(ds, u"DI_PERCENT"_s);
-    field("DI_PERCENT").SetText(u"7.5"_s);
-    EXPECT_EQ(field("DI_PERCENT").DisplayText(), u"7.50%"_s);
-    EXPECT_EQ(field("DI_PERCENT").Text(), u"7.50"_s);
+    SetPercentField(ds, QStringLiteral("DI_PERCENT"));
+    field("DI_PERCENT").SetText(QStringLiteral("7.5"));
+    EXPECT_EQ(field("DI_PERCENT").DisplayText(), QStringLiteral("7.50%"));
+    EXPECT_EQ(field("DI_PERCENT").Text(), QStringLiteral("7.50"));
 
-    SetPositiveIntField(ds, u"DI_QTY"_s);
-    field("DI_QTY").SetText(u"1234567"_s);
-    EXPECT_EQ(field("DI_QTY").DisplayText(), u"1,234,567"_s);
-    EXPECT_EQ(field("DI_QTY").Text(), u"1234567"_s);
+    SetPositiveIntField(ds, QStringLiteral("DI_QTY"));
+    field("DI_QTY").SetText(QStringLiteral("1234567"));
+    EXPECT_EQ(field("DI_QTY").DisplayText(), QStringLiteral("1,234,567"));
+    EXPECT_EQ(field("DI_QTY").Text(), QStringLiteral("1234567"));
 }
 
 } // namespace

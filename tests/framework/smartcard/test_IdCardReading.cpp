@@ -12,8 +12,6 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // Sends through the simulated card, keeping the commands.
@@ -32,18 +30,26 @@ struct CardSender {
 
 TEST(IdCardReading, TheFixedCommandSequence) {
     const QStringList expected = {
-        u"00a4040008a000000054480001"_s, u"80b0000402000d"_s, u"00c000000d"_s,
-        u"00a4040008a000000054480001"_s, u"80b000110200d1"_s, u"00c00000d1"_s,
-        u"00a4040008a000000054480001"_s, u"80b01579020064"_s, u"00c0000064"_s,
-        u"00a4040008a000000054480001"_s, u"80b00167020012"_s, u"00c0000012"_s,
+        QStringLiteral("00a4040008a000000054480001"),
+        QStringLiteral("80b0000402000d"),
+        QStringLiteral("00c000000d"),
+        QStringLiteral("00a4040008a000000054480001"),
+        QStringLiteral("80b000110200d1"),
+        QStringLiteral("00c00000d1"),
+        QStringLiteral("00a4040008a000000054480001"),
+        QStringLiteral("80b01579020064"),
+        QStringLiteral("00c0000064"),
+        QStringLiteral("00a4040008a000000054480001"),
+        QStringLiteral("80b00167020012"),
+        QStringLiteral("00c0000012"),
     };
     EXPECT_EQ(TIdCardReading::CommandSequence(false), expected);
     const QStringList withPhoto = TIdCardReading::CommandSequence(true);
     ASSERT_EQ(withPhoto.size(), 12 + 42);
-    EXPECT_EQ(withPhoto[12], u"80b0017b0200fe"_s);
-    EXPECT_EQ(withPhoto[13], u"00c00000fe"_s);
-    EXPECT_EQ(withPhoto[52], u"80b01553020026"_s);
-    EXPECT_EQ(withPhoto[53], u"00c0000026"_s);
+    EXPECT_EQ(withPhoto[12], QStringLiteral("80b0017b0200fe"));
+    EXPECT_EQ(withPhoto[13], QStringLiteral("00c00000fe"));
+    EXPECT_EQ(withPhoto[52], QStringLiteral("80b01553020026"));
+    EXPECT_EQ(withPhoto[53], QStringLiteral("00c0000026"));
 }
 
 TEST(IdCardReading, NameBlocks) {
@@ -55,20 +61,24 @@ TEST(IdCardReading, NameBlocks) {
     };
     const Case cases[] = {
         {"seven parts",
-         u"นาย#ทดสอบ##ใจงาม      Mr.#Thotsop##Jai-ngam     25301231 "_s,
-         {u"นาย"_s, u"ทดสอบ"_s, u"ใจงาม"_s, u"Mr."_s, u"Thotsop"_s, u"Jai-ngam"_s},
+         QStringLiteral("นาย#ทดสอบ##ใจงาม      Mr.#Thotsop##Jai-ngam     25301231 "),
+         {QStringLiteral("นาย"), QStringLiteral("ทดสอบ"), QStringLiteral("ใจงาม"), QStringLiteral("Mr."),
+          QStringLiteral("Thotsop"), QStringLiteral("Jai-ngam")},
          QDate(1987, 12, 31)},
         {"middle names",
-         u"นางสาว#สมหญิง#กลาง#ทองดี   Miss#Somying#Klang#Thongdee   252001011"_s,
-         {u"นางสาวสมหญิง"_s, u"กลาง"_s, u"ทองดี"_s, u"Miss Somying"_s, u"Klang"_s, u"Thongdee"_s},
+         QStringLiteral("นางสาว#สมหญิง#กลาง#ทองดี   Miss#Somying#Klang#Thongdee   252001011"),
+         {QStringLiteral("นางสาวสมหญิง"), QStringLiteral("กลาง"), QStringLiteral("ทองดี"),
+          QStringLiteral("Miss Somying"), QStringLiteral("Klang"), QStringLiteral("Thongdee")},
          QDate(1977, 1, 1)},
         {"English prefix of two words",
-         u"ร.ต.อ.#สมชาย##ใจดี   Pol. Capt.#Somchai##Jaidee   25110229 "_s,
-         {u"ร.ต.อ."_s, u"สมชาย"_s, u"ใจดี"_s, u"Pol. Capt."_s, u"Somchai"_s, u"Jaidee"_s},
+         QStringLiteral("ร.ต.อ.#สมชาย##ใจดี   Pol. Capt.#Somchai##Jaidee   25110229 "),
+         {QStringLiteral("ร.ต.อ."), QStringLiteral("สมชาย"), QStringLiteral("ใจดี"),
+          QStringLiteral("Pol. Capt."), QStringLiteral("Somchai"), QStringLiteral("Jaidee")},
          QDate(1968, 2, 29)},
         {"English name without a Thai part before it stops at index 2",
-         u"A#B#C#D#E#F#G#25300101"_s,
-         {u"A"_s, u"B"_s, u"C"_s, u"D E"_s, u"F"_s, u"G"_s},
+         QStringLiteral("A#B#C#D#E#F#G#25300101"),
+         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D E"),
+          QStringLiteral("F"), QStringLiteral("G")},
          QDate(1987, 1, 1)},
     };
     for (const Case& c : cases) {
@@ -88,10 +98,10 @@ TEST(IdCardReading, NameBlocksOfFewerThanSevenPartsAreAnIndexError) {
         QString message;
     };
     const Case cases[] = {
-        {QString(), u"List index out of bounds (0)"_s},
-        {u"      "_s, u"List index out of bounds (1)"_s}, // one empty part
-        {u"นาย#ทดสอบ##ใจงาม Mr.#Thotsop"_s, u"List index out of bounds (5)"_s},
-        {u"a#b#c#d#e#f"_s, u"List index out of bounds (6)"_s},
+        {QString(), QStringLiteral("List index out of bounds (0)")},
+        {QStringLiteral("      "), QStringLiteral("List index out of bounds (1)")}, // one empty part
+        {QStringLiteral("นาย#ทดสอบ##ใจงาม Mr.#Thotsop"), QStringLiteral("List index out of bounds (5)")},
+        {QStringLiteral("a#b#c#d#e#f"), QStringLiteral("List index out of bounds (6)")},
     };
     for (const Case& c : cases) {
         TIdCardReading card;
@@ -111,14 +121,14 @@ TEST(IdCardReading, CardDates) {
         QString text;
     };
     const Case cases[] = {
-        {u"25301231"_s, QDate(1987, 12, 31), u"31/12/2530"_s},
-        {u"25620115X"_s, QDate(2019, 1, 15), u"15/01/2562"_s},
-        {u"25430229"_s, QDate(2000, 2, 29), u"29/02/2543"_s},
+        {QStringLiteral("25301231"), QDate(1987, 12, 31), QStringLiteral("31/12/2530")},
+        {QStringLiteral("25620115X"), QDate(2019, 1, 15), QStringLiteral("15/01/2562")},
+        {QStringLiteral("25430229"), QDate(2000, 2, 29), QStringLiteral("29/02/2543")},
         // A lifetime card and dates without day or month are no errors and give no date.
-        {u"99999999"_s, QDate(), u"99/99/9999"_s},
-        {u"25300000"_s, QDate(), u"00/00/2530"_s},
-        {u"25300300"_s, QDate(), u"00/03/2530"_s},
-        {u"25300015"_s, QDate(), u"15/00/2530"_s},
+        {QStringLiteral("99999999"), QDate(), QStringLiteral("99/99/9999")},
+        {QStringLiteral("25300000"), QDate(), QStringLiteral("00/00/2530")},
+        {QStringLiteral("25300300"), QDate(), QStringLiteral("00/03/2530")},
+        {QStringLiteral("25300015"), QDate(), QStringLiteral("15/00/2530")},
     };
     for (const Case& c : cases) {
         const TIdCardDate d = TIdCardReading::DecodeCardDate(c.digits);
@@ -133,12 +143,12 @@ TEST(IdCardReading, CardDatesThatAreNoDatesAreAConversionError) {
         QString message;
     };
     const Case cases[] = {
-        {u"25300231"_s, u"Invalid argument to date encode"_s},
-        {u"25301301"_s, u"Invalid argument to date encode"_s},
-        {u"05000101"_s, u"Invalid argument to date encode"_s}, // before year 1
-        {u"abcd0101"_s, u"'abcd' is not a valid integer value"_s},
-        {QString(), u"'' is not a valid integer value"_s},
-        {u"2530"_s, u"'' is not a valid integer value"_s},
+        {QStringLiteral("25300231"), QStringLiteral("Invalid argument to date encode")},
+        {QStringLiteral("25301301"), QStringLiteral("Invalid argument to date encode")},
+        {QStringLiteral("05000101"), QStringLiteral("Invalid argument to date encode")}, // before year 1
+        {QStringLiteral("abcd0101"), QStringLiteral("'abcd' is not a valid integer value")},
+        {QString(), QStringLiteral("'' is not a valid integer value")},
+        {QStringLiteral("2530"), QStringLiteral("'' is not a valid integer value")},
     };
     for (const Case& c : cases) {
         try {
@@ -149,10 +159,10 @@ TEST(IdCardReading, CardDatesThatAreNoDatesAreAConversionError) {
         }
     }
     TIdCardReading card;
-    card.ParseCardDates(u"2560060199999999  "_s);
+    card.ParseCardDates(QStringLiteral("2560060199999999  "));
     EXPECT_EQ(card.IssueDate.Date, QDate(2017, 6, 1));
     EXPECT_FALSE(card.ExpiryDate.Date.isValid());
-    EXPECT_EQ(card.ExpiryDate.Text, u"99/99/9999"_s);
+    EXPECT_EQ(card.ExpiryDate.Text, QStringLiteral("99/99/9999"));
 }
 
 TEST(IdCardReading, Addresses) {
@@ -164,16 +174,19 @@ TEST(IdCardReading, Addresses) {
     };
     const Case cases[] = {
         {"provincial",
-         u"12/3#หมู่ที่ 5#ถนนสุขุมวิท#ตำบลบางพลี#อำเภอบางพลี#จังหวัดสมุทรปราการ      "_s,
-         {u"12/3"_s, u"หมู่ที่ 5"_s, u"ถนนสุขุมวิท"_s, u"ตำบลบางพลี"_s, u"อำเภอบางพลี"_s, u"จังหวัดสมุทรปราการ"_s},
-         u"สมุทรปราการ"_s},
+         QStringLiteral("12/3#หมู่ที่ 5#ถนนสุขุมวิท#ตำบลบางพลี#อำเภอบางพลี#จังหวัดสมุทรปราการ      "),
+         {QStringLiteral("12/3"), QStringLiteral("หมู่ที่ 5"), QStringLiteral("ถนนสุขุมวิท"),
+          QStringLiteral("ตำบลบางพลี"), QStringLiteral("อำเภอบางพลี"), QStringLiteral("จังหวัดสมุทรปราการ")},
+         QStringLiteral("สมุทรปราการ")},
         {"Bangkok",
-         u"99/12#ซอยลาดพร้าว 15##ถนนลาดพร้าว#แขวงจอมพล#เขตจตุจักร#กรุงเทพมหานคร"_s,
-         {u"99/12"_s, u"ซอยลาดพร้าว 15"_s, u"ถนนลาดพร้าว"_s, u"แขวงจอมพล"_s, u"เขตจตุจักร"_s, u"กรุงเทพมหานคร"_s},
-         u"กรุงเทพมหานคร"_s},
+         QStringLiteral("99/12#ซอยลาดพร้าว 15##ถนนลาดพร้าว#แขวงจอมพล#เขตจตุจักร#กรุงเทพมหานคร"),
+         {QStringLiteral("99/12"), QStringLiteral("ซอยลาดพร้าว 15"), QStringLiteral("ถนนลาดพร้าว"),
+          QStringLiteral("แขวงจอมพล"), QStringLiteral("เขตจตุจักร"), QStringLiteral("กรุงเทพมหานคร")},
+         QStringLiteral("กรุงเทพมหานคร")},
         {"house-number keywords",
-         u"เลขที่ 7 อาคารเอ ชั้น 3#ตรอกวัด#แขวงวัดเลียบ"_s,
-         {u"เลขที่ 7 อาคารเอ ชั้น 3"_s, u"ตรอกวัด"_s, QString(), u"แขวงวัดเลียบ"_s, QString(), QString()},
+         QStringLiteral("เลขที่ 7 อาคารเอ ชั้น 3#ตรอกวัด#แขวงวัดเลียบ"),
+         {QStringLiteral("เลขที่ 7 อาคารเอ ชั้น 3"), QStringLiteral("ตรอกวัด"), QString(),
+          QStringLiteral("แขวงวัดเลียบ"), QString(), QString()},
          QString()},
         {"empty", QString(), {QString(), QString(), QString(), QString(), QString(), QString()}, QString()},
     };
@@ -193,25 +206,25 @@ TEST(IdCardReading, ReadsEveryBlockWithTheFixedSequence) {
     TIdCardReading card;
     card.ReadCard(std::ref(sender), [&](const QString& line) { log << line; });
     EXPECT_EQ(sender.sent, TIdCardReading::CommandSequence(false));
-    EXPECT_EQ(card.IdNumber, u"1509900123458"_s);
-    EXPECT_EQ(card.ThaiSurName, u"ทองดี"_s);
-    EXPECT_EQ(card.EngInitial, u"Miss Somying"_s);
-    EXPECT_EQ(card.Tork, u"หมู่ที่ 5"_s);
-    EXPECT_EQ(card.BirthDate.Text, u"00/03/2495"_s);
+    EXPECT_EQ(card.IdNumber, QStringLiteral("1509900123458"));
+    EXPECT_EQ(card.ThaiSurName, QStringLiteral("ทองดี"));
+    EXPECT_EQ(card.EngInitial, QStringLiteral("Miss Somying"));
+    EXPECT_EQ(card.Tork, QStringLiteral("หมู่ที่ 5"));
+    EXPECT_EQ(card.BirthDate.Text, QStringLiteral("00/03/2495"));
     EXPECT_EQ(card.IssueDate.Date, QDate(2017, 6, 1));
-    EXPECT_EQ(card.ExpiryDate.Text, u"99/99/9999"_s);
+    EXPECT_EQ(card.ExpiryDate.Text, QStringLiteral("99/99/9999"));
     ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], u"***ID=1509900123458"_s);
-    EXPECT_TRUE(log[1].startsWith(u"***Name=นางสาว#สมหญิง#กลาง#ทองดี "_s));
-    EXPECT_TRUE(log[2].startsWith(u"***Address=12/3#"_s));
-    EXPECT_EQ(log[3], u"***Last=256006019999999901"_s);
+    EXPECT_EQ(log[0], QStringLiteral("***ID=1509900123458"));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("***Name=นางสาว#สมหญิง#กลาง#ทองดี ")));
+    EXPECT_TRUE(log[2].startsWith(QStringLiteral("***Address=12/3#")));
+    EXPECT_EQ(log[3], QStringLiteral("***Last=256006019999999901"));
     EXPECT_TRUE(card.Photo.isNull()); // the photo is not read unless asked
 }
 
 TEST(IdCardReading, PulledCardStopsAtTheEmptyNameBlock) {
     zv::setClock(std::make_shared<zv::FixedClock>(zv::EncodeDate(2024, 5, 6)));
     TIdCardReading card;
-    card.IdNumber = u"stale"_s;
+    card.IdNumber = QStringLiteral("stale");
     QStringList sent;
     try {
         card.ReadCard(
@@ -222,7 +235,7 @@ TEST(IdCardReading, PulledCardStopsAtTheEmptyNameBlock) {
             {});
         ADD_FAILURE() << "no error";
     } catch (const EStringListError& e) {
-        EXPECT_EQ(e.Message(), u"List index out of bounds (0)"_s);
+        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (0)"));
     }
     zv::setClock(nullptr);
     EXPECT_EQ(sent.size(), 6); // identity and name blocks only
@@ -256,8 +269,8 @@ TEST(IdCardReading, PhotoIsReadInPiecesAndDecoded) {
     EXPECT_EQ(card.PhotoData().size(), zvtest::kPhotoLength);
     EXPECT_TRUE(card.PhotoData().startsWith(who.photo));
     EXPECT_EQ(card.Photo.size(), QSize(24, 32));
-    EXPECT_TRUE(log.contains(u"Reading image..."_s));
-    EXPECT_TRUE(log.contains(u"ImageStream.Size  = 5118"_s));
+    EXPECT_TRUE(log.contains(QStringLiteral("Reading image...")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ImageStream.Size  = 5118")));
     ASSERT_EQ(progress.size(), 22);
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 21);
@@ -272,7 +285,7 @@ TEST(IdCardReading, PhotoLongerThanTheBufferIsCut) {
     card.ReadPhoto = true;
     card.ReadCard(
         [&](const QString& hex) {
-            if (inner.sent.size() >= 12 && hex.startsWith(u"00c0"_s)) {
+            if (inner.sent.size() >= 12 && hex.startsWith(QStringLiteral("00c0"))) {
                 inner.sent << hex;
                 // The first piece holds a valid JPEG; the rest is padding after its end marker.
                 return photoFetches++ == 0 ? jpeg + QByteArray(300, '\0') : QByteArray(300, '\x55');
@@ -294,12 +307,12 @@ TEST(IdCardReading, PhotoThatIsNoJpegIsAnError) {
     EXPECT_THROW(card.ReadCard(std::ref(sender), {}), zv::Exception);
     EXPECT_TRUE(card.Photo.isNull());
     // The text fields were read before the photo.
-    EXPECT_EQ(card.IdNumber, u"3100912345671"_s);
+    EXPECT_EQ(card.IdNumber, QStringLiteral("3100912345671"));
 }
 
 TEST(IdCardReading, DateToThaiTextAddsTheBuddhistEra) {
-    EXPECT_EQ(TIdCardReading::DateToThaiText(QDate(1987, 12, 31)), u"31/12/2530"_s);
-    EXPECT_EQ(TIdCardReading::DateToThaiText(QDate(2024, 2, 5)), u"05/02/2567"_s);
+    EXPECT_EQ(TIdCardReading::DateToThaiText(QDate(1987, 12, 31)), QStringLiteral("31/12/2530"));
+    EXPECT_EQ(TIdCardReading::DateToThaiText(QDate(2024, 2, 5)), QStringLiteral("05/02/2567"));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
 using namespace zv::pcsc;
 using zvtest::FakePcsc;
 
@@ -29,19 +28,19 @@ bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
 QStringList DrainEvents(TPCSC& pcsc) {
     QStringList seen;
     pcsc.OnReaderFound = [&](TPCSC*, const QString& r) {
-        seen << u"found "_s + r;
+        seen << QStringLiteral("found ") + r;
     };
     pcsc.OnReaderRemoved = [&](TPCSC*, const QString& r) {
-        seen << u"removed "_s + r;
+        seen << QStringLiteral("removed ") + r;
     };
     pcsc.OnCardInserted = [&](TPCSC*, const QString& r, const QByteArray& atr) {
-        seen << u"inserted "_s + r + u" " + QString::fromLatin1(atr.toHex().toUpper());
+        seen << QStringLiteral("inserted ") + r + u" " + QString::fromLatin1(atr.toHex().toUpper());
     };
     pcsc.OnCardRemoved = [&](TPCSC*, const QString& r) {
-        seen << u"card removed "_s + r;
+        seen << QStringLiteral("card removed ") + r;
     };
     pcsc.OnCardError = [&](TPCSC*, const QString& r) {
-        seen << u"card error "_s + r;
+        seen << QStringLiteral("card error ") + r;
     };
     while (pcsc.Events().Count() > 0)
         pcsc.ProcessEvents();
@@ -50,7 +49,7 @@ QStringList DrainEvents(TPCSC& pcsc) {
     return seen;
 }
 
-const QString kAtrHex = u"3B6700005A564341524431"_s;
+const QString kAtrHex = QStringLiteral("3B6700005A564341524431");
 
 TEST(PCSC, WithoutTheLibraryTheManagerIsNotValid) {
     FakePcsc fake;
@@ -101,32 +100,33 @@ TEST(PCSC, ReaderListReportsArrivalsAndRemovalsAndReadsReaderDetails) {
     TPCSC pcsc;
     ASSERT_TRUE(pcsc.Valid());
     pcsc.UpdateReaderList();
-    EXPECT_EQ(pcsc.ReaderNames(), (QStringList{u"Reader A"_s, u"Reader B"_s}));
-    TPCSCReader* a = pcsc.FindReader(u"Reader A"_s);
+    EXPECT_EQ(pcsc.ReaderNames(), (QStringList{QStringLiteral("Reader A"), QStringLiteral("Reader B")}));
+    TPCSCReader* a = pcsc.FindReader(QStringLiteral("Reader A"));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(pcsc.FindReader(u"Reader"_s), nullptr);
+    EXPECT_EQ(pcsc.FindReader(QStringLiteral("Reader")), nullptr);
     // Details over a direct connection, left as it was afterwards.
     ASSERT_GE(fake.connects.size(), 1u);
     EXPECT_EQ(fake.connects[0].shareMode, static_cast<DWORD>(SCARD_SHARE_DIRECT));
     EXPECT_EQ(fake.connects[0].preferred, 0u);
     EXPECT_EQ(fake.disconnects[0], static_cast<DWORD>(SCARD_LEAVE_CARD));
     EXPECT_EQ(fake.controlCodes[0], static_cast<DWORD>(0x42000000 + 2049));
-    EXPECT_EQ(a->VendorName, u"Fake Vendor"_s);
-    EXPECT_EQ(a->FriendlyName, u"Reader A"_s);
+    EXPECT_EQ(a->VendorName, QStringLiteral("Fake Vendor"));
+    EXPECT_EQ(a->FriendlyName, QStringLiteral("Reader A"));
     EXPECT_EQ(a->VendorByte1, 0x0A);
     EXPECT_EQ(a->VendorByte2, 0x0B);
     EXPECT_EQ(a->VersionMajor, 12); // from the interface-device version 0x12340000
     EXPECT_EQ(a->VersionMinor, 34);
     EXPECT_FALSE(a->Connected());
-    EXPECT_EQ(DrainEvents(pcsc), (QStringList{u"found Reader A"_s, u"found Reader B"_s}));
+    EXPECT_EQ(DrainEvents(pcsc),
+              (QStringList{QStringLiteral("found Reader A"), QStringLiteral("found Reader B")}));
 
     {
         auto lock = fake.Lock();
         fake.readerOrder = {"Reader B"};
     }
     pcsc.UpdateReaderList();
-    EXPECT_EQ(pcsc.FindReader(u"Reader A"_s), nullptr);
-    EXPECT_EQ(DrainEvents(pcsc), QStringList{u"removed Reader A"_s});
+    EXPECT_EQ(pcsc.FindReader(QStringLiteral("Reader A")), nullptr);
+    EXPECT_EQ(DrainEvents(pcsc), QStringList{QStringLiteral("removed Reader A")});
 }
 
 TEST(PCSC, ListReadersRetriesOnceAndReestablishesAfterTheServiceWentAway) {
@@ -138,7 +138,7 @@ TEST(PCSC, ListReadersRetriesOnceAndReestablishesAfterTheServiceWentAway) {
     fake.listResults = {static_cast<LONG>(0x8010001E)};
     QStringList list;
     EXPECT_EQ(pcsc.ListReaders(list), 0);
-    EXPECT_EQ(list, QStringList{u"Reader A"_s});
+    EXPECT_EQ(list, QStringList{QStringLiteral("Reader A")});
     EXPECT_EQ(fake.establishScopes.size(), establishedBefore + 1);
     EXPECT_NE(pcsc.Context(), before);
 
@@ -160,13 +160,14 @@ TEST(PCSC, ARestartedServiceGivesEveryReaderAFreshObject) {
     TPCSC pcsc;
     pcsc.UpdateReaderList();
     DrainEvents(pcsc);
-    const TPCSCReader* before = pcsc.FindReader(u"Reader A"_s);
+    const TPCSCReader* before = pcsc.FindReader(QStringLiteral("Reader A"));
     const SCARDCONTEXT readerContext = before->Context();
     fake.listResults = {static_cast<LONG>(0x8010001D)};
     pcsc.UpdateReaderList();
-    EXPECT_EQ(DrainEvents(pcsc), (QStringList{u"removed Reader A"_s, u"found Reader A"_s}));
-    ASSERT_NE(pcsc.FindReader(u"Reader A"_s), nullptr);
-    EXPECT_NE(pcsc.FindReader(u"Reader A"_s)->Context(), readerContext);
+    EXPECT_EQ(DrainEvents(pcsc),
+              (QStringList{QStringLiteral("removed Reader A"), QStringLiteral("found Reader A")}));
+    ASSERT_NE(pcsc.FindReader(QStringLiteral("Reader A")), nullptr);
+    EXPECT_NE(pcsc.FindReader(QStringLiteral("Reader A"))->Context(), readerContext);
     // Next time round nothing changes.
     pcsc.UpdateReaderList();
     EXPECT_TRUE(DrainEvents(pcsc).isEmpty());
@@ -181,7 +182,7 @@ TEST(PCSC, PersistentListFailureReportsEveryReaderRemoved) {
     fake.listResults = {static_cast<LONG>(0x8010001D), static_cast<LONG>(0x8010001D)};
     pcsc.UpdateReaderList();
     EXPECT_EQ(pcsc.ReaderCount(), 0);
-    EXPECT_EQ(DrainEvents(pcsc), QStringList{u"removed Reader A"_s});
+    EXPECT_EQ(DrainEvents(pcsc), QStringList{QStringLiteral("removed Reader A")});
 }
 
 TEST(PCSCReader, StateFromTheReaderEventState) {
@@ -220,7 +221,7 @@ TEST(PCSCReader, StateFromTheReaderEventState) {
         fake.readers["R"].atr = c.atr;
         TPCSCRaw raw;
         ASSERT_TRUE(raw.Initialize());
-        TPCSCReader reader(u"R"_s, &raw);
+        TPCSCReader reader(QStringLiteral("R"), &raw);
         reader.State = c.start;
         reader.Atr = QByteArray("old");
         reader.AtrValid = true;
@@ -256,7 +257,7 @@ TEST(PCSCReader, FailedStatusCallChangesNothing) {
     fake.readers["R"].statusResult = static_cast<LONG>(0x80100002);
     TPCSCRaw raw;
     ASSERT_TRUE(raw.Initialize());
-    TPCSCReader reader(u"R"_s, &raw);
+    TPCSCReader reader(QStringLiteral("R"), &raw);
     reader.State = CARD_STATE_AVAILABLE;
     reader.UpdateState();
     EXPECT_EQ(reader.State, CARD_STATE_AVAILABLE);
@@ -282,7 +283,7 @@ TEST(PCSCReader, ConnectSetsTheProtocol) {
         fake.activeProtocol = c.active;
         TPCSCRaw raw;
         ASSERT_TRUE(raw.Initialize());
-        TPCSCReader reader(u"R"_s, &raw);
+        TPCSCReader reader(QStringLiteral("R"), &raw);
         EXPECT_EQ(reader.Connect(c.share), 0);
         EXPECT_TRUE(reader.Connected());
         EXPECT_EQ(reader.Protocol, c.protocol) << c.share << " " << c.active;
@@ -304,7 +305,7 @@ TEST(PCSCReader, FailedConnectLeavesTheReaderDisconnected) {
     fake.AddReader("R"); // no card
     TPCSCRaw raw;
     ASSERT_TRUE(raw.Initialize());
-    TPCSCReader reader(u"R"_s, &raw);
+    TPCSCReader reader(QStringLiteral("R"), &raw);
     EXPECT_EQ(reader.Connect(SCARD_SHARE_SHARED), static_cast<LONG>(0x8010000C));
     EXPECT_FALSE(reader.Connected());
     EXPECT_EQ(reader.Protocol, PROTOCOL_NONE);
@@ -320,7 +321,7 @@ TEST(PCSCReader, TransmitExchangesApdusAndSplitsTheStatusWord) {
     fake.AddReader("R", zvtest::CardImage(zvtest::BangkokIdentity()));
     TPCSCRaw raw;
     ASSERT_TRUE(raw.Initialize());
-    TPCSCReader reader(u"R"_s, &raw);
+    TPCSCReader reader(QStringLiteral("R"), &raw);
     QByteArray response = "stale";
     std::uint16_t sw = 0x1234;
     // Not connected: nothing sent.
@@ -361,7 +362,7 @@ TEST(PCSCReader, ControlUsesTheLibraryCodeAndBoundsTheOutput) {
     fake.controlOutput = QByteArray(300, 'x');
     TPCSCRaw raw;
     ASSERT_TRUE(raw.Initialize());
-    TPCSCReader reader(u"R"_s, &raw);
+    TPCSCReader reader(QStringLiteral("R"), &raw);
     QByteArray out = "stale";
     EXPECT_NE(reader.Control(3500, QByteArray::fromHex("FFCA000000"), out), 0); // not connected
     EXPECT_TRUE(out.isEmpty());
@@ -389,12 +390,13 @@ TEST(PCSCWatcher, FindsTheReaderAndTheCardAndStopsCleanly) {
         EXPECT_TRUE(pcsc.Started());
         ASSERT_TRUE(WaitUntil([&] { return pcsc.Events().Count() >= 2; }));
         EXPECT_GE(listChanges, 1);
-        EXPECT_EQ(states, QStringList{u"Reader A 3"_s});
-        EXPECT_EQ(DrainEvents(pcsc), (QStringList{u"found Reader A"_s, u"inserted Reader A "_s + kAtrHex}));
+        EXPECT_EQ(states, QStringList{QStringLiteral("Reader A 3")});
+        EXPECT_EQ(DrainEvents(pcsc), (QStringList{QStringLiteral("found Reader A"),
+                                                  QStringLiteral("inserted Reader A ") + kAtrHex}));
 
         fake.RemoveCard("Reader A");
         ASSERT_TRUE(WaitUntil([&] { return pcsc.Events().Count() >= 1; }));
-        EXPECT_EQ(DrainEvents(pcsc), QStringList{u"card removed Reader A"_s});
+        EXPECT_EQ(DrainEvents(pcsc), QStringList{QStringLiteral("card removed Reader A")});
     }
     // The watcher's, the manager's and the reader's contexts are all released.
     auto lock = fake.Lock();
@@ -436,8 +438,8 @@ TEST(PCSCWatcher, WithoutStatusChangeTheCardStateNeverChanges) {
     ASSERT_TRUE(WaitUntil([&] { return pcsc.ReaderCount() == 1; }));
     QThread::msleep(250);
     QCoreApplication::processEvents();
-    EXPECT_EQ(pcsc.FindReader(u"Reader A"_s)->State, CARD_STATE_UNKNOWN);
-    EXPECT_EQ(DrainEvents(pcsc), QStringList{u"found Reader A"_s});
+    EXPECT_EQ(pcsc.FindReader(QStringLiteral("Reader A"))->State, CARD_STATE_UNKNOWN);
+    EXPECT_EQ(DrainEvents(pcsc), QStringList{QStringLiteral("found Reader A")});
 }
 
 } // namespace

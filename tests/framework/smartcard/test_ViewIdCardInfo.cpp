@@ -23,7 +23,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
 using zvtest::FakePcsc;
 
 namespace {
@@ -99,30 +98,30 @@ protected:
 
 TEST_F(ViewIdCardInfo, ComponentsAndCaptions) {
     TfmViewIdCardInfo form;
-    EXPECT_EQ(form.objectName(), u"TfmViewIdCardInfo"_s);
-    EXPECT_EQ(form.windowTitle(), u"ข้อมูลบัตรประจำตัวประชาชน"_s);
+    EXPECT_EQ(form.objectName(), QStringLiteral("TfmViewIdCardInfo"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ข้อมูลบัตรประจำตัวประชาชน"));
     EXPECT_EQ(form.property("helpContext").toInt(), 290);
     const std::pair<const char*, QString> buttons[] = {
-        {"btConnect", u"ติดต่อ"_s},
-        {"btRead", u"อ่าน"_s},
-        {"btSave", u"บันทึก"_s},
-        {"ConnectSharedButton", u"Connect shared"_s},
-        {"ConnectExclusiveButton", u"Connect exclusive"_s},
-        {"ConnectDirectButton", u"Connect direct"_s},
-        {"DisconnectButton", u"Disconnect card"_s},
-        {"TransmitButton", u"Execute command"_s},
+        {"btConnect", QStringLiteral("ติดต่อ")},
+        {"btRead", QStringLiteral("อ่าน")},
+        {"btSave", QStringLiteral("บันทึก")},
+        {"ConnectSharedButton", QStringLiteral("Connect shared")},
+        {"ConnectExclusiveButton", QStringLiteral("Connect exclusive")},
+        {"ConnectDirectButton", QStringLiteral("Connect direct")},
+        {"DisconnectButton", QStringLiteral("Disconnect card")},
+        {"TransmitButton", QStringLiteral("Execute command")},
     };
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(Child<QPushButton>(form, name)->text(), caption) << name;
     const std::pair<const char*, QString> edits[] = {
-        {"edIdNumber", u"เลขประจำตัว"_s},    {"edThaiInitial", u"ชื่อต้น"_s},
-        {"edThaiName", u"ชื่อตัว"_s},          {"edThaiSurName", u"ชื่อสกุล"_s},
-        {"edEngInitial", u"ชื่อต้นภาษาอื่น"_s},  {"edEngName", u"ชื่อตัวภาษาอื่น"_s},
-        {"edEngSurName", u"ชื่อสกุลภาษาอื่น"_s}, {"edAddrNo", u"เลขที่ ชั้น อาคาร"_s},
-        {"edTork", u"ตรอก ซอย"_s},          {"edRoad", u"ถนน"_s},
-        {"edTambol", u"แขวง ตำบล"_s},       {"edAmphor", u"เขต อำเภอ"_s},
-        {"edProvince", u"จังหวัด"_s},         {"edBirthDate", u"วันเดือนปีเกิด"_s},
-        {"edIssueDate", u"วันออกบัตร"_s},     {"edExpiryDate", u"วันบัตรหมดอายุ"_s},
+        {"edIdNumber", QStringLiteral("เลขประจำตัว")},    {"edThaiInitial", QStringLiteral("ชื่อต้น")},
+        {"edThaiName", QStringLiteral("ชื่อตัว")},          {"edThaiSurName", QStringLiteral("ชื่อสกุล")},
+        {"edEngInitial", QStringLiteral("ชื่อต้นภาษาอื่น")},  {"edEngName", QStringLiteral("ชื่อตัวภาษาอื่น")},
+        {"edEngSurName", QStringLiteral("ชื่อสกุลภาษาอื่น")}, {"edAddrNo", QStringLiteral("เลขที่ ชั้น อาคาร")},
+        {"edTork", QStringLiteral("ตรอก ซอย")},          {"edRoad", QStringLiteral("ถนน")},
+        {"edTambol", QStringLiteral("แขวง ตำบล")},       {"edAmphor", QStringLiteral("เขต อำเภอ")},
+        {"edProvince", QStringLiteral("จังหวัด")},         {"edBirthDate", QStringLiteral("วันเดือนปีเกิด")},
+        {"edIssueDate", QStringLiteral("วันออกบัตร")},     {"edExpiryDate", QStringLiteral("วันบัตรหมดอายุ")},
     };
     for (const auto& [name, caption] : edits) {
         auto* edit = Child<QLineEdit>(form, name);
@@ -136,13 +135,13 @@ TEST_F(ViewIdCardInfo, ComponentsAndCaptions) {
     auto* tabs = Child<QTabWidget>(form, "PageControl1");
     const int infoTab = tabs->indexOf(Child<QWidget>(form, "tsRegisterInfo"));
     const int readerTab = tabs->indexOf(Child<QWidget>(form, "tsSmartCardReader"));
-    EXPECT_EQ(tabs->tabText(infoTab), u"รายละเอียด"_s);
-    EXPECT_EQ(tabs->tabText(readerTab), u"รายละเอียดเครื่องอ่านบัตร"_s);
+    EXPECT_EQ(tabs->tabText(infoTab), QStringLiteral("รายละเอียด"));
+    EXPECT_EQ(tabs->tabText(readerTab), QStringLiteral("รายละเอียดเครื่องอ่านบัตร"));
     EXPECT_TRUE(tabs->isTabVisible(infoTab));
     EXPECT_FALSE(tabs->isTabVisible(readerTab));
     auto* box = Child<QComboBox>(form, "CommandComboBox");
     EXPECT_EQ(box->count(), 1);
-    EXPECT_EQ(box->itemText(0), u"FF CA 00 00 00"_s);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("FF CA 00 00 00"));
     EXPECT_EQ(box->lineEdit()->maxLength(), 260);
     EXPECT_TRUE(Child<QPlainTextEdit>(form, "LogMemo")->isReadOnly());
     EXPECT_TRUE(Child<QProgressBar>(form, "ImageProgressBar")->isHidden());
@@ -158,7 +157,7 @@ TEST_F(ViewIdCardInfo, WithoutTheLibraryOnlyClosingIsLeft) {
     TfmViewIdCardInfo form;
     form.show();
     QApplication::processEvents();
-    EXPECT_EQ(Log(form), u"SCardEstablishContext failed."_s);
+    EXPECT_EQ(Log(form), QStringLiteral("SCardEstablishContext failed."));
     EXPECT_FALSE(form.PCSC().Started());
     EXPECT_EQ(Child<QListWidget>(form, "ReaderListBox")->count(), 0);
     EXPECT_TRUE(EnabledButtons(form).isEmpty());
@@ -170,11 +169,13 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     fake.AddReader("Reader A", zvtest::CardImage(zvtest::BangkokIdentity()));
     TfmViewIdCardInfo form;
     ShowWithReader(form);
-    EXPECT_EQ(EnabledButtons(form), (QStringList{u"ConnectSharedButton"_s, u"ConnectExclusiveButton"_s,
-                                                 u"ConnectDirectButton"_s, u"btConnect"_s}));
+    EXPECT_EQ(EnabledButtons(form),
+              (QStringList{QStringLiteral("ConnectSharedButton"), QStringLiteral("ConnectExclusiveButton"),
+                           QStringLiteral("ConnectDirectButton"), QStringLiteral("btConnect")}));
     Connect(form);
     EXPECT_EQ(EnabledButtons(form),
-              (QStringList{u"DisconnectButton"_s, u"CommandComboBox"_s, u"TransmitButton"_s, u"btRead"_s}));
+              (QStringList{QStringLiteral("DisconnectButton"), QStringLiteral("CommandComboBox"),
+                           QStringLiteral("TransmitButton"), QStringLiteral("btRead")}));
     {
         auto lock = fake.Lock();
         fake.apdus.clear();
@@ -188,31 +189,36 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
             QByteArray(reinterpret_cast<const char*>(apdu.data()), apdu.size()).toHex());
     EXPECT_EQ(sent, TIdCardReading::CommandSequence(false));
 
-    EXPECT_EQ(Edit(form, "edIdNumber"), u"3100912345671"_s);
-    EXPECT_EQ(Edit(form, "edThaiInitial"), u"นาย"_s);
-    EXPECT_EQ(Edit(form, "edThaiName"), u"ทดสอบ"_s);
-    EXPECT_EQ(Edit(form, "edThaiSurName"), u"ใจงาม"_s);
-    EXPECT_EQ(Edit(form, "edEngName"), u"Thotsop"_s);
-    EXPECT_EQ(Edit(form, "edTambol"), u"แขวงจอมพล"_s);
-    EXPECT_EQ(Edit(form, "edBirthDate"), u"31/12/2530"_s);
-    EXPECT_EQ(Edit(form, "edExpiryDate"), u"30/12/2570"_s);
-    EXPECT_EQ(form.IdNumber(), u"3100912345671"_s);
-    EXPECT_EQ(form.ThaiInitial() + form.ThaiName() + u" " + form.ThaiSurName(), u"นายทดสอบ ใจงาม"_s);
-    EXPECT_EQ(form.AddrNo() + u" " + form.Tork() + u" " + form.Road(), u"99/12 ซอยลาดพร้าว 15 ถนนลาดพร้าว"_s);
-    EXPECT_EQ(form.GetProvince(), u"กรุงเทพมหานคร"_s);
+    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
+    EXPECT_EQ(Edit(form, "edThaiInitial"), QStringLiteral("นาย"));
+    EXPECT_EQ(Edit(form, "edThaiName"), QStringLiteral("ทดสอบ"));
+    EXPECT_EQ(Edit(form, "edThaiSurName"), QStringLiteral("ใจงาม"));
+    EXPECT_EQ(Edit(form, "edEngName"), QStringLiteral("Thotsop"));
+    EXPECT_EQ(Edit(form, "edTambol"), QStringLiteral("แขวงจอมพล"));
+    EXPECT_EQ(Edit(form, "edBirthDate"), QStringLiteral("31/12/2530"));
+    EXPECT_EQ(Edit(form, "edExpiryDate"), QStringLiteral("30/12/2570"));
+    EXPECT_EQ(form.IdNumber(), QStringLiteral("3100912345671"));
+    EXPECT_EQ(form.ThaiInitial() + form.ThaiName() + u" " + form.ThaiSurName(),
+              QStringLiteral("นายทดสอบ ใจงาม"));
+    EXPECT_EQ(form.AddrNo() + u" " + form.Tork() + u" " + form.Road(),
+              QStringLiteral("99/12 ซอยลาดพร้าว 15 ถนนลาดพร้าว"));
+    EXPECT_EQ(form.GetProvince(), QStringLiteral("กรุงเทพมหานคร"));
     EXPECT_EQ(form.IssueDate(), QDate(2019, 1, 15));
     EXPECT_TRUE(Enabled(form, "btSave"));
     EXPECT_FALSE(Enabled(form, "btRead"));
 
     const QString log = Log(form);
     for (const QString& line :
-         {u"SCardEstablishContext succeeded."_s, u"New reader found: Reader A"_s,
-          u"Card State changed in Reader A to available"_s, u"Card inserted in Reader A"_s,
-          u"ATR = 3B 67 00 00 5A 56 43 41 52 44 31"_s, u"SCardConnect (shared) succeeded."_s,
-          u"Sending APDU to card: 00 A4 04 00 08 A0 00 00 00 54 48 00 01"_s, u"SCardTransmit succeeded."_s,
-          u"Card response status word: 9000 (OK)"_s,
-          u"Card response status word: 610D (13 response bytes are still available.)"_s,
-          u"Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 31"_s, u"***ID=3100912345671"_s})
+         {QStringLiteral("SCardEstablishContext succeeded."), QStringLiteral("New reader found: Reader A"),
+          QStringLiteral("Card State changed in Reader A to available"),
+          QStringLiteral("Card inserted in Reader A"),
+          QStringLiteral("ATR = 3B 67 00 00 5A 56 43 41 52 44 31"),
+          QStringLiteral("SCardConnect (shared) succeeded."),
+          QStringLiteral("Sending APDU to card: 00 A4 04 00 08 A0 00 00 00 54 48 00 01"),
+          QStringLiteral("SCardTransmit succeeded."), QStringLiteral("Card response status word: 9000 (OK)"),
+          QStringLiteral("Card response status word: 610D (13 response bytes are still available.)"),
+          QStringLiteral("Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 31"),
+          QStringLiteral("***ID=3100912345671")})
         EXPECT_TRUE(log.split(u'\n').contains(line)) << line.toStdString();
 
     Child<QPushButton>(form, "btSave")->click();
@@ -225,23 +231,23 @@ TEST_F(ViewIdCardInfo, PulledCardLogsFailedTransmissionsAndShowsTheIndexError) {
     ShowWithReader(form);
     Connect(form);
     Child<QPushButton>(form, "btRead")->click();
-    ASSERT_EQ(Edit(form, "edIdNumber"), u"3100912345671"_s);
+    ASSERT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
     // The card goes; the next poll disconnects the reader.
     fake.RemoveCard("Reader A");
-    ASSERT_TRUE(WaitUntil([&] { return !form.PCSC().FindReader(u"Reader A"_s)->Connected(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !form.PCSC().FindReader(QStringLiteral("Reader A"))->Connected(); }));
     Child<QPlainTextEdit>(form, "LogMemo")->clear();
     form.btReadClick();
     const QStringList log = Log(form).split(u'\n');
-    const QString failed =
-        u"SCardTransmit failed with error code 80100004 (One or more of the supplied parameters "
-        "could not be properly interpreted.)"_s;
+    const QString failed = QStringLiteral(
+        "SCardTransmit failed with error code 80100004 (One or more of the supplied parameters "
+        "could not be properly interpreted.)");
     EXPECT_EQ(log.count(failed), 6) << Log(form).toStdString(); // identity and name blocks
-    EXPECT_FALSE(Log(form).contains(u"***Address"_s));
+    EXPECT_FALSE(Log(form).contains(QStringLiteral("***Address")));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().kind, zv::mtError);
-    EXPECT_EQ(messages.last().text, u"List index out of bounds (0)"_s);
+    EXPECT_EQ(messages.last().text, QStringLiteral("List index out of bounds (0)"));
     // The edits keep what they showed; nothing to confirm.
-    EXPECT_EQ(Edit(form, "edIdNumber"), u"3100912345671"_s);
+    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
     EXPECT_FALSE(Enabled(form, "btSave"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -254,7 +260,7 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
         QString message;
     };
     zvtest::ThaiIdentity badDate = zvtest::BangkokIdentity();
-    badDate.expiry = u"25701301"_s;
+    badDate.expiry = QStringLiteral("25701301");
     const auto fromCard = [](const zvtest::ThaiIdentity& who) {
         auto card = std::make_shared<zvtest::SimulatedIdCard>([&] {
             const QByteArray image = zvtest::CardImage(who);
@@ -275,11 +281,11 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
         return zvtest::Bytes{0x6A, 0x82};
     };
     const Case cases[] = {
-        {"expiry month 13", fromCard(badDate), -1, u"Invalid argument to date encode"_s},
-        {"short answers", shortAnswers, -1, u"List index out of bounds (3)"_s},
-        {"status words only", statusOnly, -1, u"List index out of bounds (0)"_s},
+        {"expiry month 13", fromCard(badDate), -1, QStringLiteral("Invalid argument to date encode")},
+        {"short answers", shortAnswers, -1, QStringLiteral("List index out of bounds (3)")},
+        {"status words only", statusOnly, -1, QStringLiteral("List index out of bounds (0)")},
         {"card removed after the identity block", fromCard(zvtest::BangkokIdentity()), 3,
-         u"List index out of bounds (0)"_s},
+         QStringLiteral("List index out of bounds (0)")},
     };
     for (const Case& c : cases) {
         FakePcsc local;
@@ -297,9 +303,9 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
         EXPECT_FALSE(Enabled(form, "btSave")) << c.name;
         EXPECT_TRUE(Edit(form, "edIdNumber").isEmpty()) << c.name;
         if (c.transmitsLeft >= 0) {
-            EXPECT_TRUE(
-                Log(form).contains(u"SCardTransmit failed with error code 80100069 (The smart card has been "
-                                   "removed, so further communication is not possible.)"_s))
+            EXPECT_TRUE(Log(form).contains(
+                QStringLiteral("SCardTransmit failed with error code 80100069 (The smart card has been "
+                               "removed, so further communication is not possible.)")))
                 << c.name;
         }
     }
@@ -319,7 +325,7 @@ TEST_F(ViewIdCardInfo, WithThePhotoOptionThePhotoIsShown) {
     Connect(form);
     Child<QPushButton>(form, "btRead")->click();
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
-    EXPECT_TRUE(Log(form).contains(u"ImageStream.Size  = 5118"_s));
+    EXPECT_TRUE(Log(form).contains(QStringLiteral("ImageStream.Size  = 5118")));
     EXPECT_FALSE(Child<QProgressBar>(form, "ImageProgressBar")->isHidden());
     const QPixmap shown = Child<QLabel>(form, "Image1")->pixmap();
     EXPECT_EQ(shown.size(), QSize(146, 195)); // proportional within 195 x 195
@@ -331,27 +337,27 @@ TEST_F(ViewIdCardInfo, DirectConnectionSendsEscapeCommands) {
     TfmViewIdCardInfo form;
     ShowWithReader(form);
     form.ConnectDirectButtonClick();
-    EXPECT_TRUE(Log(form).contains(u"SCardConnect (direct) succeeded."_s));
+    EXPECT_TRUE(Log(form).contains(QStringLiteral("SCardConnect (direct) succeeded.")));
     auto* box = Child<QComboBox>(form, "CommandComboBox");
-    box->setEditText(u"FF CA 00 00 00"_s);
+    box->setEditText(QStringLiteral("FF CA 00 00 00"));
     EXPECT_TRUE(Enabled(form, "TransmitButton"));
     Child<QPushButton>(form, "TransmitButton")->click();
     const QStringList log = Log(form).split(u'\n');
-    EXPECT_TRUE(log.contains(u"Sending Escape command to reader: FF CA 00 00 00"_s));
-    EXPECT_TRUE(log.contains(u"SCardControl succeeded."_s));
-    EXPECT_TRUE(log.contains(u"Response data: 90 00"_s));
+    EXPECT_TRUE(log.contains(QStringLiteral("Sending Escape command to reader: FF CA 00 00 00")));
+    EXPECT_TRUE(log.contains(QStringLiteral("SCardControl succeeded.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Response data: 90 00")));
     EXPECT_EQ(fake.controlCodes.back(), static_cast<DWORD>(0x42000000 + 3500));
     EXPECT_EQ(box->count(), 1); // already an item
 
     form.DisconnectButtonClick();
-    EXPECT_TRUE(Log(form).contains(u"SCardDisconnect succeeded."_s));
-    EXPECT_FALSE(form.PCSC().FindReader(u"Reader A"_s)->Connected());
+    EXPECT_TRUE(Log(form).contains(QStringLiteral("SCardDisconnect succeeded.")));
+    EXPECT_FALSE(form.PCSC().FindReader(QStringLiteral("Reader A"))->Connected());
     // A connection that fails is logged with its code and text.
     fake.connectResult = static_cast<LONG>(0x8010000B);
     form.ConnectExclusiveButtonClick();
-    EXPECT_TRUE(
-        Log(form).contains(u"SCardConnect (exclusive) failed with error code 8010000B (The smart card "
-                           "cannot be accessed because of other connections outstanding.)"_s));
+    EXPECT_TRUE(Log(form).contains(
+        QStringLiteral("SCardConnect (exclusive) failed with error code 8010000B (The smart card "
+                       "cannot be accessed because of other connections outstanding.)")));
 }
 
 TEST_F(ViewIdCardInfo, CommandBoxTakesHexOnly) {
@@ -362,20 +368,20 @@ TEST_F(ViewIdCardInfo, CommandBoxTakesHexOnly) {
     auto* box = Child<QComboBox>(form, "CommandComboBox");
     QLineEdit* edit = box->lineEdit();
     edit->clear();
-    QTest::keyClicks(edit, u"00 a4 xyz 4"_s);
-    EXPECT_EQ(edit->text(), u"00 A4  4"_s);
-    box->setEditText(u"80bq0 ;g"_s);
-    EXPECT_EQ(edit->text(), u"80B0 "_s);
+    QTest::keyClicks(edit, QStringLiteral("00 a4 xyz 4"));
+    EXPECT_EQ(edit->text(), QStringLiteral("00 A4  4"));
+    box->setEditText(QStringLiteral("80bq0 ;g"));
+    EXPECT_EQ(edit->text(), QStringLiteral("80B0 "));
     // Leaving the box rewrites the text as bytes.
-    box->setEditText(u"0a4"_s);
+    box->setEditText(QStringLiteral("0a4"));
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(edit, &out);
-    EXPECT_EQ(edit->text(), u"00 A4"_s);
+    EXPECT_EQ(edit->text(), QStringLiteral("00 A4"));
     // A new command goes to the top of the list; Enter executes it.
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(box->itemText(0), u"00 A4"_s);
-    EXPECT_TRUE(Log(form).contains(u"Sending APDU to card: 00 A4"_s));
-    box->setEditText(u"9"_s);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("00 A4"));
+    EXPECT_TRUE(Log(form).contains(QStringLiteral("Sending APDU to card: 00 A4")));
+    box->setEditText(QStringLiteral("9"));
     EXPECT_FALSE(Enabled(form, "TransmitButton"));
 }
 

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using postest::fieldNames;
 using postest::loadFile;
 using postest::PosFixture;
@@ -30,21 +29,21 @@ using PosDataSql = PosFixture;
 TEST_P(PosDataSql, TableSetAndSaleKeyStatements) {
     zv::TSQLConnection conn;
     conn.DriverName = trade();
-    EXPECT_EQ(TPosDataIntf::PosTableSQL(conn, u"0001"_s, EncodeDate(2024, 3, 4)),
+    EXPECT_EQ(TPosDataIntf::PosTableSQL(conn, QStringLiteral("0001"), EncodeDate(2024, 3, 4)),
               lines("SELECT POSC_TABLE FROM POSCONFIG1, POSCONTROL\n"
                     "WHERE (POS1_KEY = POSC_POS)\n"
                     "AND (POS1_STATION = '0001')\n"
                     "AND (POSC_FM_DATE <= '2024-03-04')\n"
                     "AND (POSC_TO_DATE >= '2024-03-04')"));
-    EXPECT_EQ(TPosDataIntf::SaleKeySQL(conn, u"2403"_s, u"000100000007"_s),
+    EXPECT_EQ(TPosDataIntf::SaleKeySQL(conn, QStringLiteral("2403"), QStringLiteral("000100000007")),
               lines("SELECT PSH_KEY FROM H2403\n"
                     "WHERE (PSH_NO = '000100000007')\n"
                     "AND ((PSH_TYPE = 1)OR(PSH_TYPE = 2))"));
     // Texts from outside cannot end their literal.
-    EXPECT_EQ(TPosDataIntf::PosTableSQL(conn, u"0'1"_s, EncodeDate(2024, 3, 4))[2],
-              u"AND (POS1_STATION = '0''1')"_s);
-    EXPECT_EQ(TPosDataIntf::SaleKeySQL(conn, u"2403"_s, u"1' OR '1'='1"_s)[1],
-              u"WHERE (PSH_NO = '1'' OR ''1''=''1')"_s);
+    EXPECT_EQ(TPosDataIntf::PosTableSQL(conn, QStringLiteral("0'1"), EncodeDate(2024, 3, 4))[2],
+              QStringLiteral("AND (POS1_STATION = '0''1')"));
+    EXPECT_EQ(TPosDataIntf::SaleKeySQL(conn, QStringLiteral("2403"), QStringLiteral("1' OR '1'='1"))[1],
+              QStringLiteral("WHERE (PSH_NO = '1'' OR ''1''=''1')"));
 }
 
 struct LinesCase {
@@ -73,11 +72,11 @@ TEST_P(PosDataSql, SaleLinesStatementsByFilter) {
                                      "JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY\n"
                                      "AND ((PSD_STATUS = 0) or (PSD_STATUS = 6))");
         if (c.english)
-            expected[2] = u"SKU_CODE, SKU_NAME, SKU_E_NAME,"_s;
+            expected[2] = QStringLiteral("SKU_CODE, SKU_NAME, SKU_E_NAME,");
         if (c.filterLine)
             expected << QString::fromUtf8(c.filterLine);
-        expected << u"WHERE (PSH_KEY = 9)"_s << u"ORDER BY PSD_KEY"_s;
-        EXPECT_EQ(TPosDataIntf::SaleLinesSQL(u"2404"_s, 9, c.filter, c.english), expected)
+        expected << QStringLiteral("WHERE (PSH_KEY = 9)") << QStringLiteral("ORDER BY PSD_KEY");
+        EXPECT_EQ(TPosDataIntf::SaleLinesSQL(QStringLiteral("2404"), 9, c.filter, c.english), expected)
             << "filter " << c.filter << " english " << c.english;
     }
 }
@@ -90,7 +89,7 @@ TEST_P(PosDataSql, StructureAndStampStatements) {
                     "ADDB_ADDB_1, ADDB_ADDB_2, ADDB_ADDB_3, ADDB_PROVINCE,\n"
                     "ADDB_POST, ADDB_PHONE, ADDB_FAX, ADDB_WEBSITE\n"
                     "FROM ADDRBOOK WHERE ADDB_KEY = -1"));
-    EXPECT_EQ(TPosDataIntf::SaleStructureSQL(u"2403"_s, true),
+    EXPECT_EQ(TPosDataIntf::SaleStructureSQL(QStringLiteral("2403"), true),
               lines("SELECT H2403.*, D2403.*,\n"
                     "GOODS_CODE, GOODS_ALIAS, GOODS_WEIGHT, GOODS_VOLUME,\n"
                     "SKU_CODE, SKU_NAME, SKU_E_NAME,\n"
@@ -104,10 +103,11 @@ TEST_P(PosDataSql, StructureAndStampStatements) {
                     "JOIN SKUMASTER ON GOODS_SKU = SKU_KEY\n"
                     "JOIN UOFQTY ON GOODS_UTQ = UTQ_KEY\n"
                     "WHERE (PSH_KEY IS NULL)"));
-    EXPECT_EQ(TPosDataIntf::StampSaleSQL(conn, u"2403"_s, 3, u"IV'2567/01"_s, 2, 101),
-              lines("UPDATE H2403 SET PSH_TAX_INV = 'IV''2567/01',\n"
-                    "PSH_CNT_INV = 2, PSH_ADDB = 101\n"
-                    "WHERE (PSH_KEY = 3)"));
+    EXPECT_EQ(
+        TPosDataIntf::StampSaleSQL(conn, QStringLiteral("2403"), 3, QStringLiteral("IV'2567/01"), 2, 101),
+        lines("UPDATE H2403 SET PSH_TAX_INV = 'IV''2567/01',\n"
+              "PSH_CNT_INV = 2, PSH_ADDB = 101\n"
+              "WHERE (PSH_KEY = 3)"));
 }
 
 POS_INSTANTIATE(PosDataSql);
@@ -130,7 +130,7 @@ TEST_P(PosDataRead, TableSetOfTheStationPeriod) {
     };
     TPosDataIntf pos;
     for (const Case& c : cases) {
-        QString error = u"left over"_s;
+        QString error = QStringLiteral("left over");
         EXPECT_EQ(
             pos.GetPosTable(db().conn(), QString::fromUtf16(c.station), EncodeDate(c.y, c.m, c.d), error),
             QString::fromUtf16(c.suffix))
@@ -164,20 +164,21 @@ TEST_P(PosDataRead, SaleKeyOfTypesOneAndTwoOnly) {
 TEST_P(PosDataRead, FailingLookupsGiveTheirErrorText) {
     TPosDataIntf pos;
     QString error;
-    EXPECT_EQ(pos.GetSaleKey(db().conn(), u"9999"_s, u"000100000001"_s, error), -1);
+    EXPECT_EQ(pos.GetSaleKey(db().conn(), QStringLiteral("9999"), QStringLiteral("000100000001"), error), -1);
     EXPECT_FALSE(error.isEmpty());
     {
         zv::TSQLQuery query(&db().conn());
         zv::TDataSetProvider provider;
         zv::TClientDataSet lines;
         error.clear();
-        EXPECT_FALSE(pos.OpenSaleLines(db().conn(), u"9999"_s, 1, 2, false, query, provider, lines, error));
-        EXPECT_TRUE(error.contains(u"9999"_s)) << error.toStdString();
+        EXPECT_FALSE(pos.OpenSaleLines(db().conn(), QStringLiteral("9999"), 1, 2, false, query, provider,
+                                       lines, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("9999"))) << error.toStdString();
         EXPECT_FALSE(lines.Active());
     }
-    db().exec(u"DROP TABLE POSCONTROL"_s);
+    db().exec(QStringLiteral("DROP TABLE POSCONTROL"));
     error.clear();
-    EXPECT_EQ(pos.GetPosTable(db().conn(), u"0001"_s, EncodeDate(2024, 3, 4), error), QString());
+    EXPECT_EQ(pos.GetPosTable(db().conn(), QStringLiteral("0001"), EncodeDate(2024, 3, 4), error), QString());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(messages.count(), 0);
 }
@@ -201,8 +202,8 @@ TEST_P(PosDataRead, LineFiltersAndStatuses) {
     };
     TPosDataIntf pos;
     for (const Case& c : cases) {
-        const QString path = file(u"PosData.cds"_s);
-        QString error = u"left over"_s;
+        const QString path = file(QStringLiteral("PosData.cds"));
+        QString error = QStringLiteral("left over");
         ASSERT_TRUE(
             pos.ReadSaleLines(db().conn(), QString::fromUtf16(c.suffix), c.sale, path, c.filter, error))
             << error.toStdString();
@@ -210,7 +211,7 @@ TEST_P(PosDataRead, LineFiltersAndStatuses) {
         auto ds = loadFile(path);
         QList<int> keys;
         for (ds->First(); !ds->Eof(); ds->Next())
-            keys << ds->FieldByName(u"PSD_KEY"_s).AsInteger();
+            keys << ds->FieldByName(QStringLiteral("PSD_KEY")).AsInteger();
         EXPECT_EQ(keys, c.keys) << "sale " << c.sale << " filter " << c.filter;
     }
 }
@@ -218,43 +219,45 @@ TEST_P(PosDataRead, LineFiltersAndStatuses) {
 TEST_P(PosDataRead, LinesCarryHeaderGoodsAndEnglishNames) {
     TPosDataIntf pos;
     QString error;
-    const QString th = file(u"th.cds"_s);
-    const QString en = file(u"en.cds"_s);
-    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2404"_s, 10, th, 2, error)) << error.toStdString();
-    ASSERT_TRUE(pos.ReadSaleLinesEng(db().conn(), u"2404"_s, 10, en, 2, error)) << error.toStdString();
+    const QString th = file(QStringLiteral("th.cds"));
+    const QString en = file(QStringLiteral("en.cds"));
+    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), QStringLiteral("2404"), 10, th, 2, error))
+        << error.toStdString();
+    ASSERT_TRUE(pos.ReadSaleLinesEng(db().conn(), QStringLiteral("2404"), 10, en, 2, error))
+        << error.toStdString();
     auto a = loadFile(th);
     auto b = loadFile(en);
     QStringList names = fieldNames(*a);
-    const qsizetype sku = names.indexOf(u"SKU_NAME"_s);
+    const qsizetype sku = names.indexOf(QStringLiteral("SKU_NAME"));
     ASSERT_GT(sku, 0);
-    EXPECT_FALSE(names.contains(u"SKU_E_NAME"_s));
-    names.insert(sku + 1, u"SKU_E_NAME"_s);
+    EXPECT_FALSE(names.contains(QStringLiteral("SKU_E_NAME")));
+    names.insert(sku + 1, QStringLiteral("SKU_E_NAME"));
     EXPECT_EQ(fieldNames(*b), names);
-    EXPECT_EQ(names.first(), u"PSH_KEY"_s);
-    EXPECT_EQ(names.last(), u"UTQ_NAME"_s);
+    EXPECT_EQ(names.first(), QStringLiteral("PSH_KEY"));
+    EXPECT_EQ(names.last(), QStringLiteral("UTQ_NAME"));
 
-    ASSERT_TRUE(b->Locate(u"PSD_KEY"_s, zv::TVariant(42)));
-    EXPECT_EQ(b->FieldByName(u"PSH_NO"_s).AsString(), u"000100000010"_s);
-    EXPECT_EQ(b->FieldByName(u"PSD_U_PRCK"_s).AsString(), u"25.50"_s);
-    EXPECT_EQ(b->FieldByName(u"GOODS_CODE"_s).AsString(), u"8851234000086"_s);
-    EXPECT_EQ(b->FieldByName(u"SKU_NAME"_s).AsString(), u"ขนมปังโฮลวีท"_s);
-    EXPECT_EQ(b->FieldByName(u"SKU_E_NAME"_s).AsString(), u"Whole Wheat Bread"_s);
-    EXPECT_EQ(b->FieldByName(u"POS1_STATION"_s).AsString(), u"0001"_s);
-    EXPECT_EQ(b->FieldByName(u"TAG_CODE"_s).AsString(), u"01"_s);
-    EXPECT_EQ(b->FieldByName(u"UTQ_NAME"_s).AsString(), u"ถุง"_s);
-    EXPECT_EQ(b->FieldByName(u"PSH_CHARGE"_s).AsCurrency(), zv::Currency::fromRaw(5427500));
-    EXPECT_EQ(b->FieldByName(u"PSH_DATE"_s).AsDateTime(), EncodeDate(2024, 4, 12));
+    ASSERT_TRUE(b->Locate(QStringLiteral("PSD_KEY"), zv::TVariant(42)));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("PSH_NO")).AsString(), QStringLiteral("000100000010"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("PSD_U_PRCK")).AsString(), QStringLiteral("25.50"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("GOODS_CODE")).AsString(), QStringLiteral("8851234000086"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("SKU_NAME")).AsString(), QStringLiteral("ขนมปังโฮลวีท"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("SKU_E_NAME")).AsString(), QStringLiteral("Whole Wheat Bread"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("POS1_STATION")).AsString(), QStringLiteral("0001"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("TAG_CODE")).AsString(), QStringLiteral("01"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("UTQ_NAME")).AsString(), QStringLiteral("ถุง"));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("PSH_CHARGE")).AsCurrency(), zv::Currency::fromRaw(5427500));
+    EXPECT_EQ(b->FieldByName(QStringLiteral("PSH_DATE")).AsDateTime(), EncodeDate(2024, 4, 12));
 }
 
 TEST_P(PosDataRead, FailingReadGivesFalseAndTheMessage) {
     TPosDataIntf pos;
-    const QString path = file(u"PosData.cds"_s);
+    const QString path = file(QStringLiteral("PosData.cds"));
     for (const bool english : {false, true}) {
         QString error;
-        const bool ok = english ? pos.ReadSaleLinesEng(db().conn(), u"9999"_s, 1, path, 2, error)
-                                : pos.ReadSaleLines(db().conn(), u"9999"_s, 1, path, 2, error);
+        const bool ok = english ? pos.ReadSaleLinesEng(db().conn(), QStringLiteral("9999"), 1, path, 2, error)
+                                : pos.ReadSaleLines(db().conn(), QStringLiteral("9999"), 1, path, 2, error);
         EXPECT_FALSE(ok);
-        EXPECT_TRUE(error.contains(u"9999"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("9999"))) << error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
     EXPECT_EQ(messages.count(), 0);
@@ -266,12 +269,13 @@ TEST_P(PosDataRead, PrintStructureLayouts) {
     TPosDataIntf pos;
     QString error;
     std::int32_t count = 0;
-    const QString th = file(u"FullTInv.cds"_s);
-    const QString en = file(u"FullTInvEng.cds"_s);
-    ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), u"2403"_s, th, count, error)) << error.toStdString();
+    const QString th = file(QStringLiteral("FullTInv.cds"));
+    const QString en = file(QStringLiteral("FullTInvEng.cds"));
+    ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), QStringLiteral("2403"), th, count, error))
+        << error.toStdString();
     EXPECT_EQ(count, 11);
     std::int32_t countEng = 0;
-    ASSERT_TRUE(pos.CreatePrintStructureEng(db().conn(), u"2404"_s, en, countEng, error))
+    ASSERT_TRUE(pos.CreatePrintStructureEng(db().conn(), QStringLiteral("2404"), en, countEng, error))
         << error.toStdString();
     EXPECT_EQ(countEng, 11);
 
@@ -283,25 +287,26 @@ TEST_P(PosDataRead, PrintStructureLayouts) {
         names.mid(0, 11),
         lines("ADDB_COMPANY\nADDB_BRANCH\nADDB_TAX_ID\nADDB_ADDB_1\nADDB_ADDB_2\nADDB_ADDB_3\nADDB_PROVINCE\n"
               "ADDB_POST\nADDB_PHONE\nADDB_FAX\nADDB_WEBSITE"));
-    EXPECT_EQ(names.at(11), u"PSH_KEY"_s);
+    EXPECT_EQ(names.at(11), QStringLiteral("PSH_KEY"));
     const QStringList computed =
         lines("PSD_SHOW_SKUNAME\nPSD_SHOW_UPRC\nPSD_SHOW_UDSC\nPSD_SHOW_UNET\nPSH_VAT_RATE\n"
               "PSH_VAT_APX\nPSH_VAT_GOODS\nPSH_VAT_SELL\nPSH_GOODS\nPSH_NORMAL\nPSH_PROMOTION\n"
               "PSH_COUPON_V\nPSH_DISC_V\nPSH_CPN_DISC_V");
     EXPECT_EQ(names.mid(names.size() - 14), computed);
-    EXPECT_EQ(a->FieldByName(u"PSD_SHOW_SKUNAME"_s).DataType(), zv::ftString);
-    EXPECT_EQ(a->FieldByName(u"PSD_SHOW_SKUNAME"_s).Size(), 100);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).DataType(), zv::ftString);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).Size(), 100);
     for (const QString& name : computed.mid(1))
         EXPECT_EQ(a->FieldByName(name).DataType(), zv::ftCurrency) << name.toStdString();
-    EXPECT_EQ(a->FieldByName(u"ADDB_COMPANY"_s).Size(), 100);
+    EXPECT_EQ(a->FieldByName(QStringLiteral("ADDB_COMPANY")).Size(), 100);
 
     // The sale fields are exactly the reader's, so lines copy into them by position.
-    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2403"_s, 1, file(u"PosData.cds"_s), 2, error));
-    EXPECT_EQ(names.mid(11, names.size() - 25), fieldNames(*loadFile(file(u"PosData.cds"_s))));
+    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), QStringLiteral("2403"), 1, file(QStringLiteral("PosData.cds")),
+                                  2, error));
+    EXPECT_EQ(names.mid(11, names.size() - 25), fieldNames(*loadFile(file(QStringLiteral("PosData.cds")))));
 
     // Layout 2 has one field more, SKU_E_NAME right after SKU_NAME.
     QStringList withEnglish = names;
-    withEnglish.insert(names.indexOf(u"SKU_NAME"_s) + 1, u"SKU_E_NAME"_s);
+    withEnglish.insert(names.indexOf(QStringLiteral("SKU_NAME")) + 1, QStringLiteral("SKU_E_NAME"));
     EXPECT_EQ(fieldNames(*b), withEnglish);
 }
 
@@ -309,8 +314,8 @@ TEST_P(PosDataRead, FailingStructureGivesFalseWithoutFile) {
     TPosDataIntf pos;
     QString error;
     std::int32_t count = 0;
-    const QString path = file(u"FullTInv.cds"_s);
-    EXPECT_FALSE(pos.CreatePrintStructure(db().conn(), u"9999"_s, path, count, error));
+    const QString path = file(QStringLiteral("FullTInv.cds"));
+    EXPECT_FALSE(pos.CreatePrintStructure(db().conn(), QStringLiteral("9999"), path, count, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count, 11); // the address query ran
     EXPECT_FALSE(QFile::exists(path));
@@ -326,7 +331,7 @@ struct Stamp {
 
 Stamp readStamp(zv::TSQLConnection& conn, int key) {
     zv::TSQLQuery q(&conn);
-    q.SetSQLText(u"SELECT PSH_TAX_INV, PSH_CNT_INV, PSH_ADDB FROM H2403 WHERE PSH_KEY = "_s +
+    q.SetSQLText(QStringLiteral("SELECT PSH_TAX_INV, PSH_CNT_INV, PSH_ADDB FROM H2403 WHERE PSH_KEY = ") +
                  QString::number(key));
     q.Open();
     return {q.Fields(0).AsString(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger()};
@@ -342,7 +347,7 @@ TEST_P(PosDataRead, StampSaleWritesNumberCountAndCustomer) {
     for (const Case& c : cases) {
         const QString number = QString::fromUtf16(c.number);
         QString error;
-        ASSERT_TRUE(pos.StampSale(db().conn(), u"2403"_s, 3, number, count, 104, error))
+        ASSERT_TRUE(pos.StampSale(db().conn(), QStringLiteral("2403"), 3, number, count, 104, error))
             << error.toStdString();
         EXPECT_EQ(error, QString());
         const Stamp s = readStamp(db().conn(), 3);
@@ -358,8 +363,8 @@ TEST_P(PosDataRead, StampSaleWritesNumberCountAndCustomer) {
 TEST_P(PosDataRead, FailedStampIsReportedAndChangesNothing) {
     TPosDataIntf pos;
     QString error;
-    EXPECT_FALSE(pos.StampSale(db().conn(), u"9999"_s, 3, u"IV1"_s, 1, 101, error));
-    EXPECT_TRUE(error.contains(u"H9999"_s, Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_FALSE(pos.StampSale(db().conn(), QStringLiteral("9999"), 3, QStringLiteral("IV1"), 1, 101, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("H9999"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_EQ(messages.count(), 0);
     const Stamp s = readStamp(db().conn(), 3);
     EXPECT_EQ(s.taxInv, QString());

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <map>
 
-using namespace Qt::Literals::StringLiterals;
 using postest::loadFile;
 using postest::PosFixture;
 
@@ -39,9 +38,10 @@ std::vector<Line> linesOf(const QString& fileName) {
     std::vector<Line> out;
     auto ds = loadFile(fileName);
     for (ds->First(); !ds->Eof(); ds->Next())
-        out.push_back({ds->FieldByName(u"PSD_TYPE"_s).AsInteger(), ds->FieldByName(u"PSD_KEYIN"_s).AsString(),
-                       ds->FieldByName(u"PSD_NAME"_s).AsString(),
-                       ds->FieldByName(u"PSD_VALUES"_s).AsCurrency().toString()});
+        out.push_back({ds->FieldByName(QStringLiteral("PSD_TYPE")).AsInteger(),
+                       ds->FieldByName(QStringLiteral("PSD_KEYIN")).AsString(),
+                       ds->FieldByName(QStringLiteral("PSD_NAME")).AsString(),
+                       ds->FieldByName(QStringLiteral("PSD_VALUES")).AsCurrency().toString()});
     return out;
 }
 
@@ -52,7 +52,7 @@ protected:
                               const QString& mode = {}) {
         TPrepare01 p;
         QString error;
-        const QString path = file(u"PosData.cds"_s);
+        const QString path = file(QStringLiteral("PosData.cds"));
         QFile::remove(path);
         EXPECT_TRUE(p.Prepare(db(database).conn(), suffix, key, path, mode, error)) << error.toStdString();
         EXPECT_EQ(error, QString());
@@ -236,18 +236,21 @@ struct SaleFacts {
 SaleFacts factsOf(zv::TSQLConnection& conn, const QString& sfx, int key) {
     SaleFacts f;
     zv::TSQLQuery q(&conn);
-    q.SQL = QStringList{u"SELECT PSH_CHARGE FROM H%1 WHERE PSH_KEY = %2"_s.arg(sfx).arg(key)};
+    q.SQL = QStringList{QStringLiteral("SELECT PSH_CHARGE FROM H%1 WHERE PSH_KEY = %2").arg(sfx).arg(key)};
     q.Open();
     f.charge = q.Fields(0).AsCurrency();
     q.Close();
-    q.SQL = QStringList{u"SELECT SUM(PSD_N_AMT) FROM D%1 WHERE PSD_PSH = %2 AND PSD_STATUS IN (0, 6) "
-                        u"AND PSD_SKIPPRO = 0"_s.arg(sfx)
-                            .arg(key)};
+    q.SQL = QStringList{
+        QStringLiteral("SELECT SUM(PSD_N_AMT) FROM D%1 WHERE PSD_PSH = %2 AND PSD_STATUS IN (0, 6) "
+                       "AND PSD_SKIPPRO = 0")
+            .arg(sfx)
+            .arg(key)};
     q.Open();
     f.netInForce = q.Fields(0).AsCurrency();
     q.Close();
-    q.SQL = QStringList{u"SELECT PSD_KEYIN, PSD_CREATOR, PSD_G_AMT FROM D%1 WHERE PSD_PSH = %2 "
-                        u"AND PSD_STATUS IN (0, 6)"_s.arg(sfx)
+    q.SQL = QStringList{QStringLiteral("SELECT PSD_KEYIN, PSD_CREATOR, PSD_G_AMT FROM D%1 WHERE PSD_PSH = %2 "
+                                       "AND PSD_STATUS IN (0, 6)")
+                            .arg(sfx)
                             .arg(key)};
     for (q.Open(); !q.Eof(); q.Next()) {
         auto& g = f.gross[q.Fields(0).AsString()];
@@ -271,8 +274,10 @@ TEST_P(Prepare01Test, EveryDemoSaleAddsUp) {
         std::vector<int> keys;
         {
             zv::TSQLQuery q(&db(name).conn());
-            q.SQL = QStringList{u"SELECT PSH_KEY FROM H%1 WHERE EXISTS (SELECT * FROM D%1 WHERE PSD_PSH = "
-                                u"PSH_KEY AND PSD_STATUS IN (0, 6)) ORDER BY PSH_KEY"_s.arg(sfx)};
+            q.SQL = QStringList{
+                QStringLiteral("SELECT PSH_KEY FROM H%1 WHERE EXISTS (SELECT * FROM D%1 WHERE PSD_PSH = "
+                               "PSH_KEY AND PSD_STATUS IN (0, 6)) ORDER BY PSH_KEY")
+                    .arg(sfx)};
             for (q.Open(); !q.Eof(); q.Next())
                 keys.push_back(q.Fields(0).AsInteger());
         }
@@ -281,21 +286,23 @@ TEST_P(Prepare01Test, EveryDemoSaleAddsUp) {
             ++sales;
             prepare(name, sfx, key);
             const SaleFacts facts = factsOf(db(name).conn(), sfx, key);
-            auto ds = loadFile(file(u"PosData.cds"_s));
+            auto ds = loadFile(file(QStringLiteral("PosData.cds")));
             zv::Currency running, net, closing, goodsNet;
             bool netSeen = false;
             for (ds->First(); !ds->Eof(); ds->Next()) {
-                const int type = ds->FieldByName(u"PSD_TYPE"_s).AsInteger();
-                const QString text = ds->FieldByName(u"PSD_NAME"_s).AsString();
-                const zv::Currency value = ds->FieldByName(u"PSD_VALUES"_s).AsCurrency();
+                const int type = ds->FieldByName(QStringLiteral("PSD_TYPE")).AsInteger();
+                const QString text = ds->FieldByName(QStringLiteral("PSD_NAME")).AsString();
+                const zv::Currency value = ds->FieldByName(QStringLiteral("PSD_VALUES")).AsCurrency();
                 SCOPED_TRACE(text.toStdString());
                 if (type == 1) {
                     running += value;
-                    goodsNet += ds->FieldByName(u"PSD_NET_AMT"_s).AsCurrency();
-                    const zv::Currency qty = ds->FieldByName(u"PSD_QTY"_s).AsCurrency();
+                    goodsNet += ds->FieldByName(QStringLiteral("PSD_NET_AMT")).AsCurrency();
+                    const zv::Currency qty = ds->FieldByName(QStringLiteral("PSD_QTY")).AsCurrency();
                     if (qty != zv::Currency()) {
-                        const auto g = facts.gross.at(ds->FieldByName(u"PSD_KEYIN"_s).AsString());
-                        const zv::Currency shown = ds->FieldByName(u"PSD_U_PRC"_s).AsCurrency().mul(qty);
+                        const auto g =
+                            facts.gross.at(ds->FieldByName(QStringLiteral("PSD_KEYIN")).AsString());
+                        const zv::Currency shown =
+                            ds->FieldByName(QStringLiteral("PSD_U_PRC")).AsCurrency().mul(qty);
                         EXPECT_TRUE(shown == g.first || shown == g.second)
                             << shown.toString().toStdString() << " is neither "
                             << g.first.toString().toStdString() << " nor "
@@ -309,8 +316,8 @@ TEST_P(Prepare01Test, EveryDemoSaleAddsUp) {
                     EXPECT_EQ(value, running);
                     net = closing = value;
                     netSeen = true;
-                } else if (type == 11 && ds->FieldByName(u"PSP_PMT"_s).IsNull()) {
-                    if (text == u"รวมหลังค่าธรรมเนียม"_s)
+                } else if (type == 11 && ds->FieldByName(QStringLiteral("PSP_PMT")).IsNull()) {
+                    if (text == QStringLiteral("รวมหลังค่าธรรมเนียม"))
                         EXPECT_EQ(value, closing);
                     else
                         closing += value; // service, fee, rounding
@@ -325,8 +332,8 @@ TEST_P(Prepare01Test, EveryDemoSaleAddsUp) {
 }
 
 TEST_P(Prepare01Test, GoodsLineFields) {
-    prepare(u"pos-0001"_s, u"2404"_s, 9);
-    auto ds = loadFile(file(u"PosData.cds"_s));
+    prepare(QStringLiteral("pos-0001"), QStringLiteral("2404"), 9);
+    auto ds = loadFile(file(QStringLiteral("PosData.cds")));
     struct Case {
         const char16_t* keyIn;
         const char* price; // promoted lines show the price after the promotion
@@ -344,27 +351,27 @@ TEST_P(Prepare01Test, GoodsLineFields) {
         {u"2000000000053", "28", "1.35", "I", "37.8", "0", "37.8", u"กิโลกรัม"},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(ds->Locate(u"PSD_KEYIN"_s, zv::TVariant(QString::fromUtf16(c.keyIn))));
+        ASSERT_TRUE(ds->Locate(QStringLiteral("PSD_KEYIN"), zv::TVariant(QString::fromUtf16(c.keyIn))));
         auto money = [&](const char16_t* f) {
             return ds->FieldByName(QString::fromUtf16(f)).AsCurrency().toString();
         };
         EXPECT_EQ(money(u"PSD_U_PRC"), QString::fromUtf8(c.price));
         EXPECT_EQ(money(u"PSD_QTY"), QString::fromUtf8(c.qty));
-        EXPECT_EQ(ds->FieldByName(u"VAT_SYMBOL"_s).AsString(), QString::fromUtf8(c.vat));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("VAT_SYMBOL")).AsString(), QString::fromUtf8(c.vat));
         EXPECT_EQ(money(u"PSD_NET_AMT"), QString::fromUtf8(c.netAmt));
         EXPECT_EQ(money(u"PSD_NET_VAT"), QString::fromUtf8(c.netVat));
         EXPECT_EQ(money(u"PSD_NET_SELL"), QString::fromUtf8(c.netSell));
-        EXPECT_EQ(ds->FieldByName(u"PSD_UTQ_NAME"_s).AsString(), QString::fromUtf16(c.unit));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_UTQ_NAME")).AsString(), QString::fromUtf16(c.unit));
         // The header repeats on every row.
-        EXPECT_EQ(ds->FieldByName(u"PSH_NO"_s).AsString(), u"000100000009"_s);
-        EXPECT_EQ(ds->FieldByName(u"PSH_CASHIER"_s).AsString(), u"สมศรี ใจดี"_s);
-        EXPECT_EQ(ds->FieldByName(u"PSD_R_DATA"_s).AsString(), QString());
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSH_NO")).AsString(), QStringLiteral("000100000009"));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSH_CASHIER")).AsString(), QStringLiteral("สมศรี ใจดี"));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_R_DATA")).AsString(), QString());
     }
     // A keyed price wins over the stored one.
-    prepare(u"pos-0001"_s, u"2404"_s, 10);
-    ds = loadFile(file(u"PosData.cds"_s));
-    ASSERT_TRUE(ds->Locate(u"PSD_KEYIN"_s, zv::TVariant(u"8851234000086"_s)));
-    EXPECT_EQ(ds->FieldByName(u"PSD_U_PRC"_s).AsCurrency().toString(), u"25.5"_s);
+    prepare(QStringLiteral("pos-0001"), QStringLiteral("2404"), 10);
+    ds = loadFile(file(QStringLiteral("PosData.cds")));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("PSD_KEYIN"), zv::TVariant(QStringLiteral("8851234000086"))));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_U_PRC")).AsCurrency().toString(), QStringLiteral("25.5"));
 }
 
 TEST_P(Prepare01Test, PaymentAndDiscountFields) {
@@ -390,76 +397,85 @@ TEST_P(Prepare01Test, PaymentAndDiscountFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepare(QString::fromUtf8(c.database), QString::fromUtf8(c.suffix), c.sale);
-        auto ds = loadFile(file(u"PosData.cds"_s));
-        ASSERT_TRUE(ds->Locate(u"PSP_PMT"_s, zv::TVariant(c.pmt)));
-        EXPECT_EQ(ds->FieldByName(u"PSD_TYPE"_s).AsInteger(), 11);
-        EXPECT_EQ(ds->FieldByName(u"PSP_CAT"_s).AsInteger(), c.cat);
-        EXPECT_EQ(ds->FieldByName(u"PSP_NAME"_s).AsString(), QString::fromUtf8(c.name));
-        EXPECT_EQ(ds->FieldByName(u"PSP_CARD_NO"_s).AsString(), QString::fromUtf8(c.card));
-        EXPECT_EQ(ds->FieldByName(u"PSP_APPROV"_s).AsString(), QString::fromUtf8(c.approval));
-        EXPECT_EQ(ds->FieldByName(u"PSP_CHEQUE_NO"_s).AsString(), QString::fromUtf8(c.chequeNo));
-        EXPECT_EQ(ds->FieldByName(u"PSP_AR_CODE"_s).AsString(), QString::fromUtf8(c.arCode));
-        EXPECT_EQ(ds->FieldByName(u"PSP_BAHT"_s).AsCurrency(), ds->FieldByName(u"PSD_VALUES"_s).AsCurrency());
-        EXPECT_GT(ds->FieldByName(u"PSP_BAHT"_s).AsCurrency(), zv::Currency());
+        auto ds = loadFile(file(QStringLiteral("PosData.cds")));
+        ASSERT_TRUE(ds->Locate(QStringLiteral("PSP_PMT"), zv::TVariant(c.pmt)));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_TYPE")).AsInteger(), 11);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_CAT")).AsInteger(), c.cat);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_NAME")).AsString(), QString::fromUtf8(c.name));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_CARD_NO")).AsString(), QString::fromUtf8(c.card));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_APPROV")).AsString(), QString::fromUtf8(c.approval));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_CHEQUE_NO")).AsString(), QString::fromUtf8(c.chequeNo));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_AR_CODE")).AsString(), QString::fromUtf8(c.arCode));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_BAHT")).AsCurrency(),
+                  ds->FieldByName(QStringLiteral("PSD_VALUES")).AsCurrency());
+        EXPECT_GT(ds->FieldByName(QStringLiteral("PSP_BAHT")).AsCurrency(), zv::Currency());
     }
     // Discount lines carry the discount as keyed.
-    prepare(u"pos-0001"_s, u"2403"_s, 4);
-    auto ds = loadFile(file(u"PosData.cds"_s));
-    ASSERT_TRUE(ds->Locate(u"PSD_NAME"_s, zv::TVariant(u"ลดรวม"_s)));
-    EXPECT_EQ(ds->FieldByName(u"PSD_DISC"_s).AsString(), u"5%"_s);
-    ASSERT_TRUE(ds->Locate(u"PSD_NAME"_s, zv::TVariant(u"สบู่เหลว 500 มล."_s)));
-    EXPECT_EQ(ds->FieldByName(u"PSD_DISC"_s).AsString(), u"10%"_s);
-    ASSERT_TRUE(ds->Locate(u"PSP_PMT"_s, zv::TVariant(19)));
-    EXPECT_EQ(ds->FieldByName(u"PSP_CHEQUE_DD"_s).AsDateTime(), zv::EncodeDate(2024, 3, 25));
-    EXPECT_EQ(ds->FieldByName(u"PSP_CHEQUE_OWNER"_s).AsString(), u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s);
+    prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 4);
+    auto ds = loadFile(file(QStringLiteral("PosData.cds")));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("PSD_NAME"), zv::TVariant(QStringLiteral("ลดรวม"))));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_DISC")).AsString(), QStringLiteral("5%"));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("PSD_NAME"), zv::TVariant(QStringLiteral("สบู่เหลว 500 มล."))));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_DISC")).AsString(), QStringLiteral("10%"));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("PSP_PMT"), zv::TVariant(19)));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_CHEQUE_DD")).AsDateTime(), zv::EncodeDate(2024, 3, 25));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSP_CHEQUE_OWNER")).AsString(),
+              QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
 }
 
 TEST_P(Prepare01Test, ReprintBannerAndMissingSale) {
-    const std::vector<Line> reprint = prepare(u"pos-0001"_s, u"2403"_s, 7, u"<REPRINT>"_s);
+    const std::vector<Line> reprint =
+        prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 7, QStringLiteral("<REPRINT>"));
     ASSERT_FALSE(reprint.empty());
     EXPECT_EQ(reprint.front(), L(0, "", "*** พิมพ์ซ้ำ ***", "0"));
     EXPECT_EQ(reprint.size(), 5u);
-    EXPECT_EQ(prepare(u"pos-0001"_s, u"2403"_s, 999, u"<REPRINT>"_s), std::vector<Line>{});
-    EXPECT_EQ(prepare(u"pos-0001"_s, u"2403"_s, 7, u"<reprint>"_s).front().type, 1);
+    EXPECT_EQ(prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 999, QStringLiteral("<REPRINT>")),
+              std::vector<Line>{});
+    EXPECT_EQ(prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 7, QStringLiteral("<reprint>"))
+                  .front()
+                  .type,
+              1);
 }
 
 // Two promotion-created lines of one keyed code: the goods group still prints once and the
 // running total is not inflated.
 TEST_P(Prepare01Test, GoodsGroupPrintsOnceWithSeveralPromotionLines) {
-    db().exec(u"UPDATE D2403 SET PSD_QTY = 2, PSD_G_AMT = 100, PSD_N_SELL = 93.46, PSD_N_VAT = 6.54, "
-              u"PSD_N_AMT = 100 WHERE PSD_KEY = 5"_s);
     db().exec(
-        u"INSERT INTO D2403 (PSD_KEY, PSD_PSH, PSD_STATUS, PSD_CREATOR, PSD_SKIPPRO, PSD_TAG, PSD_GOODS, "
-        u"PSD_KEYIN, PSD_U_PRC, PSD_QTY, PSD_G_AMT, PSD_N_SELL, PSD_N_VAT, PSD_N_AMT) VALUES "
-        u"(50, 2, 0, 164, 0, 103, 2, '8851234000024', 50, 1, 50, 46.73, 3.27, 50)"_s);
-    const std::vector<Line> lines = prepare(u"pos-0001"_s, u"2403"_s, 2);
+        QStringLiteral("UPDATE D2403 SET PSD_QTY = 2, PSD_G_AMT = 100, PSD_N_SELL = 93.46, PSD_N_VAT = 6.54, "
+                       "PSD_N_AMT = 100 WHERE PSD_KEY = 5"));
+    db().exec(QStringLiteral(
+        "INSERT INTO D2403 (PSD_KEY, PSD_PSH, PSD_STATUS, PSD_CREATOR, PSD_SKIPPRO, PSD_TAG, PSD_GOODS, "
+        "PSD_KEYIN, PSD_U_PRC, PSD_QTY, PSD_G_AMT, PSD_N_SELL, PSD_N_VAT, PSD_N_AMT) VALUES "
+        "(50, 2, 0, 164, 0, 103, 2, '8851234000024', 50, 1, 50, 46.73, 3.27, 50)"));
+    const std::vector<Line> lines = prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 2);
     const SaleCase& original = kSales[1];
     EXPECT_EQ(lines, original.lines);
-    auto ds = loadFile(file(u"PosData.cds"_s));
-    ASSERT_TRUE(ds->Locate(u"PSD_KEYIN"_s, zv::TVariant(u"8851234000024"_s)));
-    EXPECT_EQ(ds->FieldByName(u"PSD_NET_AMT"_s).AsCurrency().toString(), u"150"_s);
-    EXPECT_EQ(ds->FieldByName(u"PSD_NET_SELL"_s).AsCurrency().toString(), u"140.19"_s);
-    EXPECT_EQ(ds->FieldByName(u"PSD_QTY"_s).AsCurrency().toString(), u"3"_s);
+    auto ds = loadFile(file(QStringLiteral("PosData.cds")));
+    ASSERT_TRUE(ds->Locate(QStringLiteral("PSD_KEYIN"), zv::TVariant(QStringLiteral("8851234000024"))));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_NET_AMT")).AsCurrency().toString(), QStringLiteral("150"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_NET_SELL")).AsCurrency().toString(),
+              QStringLiteral("140.19"));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("PSD_QTY")).AsCurrency().toString(), QStringLiteral("3"));
 }
 
 // A campaign whose till lines carry several promotion kinds prints once, with its own amount.
 TEST_P(Prepare01Test, CampaignPrintsOnceWhateverItsLinesKinds) {
-    db().exec(u"UPDATE D2404 SET PSD_SKIPPRO = 172 WHERE PSD_KEY = 31"_s);
-    const std::vector<Line> lines = prepare(u"pos-0001"_s, u"2404"_s, 9);
+    db().exec(QStringLiteral("UPDATE D2404 SET PSD_SKIPPRO = 172 WHERE PSD_KEY = 31"));
+    const std::vector<Line> lines = prepare(QStringLiteral("pos-0001"), QStringLiteral("2404"), 9);
     EXPECT_EQ(lines, kSales[6].lines);
 }
 
 TEST_P(Prepare01Test, FailingQueryGivesFalseAndItsMessage) {
     TPrepare01 p;
     QString error;
-    const QString path = file(u"PosData.cds"_s);
+    const QString path = file(QStringLiteral("PosData.cds"));
     // The header is found; the goods query fails.
-    db().exec(u"DROP TABLE UOFQTY"_s);
-    EXPECT_FALSE(p.Prepare(db().conn(), u"2403"_s, 1, path, QString(), error));
-    EXPECT_TRUE(error.contains(u"UOFQTY"_s, Qt::CaseInsensitive)) << error.toStdString();
+    db().exec(QStringLiteral("DROP TABLE UOFQTY"));
+    EXPECT_FALSE(p.Prepare(db().conn(), QStringLiteral("2403"), 1, path, QString(), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("UOFQTY"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(p.Prepare(db().conn(), u"9999"_s, 1, path, QString(), error));
-    EXPECT_TRUE(error.contains(u"9999"_s)) << error.toStdString();
+    EXPECT_FALSE(p.Prepare(db().conn(), QStringLiteral("9999"), 1, path, QString(), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("9999"))) << error.toStdString();
     EXPECT_EQ(messages.count(), 0);
 }
 
@@ -475,7 +491,7 @@ QStringList split(const char* text) {
 
 TEST_P(Prepare01Sql, GoodsQueryQualifiesItsColumnsAndSumsPromotionLines) {
     EXPECT_EQ(
-        TPrepare01::GoodsSQL(u"2404"_s, 9),
+        TPrepare01::GoodsSQL(QStringLiteral("2404"), 9),
         split(
             "SELECT SKU_NAME, UTQ_NAME, UTQ_QTY, SKU_VAT_TY,\n"
             "A.MINKEY, A.PSD_KEYIN, A.PSD_SERIAL, A.PSD_U_PRC, A.PSD_U_PRCK, A.PSD_STATUS,\n"
@@ -522,35 +538,37 @@ TEST_P(Prepare01Sql, MarketingStatements) {
         const char* conditions;
     };
     const Case cases[] = {
-        {TPrepare01::KindRangeSumSQL(u"2404"_s, 9), "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_SKIPPRO "
-                                                    ">= 160\nAND PSD_SKIPPRO <= 168\nAND PSD_CREATOR=0"},
-        {TPrepare01::KindBeforeSQL(u"2404"_s, 9, 163),
+        {TPrepare01::KindRangeSumSQL(QStringLiteral("2404"), 9),
+         "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_SKIPPRO "
+         ">= 160\nAND PSD_SKIPPRO <= 168\nAND PSD_CREATOR=0"},
+        {TPrepare01::KindBeforeSQL(QStringLiteral("2404"), 9, 163),
          "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO=163"},
-        {TPrepare01::KindAfterSQL(u"2404"_s, 9, 163),
+        {TPrepare01::KindAfterSQL(QStringLiteral("2404"), 9, 163),
          "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_SKIPPRO=0\nAND PSD_CREATOR=163"},
-        {TPrepare01::CampaignBeforeSQL(conn, u"2404"_s, 9, u"CP'1"_s),
+        {TPrepare01::CampaignBeforeSQL(conn, QStringLiteral("2404"), 9, QStringLiteral("CP'1")),
          "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR=0\nAND PSD_SKIPPRO>0\nAND "
          "PSD_ARCPGNCODE='CP''1'"},
-        {TPrepare01::CampaignAfterSQL(conn, u"2404"_s, 9, u"CP'1"_s),
+        {TPrepare01::CampaignAfterSQL(conn, QStringLiteral("2404"), 9, QStringLiteral("CP'1")),
          "AND ((PSD_STATUS=0) OR (PSD_STATUS=6))\nAND PSD_CREATOR>0\nAND PSD_ARCPGNCODE='CP''1'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.sql, head + split(c.conditions));
     // One row per campaign, whatever kinds its lines carry.
-    EXPECT_EQ(TPrepare01::CampaignSQL(u"2404"_s, 9), split("SELECT DISTINCT PSD_ARCPGNCODE, ARCPGN_NAME\n"
-                                                           "FROM D2404\n"
-                                                           "JOIN ARCAMPAIGN ON ARCPGN_CODE = PSD_ARCPGNCODE\n"
-                                                           "WHERE PSD_PSH =9\n"
-                                                           "AND PSD_ARCPGNCODE <> ''\n"
-                                                           "AND PSD_SKIPPRO > 0\n"
-                                                           "ORDER BY PSD_ARCPGNCODE"));
+    EXPECT_EQ(TPrepare01::CampaignSQL(QStringLiteral("2404"), 9),
+              split("SELECT DISTINCT PSD_ARCPGNCODE, ARCPGN_NAME\n"
+                    "FROM D2404\n"
+                    "JOIN ARCAMPAIGN ON ARCPGN_CODE = PSD_ARCPGNCODE\n"
+                    "WHERE PSD_PSH =9\n"
+                    "AND PSD_ARCPGNCODE <> ''\n"
+                    "AND PSD_SKIPPRO > 0\n"
+                    "ORDER BY PSD_ARCPGNCODE"));
 }
 
 TEST_P(Prepare01Sql, HeaderPaymentTextMemberAndSalesmanStatements) {
     zv::TSQLConnection conn;
     conn.DriverName = trade();
     EXPECT_EQ(
-        TPrepare01::HeaderSQL(u"2403"_s, 5),
+        TPrepare01::HeaderSQL(QStringLiteral("2403"), 5),
         split("SELECT ADDB_COMPANY, ADDB_BRANCH, ADDB_TAX_ID, ADDB_ADDB_1, ADDB_ADDB_2, ADDB_ADDB_3,\n"
               "ADDB_PROVINCE, ADDB_POST, ADDB_PHONE, ADDB_FAX, ADDB_WEBSITE, PSH_TAX_INV,\n"
               "PSH_NO, PSH_DATE, PSH_STOP, PSH_CASHIER, PSH_MBCODE, PSH_MBCARD,\n"
@@ -561,7 +579,7 @@ TEST_P(Prepare01Sql, HeaderPaymentTextMemberAndSalesmanStatements) {
               "FROM H2403\n"
               "LEFT JOIN ADDRBOOK ON PSH_ADDB=ADDB_KEY\n"
               "WHERE PSH_KEY =5"));
-    EXPECT_EQ(TPrepare01::PaymentSQL(u"2403"_s, 5),
+    EXPECT_EQ(TPrepare01::PaymentSQL(QStringLiteral("2403"), 5),
               split("SELECT PSP_PMT, PMT_NAME, PMT_CAT, SUM(PSP_BAHT) AS SUMBAHT,\n"
                     "PSP_CARD_NO, PSP_EXPIRE, PSP_APPROV,\n"
                     "PSP_CHEQUE_NO, PSP_CHEQUE_DD,PSP_CHEQUE_OWNER, PSP_CHEQUE_INFO,\n"
@@ -573,33 +591,35 @@ TEST_P(Prepare01Sql, HeaderPaymentTextMemberAndSalesmanStatements) {
                     "GROUP BY PSP_PMT, PMT_NAME, PMT_CAT, PSP_CARD_NO, PSP_EXPIRE, PSP_APPROV,\n"
                     "PSP_CHEQUE_NO, PSP_CHEQUE_DD,PSP_CHEQUE_OWNER, PSP_CHEQUE_INFO,\n"
                     "PSP_AR_CODE"));
-    const QString begins = GetParam() == zvtest::Dialect::Sqlite
-                               ? u"AND PSL_COL_1 LIKE '+%'"_s
-                               : u"AND CONVERT(PSL_COL_1 USING utf8mb4) COLLATE utf8mb4_bin LIKE '+%'"_s;
+    const QString begins =
+        GetParam() == zvtest::Dialect::Sqlite
+            ? QStringLiteral("AND PSL_COL_1 LIKE '+%'")
+            : QStringLiteral("AND CONVERT(PSL_COL_1 USING utf8mb4) COLLATE utf8mb4_bin LIKE '+%'");
     QStringList freeText = split("SELECT PSL_KEY, PSL_COL_1\n"
                                  "FROM L2403\n"
                                  "WHERE PSL_PSH =5\n"
                                  "AND PSL_STATION=2\n"
                                  "AND PSL_FUNC=1\n"
                                  "AND PSL_COL_2='\"'");
-    freeText << begins << u"ORDER BY PSL_KEY"_s;
-    EXPECT_EQ(TPrepare01::FreeTextSQL(u"2403"_s, 5), freeText);
-    EXPECT_EQ(TPrepare01::MemberSQL(conn, u"M'1"_s),
+    freeText << begins << QStringLiteral("ORDER BY PSL_KEY");
+    EXPECT_EQ(TPrepare01::FreeTextSQL(QStringLiteral("2403"), 5), freeText);
+    EXPECT_EQ(TPrepare01::MemberSQL(conn, QStringLiteral("M'1")),
               split("SELECT MT_NAME, MB_INTL, MB_NAME, MB_SURNME,\n"
                     "MB_CODE, MB_CARD, MB_EXPIRE, MB_BIRTH, MB_SH_POINT, MB_SH_DATE\n"
                     "FROM MEMBER\n"
                     "JOIN MBTYPE ON MB_MT = MT_KEY\n"
                     "WHERE (MB_CODE = 'M''1')"));
-    EXPECT_EQ(TPrepare01::SalesmanSQL(conn, u"S' OR ''='"_s), split("SELECT SLMN_NAME FROM SALESMAN\n"
-                                                                    "WHERE (SLMN_CODE = 'S'' OR ''''=''')"));
+    EXPECT_EQ(TPrepare01::SalesmanSQL(conn, QStringLiteral("S' OR ''='")),
+              split("SELECT SLMN_NAME FROM SALESMAN\n"
+                    "WHERE (SLMN_CODE = 'S'' OR ''''=''')"));
 }
 
 // Codes read from the sale go into the member and salesman queries as literals: a code with a
 // quote finds nothing instead of breaking or widening the query.
 TEST_P(Prepare01Test, QuotedCodesFindNothing) {
-    db().exec(
-        u"UPDATE H2403 SET PSH_MBCODE = 'M'' OR ''1''=''1', PSH_SLMNCODE = 'x'' OR ''1''=''1' WHERE PSH_KEY = 5"_s);
-    const std::vector<Line> lines = prepare(u"pos-0001"_s, u"2403"_s, 5);
+    db().exec(QStringLiteral("UPDATE H2403 SET PSH_MBCODE = 'M'' OR ''1''=''1', PSH_SLMNCODE = 'x'' OR "
+                             "''1''=''1' WHERE PSH_KEY = 5"));
+    const std::vector<Line> lines = prepare(QStringLiteral("pos-0001"), QStringLiteral("2403"), 5);
     for (const Line& l : lines)
         EXPECT_LT(l.type, 71) << l;
     EXPECT_EQ(lines.size(), kSales[4].lines.size() - 9);

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using postest::PosFixture;
 using zv::Currency;
 
@@ -74,8 +73,8 @@ protected:
         TPosDataIntf pos;
         QString error;
         std::int32_t first = 0;
-        const QString printFile = file(u"FullTInv.cds"_s);
-        const QString saleFile = file(u"PosData.cds"_s);
+        const QString printFile = file(QStringLiteral("FullTInv.cds"));
+        const QString saleFile = file(QStringLiteral("PosData.cds"));
         const bool built = english ? pos.CreatePrintStructureEng(db().conn(), suffix, printFile, first, error)
                                    : pos.CreatePrintStructure(db().conn(), suffix, printFile, first, error);
         EXPECT_TRUE(built) << error.toStdString();
@@ -91,7 +90,7 @@ protected:
     QString money(const QString& field) const { return fullTInv.FieldByName(field).AsCurrency().toString(); }
 
     TSaleLines lines;
-    zv::TClientDataSet fullTInv{u"FullTInv"_s};
+    zv::TClientDataSet fullTInv{QStringLiteral("FullTInv")};
     QString buildError;
 };
 
@@ -131,18 +130,18 @@ TEST_P(SaleLinesTest, ComputedHeaderFieldsOnEveryRow) {
         EXPECT_EQ(fullTInv.RecordCount(), c.rows);
         EXPECT_EQ(fullTInv.RecNo(), 1);
         for (fullTInv.First(); !fullTInv.Eof(); fullTInv.Next()) {
-            EXPECT_EQ(money(u"PSH_VAT_RATE"_s), u"7"_s);
-            EXPECT_EQ(money(u"PSH_VAT_APX"_s), QString::fromLatin1(c.vat));
-            EXPECT_EQ(money(u"PSH_VAT_GOODS"_s), QString::fromLatin1(c.vatGoods));
-            EXPECT_EQ(money(u"PSH_VAT_SELL"_s), QString::fromLatin1(c.vatSell));
-            EXPECT_EQ(money(u"PSH_GOODS"_s), QString::fromLatin1(c.goods));
-            EXPECT_EQ(money(u"PSH_NORMAL"_s), QString::fromLatin1(c.normal));
-            EXPECT_EQ(money(u"PSH_PROMOTION"_s), QString::fromLatin1(c.promotion));
-            EXPECT_EQ(money(u"PSH_COUPON_V"_s), QString::fromLatin1(c.coupon));
-            EXPECT_EQ(money(u"PSH_DISC_V"_s), QString::fromLatin1(c.disc));
-            EXPECT_EQ(money(u"PSH_CPN_DISC_V"_s), QString::fromLatin1(c.cpnDisc));
-            EXPECT_EQ(fullTInv.FieldByName(u"PSH_KEY"_s).AsInteger(), c.key);
-            EXPECT_TRUE(fullTInv.FieldByName(u"ADDB_COMPANY"_s).IsNull());
+            EXPECT_EQ(money(QStringLiteral("PSH_VAT_RATE")), QStringLiteral("7"));
+            EXPECT_EQ(money(QStringLiteral("PSH_VAT_APX")), QString::fromLatin1(c.vat));
+            EXPECT_EQ(money(QStringLiteral("PSH_VAT_GOODS")), QString::fromLatin1(c.vatGoods));
+            EXPECT_EQ(money(QStringLiteral("PSH_VAT_SELL")), QString::fromLatin1(c.vatSell));
+            EXPECT_EQ(money(QStringLiteral("PSH_GOODS")), QString::fromLatin1(c.goods));
+            EXPECT_EQ(money(QStringLiteral("PSH_NORMAL")), QString::fromLatin1(c.normal));
+            EXPECT_EQ(money(QStringLiteral("PSH_PROMOTION")), QString::fromLatin1(c.promotion));
+            EXPECT_EQ(money(QStringLiteral("PSH_COUPON_V")), QString::fromLatin1(c.coupon));
+            EXPECT_EQ(money(QStringLiteral("PSH_DISC_V")), QString::fromLatin1(c.disc));
+            EXPECT_EQ(money(QStringLiteral("PSH_CPN_DISC_V")), QString::fromLatin1(c.cpnDisc));
+            EXPECT_EQ(fullTInv.FieldByName(QStringLiteral("PSH_KEY")).AsInteger(), c.key);
+            EXPECT_TRUE(fullTInv.FieldByName(QStringLiteral("ADDB_COMPANY")).IsNull());
         }
     }
 }
@@ -168,11 +167,12 @@ TEST_P(SaleLinesTest, LinePricesDiscountsAndNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(build(QString::fromLatin1(c.suffix), c.sale, 2));
-        ASSERT_TRUE(fullTInv.Locate(u"PSD_KEY"_s, zv::TVariant(c.line)));
-        EXPECT_EQ(fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(), QString::fromUtf8(c.name));
-        EXPECT_EQ(money(u"PSD_SHOW_UPRC"_s), QString::fromLatin1(c.price));
-        EXPECT_EQ(money(u"PSD_SHOW_UDSC"_s), QString::fromLatin1(c.discount));
-        EXPECT_EQ(money(u"PSD_SHOW_UNET"_s), QString::fromLatin1(c.net));
+        ASSERT_TRUE(fullTInv.Locate(QStringLiteral("PSD_KEY"), zv::TVariant(c.line)));
+        EXPECT_EQ(fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(),
+                  QString::fromUtf8(c.name));
+        EXPECT_EQ(money(QStringLiteral("PSD_SHOW_UPRC")), QString::fromLatin1(c.price));
+        EXPECT_EQ(money(QStringLiteral("PSD_SHOW_UDSC")), QString::fromLatin1(c.discount));
+        EXPECT_EQ(money(QStringLiteral("PSD_SHOW_UNET")), QString::fromLatin1(c.net));
     }
 }
 
@@ -186,14 +186,23 @@ TEST_P(SaleLinesTest, ListRowsAndSummaryPairs) {
     const TSaleListItem separator{QString(), {QString(), QString(), QString(), QString(), QString(), sep}};
 
     // Service charge and rounding, nothing else.
-    ASSERT_TRUE(build(u"2404"_s, 10, 2));
+    ASSERT_TRUE(build(QStringLiteral("2404"), 10, 2));
     QList<TSaleListItem> expected{
-        {u"1"_s, {u"2000000000145"_s, u"ข้าวผัดกุ้ง"_s, u"2.0000"_s, u"80.00"_s, u"0.00"_s, u"160.00"_s}},
-        {u"2"_s, {u"2000000000152"_s, u"ต้มยำกุ้งน้ำข้น"_s, u"1.0000"_s, u"150.00"_s, u"0.00"_s, u"150.00"_s}},
-        {u"3"_s, {u"2000000000060"_s, u"กาแฟเย็น"_s, u"3.0000"_s, u"45.00"_s, u"0.00"_s, u"135.00"_s}},
-        {u"4"_s,
-         {u"8851234000017"_s, u"น้ำดื่มช้างน้อย 600 มล."_s, u"2.0000"_s, u"10.00"_s, u"0.00"_s, u"20.00"_s}},
-        {u"5"_s, {u"8851234000086"_s, u"ขนมปังโฮลวีท"_s, u"1.0000"_s, u"25.50"_s, u"0.00"_s, u"25.50"_s}},
+        {QStringLiteral("1"),
+         {QStringLiteral("2000000000145"), QStringLiteral("ข้าวผัดกุ้ง"), QStringLiteral("2.0000"),
+          QStringLiteral("80.00"), QStringLiteral("0.00"), QStringLiteral("160.00")}},
+        {QStringLiteral("2"),
+         {QStringLiteral("2000000000152"), QStringLiteral("ต้มยำกุ้งน้ำข้น"), QStringLiteral("1.0000"),
+          QStringLiteral("150.00"), QStringLiteral("0.00"), QStringLiteral("150.00")}},
+        {QStringLiteral("3"),
+         {QStringLiteral("2000000000060"), QStringLiteral("กาแฟเย็น"), QStringLiteral("3.0000"),
+          QStringLiteral("45.00"), QStringLiteral("0.00"), QStringLiteral("135.00")}},
+        {QStringLiteral("4"),
+         {QStringLiteral("8851234000017"), QStringLiteral("น้ำดื่มช้างน้อย 600 มล."), QStringLiteral("2.0000"),
+          QStringLiteral("10.00"), QStringLiteral("0.00"), QStringLiteral("20.00")}},
+        {QStringLiteral("5"),
+         {QStringLiteral("8851234000086"), QStringLiteral("ขนมปังโฮลวีท"), QStringLiteral("1.0000"),
+          QStringLiteral("25.50"), QStringLiteral("0.00"), QStringLiteral("25.50")}},
         separator,
         summary("ยอดก่อนค่าบริการ", "490.50"),
         summary("ค่าบริการ", "52.48"),
@@ -202,8 +211,8 @@ TEST_P(SaleLinesTest, ListRowsAndSummaryPairs) {
         summary("ปัดเศษ", "-0.23"),
         separator};
     EXPECT_EQ(lines.Items, expected);
-    EXPECT_EQ(lines.Charge, u"542.75"_s);
-    EXPECT_EQ(lines.ThaiBaht, u"(ห้าร้อยสี่สิบสองบาทเจ็ดสิบห้าสตางค์)"_s);
+    EXPECT_EQ(lines.Charge, QStringLiteral("542.75"));
+    EXPECT_EQ(lines.ThaiBaht, QStringLiteral("(ห้าร้อยสี่สิบสองบาทเจ็ดสิบห้าสตางค์)"));
 
     // Marketing pair only with line filter 1; bill discount and rounding pairs.
     struct Case {
@@ -225,19 +234,19 @@ TEST_P(SaleLinesTest, ListRowsAndSummaryPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("sale " + std::to_string(c.sale) + " filter " + std::to_string(c.filter));
-        ASSERT_TRUE(build(u"2403"_s, c.sale, c.filter));
+        ASSERT_TRUE(build(QStringLiteral("2403"), c.sale, c.filter));
         EXPECT_EQ(lines.Items.mid(fullTInv.RecordCount()), c.tail);
     }
 }
 
 TEST_P(SaleLinesTest, FeeAndStoredStamp) {
-    ASSERT_TRUE(build(u"2404"_s, 11, 2));
+    ASSERT_TRUE(build(QStringLiteral("2404"), 11, 2));
     const QString sep(20, u'-');
     ASSERT_EQ(lines.Items.size(), 2 + 3 + 1);
-    EXPECT_EQ(lines.Items[3].SubItems, (QStringList{QString(), u"ยอดก่อนค่าธรรมเนียม"_s, QString(), QString(),
-                                                    QString(), u"2,190.00"_s}));
-    EXPECT_EQ(lines.Items[4].SubItems,
-              (QStringList{QString(), u"ค่าธรรมเนียม"_s, QString(), QString(), QString(), u"43.80"_s}));
+    EXPECT_EQ(lines.Items[3].SubItems, (QStringList{QString(), QStringLiteral("ยอดก่อนค่าธรรมเนียม"), QString(),
+                                                    QString(), QString(), QStringLiteral("2,190.00")}));
+    EXPECT_EQ(lines.Items[4].SubItems, (QStringList{QString(), QStringLiteral("ค่าธรรมเนียม"), QString(),
+                                                    QString(), QString(), QStringLiteral("43.80")}));
     EXPECT_EQ(lines.StoredFullInvNo, QString());
     EXPECT_EQ(lines.CustomerKey, -1);
 
@@ -249,7 +258,7 @@ TEST_P(SaleLinesTest, FeeAndStoredStamp) {
     };
     const Case cases[] = {{7, u"IV256703/005", 1, 101}, {8, u"", 0, 102}, {1, u"", 0, -1}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(build(u"2403"_s, c.sale, 2));
+        ASSERT_TRUE(build(QStringLiteral("2403"), c.sale, 2));
         EXPECT_EQ(lines.StoredFullInvNo, QString::fromUtf16(c.stored));
         EXPECT_EQ(lines.PrintCount, c.count);
         EXPECT_EQ(lines.CustomerKey, c.customer);
@@ -257,17 +266,17 @@ TEST_P(SaleLinesTest, FeeAndStoredStamp) {
 }
 
 TEST_P(SaleLinesTest, EnglishLayoutCarriesBothNames) {
-    ASSERT_TRUE(build(u"2404"_s, 10, 2, true));
-    ASSERT_TRUE(fullTInv.Locate(u"PSD_KEY"_s, zv::TVariant(39)));
-    EXPECT_EQ(fullTInv.FieldByName(u"SKU_E_NAME"_s).AsString(), u"Iced Coffee"_s);
-    EXPECT_EQ(fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(), u"กาแฟเย็น"_s);
-    EXPECT_EQ(fullTInv.FieldByName(u"UTQ_NAME"_s).AsString(), u"แก้ว"_s);
-    EXPECT_EQ(money(u"PSH_VAT_APX"_s), u"35.51"_s);
+    ASSERT_TRUE(build(QStringLiteral("2404"), 10, 2, true));
+    ASSERT_TRUE(fullTInv.Locate(QStringLiteral("PSD_KEY"), zv::TVariant(39)));
+    EXPECT_EQ(fullTInv.FieldByName(QStringLiteral("SKU_E_NAME")).AsString(), QStringLiteral("Iced Coffee"));
+    EXPECT_EQ(fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(), QStringLiteral("กาแฟเย็น"));
+    EXPECT_EQ(fullTInv.FieldByName(QStringLiteral("UTQ_NAME")).AsString(), QStringLiteral("แก้ว"));
+    EXPECT_EQ(money(QStringLiteral("PSH_VAT_APX")), QStringLiteral("35.51"));
 }
 
 TEST_P(SaleLinesTest, CancelledSaleIsReported) {
-    EXPECT_FALSE(build(u"2403"_s, 6, 2));
-    EXPECT_EQ(buildError, u"บิลที่ต้องการถูกยกเลิกไปแล้ว"_s);
+    EXPECT_FALSE(build(QStringLiteral("2403"), 6, 2));
+    EXPECT_EQ(buildError, QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว"));
     EXPECT_EQ(messages.count(), 0) << "the caller shows it";
     EXPECT_TRUE(lines.Items.isEmpty());
     EXPECT_TRUE(fullTInv.IsEmpty());
@@ -279,15 +288,15 @@ TEST_P(SaleLinesTest, UnfitFilesAreReported) {
     TPosDataIntf pos;
     QString error;
     std::int32_t first = 0;
-    const QString printFile = file(u"FullTInv.cds"_s);
-    const QString saleFile = file(u"PosData.cds"_s);
-    ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), u"2404"_s, printFile, first, error));
-    ASSERT_TRUE(pos.ReadSaleLinesEng(db().conn(), u"2404"_s, 10, saleFile, 2, error));
+    const QString printFile = file(QStringLiteral("FullTInv.cds"));
+    const QString saleFile = file(QStringLiteral("PosData.cds"));
+    ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), QStringLiteral("2404"), printFile, first, error));
+    ASSERT_TRUE(pos.ReadSaleLinesEng(db().conn(), QStringLiteral("2404"), 10, saleFile, 2, error));
     EXPECT_FALSE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C("7"), 2, error));
-    EXPECT_TRUE(error.contains(u"SKU_E_NAME"_s)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("SKU_E_NAME"))) << error.toStdString();
     EXPECT_TRUE(lines.Items.isEmpty());
 
-    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2404"_s, 10, saleFile, 2, error));
+    ASSERT_TRUE(pos.ReadSaleLines(db().conn(), QStringLiteral("2404"), 10, saleFile, 2, error));
     EXPECT_FALSE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first + 1, C("7"), 2, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(lines.BuildSaleLines(fullTInv, printFile, saleFile, first, C("7"), 2, error))
@@ -298,41 +307,49 @@ TEST_P(SaleLinesTest, UnfitFilesAreReported) {
         QString print;
         QString sale;
     };
-    const Case cases[] = {{file(u"none.cds"_s), saleFile}, {printFile, file(u"none.cds"_s)}};
+    const Case cases[] = {{file(QStringLiteral("none.cds")), saleFile},
+                          {printFile, file(QStringLiteral("none.cds"))}};
     for (const Case& c : cases) {
         EXPECT_FALSE(lines.BuildSaleLines(fullTInv, c.print, c.sale, first, C("7"), 2, error));
-        EXPECT_TRUE(error.contains(u"none.cds"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("none.cds"))) << error.toStdString();
         EXPECT_TRUE(lines.Items.isEmpty());
         EXPECT_EQ(lines.Totals.Charge, Currency());
     }
-    EXPECT_FALSE(lines.LoadPreparedLines(fullTInv, file(u"none.cds"_s), error));
-    EXPECT_TRUE(error.contains(u"none.cds"_s)) << error.toStdString();
+    EXPECT_FALSE(lines.LoadPreparedLines(fullTInv, file(QStringLiteral("none.cds")), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("none.cds"))) << error.toStdString();
     EXPECT_EQ(messages.count(), 0);
 }
 
 TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
     TPrepare01 prepare;
     QString error;
-    const QString saleFile = file(u"PosData.cds"_s);
-    ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 7, saleFile, QString(), error))
+    const QString saleFile = file(QStringLiteral("PosData.cds"));
+    ASSERT_TRUE(prepare.Prepare(db().conn(), QStringLiteral("2403"), 7, saleFile, QString(), error))
         << error.toStdString();
     ASSERT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile, error)) << error.toStdString();
-    EXPECT_EQ(lines.StoredFullInvNo, u"IV256703/005"_s);
+    EXPECT_EQ(lines.StoredFullInvNo, QStringLiteral("IV256703/005"));
     EXPECT_EQ(lines.PrintCount, 1);
     EXPECT_EQ(lines.CustomerKey, 101);
     const QList<TSaleListItem> expected{
-        {u"1"_s,
-         {u"8851234000185"_s, u"น้ำดื่มช้างน้อย 600 มล."_s, u"10.0000"_s, u"75.00"_s, QString(), u"750.00"_s}},
-        {u"2"_s, {u"8851234000116"_s, u"น้ำมันพืช 1 ลิตร"_s, u"6.0000"_s, u"52.00"_s, QString(), u"312.00"_s}},
-        {u"3"_s, {QString(), u"สุทธิ"_s, u"0.0000"_s, u"0.00"_s, QString(), u"1,062.00"_s}},
-        {u"4"_s, {QString(), u"ลูกหนี้การค้า"_s, u"0.0000"_s, u"0.00"_s, QString(), u"1,062.00"_s}},
+        {QStringLiteral("1"),
+         {QStringLiteral("8851234000185"), QStringLiteral("น้ำดื่มช้างน้อย 600 มล."), QStringLiteral("10.0000"),
+          QStringLiteral("75.00"), QString(), QStringLiteral("750.00")}},
+        {QStringLiteral("2"),
+         {QStringLiteral("8851234000116"), QStringLiteral("น้ำมันพืช 1 ลิตร"), QStringLiteral("6.0000"),
+          QStringLiteral("52.00"), QString(), QStringLiteral("312.00")}},
+        {QStringLiteral("3"),
+         {QString(), QStringLiteral("สุทธิ"), QStringLiteral("0.0000"), QStringLiteral("0.00"), QString(),
+          QStringLiteral("1,062.00")}},
+        {QStringLiteral("4"),
+         {QString(), QStringLiteral("ลูกหนี้การค้า"), QStringLiteral("0.0000"), QStringLiteral("0.00"), QString(),
+          QStringLiteral("1,062.00")}},
     };
     EXPECT_EQ(lines.Items, expected);
     EXPECT_EQ(fullTInv.RecNo(), 1);
     EXPECT_EQ(lines.Charge, QString());
 
     // A sale without rows loads as an empty list.
-    ASSERT_TRUE(prepare.Prepare(db().conn(), u"2403"_s, 999, saleFile, QString(), error));
+    ASSERT_TRUE(prepare.Prepare(db().conn(), QStringLiteral("2403"), 999, saleFile, QString(), error));
     EXPECT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile, error));
     EXPECT_TRUE(lines.Items.isEmpty());
     EXPECT_EQ(lines.CustomerKey, -1);

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 using postest::PosFixture;
 
@@ -26,40 +25,40 @@ class OnePrinter : public TPrinterCatalog {
 public:
     OnePrinter() { m_previous = SetPrinterCatalog(this); }
     ~OnePrinter() override { SetPrinterCatalog(m_previous); }
-    QStringList Names() const override { return {u"office"_s}; }
-    QString DefaultName() const override { return u"office"_s; }
+    QStringList Names() const override { return {QStringLiteral("office")}; }
+    QString DefaultName() const override { return QStringLiteral("office"); }
     QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
 
 private:
     TPrinterCatalog* m_previous = nullptr;
 };
 
-const QString kInvoiceNo = u"IV256703/006"_s;
+const QString kInvoiceNo = QStringLiteral("IV256703/006");
 
 class DemoReportTest : public PosFixture {
 protected:
     void SetUp() override {
         PosFixture::SetUp();
         QDir().mkpath(env.programDir());
-        const QString demo = qEnvironmentVariable("ZUVEL_SOURCE_DIR") + u"/demo/reports/"_s;
-        for (const QString& name : {u"FullInvA4.json"_s, u"FullInvHalf.json"_s})
+        const QString demo = qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/demo/reports/");
+        for (const QString& name : {QStringLiteral("FullInvA4.json"), QStringLiteral("FullInvHalf.json")})
             ASSERT_TRUE(QFile::copy(demo + name, env.programDir() + u'/' + name)) << name.toStdString();
-        env.writeFile(u"program/ZFullInv.ini"_s,
+        env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                       "[Report]\n1=A4\n2=Half\n[Report.A4]\nRptFile=FullInvA4.json\nPaperSize=0\n"
                       "[Report.Half]\nRptFile=FullInvHalf.json\nPaperSize=0\n");
         report = std::make_unique<TFInvReport>();
         report->InstalledPrinters = [] {
-            return QStringList{u"office"_s};
+            return QStringList{QStringLiteral("office")};
         };
-        company.ThaiCompanyName = u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s;
-        company.ThaiAddress_1 = u"เลขที่ 99/9 ถนนพระราม 4"_s;
-        company.ThaiAddress_2 = u"แขวงคลองเตย เขตคลองเตย"_s;
-        company.ThaiAddress_3 = u"กรุงเทพมหานคร"_s;
-        company.EngCompanyName = u"Siam Sukjai Retail Co., Ltd."_s;
-        company.TaxID = u"0105556123453"_s;
-        company.RegNo = u"0105556123456"_s;
+        company.ThaiCompanyName = QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด");
+        company.ThaiAddress_1 = QStringLiteral("เลขที่ 99/9 ถนนพระราม 4");
+        company.ThaiAddress_2 = QStringLiteral("แขวงคลองเตย เขตคลองเตย");
+        company.ThaiAddress_3 = QStringLiteral("กรุงเทพมหานคร");
+        company.EngCompanyName = QStringLiteral("Siam Sukjai Retail Co., Ltd.");
+        company.TaxID = QStringLiteral("0105556123453");
+        company.RegNo = QStringLiteral("0105556123456");
         report->Company = &company;
-        ZuvelUserName = u"สมศรี"_s;
+        ZuvelUserName = QStringLiteral("สมศรี");
     }
     void TearDown() override {
         ZuvelUserName.clear();
@@ -72,12 +71,13 @@ protected:
         TPosDataIntf pos;
         QString error;
         std::int32_t first = 0;
-        const QString printFile = file(u"FullTInv.cds"_s), saleFile = file(u"PosData.cds"_s);
-        const int key = pos.GetSaleKey(db().conn(), u"2403"_s, number, error);
+        const QString printFile = file(QStringLiteral("FullTInv.cds")),
+                      saleFile = file(QStringLiteral("PosData.cds"));
+        const int key = pos.GetSaleKey(db().conn(), QStringLiteral("2403"), number, error);
         ASSERT_GT(key, 0);
-        ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), u"2403"_s, printFile, first, error))
+        ASSERT_TRUE(pos.CreatePrintStructure(db().conn(), QStringLiteral("2403"), printFile, first, error))
             << error.toStdString();
-        ASSERT_TRUE(pos.ReadSaleLines(db().conn(), u"2403"_s, key, saleFile, 2, error))
+        ASSERT_TRUE(pos.ReadSaleLines(db().conn(), QStringLiteral("2403"), key, saleFile, 2, error))
             << error.toStdString();
         TSaleLines lines;
         ASSERT_TRUE(
@@ -85,15 +85,17 @@ protected:
             << error.toStdString();
         for (fullTInv.First(); !fullTInv.Eof(); fullTInv.Next()) {
             fullTInv.Edit();
-            fullTInv.FieldByName(u"ADDB_COMPANY"_s).SetAsString(u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s);
-            fullTInv.FieldByName(u"ADDB_BRANCH"_s).SetAsString(u"สำนักงานใหญ่"_s);
-            fullTInv.FieldByName(u"ADDB_TAX_ID"_s).SetAsString(u"0105548012346"_s);
-            fullTInv.FieldByName(u"ADDB_ADDB_1"_s).SetAsString(u"เลขที่ 120 ถนนสีลม"_s);
-            fullTInv.FieldByName(u"ADDB_ADDB_2"_s).SetAsString(u"แขวงสุริยวงศ์"_s);
-            fullTInv.FieldByName(u"ADDB_ADDB_3"_s).SetAsString(u"เขตบางรัก"_s);
-            fullTInv.FieldByName(u"ADDB_PROVINCE"_s).SetAsString(u"กรุงเทพมหานคร"_s);
-            fullTInv.FieldByName(u"ADDB_POST"_s).SetAsString(u"10500"_s);
-            fullTInv.FieldByName(u"PSH_TAX_INV"_s).SetAsString(kInvoiceNo);
+            fullTInv.FieldByName(QStringLiteral("ADDB_COMPANY"))
+                .SetAsString(QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_BRANCH")).SetAsString(QStringLiteral("สำนักงานใหญ่"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_TAX_ID")).SetAsString(QStringLiteral("0105548012346"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_ADDB_1"))
+                .SetAsString(QStringLiteral("เลขที่ 120 ถนนสีลม"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_ADDB_2")).SetAsString(QStringLiteral("แขวงสุริยวงศ์"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_ADDB_3")).SetAsString(QStringLiteral("เขตบางรัก"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_PROVINCE")).SetAsString(QStringLiteral("กรุงเทพมหานคร"));
+            fullTInv.FieldByName(QStringLiteral("ADDB_POST")).SetAsString(QStringLiteral("10500"));
+            fullTInv.FieldByName(QStringLiteral("PSH_TAX_INV")).SetAsString(kInvoiceNo);
             fullTInv.Post();
         }
         fullTInv.First();
@@ -129,7 +131,7 @@ protected:
         for (const TPageItem& item : model.pages.at(size_t(page)).items)
             if (item.name == name)
                 return item.text;
-        return u"<absent>"_s;
+        return QStringLiteral("<absent>");
     }
     static QStringList texts(const TPageModel& model, int page, const QString& name) {
         QStringList out;
@@ -139,69 +141,71 @@ protected:
         return out;
     }
     QString money(const char* field) const {
-        return zv::FormatCurr(u"#,##0.00"_s, fullTInv.FieldByName(QString::fromLatin1(field)).AsCurrency());
+        return zv::FormatCurr(QStringLiteral("#,##0.00"),
+                              fullTInv.FieldByName(QString::fromLatin1(field)).AsCurrency());
     }
     QString saleDate() const {
-        return ZuvelDate->ShowDate(fullTInv.FieldByName(u"PSH_DATE"_s).AsDateTime(), 543);
+        return ZuvelDate->ShowDate(fullTInv.FieldByName(QStringLiteral("PSH_DATE")).AsDateTime(), 543);
     }
 
     // What a full tax invoice must show, in reading order.
     QStringList requiredItems() const {
         return {company.ThaiCompanyName,
-                u"เลขที่ 99/9 ถนนพระราม 4 แขวงคลองเตย เขตคลองเตย กรุงเทพมหานคร"_s,
-                u"เลขประจำตัวผู้เสียภาษีอากร 0105556123453 สำนักงานใหญ่"_s,
-                u"ใบกำกับภาษี"_s,
-                u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s,
-                u"เลขที่ 120 ถนนสีลม แขวงสุริยวงศ์"_s,
-                u"เขตบางรัก กรุงเทพมหานคร 10500"_s,
-                u"เลขประจำตัวผู้เสียภาษีอากร 0105548012346"_s,
-                u"สาขา สำนักงานใหญ่"_s,
+                QStringLiteral("เลขที่ 99/9 ถนนพระราม 4 แขวงคลองเตย เขตคลองเตย กรุงเทพมหานคร"),
+                QStringLiteral("เลขประจำตัวผู้เสียภาษีอากร 0105556123453 สำนักงานใหญ่"),
+                QStringLiteral("ใบกำกับภาษี"),
+                QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"),
+                QStringLiteral("เลขที่ 120 ถนนสีลม แขวงสุริยวงศ์"),
+                QStringLiteral("เขตบางรัก กรุงเทพมหานคร 10500"),
+                QStringLiteral("เลขประจำตัวผู้เสียภาษีอากร 0105548012346"),
+                QStringLiteral("สาขา สำนักงานใหญ่"),
                 kInvoiceNo,
                 saleDate(),
-                fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(),
+                fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(),
                 money("PSD_SHOW_UNET"),
                 money("PSH_VAT_GOODS"),
                 money("PSH_VAT_APX"),
                 money("PSH_CHARGE"),
-                ZuvelMoney->ThaiNote(fullTInv.FieldByName(u"PSH_CHARGE"_s).AsCurrency())};
+                ZuvelMoney->ThaiNote(fullTInv.FieldByName(QStringLiteral("PSH_CHARGE")).AsCurrency())};
     }
 
     OnePrinter printer;
     zvtest::DialogAnswerer dialogs;
     TCompanyInfo company;
-    zv::TClientDataSet fullTInv{u"FullTInv"_s};
+    zv::TClientDataSet fullTInv{QStringLiteral("FullTInv")};
     std::unique_ptr<TFInvReport> report;
 };
 
 TEST_P(DemoReportTest, OneLineInvoiceOnOnePage) {
-    readSale(u"000100000001"_s);
+    readSale(QStringLiteral("000100000001"));
     setRows(1);
-    for (const QString& name : {u"A4"_s, u"Half"_s}) {
+    for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
         SCOPED_TRACE(name.toStdString());
         const TPageModel model = layout(name);
         ASSERT_EQ(model.pages.size(), 1u);
-        EXPECT_EQ(model.paper().toSize(), name == u"A4"_s ? QSize(210, 297) : QSize(210, 148));
-        EXPECT_EQ(text(model, 0, u"title"_s), u"ใบกำกับภาษี / ใบเสร็จรับเงิน"_s);
-        EXPECT_EQ(text(model, 0, u"sellerName"_s), company.ThaiCompanyName);
-        EXPECT_EQ(text(model, 0, u"buyerName"_s), u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s);
-        EXPECT_EQ(text(model, 0, u"invoiceNo"_s), kInvoiceNo);
-        EXPECT_EQ(text(model, 0, u"invoiceDate"_s), saleDate());
-        EXPECT_TRUE(saleDate().endsWith(u"/2567"_s)) << "Buddhist year";
-        EXPECT_EQ(texts(model, 0, u"lineNo"_s), QStringList{u"1"_s});
-        EXPECT_EQ(text(model, 0, u"vat"_s), money("PSH_VAT_APX"));
-        EXPECT_EQ(text(model, 0, u"total"_s), money("PSH_CHARGE"));
-        EXPECT_EQ(text(model, 0, u"vatLabel"_s), u"ภาษีมูลค่าเพิ่ม 7%"_s);
-        EXPECT_EQ(text(model, 0, u"issuer"_s), u"ผู้ออกเอกสาร สมศรี"_s);
-        EXPECT_EQ(text(model, 0, u"pageNo"_s), u"หน้า 1 / 1"_s);
-        EXPECT_EQ(text(model, 0, u"footerInvoiceNo"_s), u"<absent>"_s);
-        const QString words = text(model, 0, u"amountInWords"_s);
-        EXPECT_TRUE(words.startsWith(u'(') && words.endsWith(u")"_s)) << words.toStdString();
+        EXPECT_EQ(model.paper().toSize(), name == QStringLiteral("A4") ? QSize(210, 297) : QSize(210, 148));
+        EXPECT_EQ(text(model, 0, QStringLiteral("title")), QStringLiteral("ใบกำกับภาษี / ใบเสร็จรับเงิน"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("sellerName")), company.ThaiCompanyName);
+        EXPECT_EQ(text(model, 0, QStringLiteral("buyerName")), QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("invoiceNo")), kInvoiceNo);
+        EXPECT_EQ(text(model, 0, QStringLiteral("invoiceDate")), saleDate());
+        EXPECT_TRUE(saleDate().endsWith(QStringLiteral("/2567"))) << "Buddhist year";
+        EXPECT_EQ(texts(model, 0, QStringLiteral("lineNo")), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(text(model, 0, QStringLiteral("vat")), money("PSH_VAT_APX"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("total")), money("PSH_CHARGE"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("vatLabel")), QStringLiteral("ภาษีมูลค่าเพิ่ม 7%"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("issuer")), QStringLiteral("ผู้ออกเอกสาร สมศรี"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("pageNo")), QStringLiteral("หน้า 1 / 1"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("footerInvoiceNo")), QStringLiteral("<absent>"));
+        const QString words = text(model, 0, QStringLiteral("amountInWords"));
+        EXPECT_TRUE(words.startsWith(u'(') && words.endsWith(QStringLiteral(")"))) << words.toStdString();
         QString missing;
         EXPECT_TRUE(zvtest::containsInOrder(
             model.pageTexts(0).join(u'\n'),
-            {company.ThaiCompanyName, u"ใบกำกับภาษี / ใบเสร็จรับเงิน"_s, u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s, kInvoiceNo,
-             saleDate(), u"สาขา สำนักงานใหญ่"_s, fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).AsString(), words,
-             money("PSH_CHARGE")},
+            {company.ThaiCompanyName, QStringLiteral("ใบกำกับภาษี / ใบเสร็จรับเงิน"),
+             QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"), kInvoiceNo, saleDate(),
+             QStringLiteral("สาขา สำนักงานใหญ่"),
+             fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(), words, money("PSH_CHARGE")},
             &missing))
             << missing.toStdString();
         for (const TPageItem& item : model.pages[0].items)
@@ -210,68 +214,71 @@ TEST_P(DemoReportTest, OneLineInvoiceOnOnePage) {
 }
 
 TEST_P(DemoReportTest, ManyLinesRepeatThePageHeaderAndTotalOnTheLastPage) {
-    readSale(u"000100000001"_s);
+    readSale(QStringLiteral("000100000001"));
     setRows(80);
-    const TPageModel model = layout(u"A4"_s);
+    const TPageModel model = layout(QStringLiteral("A4"));
     ASSERT_EQ(model.pages.size(), 3u);
     int line = 0;
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p + 1);
-        EXPECT_EQ(text(model, p, u"title"_s), u"ใบกำกับภาษี / ใบเสร็จรับเงิน"_s);
-        EXPECT_EQ(text(model, p, u"invoiceNo"_s), kInvoiceNo);
-        EXPECT_EQ(text(model, p, u"buyerName"_s), u"บริษัท ไทยพาณิชย์การค้า จำกัด"_s);
-        EXPECT_EQ(text(model, p, u"pageNo"_s), u"หน้า %1 / 3"_s.arg(p + 1));
-        EXPECT_EQ(text(model, p, u"footerInvoiceNo"_s), u"เลขที่ "_s + kInvoiceNo);
-        EXPECT_EQ(texts(model, p, u"total"_s).size(), p == 2 ? 1 : 0);
-        EXPECT_EQ(texts(model, p, u"amountInWords"_s).size(), p == 2 ? 1 : 0);
-        for (const QString& n : texts(model, p, u"lineNo"_s))
+        EXPECT_EQ(text(model, p, QStringLiteral("title")), QStringLiteral("ใบกำกับภาษี / ใบเสร็จรับเงิน"));
+        EXPECT_EQ(text(model, p, QStringLiteral("invoiceNo")), kInvoiceNo);
+        EXPECT_EQ(text(model, p, QStringLiteral("buyerName")), QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
+        EXPECT_EQ(text(model, p, QStringLiteral("pageNo")), QStringLiteral("หน้า %1 / 3").arg(p + 1));
+        EXPECT_EQ(text(model, p, QStringLiteral("footerInvoiceNo")), QStringLiteral("เลขที่ ") + kInvoiceNo);
+        EXPECT_EQ(texts(model, p, QStringLiteral("total")).size(), p == 2 ? 1 : 0);
+        EXPECT_EQ(texts(model, p, QStringLiteral("amountInWords")).size(), p == 2 ? 1 : 0);
+        for (const QString& n : texts(model, p, QStringLiteral("lineNo")))
             EXPECT_EQ(n, QString::number(++line));
     }
     EXPECT_EQ(line, 80);
 
-    const TPageModel half = layout(u"Half"_s);
+    const TPageModel half = layout(QStringLiteral("Half"));
     EXPECT_GT(half.pages.size(), 3u);
-    EXPECT_EQ(texts(half, int(half.pages.size()) - 1, u"total"_s).size(), 1u);
+    EXPECT_EQ(texts(half, int(half.pages.size()) - 1, QStringLiteral("total")).size(), 1u);
 }
 
 TEST_P(DemoReportTest, ThaiNamesWithStackedMarksAreKept) {
-    readSale(u"000100000001"_s);
+    readSale(QStringLiteral("000100000001"));
     setRows(3);
-    const QStringList names{u"น้ำปลาแท้ตราปั้นจิ๋ว"_s, u"กุ้งแห้งชั้นดี ผู้ใหญ่ลี้"_s, u"ที่นี่ไม่มีน้ำแข็ง"_s};
+    const QStringList names{QStringLiteral("น้ำปลาแท้ตราปั้นจิ๋ว"), QStringLiteral("กุ้งแห้งชั้นดี ผู้ใหญ่ลี้"),
+                            QStringLiteral("ที่นี่ไม่มีน้ำแข็ง")};
     int i = 0;
     for (fullTInv.First(); !fullTInv.Eof(); fullTInv.Next()) {
         fullTInv.Edit();
-        fullTInv.FieldByName(u"PSD_SHOW_SKUNAME"_s).SetAsString(names.at(i++));
-        fullTInv.FieldByName(u"ADDB_COMPANY"_s).SetAsString(u"ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"_s);
+        fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).SetAsString(names.at(i++));
+        fullTInv.FieldByName(QStringLiteral("ADDB_COMPANY"))
+            .SetAsString(QStringLiteral("ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"));
         fullTInv.Post();
     }
-    const TPageModel model = layout(u"A4"_s);
-    EXPECT_EQ(texts(model, 0, u"goods"_s), names);
-    EXPECT_EQ(text(model, 0, u"buyerName"_s), u"ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"_s);
+    const TPageModel model = layout(QStringLiteral("A4"));
+    EXPECT_EQ(texts(model, 0, QStringLiteral("goods")), names);
+    EXPECT_EQ(text(model, 0, QStringLiteral("buyerName")), QStringLiteral("ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"));
 
     report->Settings.PrintTo = 2;
     zv::DialogAnswer answer;
     answer.result = zv::mrOk;
-    answer.fileName = file(u"thai.pdf"_s);
+    answer.fileName = file(QStringLiteral("thai.pdf"));
     dialogs.answer(answer);
     ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
-    const QString pdf = zvtest::pdfText(file(u"thai.pdf"_s));
+    const QString pdf = zvtest::pdfText(file(QStringLiteral("thai.pdf")));
     QString missing;
-    EXPECT_TRUE(zvtest::containsInOrder(pdf, QStringList{u"ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"_s} + names, &missing))
+    EXPECT_TRUE(
+        zvtest::containsInOrder(pdf, QStringList{QStringLiteral("ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ")} + names, &missing))
         << missing.toStdString() << "\n"
         << pdf.toStdString();
 }
 
 TEST_P(DemoReportTest, PdfOfADemoSaleHoldsEveryRequiredItemInReadingOrder) {
-    readSale(u"000100000001"_s);
-    for (const QString& name : {u"A4"_s, u"Half"_s}) {
+    readSale(QStringLiteral("000100000001"));
+    for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
         SCOPED_TRACE(name.toStdString());
         report->ReportName = name;
         ASSERT_TRUE(report->ReadReportSettings());
         report->Settings.PrintTo = 2;
         zv::DialogAnswer answer;
         answer.result = zv::mrOk;
-        answer.fileName = file(name + u".pdf"_s);
+        answer.fileName = file(name + QStringLiteral(".pdf"));
         dialogs.answer(answer);
         ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
         const QString pdf = zvtest::pdfText(answer.fileName);
@@ -286,21 +293,23 @@ TEST_P(DemoReportTest, PdfOfADemoSaleHoldsEveryRequiredItemInReadingOrder) {
 // The whole text of the PDF against a reference file; ZUVEL_UPDATE_GOLDEN=1 rewrites the
 // references.
 TEST_P(DemoReportTest, PdfTextMatchesTheReference) {
-    readSale(u"000100000001"_s);
-    const QString goldenDir = qEnvironmentVariable("ZUVEL_SOURCE_DIR") + u"/tests/invoice/report/golden/"_s;
-    for (const QString& name : {u"A4"_s, u"Half"_s}) {
+    readSale(QStringLiteral("000100000001"));
+    const QString goldenDir =
+        qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/tests/invoice/report/golden/");
+    for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
         SCOPED_TRACE(name.toStdString());
         report->ReportName = name;
         ASSERT_TRUE(report->ReadReportSettings());
         report->Settings.PrintTo = 2;
         zv::DialogAnswer answer;
         answer.result = zv::mrOk;
-        answer.fileName = file(name + u".pdf"_s);
+        answer.fileName = file(name + QStringLiteral(".pdf"));
         dialogs.answer(answer);
         ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
         const QString text = zvtest::pdfText(answer.fileName);
-        const QString golden = goldenDir + u"FullInv"_s + name + u"-000100000001.txt"_s;
-        if (qEnvironmentVariable("ZUVEL_UPDATE_GOLDEN") == u"1"_s) {
+        const QString golden =
+            goldenDir + QStringLiteral("FullInv") + name + QStringLiteral("-000100000001.txt");
+        if (qEnvironmentVariable("ZUVEL_UPDATE_GOLDEN") == QStringLiteral("1")) {
             QFile out(golden);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << golden.toStdString();
             out.write(text.toUtf8());

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 
 namespace {
@@ -25,8 +24,8 @@ public:
     QStringList Names() const override { return names; }
     QString DefaultName() const override { return defaultName; }
     QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::Letter); }
-    QStringList names{u"office"_s, u"Laser on LPT1:"_s, u"label"_s};
-    QString defaultName = u"office"_s;
+    QStringList names{QStringLiteral("office"), QStringLiteral("Laser on LPT1:"), QStringLiteral("label")};
+    QString defaultName = QStringLiteral("office");
 
 private:
     TPrinterCatalog* m_previous = nullptr;
@@ -49,33 +48,33 @@ protected:
             return installed;
         };
         report->Company = &company;
-        company.ThaiCompanyName = u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s;
-        company.ThaiAddress_1 = u"เลขที่ 99/9 ถนนพระราม 4"_s;
-        company.ThaiAddress_2 = u"แขวงคลองเตย เขตคลองเตย"_s;
-        company.ThaiAddress_3 = u"กรุงเทพมหานคร"_s;
-        company.EngCompanyName = u"Siam Sukjai Retail Co., Ltd."_s;
-        company.EngAddress_1 = u"99/9 Rama IV Road"_s;
-        company.EngAddress_2 = u"Khlong Toei, Khlong Toei"_s;
-        company.EngAddress_3 = u"Bangkok"_s;
-        company.TaxID = u"0105556123453"_s;
-        company.RegNo = u"0105556123456"_s;
-        ZuvelUserName = u"somchai"_s;
-        dataSet.FieldDefs().Add(u"PSH_NO"_s, zv::ftString, 16);
+        company.ThaiCompanyName = QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด");
+        company.ThaiAddress_1 = QStringLiteral("เลขที่ 99/9 ถนนพระราม 4");
+        company.ThaiAddress_2 = QStringLiteral("แขวงคลองเตย เขตคลองเตย");
+        company.ThaiAddress_3 = QStringLiteral("กรุงเทพมหานคร");
+        company.EngCompanyName = QStringLiteral("Siam Sukjai Retail Co., Ltd.");
+        company.EngAddress_1 = QStringLiteral("99/9 Rama IV Road");
+        company.EngAddress_2 = QStringLiteral("Khlong Toei, Khlong Toei");
+        company.EngAddress_3 = QStringLiteral("Bangkok");
+        company.TaxID = QStringLiteral("0105556123453");
+        company.RegNo = QStringLiteral("0105556123456");
+        ZuvelUserName = QStringLiteral("somchai");
+        dataSet.FieldDefs().Add(QStringLiteral("PSH_NO"), zv::ftString, 16);
         dataSet.CreateDataSet();
-        dataSet.AppendRecord({u"000100000001"_s});
+        dataSet.AppendRecord({QStringLiteral("000100000001")});
     }
     void TearDown() override { ZuvelUserName.clear(); }
 
     QString program(const QString& name) const { return env.programDir() + u'/' + name; }
-    void ini(const QByteArray& text) { env.writeFile(u"program/ZFullInv.ini"_s, text); }
+    void ini(const QByteArray& text) { env.writeFile(QStringLiteral("program/ZFullInv.ini"), text); }
     void reportFile(const QString& name, const QByteArray& json = kSmallReport) {
-        env.writeFile(u"program/"_s + name, json);
+        env.writeFile(QStringLiteral("program/") + name, json);
     }
     // Settings, report file and printer for the engine sequence.
     void useSmallReport(const QByteArray& extra = {}) {
-        reportFile(u"small.json"_s);
+        reportFile(QStringLiteral("small.json"));
         ini("[Report.A4]\nRptFile=small.json\n" + extra);
-        report->ReportName = u"A4"_s;
+        report->ReportName = QStringLiteral("A4");
         ASSERT_TRUE(report->ReadReportSettings()) << messages.texts().join(u'\n').toStdString();
     }
 
@@ -83,9 +82,9 @@ protected:
     zvtest::DialogRecorder messages;
     zvtest::DialogAnswerer dialogs;
     FakeCatalog catalog;
-    QStringList installed{u"office"_s, u"Laser on LPT1:"_s};
+    QStringList installed{QStringLiteral("office"), QStringLiteral("Laser on LPT1:")};
     TCompanyInfo company;
-    zv::TClientDataSet dataSet{u"FullTInv"_s};
+    zv::TClientDataSet dataSet{QStringLiteral("FullTInv")};
     std::unique_ptr<TFInvReport> report;
 };
 
@@ -117,8 +116,8 @@ TEST_F(FInvReportTest, ParameterNamesAndValues) {
 }
 
 TEST_F(FInvReportTest, SettingsChecksAndTheirMessages) {
-    reportFile(u"Inv.json"_s);
-    reportFile(u"form.txt"_s, "form");
+    reportFile(QStringLiteral("Inv.json"));
+    reportFile(QStringLiteral("form.txt"), "form");
     struct Case {
         int printMode;
         const char* rptFile;
@@ -145,9 +144,9 @@ TEST_F(FInvReportTest, SettingsChecksAndTheirMessages) {
     for (const Case& c : cases) {
         messages.clear();
         QString rpt = QString::fromUtf8(c.rptFile), cmd = QString::fromUtf8(c.cmdFile);
-        const QString expected = QString::fromUtf8(c.message).replace(u"%F"_s, folder);
-        const bool ok =
-            report->CheckReportSettings(c.printMode, u"Report.A4"_s, QString::fromUtf8(c.printer), rpt, cmd);
+        const QString expected = QString::fromUtf8(c.message).replace(QStringLiteral("%F"), folder);
+        const bool ok = report->CheckReportSettings(c.printMode, QStringLiteral("Report.A4"),
+                                                    QString::fromUtf8(c.printer), rpt, cmd);
         EXPECT_EQ(ok, expected.isEmpty()) << c.printMode << " " << c.rptFile << " " << c.printer;
         if (expected.isEmpty()) {
             EXPECT_EQ(messages.count(), 0);
@@ -159,29 +158,29 @@ TEST_F(FInvReportTest, SettingsChecksAndTheirMessages) {
         }
     }
     // The checked name becomes the full path; the other file is left alone.
-    QString rpt = u"inv.JSON"_s, cmd = u"x"_s;
-    ASSERT_TRUE(report->CheckReportSettings(1, u"Report.A4"_s, QString(), rpt, cmd));
-    EXPECT_EQ(rpt, program(u"Inv.json"_s));
-    EXPECT_EQ(cmd, u"x"_s);
+    QString rpt = QStringLiteral("inv.JSON"), cmd = QStringLiteral("x");
+    ASSERT_TRUE(report->CheckReportSettings(1, QStringLiteral("Report.A4"), QString(), rpt, cmd));
+    EXPECT_EQ(rpt, program(QStringLiteral("Inv.json")));
+    EXPECT_EQ(cmd, QStringLiteral("x"));
 }
 
 TEST_F(FInvReportTest, ReadReportSettingsKeysAndDefaults) {
-    reportFile(u"a4.json"_s);
+    reportFile(QStringLiteral("a4.json"));
     ini("[Option]\nPrintTo=2\n"
         "[Report.A4]\nRptFile=a4.json\nOrientation=2\nPrinter=office\nPaperSize=0\nCmdFile=x.txt\nPrintMode="
         "1\n"
         "Reprint=1\nData=1\nNeedAddress=0\nNeedFullInvNo=0\nUpdatePosData=0\n"
         "[Report.Plain]\nRptFile=a4.json\n");
-    report->ReportName = u"A4"_s;
+    report->ReportName = QStringLiteral("A4");
     ASSERT_TRUE(report->ReadReportSettings());
-    EXPECT_EQ(report->SectionName, u"Report.A4"_s);
+    EXPECT_EQ(report->SectionName, QStringLiteral("Report.A4"));
     const TReportSettings& s = report->Settings;
-    EXPECT_EQ(s.RptFile, program(u"a4.json"_s));
+    EXPECT_EQ(s.RptFile, program(QStringLiteral("a4.json")));
     EXPECT_EQ(s.Orientation, 2);
-    EXPECT_EQ(s.Printer, u"office"_s);
+    EXPECT_EQ(s.Printer, QStringLiteral("office"));
     EXPECT_EQ(s.PrintTo, 2);
     EXPECT_EQ(s.PaperSize, 0);
-    EXPECT_EQ(s.CmdFile, u"x.txt"_s);
+    EXPECT_EQ(s.CmdFile, QStringLiteral("x.txt"));
     EXPECT_EQ(s.PrintMode, 1);
     EXPECT_TRUE(s.Reprint);
     EXPECT_EQ(s.Data, 1);
@@ -189,7 +188,7 @@ TEST_F(FInvReportTest, ReadReportSettingsKeysAndDefaults) {
     EXPECT_FALSE(s.NeedFullInvNo);
     EXPECT_FALSE(s.UpdatePosData);
 
-    report->ReportName = u"Plain"_s;
+    report->ReportName = QStringLiteral("Plain");
     ASSERT_TRUE(report->ReadReportSettings());
     const TReportSettings& d = report->Settings;
     EXPECT_EQ(d.Orientation, 0);
@@ -204,48 +203,51 @@ TEST_F(FInvReportTest, ReadReportSettingsKeysAndDefaults) {
     EXPECT_TRUE(d.UpdatePosData);
 
     // No settings file: the defaults, and the missing report file reported.
-    QFile::remove(program(u"ZFullInv.ini"_s));
+    QFile::remove(program(QStringLiteral("ZFullInv.ini")));
     EXPECT_FALSE(report->ReadReportSettings());
     EXPECT_EQ(report->Settings.PrintTo, 1);
-    EXPECT_EQ(messages.last().text, u"Report.Plain : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป"_s);
+    EXPECT_EQ(messages.last().text, QStringLiteral("Report.Plain : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป"));
 }
 
 TEST_F(FInvReportTest, TextPathKeepsThePrinterBeforeOnAndLoadsTheForm) {
-    reportFile(u"form.txt"_s, "form");
+    reportFile(QStringLiteral("form.txt"), "form");
     ini("[Report.Text]\nPrintMode=0\nCmdFile=form.txt\nPrinter=Laser on LPT1:\n"
         "[Report.Engine]\nRptFile=form.txt\nPrinter=Laser on LPT1:\n");
     QStringList loaded;
     report->LoadPrintForm = [&](const QString& file) {
         loaded << file;
     };
-    report->ReportName = u"Text"_s;
+    report->ReportName = QStringLiteral("Text");
     ASSERT_TRUE(report->ReadReportSettings());
-    EXPECT_EQ(report->Settings.Printer, u"Laser"_s);
-    EXPECT_EQ(loaded, QStringList{program(u"form.txt"_s)});
+    EXPECT_EQ(report->Settings.Printer, QStringLiteral("Laser"));
+    EXPECT_EQ(loaded, QStringList{program(QStringLiteral("form.txt"))});
 
-    report->ReportName = u"Engine"_s;
+    report->ReportName = QStringLiteral("Engine");
     ASSERT_TRUE(report->ReadReportSettings());
-    EXPECT_EQ(report->Settings.Printer, u"Laser on LPT1:"_s) << "the engine looks the printer up itself";
+    EXPECT_EQ(report->Settings.Printer, QStringLiteral("Laser on LPT1:"))
+        << "the engine looks the printer up itself";
     EXPECT_EQ(loaded.size(), 1);
 }
 
 TEST_F(FInvReportTest, ReportListReportsEveryMisconfiguredReportOnce) {
-    reportFile(u"ok.json"_s);
+    reportFile(QStringLiteral("ok.json"));
     ini("[Report]\n1=A4\n2=B5\n3=Text\n4=Fine\n"
         "[Report.A4]\nPrintMode=1\n"
         "[Report.B5]\nRptFile=gone.json\nPrinter=nope\n"
         "[Report.Text]\nPrintMode=0\nCmdFile=ok.json\nPrinter=nope\n"
         "[Report.Fine]\nRptFile=ok.json\n");
-    report->ReportName = u"Fine"_s;
+    report->ReportName = QStringLiteral("Fine");
     EXPECT_TRUE(report->CheckReportList());
-    EXPECT_EQ(messages.texts(), (QStringList{u"Report.A4 : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป"_s,
-                                             u"Report.B5 : ไม่พบแฟ้ม "_s + program(u"gone.json"_s),
-                                             u"Report.Text : ไม่พบเครื่องพิมพ์ nope"_s}));
-    EXPECT_EQ(report->SectionName, u"Report.Fine"_s) << "the selected report's settings are read";
-    EXPECT_EQ(report->Settings.RptFile, program(u"ok.json"_s));
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("Report.A4 : โปรดระบุชื่อแฟ้มที่เก็บรูปแบบใบกำกับเต็มรูป"),
+                           QStringLiteral("Report.B5 : ไม่พบแฟ้ม ") + program(QStringLiteral("gone.json")),
+                           QStringLiteral("Report.Text : ไม่พบเครื่องพิมพ์ nope")}));
+    EXPECT_EQ(report->SectionName, QStringLiteral("Report.Fine"))
+        << "the selected report's settings are read";
+    EXPECT_EQ(report->Settings.RptFile, program(QStringLiteral("ok.json")));
 
     messages.clear();
-    report->ReportName = u"A4"_s;
+    report->ReportName = QStringLiteral("A4");
     EXPECT_TRUE(report->CheckReportList()) << "the check succeeds in every case";
     EXPECT_EQ(messages.count(), 4) << "the selected report is reported again";
 }
@@ -257,7 +259,7 @@ TEST_F(FInvReportTest, ParametersAreSetOrPrompted) {
     report->SetReportParams();
     zv::report::TReportEngine& e = report->MyCrpe;
     ASSERT_EQ(e.ParamCount(), 4);
-    EXPECT_EQ(e.ParamValue(0), u"somchai"_s) << "reportby in lower case";
+    EXPECT_EQ(e.ParamValue(0), QStringLiteral("somchai")) << "reportby in lower case";
     EXPECT_FALSE(e.ParamPrompt(0));
     EXPECT_TRUE(e.ParamPrompt(1)) << "unknown name that needs a value";
     EXPECT_FALSE(e.ParamPrompt(2)) << "unknown name without need: left alone";
@@ -286,7 +288,7 @@ TEST_F(FInvReportTest, PrinterOrientationAndPaper) {
         report->OpenReport();
         report->AttachPrintData(dataSet);
         report->SetReportPrinter();
-        EXPECT_EQ(report->MyCrpe.Printer.Name, u"Laser on LPT1:"_s);
+        EXPECT_EQ(report->MyCrpe.Printer.Name, QStringLiteral("Laser on LPT1:"));
         EXPECT_EQ(report->MyCrpe.EffectiveOrientation(), c.expected) << c.orientation;
         EXPECT_EQ(report->MyCrpe.EffectivePageSize().id(), c.paper) << c.paperSize;
     }
@@ -295,18 +297,18 @@ TEST_F(FInvReportTest, PrinterOrientationAndPaper) {
 TEST_F(FInvReportTest, EmptyReportPrinterMeansTheDefaultPrinter) {
     useSmallReport();
     report->OpenReport();
-    report->DefaultPrinter = u"label"_s;
-    catalog.names << u"label"_s;
+    report->DefaultPrinter = QStringLiteral("label");
+    catalog.names << QStringLiteral("label");
     report->SetReportPrinter();
-    EXPECT_EQ(report->MyCrpe.Printer.Name, u"label"_s) << "the program's default printer";
+    EXPECT_EQ(report->MyCrpe.Printer.Name, QStringLiteral("label")) << "the program's default printer";
     report->DefaultPrinter.clear();
     report->SetReportPrinter();
-    EXPECT_EQ(report->MyCrpe.Printer.Name, u"office"_s) << "the system's default printer";
+    EXPECT_EQ(report->MyCrpe.Printer.Name, QStringLiteral("office")) << "the system's default printer";
 
-    report->Settings.Printer = u"office on USB001:"_s;
+    report->Settings.Printer = QStringLiteral("office on USB001:");
     report->SetReportPrinter();
-    EXPECT_EQ(report->MyCrpe.Printer.Name, u"office"_s);
-    report->Settings.Printer = u"gone"_s;
+    EXPECT_EQ(report->MyCrpe.Printer.Name, QStringLiteral("office"));
+    report->Settings.Printer = QStringLiteral("gone");
     EXPECT_THROW(report->SetReportPrinter(), EReportError);
 }
 
@@ -314,7 +316,7 @@ TEST_F(FInvReportTest, OutputsGoThroughTheDialogHook) {
     useSmallReport();
     zv::DialogAnswer prompt; // the value of the parameter "Other", asked by the engine
     prompt.result = zv::mrOk;
-    prompt.values = QStringList{u"typed"_s};
+    prompt.values = QStringList{QStringLiteral("typed")};
     auto run = [&](int printTo, bool setup, std::initializer_list<zv::DialogAnswer> answers) {
         report->Settings.PrintTo = printTo;
         dialogs.clear();
@@ -326,7 +328,7 @@ TEST_F(FInvReportTest, OutputsGoThroughTheDialogHook) {
     EXPECT_EQ(run(0, false, {prompt}), QString());
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_EQ(dialogs.requests()[0].kind, zv::DialogKind::InputQuery);
-    EXPECT_EQ(dialogs.requests()[0].prompts, QStringList{u"Other"_s});
+    EXPECT_EQ(dialogs.requests()[0].prompts, QStringList{QStringLiteral("Other")});
     EXPECT_EQ(dialogs.requests()[1].kind, zv::DialogKind::Custom);
     EXPECT_EQ(report->MyCrpe.Output, TCrpeOutput::toWindow);
     EXPECT_TRUE(report->MyCrpe.WindowMaximized);
@@ -334,11 +336,11 @@ TEST_F(FInvReportTest, OutputsGoThroughTheDialogHook) {
     // 2: the export asks for format and file; the answer writes the file.
     zv::DialogAnswer file;
     file.result = zv::mrOk;
-    file.fileName = env.path(u"out.txt"_s);
+    file.fileName = env.path(QStringLiteral("out.txt"));
     EXPECT_EQ(run(2, false, {prompt, file}), QString());
     ASSERT_EQ(dialogs.count(), 2);
     EXPECT_EQ(dialogs.requests()[1].kind, zv::DialogKind::SaveFile);
-    QFile out(env.path(u"out.txt"_s));
+    QFile out(env.path(QStringLiteral("out.txt")));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), "000100000001\n");
 
@@ -347,7 +349,7 @@ TEST_F(FInvReportTest, OutputsGoThroughTheDialogHook) {
     EXPECT_EQ(run(1, true, {}), QString());
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.requests()[0].kind, zv::DialogKind::Print);
-    EXPECT_EQ(dialogs.requests()[0].printerName, u"office"_s);
+    EXPECT_EQ(dialogs.requests()[0].printerName, QStringLiteral("office"));
     EXPECT_EQ(report->MyCrpe.Printer.Orientation, TCrpeOrientation::orLandscape);
 
     // Any other value outputs nothing.
@@ -358,15 +360,16 @@ TEST_F(FInvReportTest, OutputsGoThroughTheDialogHook) {
 
 TEST_F(FInvReportTest, EngineErrorsAreHandedBackNotShown) {
     useSmallReport();
-    reportFile(u"small.json"_s,
+    reportFile(QStringLiteral("small.json"),
                "{\"bands\": {\"detail\": {\"items\": [{\"type\": \"field\", \"field\": \"X\"}]}}}");
     const QString error = report->PrintReport(dataSet, false);
-    EXPECT_EQ(error, program(u"small.json"_s) + u": bands.detail.items[0].field: unknown field \"X\""_s);
+    EXPECT_EQ(error, program(QStringLiteral("small.json")) +
+                         QStringLiteral(": bands.detail.items[0].field: unknown field \"X\""));
     EXPECT_EQ(messages.count(), 0) << "the caller shows it with the invoice number used";
 
     useSmallReport("Printer=office\n");
-    catalog.names.removeAll(u"office"_s);
-    EXPECT_EQ(report->PrintReport(dataSet, false), u"The printer office is not installed"_s);
+    catalog.names.removeAll(QStringLiteral("office"));
+    EXPECT_EQ(report->PrintReport(dataSet, false), QStringLiteral("The printer office is not installed"));
 }
 
 } // namespace

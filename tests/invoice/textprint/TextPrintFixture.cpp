@@ -3,8 +3,6 @@
 #include "platform/sql/FieldType.h"
 #include "share/ZShData.h"
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace textprint {
 
 zv::RawPrintResult JobSink::PrintRaw(const QString& printerName, const QString& jobTitle,
@@ -14,7 +12,7 @@ zv::RawPrintResult JobSink::PrintRaw(const QString& printerName, const QString& 
     r.status = answer;
     r.jobId = int(jobs.size());
     if (answer != zv::RawPrintStatus::Ok)
-        r.errorText = u"the test printer refused"_s;
+        r.errorText = QStringLiteral("the test printer refused");
     return r;
 }
 
@@ -35,7 +33,7 @@ const char* const TextPrintTest::TestProfile = "[Printer.Test]\r\n"
 
 TextPrintTest::TextPrintTest() : savedExePath(ExePath) {
     ExePath = env.programDir() + u'/';
-    env.writeFile(u"program/PrtParam.ini"_s, TestProfile);
+    env.writeFile(QStringLiteral("program/PrtParam.ini"), TestProfile);
 }
 
 TextPrintTest::~TextPrintTest() {
@@ -43,7 +41,7 @@ TextPrintTest::~TextPrintTest() {
 }
 
 bool TextPrintTest::load(const QByteArray& form) {
-    const QString path = env.writeFile(u"program/form.txt"_s, form);
+    const QString path = env.writeFile(QStringLiteral("program/form.txt"), form);
     intf = std::make_unique<TZFrmIntf>();
     intf->SetPrintSink(&sink);
     intf->Clear();
@@ -54,10 +52,10 @@ std::unique_ptr<zv::TClientDataSet>
 TextPrintTest::records(const std::vector<std::tuple<QString, QString, double, int>>& rows, bool groupField) {
     auto ds = std::make_unique<zv::TClientDataSet>();
     if (groupField)
-        ds->AddField(u"DI_REF"_s, zv::ftString, 20);
-    ds->AddField(u"NAME"_s, zv::ftString, 60);
-    ds->AddField(u"AMT"_s, zv::ftCurrency);
-    ds->AddField(u"QTY"_s, zv::ftInteger);
+        ds->AddField(QStringLiteral("DI_REF"), zv::ftString, 20);
+    ds->AddField(QStringLiteral("NAME"), zv::ftString, 60);
+    ds->AddField(QStringLiteral("AMT"), zv::ftCurrency);
+    ds->AddField(QStringLiteral("QTY"), zv::ftInteger);
     ds->CreateDataSet();
     for (const auto& [ref, name, amt, qty] : rows) {
         if (groupField)
@@ -69,7 +67,7 @@ TextPrintTest::records(const std::vector<std::tuple<QString, QString, double, in
 }
 
 QByteArray TextPrintTest::run(zv::TClientDataSet& ds, int mode) {
-    outcome = intf->Fill(ds, lines, mode, u"TestPrinter"_s);
+    outcome = intf->Fill(ds, lines, mode, QStringLiteral("TestPrinter"));
     EXPECT_TRUE(outcome.ok) << outcome.error.toStdString();
     return Joined(lines);
 }

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace textprint;
 
 namespace {
@@ -34,8 +33,10 @@ protected:
         zv::setClock(
             std::make_shared<zv::FixedClock>(zv::EncodeDate(2024, 3, 20) + zv::EncodeTime(18, 45, 0, 0)));
         QDir().mkpath(env.programDir());
-        for (const QString& name : {u"PrtParam.ini"_s, u"FullTaxInv.frm"_s, u"DailySales.frm"_s})
-            ASSERT_TRUE(QFile::copy(zvtest::sourceFile(u"demo/"_s + name), env.programDir() + u'/' + name))
+        for (const QString& name : {QStringLiteral("PrtParam.ini"), QStringLiteral("FullTaxInv.frm"),
+                                    QStringLiteral("DailySales.frm")})
+            ASSERT_TRUE(QFile::copy(zvtest::sourceFile(QStringLiteral("demo/") + name),
+                                    env.programDir() + u'/' + name))
                 << name.toStdString();
     }
     void TearDown() override {
@@ -49,7 +50,7 @@ protected:
     std::unique_ptr<zv::TClientDataSet> sale(const QString& suffix, int key) {
         TPrepare01 p;
         QString error;
-        const QString path = file(u"PosData-%1-%2.cds"_s.arg(suffix).arg(key));
+        const QString path = file(QStringLiteral("PosData-%1-%2.cds").arg(suffix).arg(key));
         EXPECT_TRUE(p.Prepare(db().conn(), suffix, key, path, QString(), error)) << error.toStdString();
         return postest::loadFile(path);
     }
@@ -86,7 +87,7 @@ protected:
     }
 
     void expectGolden(const QString& name, const QByteArray& bytes) {
-        const QString path = zvtest::sourceFile(u"tests/invoice/textprint/golden/"_s + name);
+        const QString path = zvtest::sourceFile(QStringLiteral("tests/invoice/textprint/golden/") + name);
         if (qEnvironmentVariableIntValue("ZUVEL_UPDATE_GOLDEN") == 1) {
             QDir().mkpath(QFileInfo(path).path());
             QFile out(path);
@@ -111,33 +112,33 @@ protected:
 TEST_P(DemoForms, FullTaxInvoiceJobs) {
     // Plain goods; line discounts and a bill discount; a member sale with till texts.
     for (int key : {1, 4, 5}) {
-        auto ds = sale(u"2403"_s, key);
-        const QByteArray bytes = job(u"FullTaxInv.frm"_s, *ds);
+        auto ds = sale(QStringLiteral("2403"), key);
+        const QByteArray bytes = job(QStringLiteral("FullTaxInv.frm"), *ds);
         // Job start of the 9-pin profile, rows with CR LF, the end-of-job form feed.
         EXPECT_TRUE(bytes.startsWith(QByteArray("\x1B@\x1BR\x00\x1B\x33\x0A\x1B\x43\x00\x0B", 12))) << key;
         EXPECT_TRUE(bytes.endsWith("\r\n\x0C")) << key;
-        expectGolden(u"FullTaxInv-2403-%1.prn"_s.arg(key), bytes);
+        expectGolden(QStringLiteral("FullTaxInv-2403-%1.prn").arg(key), bytes);
     }
 }
 
 TEST_P(DemoForms, FullTaxInvoiceOfManyLinesBreaksPages) {
     // Sale 5 has 21 printed lines: two pages of 14 body rows at most, a form feed between them.
-    auto ds = sale(u"2403"_s, 5);
-    const QByteArray bytes = job(u"FullTaxInv.frm"_s, *ds);
+    auto ds = sale(QStringLiteral("2403"), 5);
+    const QByteArray bytes = job(QStringLiteral("FullTaxInv.frm"), *ds);
     EXPECT_EQ(bytes.count("\x0C"), 2) << "one form feed between the pages, one at the end of the job";
-    EXPECT_TRUE(bytes.contains(QByteArray(zv::cp874::encode(u"หนา"_s) + QByteArray("     2"))));
+    EXPECT_TRUE(bytes.contains(QByteArray(zv::cp874::encode(QStringLiteral("หนา")) + QByteArray("     2"))));
 }
 
 TEST_P(DemoForms, TheReceiptPrinterProfile) {
     // The daily report on the receipt printer: its own job start, LF line ends, a paper cut.
-    QFile form(env.programDir() + u"/DailySales.frm"_s);
+    QFile form(env.programDir() + QStringLiteral("/DailySales.frm"));
     ASSERT_TRUE(form.open(QIODevice::ReadOnly));
     QByteArray text = form.readAll();
     form.close();
     text.replace("Feature=Epson LX-300", "Feature=Epson TM-U220");
-    env.writeFile(u"program/Receipt.frm"_s, text);
-    auto ds = sale(u"2403"_s, 1);
-    const QByteArray bytes = job(u"Receipt.frm"_s, *ds);
+    env.writeFile(QStringLiteral("program/Receipt.frm"), text);
+    auto ds = sale(QStringLiteral("2403"), 1);
+    const QByteArray bytes = job(QStringLiteral("Receipt.frm"), *ds);
     EXPECT_TRUE(bytes.startsWith(QByteArray("\x1B@\x1Bt\x14\x1B\x33\x10", 8)));
     EXPECT_TRUE(bytes.endsWith(QByteArray("\n\n\n\n\x1DVB\x00", 8)));
     EXPECT_FALSE(bytes.contains('\r'));
@@ -145,26 +146,26 @@ TEST_P(DemoForms, TheReceiptPrinterProfile) {
 }
 
 TEST_P(DemoForms, DailySalesReport) {
-    auto ds = day(u"2403"_s, {1, 2, 3, 4, 5});
-    const QByteArray bytes = job(u"DailySales.frm"_s, *ds);
+    auto ds = day(QStringLiteral("2403"), {1, 2, 3, 4, 5});
+    const QByteArray bytes = job(QStringLiteral("DailySales.frm"), *ds);
     EXPECT_TRUE(bytes.contains("20/03/2567")) << "the print date of the fixed clock";
-    expectGolden(u"DailySales-2403.prn"_s, bytes);
+    expectGolden(QStringLiteral("DailySales-2403.prn"), bytes);
 }
 
 TEST_P(DemoForms, TheJobReachesTheCupsQueueByteForByte) {
     const auto server = zvtest::cupsServerFromEnv();
     ASSERT_TRUE(server.has_value()) << "the private CUPS daemon is missing: run scripts/test";
-    auto ds = sale(u"2403"_s, 4);
-    const QByteArray expected = job(u"FullTaxInv.frm"_s, *ds);
+    auto ds = sale(QStringLiteral("2403"), 4);
+    const QByteArray expected = job(QStringLiteral("FullTaxInv.frm"), *ds);
 
     zv::TCupsPrintSink cups(server->socket, 15000);
     TZFrmIntf intf;
     intf.SetPrintSink(&cups);
     intf.Clear();
-    ASSERT_TRUE(intf.LoadForm(env.programDir() + u"/FullTaxInv.frm"_s));
+    ASSERT_TRUE(intf.LoadForm(env.programDir() + QStringLiteral("/FullTaxInv.frm")));
     TPrintLines lines;
     ASSERT_TRUE(intf.Fill(*ds, lines, 2, QString()).ok);
-    const TPrintOutcome printed = intf.Print(lines, u"rawq"_s, QString());
+    const TPrintOutcome printed = intf.Print(lines, QStringLiteral("rawq"), QString());
     ASSERT_TRUE(printed.ok) << printed.error.toStdString();
     EXPECT_TRUE(lines.isEmpty());
     const auto captured = zvtest::cupsCapturedJob(*server, printed.jobId);
@@ -174,17 +175,17 @@ TEST_P(DemoForms, TheJobReachesTheCupsQueueByteForByte) {
     // A queue whose device fails: the run reports it; the lines stay for another try. Every
     // print starts from a freshly loaded form, as in the invoice program (sums live until then).
     intf.Clear();
-    ASSERT_TRUE(intf.LoadForm(env.programDir() + u"/FullTaxInv.frm"_s));
+    ASSERT_TRUE(intf.LoadForm(env.programDir() + QStringLiteral("/FullTaxInv.frm")));
     ASSERT_TRUE(intf.Fill(*ds, lines, 2, QString()).ok);
-    const TPrintOutcome failed = intf.Print(lines, u"failq"_s, QString());
+    const TPrintOutcome failed = intf.Print(lines, QStringLiteral("failq"), QString());
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.sent);
-    EXPECT_TRUE(failed.error.contains(u"aborted"_s)) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("aborted"))) << failed.error.toStdString();
     EXPECT_EQ(Joined(lines), expected);
     // Mode 1 prints each document as it is laid out, titled by its group value.
     intf.Clear();
-    ASSERT_TRUE(intf.LoadForm(env.programDir() + u"/FullTaxInv.frm"_s));
-    const TPrintOutcome mode1 = intf.Fill(*ds, lines, 1, u"rawq"_s);
+    ASSERT_TRUE(intf.LoadForm(env.programDir() + QStringLiteral("/FullTaxInv.frm")));
+    const TPrintOutcome mode1 = intf.Fill(*ds, lines, 1, QStringLiteral("rawq"));
     ASSERT_TRUE(mode1.ok) << mode1.error.toStdString();
     EXPECT_EQ(zvtest::cupsCapturedJob(*server, mode1.jobId).value_or("<none>"), expected);
 }

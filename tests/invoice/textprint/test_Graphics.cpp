@@ -13,7 +13,6 @@
 #include <QThread>
 #include <QUuid>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace textprint;
 
 namespace {
@@ -34,9 +33,9 @@ QString Comparable(const QString& text) {
 
 QString PdfText(const QString& pdf) {
     QProcess p;
-    p.start(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return u"<pdftotext failed: %1>"_s.arg(QString::fromUtf8(p.readAllStandardError()));
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_C);
 }
 
@@ -51,9 +50,9 @@ const QByteArray kDrawForm =
 class GraphicsTest : public TextPrintTest {
 protected:
     std::unique_ptr<zv::TClientDataSet> goods(const QString& marker) {
-        return records({{QString(), u"น้ำดื่มช้างน้อย"_s, 14, 1},
-                        {QString(), u"นมสดพาสเจอร์ไรส์"_s, 49.5, 1},
-                        {QString(), u"บะหมี่กึ่งสำเร็จรูป"_s, 30, 1},
+        return records({{QString(), QStringLiteral("น้ำดื่มช้างน้อย"), 14, 1},
+                        {QString(), QStringLiteral("นมสดพาสเจอร์ไรส์"), 49.5, 1},
+                        {QString(), QStringLiteral("บะหมี่กึ่งสำเร็จรูป"), 30, 1},
                         {QString(), marker, 1234.5, 1}},
                        false);
     }
@@ -61,13 +60,13 @@ protected:
 
 TEST_F(GraphicsTest, RowsAreDrawnWithThaiTextOnPages) {
     ASSERT_TRUE(load(kDrawForm));
-    const QString pdfPath = env.path(u"drawn.pdf"_s);
+    const QString pdfPath = env.path(QStringLiteral("drawn.pdf"));
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(pdfPath);
     intf->Form().SetPrinterOverride(&pdf);
-    auto ds = goods(u"ABC-123"_s);
-    const TPrintOutcome r = intf->Fill(*ds, lines, 2, u"ignored"_s);
+    auto ds = goods(QStringLiteral("ABC-123"));
+    const TPrintOutcome r = intf->Fill(*ds, lines, 2, QStringLiteral("ignored"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(lines.isEmpty()) << "graphics mode has no output list";
     EXPECT_GT(intf->Form().LineHeight, 0);
@@ -76,44 +75,45 @@ TEST_F(GraphicsTest, RowsAreDrawnWithThaiTextOnPages) {
     const QString text = PdfText(pdfPath);
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 2) << text.toStdString();
-    for (const QString& word :
-         {u"ใบกำกับภาษีเต็มรูป"_s, u"น้ำดื่มช้างน้อย"_s, u"นมสดพาสเจอร์ไรส์"_s, u"บะหมี่กึ่งสำเร็จรูป"_s})
+    for (const QString& word : {QStringLiteral("ใบกำกับภาษีเต็มรูป"), QStringLiteral("น้ำดื่มช้างน้อย"),
+                                QStringLiteral("นมสดพาสเจอร์ไรส์"), QStringLiteral("บะหมี่กึ่งสำเร็จรูป")})
         EXPECT_TRUE(Comparable(pages[0]).contains(Comparable(word))) << word.toStdString() << "\n"
                                                                      << text.toStdString();
-    EXPECT_TRUE(pages[0].contains(u"49.50"_s));
-    EXPECT_TRUE(Comparable(pages[0]).contains(Comparable(u"หน้า1"_s)));
-    EXPECT_TRUE(Comparable(pages[1]).contains(Comparable(u"หน้า2"_s)));
-    EXPECT_TRUE(pages[1].contains(u"ABC-123"_s));
-    EXPECT_TRUE(pages[1].contains(u"1,328.00"_s)) << "the total on the last page";
-    EXPECT_TRUE(Comparable(pages[1]).contains(Comparable(u"รวมทั้งสิ้น"_s)));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("49.50")));
+    EXPECT_TRUE(Comparable(pages[0]).contains(Comparable(QStringLiteral("หน้า1"))));
+    EXPECT_TRUE(Comparable(pages[1]).contains(Comparable(QStringLiteral("หน้า2"))));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("ABC-123")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("1,328.00"))) << "the total on the last page";
+    EXPECT_TRUE(Comparable(pages[1]).contains(Comparable(QStringLiteral("รวมทั้งสิ้น"))));
 }
 
 TEST_F(GraphicsTest, EmphasisLettersPickTheFace) {
     ASSERT_TRUE(
         load("[Control]\nDriver=1\nFeature=Test\nFontName=Loma\nFontSize=10\nFirstDetail=1\nFirstFooter=3\n"
              "[Detail]\n1,1,'plain\n1,20,'bold,,,,,,B\n1,40,'both,,,,,,BI\n"));
-    const QString pdfPath = env.path(u"faces.pdf"_s);
+    const QString pdfPath = env.path(QStringLiteral("faces.pdf"));
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(pdfPath);
     intf->Form().SetPrinterOverride(&pdf);
-    auto ds = records({{QString(), u"x"_s, 0, 0}}, false);
+    auto ds = records({{QString(), QStringLiteral("x"), 0, 0}}, false);
     ASSERT_TRUE(intf->Fill(*ds, lines, 2, QString()).ok);
     QProcess p;
-    p.start(u"pdffonts"_s, {pdfPath});
+    p.start(QStringLiteral("pdffonts"), {pdfPath});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QString fonts = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(fonts.contains(u"Loma-Bold "_s) || fonts.contains(u"Loma-Bold\n"_s)) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains(u"Loma-BoldOblique"_s)) << fonts.toStdString();
-    EXPECT_TRUE(PdfText(pdfPath).contains(u"bold"_s));
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Loma-Bold ")) || fonts.contains(QStringLiteral("Loma-Bold\n")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("Loma-BoldOblique"))) << fonts.toStdString();
+    EXPECT_TRUE(PdfText(pdfPath).contains(QStringLiteral("bold")));
 }
 
 TEST_F(GraphicsTest, APrinterThatIsNotListedIsReported) {
     ASSERT_TRUE(load(kDrawForm));
-    auto ds = goods(u"X"_s);
-    const TPrintOutcome r = intf->Fill(*ds, lines, 2, u"no-such-printer-here"_s);
+    auto ds = goods(QStringLiteral("X"));
+    const TPrintOutcome r = intf->Fill(*ds, lines, 2, QStringLiteral("no-such-printer-here"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, u"Printer not found: no-such-printer-here"_s);
+    EXPECT_EQ(r.error, QStringLiteral("Printer not found: no-such-printer-here"));
 }
 
 TEST_F(GraphicsTest, ADrawnJobReachesTheCupsQueue) {
@@ -121,23 +121,25 @@ TEST_F(GraphicsTest, ADrawnJobReachesTheCupsQueue) {
     ASSERT_TRUE(server.has_value()) << "the private CUPS daemon is missing: run scripts/test";
     bool listed = false;
     for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-        listed = listed || p.printerName() == u"rawq"_s;
+        listed = listed || p.printerName() == QStringLiteral("rawq");
     ASSERT_TRUE(listed) << "Qt does not list the private queue (CUPS_SERVER)";
 
     ASSERT_TRUE(load(kDrawForm));
-    const QString marker = u"M"_s + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+    const QString marker =
+        QStringLiteral("M") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
     auto ds = goods(marker);
-    const TPrintOutcome r = intf->Fill(*ds, lines, 2, u"rawq"_s);
+    const TPrintOutcome r = intf->Fill(*ds, lines, 2, QStringLiteral("rawq"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
 
     // Other tests print on the same queue: look for the PDF job that carries the marker.
-    const QDir out(server->dir + u"/out"_s);
+    const QDir out(server->dir + QStringLiteral("/out"));
     QString found;
     QElapsedTimer timer;
     timer.start();
     while (found.isEmpty() && timer.elapsed() < 15000) {
-        for (const QFileInfo& f : out.entryInfoList({u"rawq.bin.*"_s}, QDir::Files, QDir::Time)) {
-            if (f.fileName().endsWith(u".part"_s) ||
+        for (const QFileInfo& f :
+             out.entryInfoList({QStringLiteral("rawq.bin.*")}, QDir::Files, QDir::Time)) {
+            if (f.fileName().endsWith(QStringLiteral(".part")) ||
                 f.lastModified().secsTo(QDateTime::currentDateTime()) > 60)
                 continue;
             QFile file(f.filePath());
@@ -153,19 +155,20 @@ TEST_F(GraphicsTest, ADrawnJobReachesTheCupsQueue) {
     }
     ASSERT_FALSE(found.isEmpty()) << "no captured PDF job with " << marker.toStdString();
     const QString text = PdfText(found);
-    EXPECT_TRUE(Comparable(text).contains(Comparable(u"นมสดพาสเจอร์ไรส์"_s))) << text.toStdString();
+    EXPECT_TRUE(Comparable(text).contains(Comparable(QStringLiteral("นมสดพาสเจอร์ไรส์"))))
+        << text.toStdString();
 
     // A queue whose device fails: the printer object says nothing, the run asks CUPS and fails.
     ASSERT_TRUE(load(kDrawForm));
-    const TPrintOutcome failed = intf->Fill(*ds, lines, 2, u"failq"_s);
+    const TPrintOutcome failed = intf->Fill(*ds, lines, 2, QStringLiteral("failq"));
     EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.error.contains(u"failq"_s)) << failed.error.toStdString();
-    EXPECT_TRUE(failed.error.contains(u"cannot write"_s)) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("failq"))) << failed.error.toStdString();
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("cannot write"))) << failed.error.toStdString();
     // A queue that refuses jobs: the printer object begins and ends without a job.
     ASSERT_TRUE(load(kDrawForm));
-    const TPrintOutcome refused = intf->Fill(*ds, lines, 2, u"rejectq"_s);
+    const TPrintOutcome refused = intf->Fill(*ds, lines, 2, QStringLiteral("rejectq"));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, u"No print job reached the printer rejectq"_s);
+    EXPECT_EQ(refused.error, QStringLiteral("No print job reached the printer rejectq"));
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 struct Case {
@@ -62,12 +60,12 @@ TEST(FormulaParser, RoundTakesTheModeOrdinal) {
         const double expected =
             TZuvelMoney::Round_Baht(zv::Currency::fromRaw(23450), TZuvelMoney::RoundType(std::uint16_t(mode)))
                 .toDouble();
-        p.SetFormula(u"ROUND(2.345,%1)"_s.arg(mode));
+        p.SetFormula(QStringLiteral("ROUND(2.345,%1)").arg(mode));
         ASSERT_TRUE(p.Calculate()) << mode << ": " << p.ErrorMessage().toStdString();
         EXPECT_DOUBLE_EQ(p.Result, expected) << "mode " << mode;
     }
     // A mode that is no whole number is an evaluation error, not an exception.
-    p.SetFormula(u"ROUND(2.345,1.5)"_s);
+    p.SetFormula(QStringLiteral("ROUND(2.345,1.5)"));
     EXPECT_NO_THROW(EXPECT_FALSE(p.Calculate()));
     EXPECT_EQ(p.ErrorCode(), TZuvelParser::peRoundMode);
     EXPECT_FALSE(p.ErrorMessage().isEmpty());
@@ -112,7 +110,7 @@ TEST(FormulaParser, ErrorNumbers) {
 // The parser's own rules, as its evaluation sees them when parse errors are not looked at.
 TEST(FormulaParser, EvaluateIgnoresParseErrorsAsWritten) {
     TZuvelParser p;
-    const QStringList names{u"ROUND"_s, u"IF"_s, u"ABS"_s};
+    const QStringList names{QStringLiteral("ROUND"), QStringLiteral("IF"), QStringLiteral("ABS")};
     const QList<int> counts{2, 4, 1};
     struct Raw {
         const char* formula;
@@ -138,21 +136,23 @@ TEST(FormulaParser, EvaluateIgnoresParseErrorsAsWritten) {
 
 TEST(FormulaParser, PostfixOrder) {
     TZuvelFParser p;
-    p.SetFormula(u"-@A*(2+@B)-IF(@C,1,2,3)"_s);
-    EXPECT_EQ(p.Postfix(), (QStringList{u"@A"_s, u"#"_s, u"2"_s, u"@B"_s, u"+"_s, u"*"_s, u"@C"_s, u"1"_s,
-                                        u"2"_s, u"3"_s, u"?IF"_s, u"-"_s}));
+    p.SetFormula(QStringLiteral("-@A*(2+@B)-IF(@C,1,2,3)"));
+    EXPECT_EQ(p.Postfix(), (QStringList{QStringLiteral("@A"), QStringLiteral("#"), QStringLiteral("2"),
+                                        QStringLiteral("@B"), QStringLiteral("+"), QStringLiteral("*"),
+                                        QStringLiteral("@C"), QStringLiteral("1"), QStringLiteral("2"),
+                                        QStringLiteral("3"), QStringLiteral("?IF"), QStringLiteral("-")}));
 }
 
 class ParserOnData : public ::testing::Test {
 protected:
     void SetUp() override {
-        ds.AddField(u"QTY"_s, zv::ftCurrency);
-        ds.AddField(u"PRICE"_s, zv::ftFloat);
-        ds.AddField(u"COUNT"_s, zv::ftInteger);
-        ds.AddField(u"NAME"_s, zv::ftString, 20);
-        ds.AddField(u"ABCDEFGHIJKLMNOPQRST"_s, zv::ftInteger);
+        ds.AddField(QStringLiteral("QTY"), zv::ftCurrency);
+        ds.AddField(QStringLiteral("PRICE"), zv::ftFloat);
+        ds.AddField(QStringLiteral("COUNT"), zv::ftInteger);
+        ds.AddField(QStringLiteral("NAME"), zv::ftString, 20);
+        ds.AddField(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), zv::ftInteger);
         ds.CreateDataSet();
-        ds.AppendRecord({zv::Currency::fromInt(3), 2.5, -4, u"12"_s, 7});
+        ds.AppendRecord({zv::Currency::fromInt(3), 2.5, -4, QStringLiteral("12"), 7});
         p.DataSet = &ds;
     }
     zv::TClientDataSet ds;

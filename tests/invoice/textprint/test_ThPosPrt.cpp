@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 QByteArray Tis(const QString& s) {
@@ -22,7 +20,8 @@ TEST(CodePageOf, ExactNamesElseNone) {
     const char* names[] = {"TIS", "IBM", "SUREONE", "SAHAVIRIYA", "NIX60", "NIX50", "KU", "NONE"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(TThaiPosPrt::CodePageOf(QLatin1String(names[i])), i) << names[i];
-    for (const QString& other : {u"tis"_s, u"Ku"_s, u""_s, u"TIS "_s, u"UTF8"_s})
+    for (const QString& other : {QStringLiteral("tis"), QStringLiteral("Ku"), QStringLiteral(""),
+                                 QStringLiteral("TIS "), QStringLiteral("UTF8")})
         EXPECT_EQ(TThaiPosPrt::CodePageOf(other), TThaiPosPrt::cpNONE) << other.toStdString();
 }
 
@@ -74,7 +73,7 @@ TEST(SplitLevels, UpperVowelAndToneCombinePerCodePage) {
 }
 
 TEST(SplitLevels, WithoutCombiningTheToneReplacesTheVowel) {
-    const QByteArray text = Tis(u"กิ่ว"_s);
+    const QByteArray text = Tis(QStringLiteral("กิ่ว"));
     EXPECT_EQ(TThaiPosPrt::SplitLevels(TThaiPosPrt::cpNONE, text).Upper, Hex("E8"));
     EXPECT_EQ(TThaiPosPrt::SplitLevels(TThaiPosPrt::cpIBM, text).Upper, Hex("8B"));
     EXPECT_EQ(TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, text).Upper, Hex("96"));
@@ -82,25 +81,25 @@ TEST(SplitLevels, WithoutCombiningTheToneReplacesTheVowel) {
 
 TEST(SplitLevels, LowerVowelsToneAndSaraAm) {
     // ปู่: sara uu below, mai ek above, both in column 1.
-    TThaiLevels l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(u"ปู่"_s));
-    EXPECT_EQ(l.Base, Tis(u"ป"_s));
+    TThaiLevels l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(QStringLiteral("ปู่")));
+    EXPECT_EQ(l.Base, Tis(QStringLiteral("ป")));
     EXPECT_EQ(l.Lower, Hex("D9"));
     EXPECT_EQ(l.Upper, Hex("E8"));
     // น้ำ: the tone sits above น; sara am (D3) is a base character of its own column.
-    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(u"น้ำ"_s));
-    EXPECT_EQ(l.Base, Tis(u"นำ"_s));
+    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(QStringLiteral("น้ำ")));
+    EXPECT_EQ(l.Base, Tis(QStringLiteral("นำ")));
     EXPECT_EQ(l.Upper, Hex("E9"));
     EXPECT_EQ(l.Lower, QByteArray());
 }
 
 TEST(SplitLevels, MarksAreGivenBackAtTwoBlanks) {
     // นี้ + two blanks + X: X keeps its column 6.
-    TThaiLevels l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(u"นี้  X"_s));
-    EXPECT_EQ(l.Base, Tis(u"น"_s) + QByteArray("    X"));
+    TThaiLevels l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(QStringLiteral("นี้  X")));
+    EXPECT_EQ(l.Base, Tis(QStringLiteral("น")) + QByteArray("    X"));
     EXPECT_EQ(l.Upper, Hex("9C"));
     // With one blank X moves left by the two marks.
-    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(u"นี้ X"_s));
-    EXPECT_EQ(l.Base, Tis(u"น"_s) + QByteArray(" X"));
+    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpTIS, Tis(QStringLiteral("นี้ X")));
+    EXPECT_EQ(l.Base, Tis(QStringLiteral("น")) + QByteArray(" X"));
 }
 
 TEST(SplitLevels, AMarkWithoutABaseIsDroppedButCounted) {
@@ -114,10 +113,10 @@ TEST(SplitLevels, KuTranslatesEveryHighByte) {
     // Thai digits become Arabic digits; the combined byte 96 becomes EE.
     TThaiLevels l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpKU, Hex("F0F1F2F3F4F5F6F7F8F9"));
     EXPECT_EQ(l.Base, QByteArray("0123456789"));
-    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpKU, Tis(u"กิ่ว"_s));
+    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpKU, Tis(QStringLiteral("กิ่ว")));
     EXPECT_EQ(l.Upper, Hex("EE"));
     EXPECT_EQ(l.Base, Hex("A1C4")) << "ก stays A1, ว (C7) becomes C4";
-    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpKU, Tis(u"ปู่"_s));
+    l = TThaiPosPrt::SplitLevels(TThaiPosPrt::cpKU, Tis(QStringLiteral("ปู่")));
     EXPECT_EQ(l.Lower, Hex("D8"));
     EXPECT_EQ(l.Upper, Hex("E0")) << "mai ek E8 through the table";
     // Bytes below 80 are never translated; the printer's gaps become blanks (then trimmed).

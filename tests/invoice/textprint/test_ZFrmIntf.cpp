@@ -11,7 +11,6 @@
 
 #include <QFile>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace textprint;
 
 namespace {
@@ -52,7 +51,7 @@ Recs Named(const QString& ref, std::initializer_list<const char*> names) {
 TEST_F(TextPrintTest, DefaultsPageLayout) {
     ASSERT_TRUE(load(kDefaultsForm));
     EXPECT_EQ(intf->HeaderGap, 11);
-    auto ds = records(Named(u"1"_s, {"a", "b", "c"}));
+    auto ds = records(Named(QStringLiteral("1"), {"a", "b", "c"}));
     // The footer's first row falls on page row 29: 5 + 11 + 3 + 9 = 28 rows before it.
     EXPECT_EQ(run(*ds), kStart + DefaultsHeader(1) + Rows({"1  a", "2  b", "3  c"}) + Blank(9) +
                             Rows({"FOOT"}) + "[END]");
@@ -61,8 +60,8 @@ TEST_F(TextPrintTest, DefaultsPageLayout) {
 
 TEST_F(TextPrintTest, TwelveRecordsBreakAfterTen) {
     ASSERT_TRUE(load(kDefaultsForm));
-    auto ds =
-        records(Named(u"1"_s, {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12"}));
+    auto ds = records(Named(QStringLiteral("1"),
+                            {"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12"}));
     QByteArray page1;
     for (int i = 1; i <= 10; ++i)
         page1 += Line({{1, QByteArray::number(i).constData()},
@@ -74,7 +73,7 @@ TEST_F(TextPrintTest, TwelveRecordsBreakAfterTen) {
 TEST_F(TextPrintTest, ATwoRowDetailMayBreakBetweenItsRows) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=2\nFirstFooter=6\nDetailPerPage=3\n"
                      "[PageHeader]\n1,1,'H\n1,3,?PAGE\n[Detail]\n1,1,@NAME\n2,1,'-\n"));
-    auto ds = records(Named(u"1"_s, {"a", "b"}));
+    auto ds = records(Named(QStringLiteral("1"), {"a", "b"}));
     EXPECT_EQ(run(*ds), kStart + Line({{1, "H"}, {3, "1"}}) + Rows({"a", "-", "b"}) + "[FF][SLIP]" +
                             Line({{1, "H"}, {3, "2"}}) + Rows({"-"}) + Blank(2) + "[END]");
 }
@@ -82,15 +81,15 @@ TEST_F(TextPrintTest, ATwoRowDetailMayBreakBetweenItsRows) {
 TEST_F(TextPrintTest, NoRowsPerPageStartsAPageForEveryBodyRow) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=2\nFirstFooter=5\nDetailPerPage=0\n"
                      "[PageHeader]\n1,1,?PAGE\n[Detail]\n1,1,@NAME\n[LastPageFooter]\n1,1,'F\n"));
-    auto ds = records(Named(u"1"_s, {"a", "b"}));
+    auto ds = records(Named(QStringLiteral("1"), {"a", "b"}));
     EXPECT_EQ(run(*ds),
               kStart + Rows({"1", "a"}) + "[FF][SLIP]" + Rows({"2", "b"}) + Blank(1) + Rows({"F"}) + "[END]");
 }
 
 TEST_F(TextPrintTest, DocumentsByGroupValueRestartPagesAndSequence) {
     ASSERT_TRUE(load(kDefaultsForm));
-    Recs recs = Named(u"A"_s, {"a1", "a2"});
-    for (const auto& r : Named(u"B"_s, {"b1"}))
+    Recs recs = Named(QStringLiteral("A"), {"a1", "a2"});
+    for (const auto& r : Named(QStringLiteral("B"), {"b1"}))
         recs.push_back(r);
     auto ds = records(recs);
     const QByteArray docA =
@@ -102,19 +101,19 @@ TEST_F(TextPrintTest, DocumentsByGroupValueRestartPagesAndSequence) {
     // Mode 1: each document is its own job, titled by its group value.
     EXPECT_EQ(run(*ds, 1), kStart) << "after the last document only the job-start strings remain";
     ASSERT_EQ(sink.jobs.size(), 2u);
-    EXPECT_EQ(sink.jobs[0].title, u"A"_s);
+    EXPECT_EQ(sink.jobs[0].title, QStringLiteral("A"));
     EXPECT_EQ(sink.jobs[0].data, kStart + docA);
-    EXPECT_EQ(sink.jobs[1].title, u"B"_s);
+    EXPECT_EQ(sink.jobs[1].title, QStringLiteral("B"));
     EXPECT_EQ(sink.jobs[1].data, kStart + docB);
-    EXPECT_EQ(sink.jobs[1].printer, u"TestPrinter"_s);
+    EXPECT_EQ(sink.jobs[1].printer, QStringLiteral("TestPrinter"));
     EXPECT_EQ(intf->JobCount, 2);
 }
 
 TEST_F(TextPrintTest, GroupsAreRunsOfEqualValues) {
     ASSERT_TRUE(load(kDefaultsForm));
-    Recs recs = Named(u"A"_s, {"x"});
-    recs.emplace_back(u"B"_s, u"y"_s, 0.0, 0);
-    recs.emplace_back(u"A"_s, u"z"_s, 0.0, 0);
+    Recs recs = Named(QStringLiteral("A"), {"x"});
+    recs.emplace_back(QStringLiteral("B"), QStringLiteral("y"), 0.0, 0);
+    recs.emplace_back(QStringLiteral("A"), QStringLiteral("z"), 0.0, 0);
     auto ds = records(recs);
     EXPECT_EQ(run(*ds).count("[END]"), 3);
     // Without the group field the whole dataset is one document.
@@ -125,7 +124,7 @@ TEST_F(TextPrintTest, GroupsAreRunsOfEqualValues) {
 
 TEST_F(TextPrintTest, ADocumentWithoutBodyRowsPrintsNoPageHeader) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,'HEAD\n[LastPageFooter]\n1,1,'FOOT\n"));
-    auto ds = records(Named(u"1"_s, {"a"}));
+    auto ds = records(Named(QStringLiteral("1"), {"a"}));
     // 30 - (10 + 1 + 17 + 1) = 1 blank row.
     EXPECT_EQ(run(*ds), kStart + Blank(1) + Rows({"FOOT"}) + "[END]");
 }
@@ -140,7 +139,7 @@ TEST_F(TextPrintTest, AnEmptyDatasetLeavesTheJobStartStrings) {
     EXPECT_EQ(sink.jobs[0].data, kStart);
 
     // A profile without any job-start string gives an empty list: nothing is sent.
-    env.writeFile(u"program/PrtParam.ini"_s, "[Printer.Test]\n");
+    env.writeFile(QStringLiteral("program/PrtParam.ini"), "[Printer.Test]\n");
     ASSERT_TRUE(load(kDefaultsForm));
     EXPECT_EQ(run(*ds), QByteArray());
     printed = intf->Print(lines, QString(), QString());
@@ -163,7 +162,9 @@ const QByteArray kReportForm = "[Control]\nFeature=Test\nReportFormat=2\nFirstDe
 TEST_F(TextPrintTest, ReportWithGroupsAndSums) {
     ASSERT_TRUE(load(kReportForm));
     EXPECT_EQ(intf->HeaderGap, 1);
-    auto ds = records({{u"A"_s, u"a1"_s, 10, 1}, {u"A"_s, u"a2"_s, 20, 2}, {u"B"_s, u"b1"_s, 5.5, 3}});
+    auto ds = records({{QStringLiteral("A"), QStringLiteral("a1"), 10, 1},
+                       {QStringLiteral("A"), QStringLiteral("a2"), 20, 2},
+                       {QStringLiteral("B"), QStringLiteral("b1"), 5.5, 3}});
     const QByteArray expected =
         kStart + Line({{1, "REPORT"}, {20, "1"}}) + Blank(1) + Line({{1, "GROUP"}, {7, "A"}}) +
         Line({{1, "1"}, {4, "a1"}, {15, "10.00"}}) + Line({{1, "2"}, {4, "a2"}, {15, "20.00"}}) +
@@ -179,7 +180,8 @@ TEST_F(TextPrintTest, ReportWithGroupsAndSums) {
 
 TEST_F(TextPrintTest, ReportWithoutGroupFieldHasNoGroupSections) {
     ASSERT_TRUE(load(kReportForm));
-    auto ds = records({{QString(), u"a1"_s, 10, 1}, {QString(), u"a2"_s, 20, 2}}, false);
+    auto ds =
+        records({{QString(), QStringLiteral("a1"), 10, 1}, {QString(), QStringLiteral("a2"), 20, 2}}, false);
     EXPECT_EQ(run(*ds), kStart + Line({{1, "REPORT"}, {20, "1"}}) + Blank(1) +
                             Line({{1, "1"}, {4, "a1"}, {15, "10.00"}}) +
                             Line({{1, "2"}, {4, "a2"}, {15, "20.00"}}) + Line({{1, "TOTAL"}, {15, "50.00"}}) +
@@ -189,7 +191,8 @@ TEST_F(TextPrintTest, ReportWithoutGroupFieldHasNoGroupSections) {
 TEST_F(TextPrintTest, TotalsGoToTheFirstMatchingItemOnly) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=3\n"
                      "[TotalField]\nT=@AMT\n[ReportFooter]\n1,1,T,8,R\n1,10,T,8,R\n"));
-    auto ds = records({{u"1"_s, u"a"_s, 1.5, 0}, {u"1"_s, u"b"_s, 2, 0}});
+    auto ds = records({{QStringLiteral("1"), QStringLiteral("a"), 1.5, 0},
+                       {QStringLiteral("1"), QStringLiteral("b"), 2, 0}});
     // No page header: the gap is FirstDetail rows.
     EXPECT_EQ(run(*ds), kStart + Blank(1) + Line({{5, "3.50"}, {17, "T"}}) + "[END]");
 }
@@ -198,11 +201,11 @@ class ValuesTest : public TextPrintTest {
 protected:
     std::unique_ptr<zv::TClientDataSet> values(const QString& text) {
         auto ds = std::make_unique<zv::TClientDataSet>();
-        ds->AddField(u"I"_s, zv::ftInteger);
-        ds->AddField(u"F"_s, zv::ftFloat);
-        ds->AddField(u"D"_s, zv::ftDate);
-        ds->AddField(u"S"_s, zv::ftString, 60);
-        ds->AddField(u"L"_s, zv::ftLargeint);
+        ds->AddField(QStringLiteral("I"), zv::ftInteger);
+        ds->AddField(QStringLiteral("F"), zv::ftFloat);
+        ds->AddField(QStringLiteral("D"), zv::ftDate);
+        ds->AddField(QStringLiteral("S"), zv::ftString, 60);
+        ds->AddField(QStringLiteral("L"), zv::ftLargeint);
         ds->CreateDataSet();
         ds->AppendRecord({3, 3.0, zv::EncodeDate(2024, 3, 15), text, std::int64_t(7)});
         return ds;
@@ -213,25 +216,29 @@ TEST_F(ValuesTest, FieldValuesByType) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=1\n"
                      "[Detail]\n1,1,@I\n2,1,@F\n3,1,@D\n4,1,@S\n5,1,@L\n6,1,@NOSUCH\n7,1,@F/0\n8,1,@F*@I\n"
                      "9,1,?THAICOMPANYNAME\n"));
-    auto ds = values(u"ข้อความ"_s);
+    auto ds = values(QStringLiteral("ข้อความ"));
     const QByteArray job = run(*ds);
     TZPrintForm& f = intf->Form();
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 1), QByteArray("3"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 2), QByteArray("        3.00"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 3), QByteArray("15/03/2567"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 4), zv::cp874::encode(u"ข้อความ"_s));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 5), QByteArray("7"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 6), QByteArray("@NOSUCH"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 7), QByteArray("@F/0")) << "a failing formula prints its text";
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 8), QByteArray("        9.00"));
-    EXPECT_EQ(f.RenderRow(u"Detail"_s, 9), QByteArray("?THAICOMPANYNAME")) << "no parameters in detail rows";
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 1), QByteArray("3"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 2), QByteArray("        3.00"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 3), QByteArray("15/03/2567"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 4), zv::cp874::encode(QStringLiteral("ข้อความ")));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 5), QByteArray("7"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 6), QByteArray("@NOSUCH"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 7), QByteArray("@F/0"))
+        << "a failing formula prints its text";
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 8), QByteArray("        9.00"));
+    EXPECT_EQ(f.RenderRow(QStringLiteral("Detail"), 9), QByteArray("?THAICOMPANYNAME"))
+        << "no parameters in detail rows";
     // Row 4 goes out as three levels: the tone above ข, the base line, nothing below.
-    EXPECT_TRUE(job.contains(QByteArray(QByteArray("\n\xE9|") + zv::cp874::encode(u"ขอความ"_s) + "|\n")));
+    EXPECT_TRUE(job.contains(
+        QByteArray(QByteArray("\n\xE9|") + zv::cp874::encode(QStringLiteral("ขอความ")) + "|\n")));
 }
 
 TEST_F(ValuesTest, ControlBytesInDataNeverReachTheJob) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=1\n[Detail]\n1,1,@S\n1,30,'end\n"));
-    const QString hostile = u"A\x1B@\x1B"_s + u"E\x0C\r\nB\x7F\x00\x12"_s.left(6) + u"C\x1A"_s;
+    const QString hostile = QStringLiteral("A\x1B@\x1B") + QStringLiteral("E\x0C\r\nB\x7F\x00\x12").left(6) +
+                            QStringLiteral("C\x1A");
     auto ds = values(hostile);
     const QByteArray job = run(*ds);
     QByteArray body = job;
@@ -248,8 +255,8 @@ TEST_F(ValuesTest, ItemConditionWithExpression) {
     run(*ds);
     // @I-3 = 0 blanks the first item; the EMPTY test of a literal looks at its own (empty)
     // condition value, so the literal is always blank.
-    EXPECT_EQ(intf->Form().RenderRow(u"Detail"_s, 1), QByteArray());
-    EXPECT_EQ(intf->Form().RenderRow(u"Detail"_s, 2), QByteArray("3"));
+    EXPECT_EQ(intf->Form().RenderRow(QStringLiteral("Detail"), 1), QByteArray());
+    EXPECT_EQ(intf->Form().RenderRow(QStringLiteral("Detail"), 2), QByteArray("3"));
 }
 
 TEST_F(TextPrintTest, ParametersPrintDateAndTimeAtEachFill) {
@@ -261,7 +268,7 @@ TEST_F(TextPrintTest, ParametersPrintDateAndTimeAtEachFill) {
                      "[ParamField]\n?CUSTNOTE=Note\n"
                      "[PageHeader]\n1,1,?PRINTDATE\n1,12,?PRINTTIME\n1,20,?CUSTNOTE\n1,30,?BRANCHNO\n"
                      "[Detail]\n1,1,@NAME\n"));
-    auto ds = records(Named(u"1"_s, {"a"}));
+    auto ds = records(Named(QStringLiteral("1"), {"a"}));
     EXPECT_EQ(run(*ds),
               kStart + Line({{1, "15/03/2567"}, {12, "09:05"}, {30, "0000"}}) + Rows({"a"}) + "[END]");
     clock->set(zv::EncodeDate(2024, 3, 16) + zv::EncodeTime(10, 30, 0, 0));
@@ -271,49 +278,49 @@ TEST_F(TextPrintTest, ParametersPrintDateAndTimeAtEachFill) {
     YearBase = savedBase;
 
     zv::TClientDataSet& p = intf->Params();
-    ASSERT_TRUE(p.Locate(u"PARAM_NAME"_s, zv::TVariant(u"CUSTNOTE"_s)));
-    EXPECT_EQ(p.FieldByName(u"PARAM_PROMPT"_s).AsString(), u"Note"_s);
-    EXPECT_EQ(p.FieldByName(u"PARAM_KIND"_s).AsInteger(), 4);
+    ASSERT_TRUE(p.Locate(QStringLiteral("PARAM_NAME"), zv::TVariant(QStringLiteral("CUSTNOTE"))));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("PARAM_PROMPT")).AsString(), QStringLiteral("Note"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("PARAM_KIND")).AsInteger(), 4);
     const int count = p.RecordCount();
     EXPECT_EQ(count, 23);
     intf->Clear();
-    ASSERT_TRUE(intf->LoadForm(env.path(u"program/form.txt"_s)));
+    ASSERT_TRUE(intf->LoadForm(env.path(QStringLiteral("program/form.txt"))));
     EXPECT_EQ(p.RecordCount(), count) << "loading the same form again adds nothing";
 }
 
 TEST_F(TextPrintTest, AmountInWordsFromFieldOrFormula) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=1\nThaiBaht=AMT\n"
                      "[ReportFooter]\n1,1,?THAIBAHT\n2,1,?ENGLISHBAHT\n"));
-    auto ds = records({{u"1"_s, u"a"_s, 21, 2}});
+    auto ds = records({{QStringLiteral("1"), QStringLiteral("a"), 21, 2}});
     run(*ds);
-    EXPECT_EQ(intf->Form().RenderRow(u"ReportFooter"_s, 1),
+    EXPECT_EQ(intf->Form().RenderRow(QStringLiteral("ReportFooter"), 1),
               TZPrintForm::PrintableBytes(TZuvelMoney::ThaiNote(zv::Currency::fromInt(21))));
-    EXPECT_EQ(intf->Form().RenderRow(u"ReportFooter"_s, 2),
+    EXPECT_EQ(intf->Form().RenderRow(QStringLiteral("ReportFooter"), 2),
               TZPrintForm::PrintableBytes(TZuvelMoney::EngNote(zv::Currency::fromInt(21))));
 
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=1\nThaiBaht=@AMT*@QTY\n"
                      "[ReportFooter]\n1,1,?ENGLISHBAHT\n"));
     run(*ds);
-    EXPECT_EQ(intf->Form().RenderRow(u"ReportFooter"_s, 1),
+    EXPECT_EQ(intf->Form().RenderRow(QStringLiteral("ReportFooter"), 1),
               TZPrintForm::PrintableBytes(TZuvelMoney::EngNote(zv::Currency::fromInt(42))));
 }
 
 // ---- loading ----
 
 TEST_F(TextPrintTest, AFormWithoutControlTakesTheDefaults) {
-    env.writeFile(u"program/PrtParam.ini"_s, "[Printer.Epson TM-9xx]\nInitCmd=<ESC>@\n");
+    env.writeFile(QStringLiteral("program/PrtParam.ini"), "[Printer.Epson TM-9xx]\nInitCmd=<ESC>@\n");
     ASSERT_TRUE(load("[Detail]\n1,1,@NAME\n"));
     EXPECT_EQ(intf->Form().MaxRow, 30);
     EXPECT_EQ(intf->Form().MaxCol, 180);
     EXPECT_EQ(intf->FirstDetail, 17);
     EXPECT_EQ(intf->FirstFooter, 30);
     EXPECT_EQ(intf->DetailPerPage, 10);
-    EXPECT_EQ(intf->Feature, u"Epson TM-9xx"_s);
+    EXPECT_EQ(intf->Feature, QStringLiteral("Epson TM-9xx"));
     EXPECT_EQ(intf->ThaiCodePage, TThaiPosPrt::cpTIS);
-    EXPECT_EQ(intf->GroupName, u"DI_REF"_s);
+    EXPECT_EQ(intf->GroupName, QStringLiteral("DI_REF"));
     EXPECT_EQ(intf->ReportFormat, 1);
     EXPECT_EQ(intf->Driver, 0);
-    EXPECT_EQ(intf->Form().BahtFormat, u"%12.2n"_s);
+    EXPECT_EQ(intf->Form().BahtFormat, QStringLiteral("%12.2n"));
     EXPECT_EQ(intf->Profile()[TPrinterProfile::InitCmd], QByteArray("\x1B@"));
     EXPECT_EQ(messages.count(), 0);
 }
@@ -321,31 +328,33 @@ TEST_F(TextPrintTest, AFormWithoutControlTakesTheDefaults) {
 TEST_F(TextPrintTest, LoadingReportsButGoesOn) {
     ASSERT_TRUE(load("[Control]\nFeature=Nope\nGroupName=@PSH_NO\nThai=tis\n"
                      "[PageHeader]\n20,1,'TALL\n[Detail]\n0,1,'X\n1,1,'ok\n"));
-    const QString form = env.path(u"program/form.txt"_s);
+    const QString form = env.path(QStringLiteral("program/form.txt"));
     const QStringList texts = messages.texts();
     ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
-    EXPECT_EQ(texts[0], u"ไม่พบวิธีการพิมพ์ที่กำหนดใน Feature = Printer.Nope ในแฟ้ม "_s + form);
-    EXPECT_EQ(texts[1], u"คำสั่งพิมพ์ผิดพลาด [Detail]\n0,1,'X\nจำนวนบอกบรรทัดต้องมากกว่า 0"_s);
-    EXPECT_EQ(texts[2], u"จำนวนบรรทัดของ [PageHeader] คือ 20\nแต่บรรทัดแรกของ DetailStart คือ 17\n"
-                        u"ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"_s);
+    EXPECT_EQ(texts[0], QStringLiteral("ไม่พบวิธีการพิมพ์ที่กำหนดใน Feature = Printer.Nope ในแฟ้ม ") + form);
+    EXPECT_EQ(texts[1], QStringLiteral("คำสั่งพิมพ์ผิดพลาด [Detail]\n0,1,'X\nจำนวนบอกบรรทัดต้องมากกว่า 0"));
+    EXPECT_EQ(texts[2], QStringLiteral("จำนวนบรรทัดของ [PageHeader] คือ 20\nแต่บรรทัดแรกของ DetailStart คือ 17\n"
+                                       "ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"));
     EXPECT_EQ(messages.messages()[2].kind, zv::mtWarning);
     EXPECT_EQ(intf->HeaderGap, 0);
-    EXPECT_EQ(intf->GroupName, u"PSH_NO"_s);
+    EXPECT_EQ(intf->GroupName, QStringLiteral("PSH_NO"));
     EXPECT_EQ(intf->ThaiCodePage, TThaiPosPrt::cpNONE);
     EXPECT_EQ(intf->Profile()[TPrinterProfile::EndOfLine], QByteArray("\r\n"));
-    EXPECT_EQ(intf->Form().SectionRows(u"Detail"_s), 1);
+    EXPECT_EQ(intf->Form().SectionRows(QStringLiteral("Detail")), 1);
 }
 
 TEST_F(TextPrintTest, MissingPrinterFileIsReportedAtCreation) {
     // Found whatever the letter case of its name.
-    ASSERT_TRUE(QFile::rename(env.path(u"program/PrtParam.ini"_s), env.path(u"program/PRTPARAM.INI"_s)));
+    ASSERT_TRUE(QFile::rename(env.path(QStringLiteral("program/PrtParam.ini")),
+                              env.path(QStringLiteral("program/PRTPARAM.INI"))));
     {
         TZFrmIntf found;
         EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
     }
-    QFile::remove(env.path(u"program/PRTPARAM.INI"_s));
+    QFile::remove(env.path(QStringLiteral("program/PRTPARAM.INI")));
     TZFrmIntf created;
-    EXPECT_EQ(messages.texts(), QStringList{u"ไม่พบแฟ้ม "_s + env.programDir() + u"/PrtParam.ini"_s});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("ไม่พบแฟ้ม ") + env.programDir() + QStringLiteral("/PrtParam.ini")});
 }
 
 TEST_F(TextPrintTest, FormulasWithErrorsAreRefusedAtLoad) {
@@ -356,8 +365,9 @@ TEST_F(TextPrintTest, FormulasWithErrorsAreRefusedAtLoad) {
     const char* itemLines[] = {"1,1,1+2)", "2,1,\"0+MAX(1,2)\"", "3,1,@A*2^3", "4,1,\"0+ROUND(@A,1,2)\""};
     const int codes[] = {2, 7, 3, 10};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(texts[i].startsWith(u"คำสั่งพิมพ์ผิดพลาด [Detail]\n"_s + QLatin1String(itemLines[i]) +
-                                        u"\nสูตรคำนวณผิดพลาด "_s + QString::number(codes[i])))
+        EXPECT_TRUE(texts[i].startsWith(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [Detail]\n") +
+                                        QLatin1String(itemLines[i]) + QStringLiteral("\nสูตรคำนวณผิดพลาด ") +
+                                        QString::number(codes[i])))
             << texts[i].toStdString();
     }
     EXPECT_EQ(intf->Form().Items.size(), 1);
@@ -372,23 +382,24 @@ TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
     };
     const Case cases[] = {
         {"report format", "[Control]\nFeature=Test\nReportFormat=3\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"ReportFormat = 3"_s},
+         QStringLiteral("ReportFormat = 3")},
         {"printer command", "[Control]\nFeature=Bad\n[Detail]\n1,1,@NAME\n",
-         "[Printer.Bad]\nInitCmd=<ESC>@\nLineSpace=<ESC>3<1 2>\n", u"[Printer.Bad] LineSpace=<ESC>3<1 2>"_s},
+         "[Printer.Bad]\nInitCmd=<ESC>@\nLineSpace=<ESC>3<1 2>\n",
+         QStringLiteral("[Printer.Bad] LineSpace=<ESC>3<1 2>")},
         {"sum formula", "[Control]\nFeature=Test\n[TotalField]\nT=@AMT^2\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"[TotalField]\nT=@AMT^2"_s},
+         QStringLiteral("[TotalField]\nT=@AMT^2")},
         {"amount format", "[Control]\nFeature=Test\nDsplBahtFmt=%q\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"DsplBahtFmt = %q"_s},
+         QStringLiteral("DsplBahtFmt = %q")},
         {"page size", "[Control]\nFeature=Test\nFirstFooter=2000000000\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"FirstFooter = 2000000000"_s},
+         QStringLiteral("FirstFooter = 2000000000")},
         {"negative size", "[Control]\nFeature=Test\nMaxCol=-1\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"MaxCol = -1"_s},
+         QStringLiteral("MaxCol = -1")},
         {"amount formula", "[Control]\nFeature=Test\nThaiBaht=@AMT*(2\n[Detail]\n1,1,@NAME\n", TestProfile,
-         u"ThaiBaht=@AMT*(2"_s},
+         QStringLiteral("ThaiBaht=@AMT*(2")},
     };
     for (const Case& c : cases) {
         messages.clear();
-        env.writeFile(u"program/PrtParam.ini"_s, c.profile);
+        env.writeFile(QStringLiteral("program/PrtParam.ini"), c.profile);
         EXPECT_FALSE(load(c.form)) << c.name;
         EXPECT_TRUE(intf->LoadError().contains(c.error)) << c.name << ": " << intf->LoadError().toStdString();
         ASSERT_GE(messages.count(), 1) << c.name;
@@ -396,9 +407,9 @@ TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
         EXPECT_EQ(messages.last().kind, zv::mtError) << c.name;
         EXPECT_TRUE(intf->Form().Items.isEmpty()) << c.name;
         EXPECT_EQ(intf->Form().CalcCount(), 0) << c.name;
-        auto ds = records(Named(u"1"_s, {"a"}));
+        auto ds = records(Named(QStringLiteral("1"), {"a"}));
         lines = {QByteArray("kept")};
-        const TPrintOutcome filled = intf->Fill(*ds, lines, 1, u"P"_s);
+        const TPrintOutcome filled = intf->Fill(*ds, lines, 1, QStringLiteral("P"));
         EXPECT_FALSE(filled.ok) << c.name;
         EXPECT_EQ(filled.error, intf->LoadError()) << c.name;
         EXPECT_EQ(lines, TPrintLines{QByteArray("kept")}) << c.name;
@@ -412,45 +423,45 @@ TEST_F(TextPrintTest, PrintNamesTheJobAndReportsTheOutcome) {
     ASSERT_TRUE(load(kDefaultsForm));
     TPrintLines job{QByteArray("AB"), QByteArray("\0\x1B", 2), QByteArray("C")};
     TPrintLines copy = job;
-    TPrintOutcome r = intf->Print(copy, u"EPSON LQ-300 on LPT1"_s, QString());
+    TPrintOutcome r = intf->Print(copy, QStringLiteral("EPSON LQ-300 on LPT1"), QString());
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.sent);
     EXPECT_TRUE(copy.isEmpty());
     copy = job;
-    r = intf->Print(copy, u"Kitchen"_s, u"INV-1"_s);
+    r = intf->Print(copy, QStringLiteral("Kitchen"), QStringLiteral("INV-1"));
     EXPECT_TRUE(r.ok);
     copy = job;
-    r = intf->Print(copy, u"Kitchen"_s, QString());
+    r = intf->Print(copy, QStringLiteral("Kitchen"), QString());
     ASSERT_EQ(sink.jobs.size(), 3u);
-    EXPECT_EQ(sink.jobs[0].printer, u"EPSON LQ-300"_s);
-    EXPECT_EQ(sink.jobs[0].title, u"Zfrmintf - 1"_s);
+    EXPECT_EQ(sink.jobs[0].printer, QStringLiteral("EPSON LQ-300"));
+    EXPECT_EQ(sink.jobs[0].title, QStringLiteral("Zfrmintf - 1"));
     EXPECT_EQ(sink.jobs[0].data, QByteArray("AB\0\x1B"
                                             "C",
                                             5));
-    EXPECT_EQ(sink.jobs[1].title, u"INV-1"_s);
-    EXPECT_EQ(sink.jobs[2].title, u"Zfrmintf - 3"_s);
+    EXPECT_EQ(sink.jobs[1].title, QStringLiteral("INV-1"));
+    EXPECT_EQ(sink.jobs[2].title, QStringLiteral("Zfrmintf - 3"));
 
     // A printer that cannot be opened: reported, the job count unchanged, the lines kept.
     sink.answer = zv::RawPrintStatus::PrinterNotFound;
     copy = job;
-    r = intf->Print(copy, u"Nowhere"_s, QString());
+    r = intf->Print(copy, QStringLiteral("Nowhere"), QString());
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.startsWith(u"Printer not found"_s)) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Printer not found"))) << r.error.toStdString();
     EXPECT_EQ(intf->JobCount, 3);
     EXPECT_EQ(copy, job);
     // A job that failed after it was handed over: reported with the reason.
     sink.answer = zv::RawPrintStatus::Failed;
-    r = intf->Print(copy, u"Kitchen"_s, QString());
+    r = intf->Print(copy, QStringLiteral("Kitchen"), QString());
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.sent);
-    EXPECT_EQ(r.error, u"the test printer refused"_s);
+    EXPECT_EQ(r.error, QStringLiteral("the test printer refused"));
     EXPECT_EQ(copy, job);
 
     // In mode 1 a failing job stops the run and is its result.
-    auto ds = records(Named(u"1"_s, {"a"}));
-    const TPrintOutcome filled = intf->Fill(*ds, lines, 1, u"Kitchen"_s);
+    auto ds = records(Named(QStringLiteral("1"), {"a"}));
+    const TPrintOutcome filled = intf->Fill(*ds, lines, 1, QStringLiteral("Kitchen"));
     EXPECT_FALSE(filled.ok);
-    EXPECT_EQ(filled.error, u"the test printer refused"_s);
+    EXPECT_EQ(filled.error, QStringLiteral("the test printer refused"));
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 QByteArray Hex(const char* hex) {
@@ -22,26 +20,26 @@ TEST(TextToCommand, NotationGivesTheBytes) {
         QByteArray bytes;
     };
     const Case cases[] = {
-        {u"AB<CR><LF>"_s, Hex("41420D0A")},
-        {u"<ESC>3<24>"_s, Hex("1B3318")},
-        {u"<1bH><64>"_s, Hex("1B40")},
-        {u"<300>"_s, Hex("2C")},
-        {u"<>X"_s, Hex("58")},
-        {u"X<ESC"_s, Hex("58")},
-        {u"<NUL>"_s, Hex("00")},
-        {u"<nul><NUL>A"_s, Hex("000041")},
-        {u"<sp>"_s, Hex("20")},
-        {u"<FFH>"_s, Hex("FF")},
-        {u"<FF>"_s, Hex("0C")},
-        {u"<CR>"_s, Hex("0D")},
-        {u"<CRH>"_s, Hex("0C")},
-        {u"<256>"_s, Hex("00")},
-        {u"<-1>"_s, Hex("FF")},
-        {u"<H>"_s, Hex("00")},
-        {u"<US><DEL H>"_s, Hex("1FDE")}, // D and E are hex digits, L and the blank are skipped
-        {u"<60><3EH>"_s, Hex("3C3E")},
-        {u"a b"_s, Hex("612062")},
-        {u"ไทย"_s, Hex("E4B7C2")},
+        {QStringLiteral("AB<CR><LF>"), Hex("41420D0A")},
+        {QStringLiteral("<ESC>3<24>"), Hex("1B3318")},
+        {QStringLiteral("<1bH><64>"), Hex("1B40")},
+        {QStringLiteral("<300>"), Hex("2C")},
+        {QStringLiteral("<>X"), Hex("58")},
+        {QStringLiteral("X<ESC"), Hex("58")},
+        {QStringLiteral("<NUL>"), Hex("00")},
+        {QStringLiteral("<nul><NUL>A"), Hex("000041")},
+        {QStringLiteral("<sp>"), Hex("20")},
+        {QStringLiteral("<FFH>"), Hex("FF")},
+        {QStringLiteral("<FF>"), Hex("0C")},
+        {QStringLiteral("<CR>"), Hex("0D")},
+        {QStringLiteral("<CRH>"), Hex("0C")},
+        {QStringLiteral("<256>"), Hex("00")},
+        {QStringLiteral("<-1>"), Hex("FF")},
+        {QStringLiteral("<H>"), Hex("00")},
+        {QStringLiteral("<US><DEL H>"), Hex("1FDE")}, // D and E are hex digits, L and the blank are skipped
+        {QStringLiteral("<60><3EH>"), Hex("3C3E")},
+        {QStringLiteral("a b"), Hex("612062")},
+        {QStringLiteral("ไทย"), Hex("E4B7C2")},
         {QString(), QByteArray()},
     };
     TZuvelHex hex;
@@ -65,21 +63,24 @@ TEST(TextToCommand, AWordThatIsNoNumberIsAConversionError) {
     TZuvelHex hex;
     // A second "<" inside a word stays in the word.
     for (const QString& text :
-         {u"<ESC1>"_s, u"<1 2>"_s, u"<SPACE>"_s, u"A<X>"_s, u"<99999999999>"_s, u"<<60>"_s})
+         {QStringLiteral("<ESC1>"), QStringLiteral("<1 2>"), QStringLiteral("<SPACE>"),
+          QStringLiteral("A<X>"), QStringLiteral("<99999999999>"), QStringLiteral("<<60>")})
         EXPECT_THROW(hex.TextToCommand(text), zv::EConvertError) << text.toStdString();
 }
 
 TEST(HexToInt, SkipsWhatIsNotADigit) {
     TZuvelHex hex;
-    EXPECT_EQ(hex.HexToInt(u"1B"_s), 27);
-    EXPECT_EQ(hex.HexToInt(u"F F"_s), 255);
-    EXPECT_EQ(hex.HexToInt(u"XYZ"_s), 0);
-    EXPECT_EQ(hex.HexToInt(u"100"_s) & 0xFF, 0);
+    EXPECT_EQ(hex.HexToInt(QStringLiteral("1B")), 27);
+    EXPECT_EQ(hex.HexToInt(QStringLiteral("F F")), 255);
+    EXPECT_EQ(hex.HexToInt(QStringLiteral("XYZ")), 0);
+    EXPECT_EQ(hex.HexToInt(QStringLiteral("100")) & 0xFF, 0);
 }
 
 class ProfileTest : public ::testing::Test {
 protected:
-    QString write(const QByteArray& content) { return env.writeFile(u"program/PrtParam.ini"_s, content); }
+    QString write(const QByteArray& content) {
+        return env.writeFile(QStringLiteral("program/PrtParam.ini"), content);
+    }
     zvtest::TempEnv env;
 };
 
@@ -89,7 +90,8 @@ TEST_F(ProfileTest, KeysConvertMissingKeysTakeTheDefaults) {
               "EndOfLine=\r\nSelectBold=<ESC>E\r\n");
     TPrinterProfile profile;
     QString error;
-    ASSERT_TRUE(ReadPrinterProfile(path, u"Printer.LX"_s, profile, error)) << error.toStdString();
+    ASSERT_TRUE(ReadPrinterProfile(path, QStringLiteral("Printer.LX"), profile, error))
+        << error.toStdString();
     EXPECT_EQ(profile[TPrinterProfile::InitCmd], Hex("1B40"));
     EXPECT_EQ(profile[TPrinterProfile::FormFeed], Hex("0C"));
     EXPECT_EQ(profile[TPrinterProfile::EndOf3rdLine], Hex("0D0A0A"));
@@ -99,7 +101,7 @@ TEST_F(ProfileTest, KeysConvertMissingKeysTakeTheDefaults) {
     EXPECT_EQ(profile[TPrinterProfile::EndJob], QByteArray());
 
     TPrinterProfile missing;
-    ASSERT_TRUE(ReadPrinterProfile(path, u"Printer.Other"_s, missing, error));
+    ASSERT_TRUE(ReadPrinterProfile(path, QStringLiteral("Printer.Other"), missing, error));
     EXPECT_EQ(missing[TPrinterProfile::EndOfLine], Hex("0D0A"));
     EXPECT_EQ(missing[TPrinterProfile::EndOf3rdLine], Hex("0D0A"));
     EXPECT_EQ(missing[TPrinterProfile::InitCmd], QByteArray());
@@ -110,10 +112,10 @@ TEST_F(ProfileTest, ABadWordNamesSectionAndKeyAndLeavesTheProfile) {
     TPrinterProfile profile;
     profile[TPrinterProfile::InitCmd] = "kept";
     QString error;
-    EXPECT_FALSE(ReadPrinterProfile(path, u"Printer.LX"_s, profile, error));
-    EXPECT_TRUE(error.contains(u"[Printer.LX]"_s)) << error.toStdString();
-    EXPECT_TRUE(error.contains(u"LineSpace"_s)) << error.toStdString();
-    EXPECT_TRUE(error.contains(u"1 2"_s)) << error.toStdString();
+    EXPECT_FALSE(ReadPrinterProfile(path, QStringLiteral("Printer.LX"), profile, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("[Printer.LX]"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("LineSpace"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("1 2"))) << error.toStdString();
     EXPECT_EQ(profile[TPrinterProfile::InitCmd], QByteArray("kept"));
 }
 

@@ -7,7 +7,6 @@
 #include <limits>
 
 using namespace zv;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -218,12 +217,15 @@ TEST(TextRoutines, TrimRemovesControlsButKeepsNoBreakSpace) {
     const struct {
         QString in, both, left, right;
     } cases[] = {
-        {u"  a b  "_s, u"a b"_s, u"a b  "_s, u"  a b"_s},
-        {QString::fromUtf8("\t\r\na\x01"), u"a"_s, QString::fromUtf8("a\x01"), QString::fromUtf8("\t\r\na")},
-        {u"\u00A0a\u00A0"_s, u"\u00A0a\u00A0"_s, u"\u00A0a\u00A0"_s, u"\u00A0a\u00A0"_s},
-        {u"\u3000a"_s, u"\u3000a"_s, u"\u3000a"_s, u"\u3000a"_s},
+        {QStringLiteral("  a b  "), QStringLiteral("a b"), QStringLiteral("a b  "), QStringLiteral("  a b")},
+        {QString::fromUtf8("\t\r\na\x01"), QStringLiteral("a"), QString::fromUtf8("a\x01"),
+         QString::fromUtf8("\t\r\na")},
+        {QStringLiteral("\u00A0a\u00A0"), QStringLiteral("\u00A0a\u00A0"), QStringLiteral("\u00A0a\u00A0"),
+         QStringLiteral("\u00A0a\u00A0")},
+        {QStringLiteral("\u3000a"), QStringLiteral("\u3000a"), QStringLiteral("\u3000a"),
+         QStringLiteral("\u3000a")},
         {QString(), QString(), QString(), QString()},
-        {u"   "_s, QString(), QString(), QString()},
+        {QStringLiteral("   "), QString(), QString(), QString()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Trim(c.in), c.both) << c.in.toStdString();
@@ -233,20 +235,20 @@ TEST(TextRoutines, TrimRemovesControlsButKeepsNoBreakSpace) {
 }
 
 TEST(TextRoutines, CaseChangesAsciiOnly) {
-    EXPECT_EQ(UpperCase(u"abcกäz"_s), u"ABCกäZ"_s);
-    EXPECT_EQ(LowerCase(u"ABCÄZ"_s), u"abcÄz"_s);
-    EXPECT_TRUE(SameText(u"Hello"_s, u"hELLO"_s));
-    EXPECT_FALSE(SameText(u"ä"_s, u"Ä"_s));
-    EXPECT_FALSE(SameText(u"ab"_s, u"abc"_s));
-    EXPECT_LT(CompareText(u"abc"_s, u"ABD"_s), 0);
-    EXPECT_GT(CompareText(u"b"_s, u"A"_s), 0);
-    EXPECT_EQ(CompareText(u"x"_s, u"X"_s), 0);
-    EXPECT_LT(CompareText(u"ab"_s, u"abc"_s), 0);
-    EXPECT_EQ(QuotedStr(u"it's"_s), u"'it''s'"_s);
-    EXPECT_EQ(QuotedStr(QString()), u"''"_s);
-    EXPECT_EQ(IntToStr(-42), u"-42"_s);
-    EXPECT_EQ(IntToHex(255, 4), u"00FF"_s);
-    EXPECT_EQ(IntToHex(-1, 2), u"FFFFFFFFFFFFFFFF"_s);
+    EXPECT_EQ(UpperCase(QStringLiteral("abcกäz")), QStringLiteral("ABCกäZ"));
+    EXPECT_EQ(LowerCase(QStringLiteral("ABCÄZ")), QStringLiteral("abcÄz"));
+    EXPECT_TRUE(SameText(QStringLiteral("Hello"), QStringLiteral("hELLO")));
+    EXPECT_FALSE(SameText(QStringLiteral("ä"), QStringLiteral("Ä")));
+    EXPECT_FALSE(SameText(QStringLiteral("ab"), QStringLiteral("abc")));
+    EXPECT_LT(CompareText(QStringLiteral("abc"), QStringLiteral("ABD")), 0);
+    EXPECT_GT(CompareText(QStringLiteral("b"), QStringLiteral("A")), 0);
+    EXPECT_EQ(CompareText(QStringLiteral("x"), QStringLiteral("X")), 0);
+    EXPECT_LT(CompareText(QStringLiteral("ab"), QStringLiteral("abc")), 0);
+    EXPECT_EQ(QuotedStr(QStringLiteral("it's")), QStringLiteral("'it''s'"));
+    EXPECT_EQ(QuotedStr(QString()), QStringLiteral("''"));
+    EXPECT_EQ(IntToStr(-42), QStringLiteral("-42"));
+    EXPECT_EQ(IntToHex(255, 4), QStringLiteral("00FF"));
+    EXPECT_EQ(IntToHex(-1, 2), QStringLiteral("FFFFFFFFFFFFFFFF"));
 }
 
 } // namespace

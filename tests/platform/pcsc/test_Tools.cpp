@@ -4,26 +4,25 @@
 #include <gtest/gtest.h>
 
 using namespace zv::pcsc;
-using namespace Qt::StringLiterals;
 
 namespace {
 
 TEST(Tools, HexConversions) {
-    EXPECT_EQ(BytesToHexStr(QByteArray::fromHex("3B6700")), u"3B 67 00"_s);
+    EXPECT_EQ(BytesToHexStr(QByteArray::fromHex("3B6700")), QStringLiteral("3B 67 00"));
     EXPECT_EQ(BytesToHexStr({}), QString());
-    EXPECT_EQ(BytesToHexStr(QByteArray::fromHex("ff0a")), u"FF 0A"_s);
+    EXPECT_EQ(BytesToHexStr(QByteArray::fromHex("ff0a")), QStringLiteral("FF 0A"));
     struct Case {
         QString text;
         QByteArray bytes;
     };
     const Case cases[] = {
-        {u"ff ca 00 00 00"_s, QByteArray::fromHex("FFCA000000")},
-        {u"123"_s, QByteArray::fromHex("0123")},
+        {QStringLiteral("ff ca 00 00 00"), QByteArray::fromHex("FFCA000000")},
+        {QStringLiteral("123"), QByteArray::fromHex("0123")},
         {QString(), QByteArray()},
-        {u"9 0 00"_s, QByteArray::fromHex("9000")},
-        {u"A"_s, QByteArray::fromHex("0A")},
-        {u"zz-1g2"_s, QByteArray::fromHex("12")},
-        {u"๑๒ 3b"_s, QByteArray::fromHex("3B")}, // Thai digits are not hex digits
+        {QStringLiteral("9 0 00"), QByteArray::fromHex("9000")},
+        {QStringLiteral("A"), QByteArray::fromHex("0A")},
+        {QStringLiteral("zz-1g2"), QByteArray::fromHex("12")},
+        {QStringLiteral("๑๒ 3b"), QByteArray::fromHex("3B")}, // Thai digits are not hex digits
     };
     for (const Case& c : cases)
         EXPECT_EQ(HexStrToBytes(c.text), c.bytes) << c.text.toStdString();
@@ -65,10 +64,10 @@ TEST(Tools, SCardErrorTexts) {
             << std::hex << c.code;
     // Every code of the two ranges has a text of its own.
     for (std::uint32_t code = 0x80100001; code <= 0x80100031; ++code)
-        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s)
+        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), QStringLiteral("Unknown error code."))
             << std::hex << code;
     for (std::uint32_t code = 0x80100065; code <= 0x8010006F; ++code)
-        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), u"Unknown error code."_s)
+        EXPECT_NE(SCardErrorText(static_cast<std::int32_t>(code)), QStringLiteral("Unknown error code."))
             << std::hex << code;
 }
 
@@ -78,37 +77,37 @@ TEST(Tools, StatusWordTexts) {
         QString text;
     };
     const Case cases[] = {
-        {0x9000, u"OK"_s},
-        {0x9100, u"OK"_s},
-        {0x6200, u"State of non-volatile memory unchanged"_s},
-        {0x6900, u"Command not allowed. "_s},
-        {0x6A86, u"Wrong parameters P1 or P2."_s},
-        {0x6B00, u"Wrong parameters P1 or P2."_s},
-        {0x6F00, u"Unknown error."_s},
-        {0x6113, u"19 response bytes are still available."_s},
-        {0x610D, u"13 response bytes are still available."_s},
-        {0x63C2, u"State of non-volatile memory changed. Counter = 2"_s},
-        {0x63CF, u"State of non-volatile memory changed. Counter = 15"_s},
-        {0x6310, u"State of non-volatile memory changed."_s},
-        {0x6300, u"State of non-volatile memory changed."_s},
-        {0x6401, u"State of non-volatile memory unchanged."_s},
-        {0x9F10, u"OK. 16 response byte(s) available"_s},
-        {0x9001, u"OK. 1 response byte(s) available"_s},
-        {0x91AE, u"DESFire specific error code: "_s},
-        {0x6C0D, u"Wrong length Le: 13 expected."_s},
-        {0x6D00, u"Instruction code not supported or invalid."_s},
-        {0x6D01, u"Unknown error code."_s},
-        {0x6600, u"Unknown error code."_s},
-        {0x0000, u"Unknown error code."_s},
-        {0xA000, u"Unknown error code."_s},
+        {0x9000, QStringLiteral("OK")},
+        {0x9100, QStringLiteral("OK")},
+        {0x6200, QStringLiteral("State of non-volatile memory unchanged")},
+        {0x6900, QStringLiteral("Command not allowed. ")},
+        {0x6A86, QStringLiteral("Wrong parameters P1 or P2.")},
+        {0x6B00, QStringLiteral("Wrong parameters P1 or P2.")},
+        {0x6F00, QStringLiteral("Unknown error.")},
+        {0x6113, QStringLiteral("19 response bytes are still available.")},
+        {0x610D, QStringLiteral("13 response bytes are still available.")},
+        {0x63C2, QStringLiteral("State of non-volatile memory changed. Counter = 2")},
+        {0x63CF, QStringLiteral("State of non-volatile memory changed. Counter = 15")},
+        {0x6310, QStringLiteral("State of non-volatile memory changed.")},
+        {0x6300, QStringLiteral("State of non-volatile memory changed.")},
+        {0x6401, QStringLiteral("State of non-volatile memory unchanged.")},
+        {0x9F10, QStringLiteral("OK. 16 response byte(s) available")},
+        {0x9001, QStringLiteral("OK. 1 response byte(s) available")},
+        {0x91AE, QStringLiteral("DESFire specific error code: ")},
+        {0x6C0D, QStringLiteral("Wrong length Le: 13 expected.")},
+        {0x6D00, QStringLiteral("Instruction code not supported or invalid.")},
+        {0x6D01, QStringLiteral("Unknown error code.")},
+        {0x6600, QStringLiteral("Unknown error code.")},
+        {0x0000, QStringLiteral("Unknown error code.")},
+        {0xA000, QStringLiteral("Unknown error code.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatusWordText(c.sw), c.text) << std::hex << c.sw;
 }
 
 TEST(Tools, SysErrorTexts) {
-    EXPECT_EQ(SysErrorText(2), u"No such file or directory."_s);
-    EXPECT_EQ(SysErrorText(123456), u"Unknown."_s);
+    EXPECT_EQ(SysErrorText(2), QStringLiteral("No such file or directory."));
+    EXPECT_EQ(SysErrorText(123456), QStringLiteral("Unknown."));
     EXPECT_TRUE(SysErrorText(32).endsWith(u'.'));
 }
 

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 
 namespace {
@@ -32,10 +31,10 @@ protected:
         cupsDir = qEnvironmentVariable("ZUVEL_TEST_CUPS_DIR");
         ASSERT_FALSE(qEnvironmentVariable("CUPS_SERVER").isEmpty()) << "no private CUPS daemon (CUPS_SERVER)";
         ASSERT_FALSE(cupsDir.isEmpty()) << "no private CUPS daemon (ZUVEL_TEST_CUPS_DIR)";
-        data.FieldDefs().Add(u"NAME"_s, zv::ftString, 100);
+        data.FieldDefs().Add(QStringLiteral("NAME"), zv::ftString, 100);
         data.CreateDataSet();
-        data.AppendRecord({u"ผู้ใหญ่ปั้นน้ำ"_s});
-        engine.SetReportName(env.writeFile(u"cups.json"_s, QByteArray(kReport)));
+        data.AppendRecord({QStringLiteral("ผู้ใหญ่ปั้นน้ำ")});
+        engine.SetReportName(env.writeFile(QStringLiteral("cups.json"), QByteArray(kReport)));
         engine.SetTableDataSet(0, &data);
         engine.Output = TCrpeOutput::toPrinter;
     }
@@ -53,56 +52,58 @@ protected:
 };
 
 TEST_F(CupsPrintTest, QueueListedAndJobCompleted) {
-    EXPECT_TRUE(PrinterCatalog().Names().contains(u"rawq"_s));
-    engine.Printer.Name = u"rawq"_s;
+    EXPECT_TRUE(PrinterCatalog().Names().contains(QStringLiteral("rawq")));
+    engine.Printer.Name = QStringLiteral("rawq");
     ASSERT_TRUE(engine.Execute());
     const TJobOutcome& job = engine.LastJob();
     EXPECT_TRUE(job.ok);
-    EXPECT_EQ(job.state, u"completed"_s);
+    EXPECT_EQ(job.state, QStringLiteral("completed"));
     ASSERT_GT(job.jobId, 0);
-    const QString captured = cupsDir + u"/out/rawq.bin."_s + QString::number(job.jobId);
+    const QString captured = cupsDir + QStringLiteral("/out/rawq.bin.") + QString::number(job.jobId);
     QFile f(captured);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << captured.toStdString();
     EXPECT_TRUE(f.read(5) == "%PDF-") << "the job is the PDF of the pages";
     const QString text = zvtest::pdfText(captured);
-    EXPECT_TRUE(zvtest::containsInOrder(text, {u"ใบกำกับภาษี"_s, u"ผู้ใหญ่ปั้นน้ำ"_s})) << text.toStdString();
+    EXPECT_TRUE(zvtest::containsInOrder(text, {QStringLiteral("ใบกำกับภาษี"), QStringLiteral("ผู้ใหญ่ปั้นน้ำ")}))
+        << text.toStdString();
 }
 
 TEST_F(CupsPrintTest, AbortedJobIsAnError) {
-    engine.Printer.Name = u"failq"_s;
+    engine.Printer.Name = QStringLiteral("failq");
     try {
         engine.Execute();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_TRUE(e.Message().startsWith(u"The print job "_s)) << e.what();
-        EXPECT_TRUE(e.Message().contains(u" on failq was aborted"_s)) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The print job "))) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(" on failq was aborted"))) << e.what();
     }
-    EXPECT_EQ(engine.LastJob().state, u"aborted"_s);
+    EXPECT_EQ(engine.LastJob().state, QStringLiteral("aborted"));
 }
 
 TEST_F(CupsPrintTest, PendingJobOnAStoppedQueueIsQueued) {
-    engine.Printer.Name = u"heldq"_s;
+    engine.Printer.Name = QStringLiteral("heldq");
     engine.JobWaitMs = 1000;
     ASSERT_TRUE(engine.Execute());
     EXPECT_TRUE(engine.LastJob().ok);
-    EXPECT_EQ(engine.LastJob().state, u"pending"_s);
-    run(u"cancel"_s, {QString::number(engine.LastJob().jobId)});
+    EXPECT_EQ(engine.LastJob().state, QStringLiteral("pending"));
+    run(QStringLiteral("cancel"), {QString::number(engine.LastJob().jobId)});
 }
 
 TEST_F(CupsPrintTest, RejectingQueueIsAnError) {
     // A queue of this test only, so no other test sees it refuse jobs.
-    const QString queue = u"zvreport_reject"_s;
-    ASSERT_TRUE(run(u"lpadmin"_s,
-                    {u"-p"_s, queue, u"-E"_s, u"-v"_s, u"capture:"_s + cupsDir + u"/out/reject.bin"_s}));
-    ASSERT_TRUE(run(u"cupsreject"_s, {queue}));
+    const QString queue = QStringLiteral("zvreport_reject");
+    ASSERT_TRUE(run(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                     QStringLiteral("capture:") + cupsDir + QStringLiteral("/out/reject.bin")}));
+    ASSERT_TRUE(run(QStringLiteral("cupsreject"), {queue}));
     engine.Printer.Name = queue;
     try {
         engine.Execute();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), u"The printer zvreport_reject did not accept the print job"_s);
+        EXPECT_EQ(e.Message(), QStringLiteral("The printer zvreport_reject did not accept the print job"));
     }
-    run(u"lpadmin"_s, {u"-x"_s, queue});
+    run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
 }
 
 } // namespace

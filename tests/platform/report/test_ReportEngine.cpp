@@ -16,7 +16,6 @@
 #include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 
 namespace {
@@ -25,12 +24,14 @@ class FakeCatalog : public TPrinterCatalog {
 public:
     FakeCatalog() { m_previous = SetPrinterCatalog(this); }
     ~FakeCatalog() override { SetPrinterCatalog(m_previous); }
-    QStringList Names() const override { return {u"office"_s, u"Laser on LPT1:"_s, u"label"_s}; }
+    QStringList Names() const override {
+        return {QStringLiteral("office"), QStringLiteral("Laser on LPT1:"), QStringLiteral("label")};
+    }
     QString DefaultName() const override { return defaultName; }
     QPageSize DefaultPageSize(const QString& name) const override {
-        return name == u"office"_s ? QPageSize(QPageSize::Letter) : QPageSize(QPageSize::A5);
+        return name == QStringLiteral("office") ? QPageSize(QPageSize::Letter) : QPageSize(QPageSize::A5);
     }
-    QString defaultName = u"office"_s;
+    QString defaultName = QStringLiteral("office");
 
 private:
     TPrinterCatalog* m_previous = nullptr;
@@ -59,9 +60,9 @@ const char* const kReport = R"~({
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reportFile = env.writeFile(u"reports/test.json"_s, QByteArray(kReport));
-        data.FieldDefs().Add(u"NAME"_s, zv::ftString, 100);
-        data.FieldDefs().Add(u"AMOUNT"_s, zv::ftCurrency);
+        reportFile = env.writeFile(QStringLiteral("reports/test.json"), QByteArray(kReport));
+        data.FieldDefs().Add(QStringLiteral("NAME"), zv::ftString, 100);
+        data.FieldDefs().Add(QStringLiteral("AMOUNT"), zv::ftCurrency);
         data.CreateDataSet();
     }
 
@@ -86,14 +87,14 @@ protected:
         for (const TPageItem& item : model.pages.at(size_t(page)).items)
             if (item.name == name)
                 return item.text;
-        return u"<absent>"_s;
+        return QStringLiteral("<absent>");
     }
 
     zvtest::TempEnv env;
     zvtest::DialogAnswerer dialogs;
     FakeCatalog catalog;
     QString reportFile;
-    zv::TClientDataSet data{u"FullTInv"_s};
+    zv::TClientDataSet data{QStringLiteral("FullTInv")};
     TReportEngine engine;
 };
 
@@ -121,18 +122,18 @@ TEST(ReportPrinterLookUp, InstalledNamesNameOnPortAndDefault) {
 
 TEST_F(EngineTest, RetrievePrinterSelectsTheInstalledEntryOrFails) {
     open();
-    engine.Printer.Name = u"office on USB001:"_s;
+    engine.Printer.Name = QStringLiteral("office on USB001:");
     engine.RetrievePrinter();
-    EXPECT_EQ(engine.Printer.Name, u"office"_s);
+    EXPECT_EQ(engine.Printer.Name, QStringLiteral("office"));
     EXPECT_EQ(engine.Printer.PaperSize.id(), QPageSize::Letter);
 
     engine.ClearPrinter();
-    engine.Printer.Name = u"gone"_s;
+    engine.Printer.Name = QStringLiteral("gone");
     try {
         engine.RetrievePrinter();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), u"The printer gone is not installed"_s);
+        EXPECT_EQ(e.Message(), QStringLiteral("The printer gone is not installed"));
     }
     catalog.defaultName.clear();
     engine.ClearPrinter();
@@ -140,7 +141,7 @@ TEST_F(EngineTest, RetrievePrinterSelectsTheInstalledEntryOrFails) {
 }
 
 TEST_F(EngineTest, OrientationAndPaper) {
-    addLines({u"a"_s});
+    addLines({QStringLiteral("a")});
     open();
     struct Case {
         TCrpeOrientation orientation;
@@ -162,7 +163,7 @@ TEST_F(EngineTest, OrientationAndPaper) {
     };
     for (const Case& c : cases) {
         engine.ClearPrinter();
-        engine.Printer.Name = u"office"_s;
+        engine.Printer.Name = QStringLiteral("office");
         engine.RetrievePrinter();
         engine.Printer.Orientation = c.orientation;
         engine.PreserveOrientation = c.preserveOrientation;
@@ -176,58 +177,59 @@ TEST_F(EngineTest, OrientationAndPaper) {
 TEST_F(EngineTest, ReportPrinterSettings) {
     open();
     engine.RetrieveReportPrinter();
-    EXPECT_EQ(engine.Printer.Name, u"office"_s) << "the report names none: the default";
+    EXPECT_EQ(engine.Printer.Name, QStringLiteral("office")) << "the report names none: the default";
     EXPECT_EQ(engine.Printer.PaperSize.id(), QPageSize::A4);
     EXPECT_EQ(engine.Printer.Orientation, TCrpeOrientation::orPortrait);
 }
 
 TEST_F(EngineTest, ParameterValuesDefaultsAndPrompts) {
-    addLines({u"a"_s});
+    addLines({QStringLiteral("a")});
     open();
     ASSERT_EQ(engine.ParamCount(), 3);
-    EXPECT_EQ(engine.ParamName(1), u"NOTE"_s);
+    EXPECT_EQ(engine.ParamName(1), QStringLiteral("NOTE"));
     EXPECT_TRUE(engine.ParamNeedsCurrentValue(1));
     EXPECT_FALSE(engine.ParamNeedsCurrentValue(2));
     EXPECT_THROW(engine.ParamName(3), EReportError);
 
-    engine.SetParamValue(0, u"บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"_s);
+    engine.SetParamValue(0, QStringLiteral("บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"));
     TPageModel model = build();
-    EXPECT_EQ(itemText(model, u"company"_s), u"บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"_s);
-    EXPECT_EQ(itemText(model, u"note"_s), u"none / "_s) << "unset parameters print their default";
+    EXPECT_EQ(itemText(model, QStringLiteral("company")), QStringLiteral("บริษัท ผู้ใหญ่ปั้นน้ำ จำกัด"));
+    EXPECT_EQ(itemText(model, QStringLiteral("note")), QStringLiteral("none / "))
+        << "unset parameters print their default";
     EXPECT_EQ(dialogs.count(), 0);
 
     engine.SetParamPrompt(1, true);
     engine.SetParamPrompt(2, true);
     zv::DialogAnswer answer;
     answer.result = zv::mrOk;
-    answer.values = QStringList{u"typed"_s, u"me"_s};
+    answer.values = QStringList{QStringLiteral("typed"), QStringLiteral("me")};
     dialogs.answer(answer);
     model = build();
     ASSERT_EQ(dialogs.count(), 1);
     const zv::DialogRequest request = dialogs.requests().at(0);
     EXPECT_EQ(request.kind, zv::DialogKind::InputQuery);
-    EXPECT_EQ(request.prompts, (QStringList{u"Note"_s, u"BY"_s}));
-    EXPECT_EQ(request.values, (QStringList{u"none"_s, QString()}));
-    EXPECT_EQ(itemText(model, u"note"_s), u"typed / me"_s);
+    EXPECT_EQ(request.prompts, (QStringList{QStringLiteral("Note"), QStringLiteral("BY")}));
+    EXPECT_EQ(request.values, (QStringList{QStringLiteral("none"), QString()}));
+    EXPECT_EQ(itemText(model, QStringLiteral("note")), QStringLiteral("typed / me"));
 
     // Cancelling the prompt cancels the report: nothing is output.
     engine.Output = TCrpeOutput::toExport;
-    engine.ExportFileName = env.path(u"out.pdf"_s);
+    engine.ExportFileName = env.path(QStringLiteral("out.pdf"));
     EXPECT_FALSE(engine.Execute());
-    EXPECT_FALSE(QFile::exists(env.path(u"out.pdf"_s)));
+    EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("out.pdf"))));
 }
 
 TEST_F(EngineTest, PrintDialogThroughTheHook) {
     QStringList names;
     for (int i = 0; i < 70; ++i)
-        names << u"line %1"_s.arg(i);
+        names << QStringLiteral("line %1").arg(i);
     addLines(names);
     open();
-    engine.Printer.Name = u"office"_s;
+    engine.Printer.Name = QStringLiteral("office");
     engine.Printer.Copies = 1;
     zv::DialogAnswer answer;
     answer.result = zv::mrOk;
-    answer.printerName = u"label"_s;
+    answer.printerName = QStringLiteral("label");
     answer.copies = 3;
     answer.collate = true;
     answer.fromPage = 2;
@@ -236,23 +238,23 @@ TEST_F(EngineTest, PrintDialogThroughTheHook) {
     ASSERT_TRUE(engine.ShowPrintDialog());
     const zv::DialogRequest request = dialogs.requests().at(0);
     EXPECT_EQ(request.kind, zv::DialogKind::Print);
-    EXPECT_EQ(request.printerName, u"office"_s);
+    EXPECT_EQ(request.printerName, QStringLiteral("office"));
     EXPECT_EQ(request.minPage, 1);
     EXPECT_EQ(request.maxPage, 3) << "70 lines of 8 mm, 32 a page";
-    EXPECT_EQ(engine.Printer.Name, u"label"_s);
+    EXPECT_EQ(engine.Printer.Name, QStringLiteral("label"));
     EXPECT_EQ(engine.Printer.Copies, 3);
     EXPECT_TRUE(engine.Printer.Collate);
     EXPECT_EQ(engine.Printer.FromPage, 2);
     EXPECT_EQ(engine.Printer.ToPage, 2);
 
     EXPECT_FALSE(engine.ShowPrintDialog()) << "cancelled";
-    EXPECT_EQ(engine.Printer.Name, u"label"_s);
+    EXPECT_EQ(engine.Printer.Name, QStringLiteral("label"));
 }
 
 TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
     QStringList names;
     for (int i = 0; i < 70; ++i)
-        names << u"line %1"_s.arg(i);
+        names << QStringLiteral("line %1").arg(i);
     addLines(names);
     open();
     engine.Output = TCrpeOutput::toWindow;
@@ -262,7 +264,7 @@ TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
     dialogs.answerWith([&](const zv::DialogRequest& r) {
         if (QDialog* dialog = r.dialog) {
             maximised = dialog->windowState().testFlag(Qt::WindowMaximized);
-            EXPECT_EQ(dialog->objectName(), u"ReportPreview"_s);
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("ReportPreview"));
             auto* widget = dialog->findChild<QPrintPreviewWidget*>();
             if (widget) {
                 widget->updatePreview();
@@ -277,7 +279,8 @@ TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
     ASSERT_TRUE(engine.Execute());
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.requests().at(0).kind, zv::DialogKind::Custom);
-    EXPECT_EQ(dialogs.requests().at(0).dialog ? u"ok"_s : u"none"_s, u"ok"_s);
+    EXPECT_EQ(dialogs.requests().at(0).dialog ? QStringLiteral("ok") : QStringLiteral("none"),
+              QStringLiteral("ok"));
     EXPECT_TRUE(maximised);
     EXPECT_TRUE(running) << "a job runs while the preview is open";
     EXPECT_FALSE(engine.PrintJobRunning());
@@ -285,16 +288,16 @@ TEST_F(EngineTest, PreviewWindowIsMaximisedAndShowsEveryPage) {
 }
 
 TEST_F(EngineTest, PrintAndExportFromThePreviewTakeTheEnginesWay) {
-    addLines({u"a"_s});
+    addLines({QStringLiteral("a")});
     open();
     engine.Output = TCrpeOutput::toWindow;
     zvtest::DialogRecorder messages;
     zv::DialogAnswer printer; // the print dialog names a printer that is not installed
     printer.result = zv::mrOk;
-    printer.printerName = u"gone"_s;
+    printer.printerName = QStringLiteral("gone");
     zv::DialogAnswer file;
     file.result = zv::mrOk;
-    file.fileName = env.path(u"from-preview.txt"_s);
+    file.fileName = env.path(QStringLiteral("from-preview.txt"));
     dialogs.answerWith([&](const zv::DialogRequest& r) {
         EXPECT_EQ(r.kind, zv::DialogKind::Custom);
         dialogs.answer(printer);
@@ -313,30 +316,30 @@ TEST_F(EngineTest, PrintAndExportFromThePreviewTakeTheEnginesWay) {
     ASSERT_EQ(dialogs.count(), 3);
     EXPECT_EQ(dialogs.requests()[1].kind, zv::DialogKind::Print);
     EXPECT_EQ(dialogs.requests()[2].kind, zv::DialogKind::SaveFile);
-    EXPECT_EQ(messages.texts(), QStringList{u"The printer gone is not installed"_s});
-    EXPECT_TRUE(QFile::exists(env.path(u"from-preview.txt"_s)));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("The printer gone is not installed")});
+    EXPECT_TRUE(QFile::exists(env.path(QStringLiteral("from-preview.txt"))));
     EXPECT_FALSE(engine.ExportPromptForOptions) << "the export prompt was for the window's command only";
 }
 
 TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
-    addLines({u"กุ้งแห้งชั้นดี"_s, u"น้ำปลาแท้"_s});
+    addLines({QStringLiteral("กุ้งแห้งชั้นดี"), QStringLiteral("น้ำปลาแท้")});
     open();
     engine.Output = TCrpeOutput::toExport;
     engine.ExportPromptForOptions = true;
     zv::DialogAnswer text;
     text.result = zv::mrOk;
-    text.fileName = env.path(u"invoice.txt"_s);
+    text.fileName = env.path(QStringLiteral("invoice.txt"));
     dialogs.answer(text);
     ASSERT_TRUE(engine.Execute());
     const zv::DialogRequest request = dialogs.requests().at(0);
     EXPECT_EQ(request.kind, zv::DialogKind::SaveFile);
-    EXPECT_EQ(request.filter, u"PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt"_s);
-    EXPECT_EQ(request.defaultExt, u"pdf"_s);
-    EXPECT_EQ(request.fileName, u"test.pdf"_s);
-    QFile f(env.path(u"invoice.txt"_s));
+    EXPECT_EQ(request.filter, QStringLiteral("PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt"));
+    EXPECT_EQ(request.defaultExt, QStringLiteral("pdf"));
+    EXPECT_EQ(request.fileName, QStringLiteral("test.pdf"));
+    QFile f(env.path(QStringLiteral("invoice.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              u"ใบกำกับภาษี\nกุ้งแห้งชั้นดี  100.00\nน้ำปลาแท้  200.00\nรวม 300.00\nnone / \n"_s);
+              QStringLiteral("ใบกำกับภาษี\nกุ้งแห้งชั้นดี  100.00\nน้ำปลาแท้  200.00\nรวม 300.00\nnone / \n"));
 
     dialogs.answer(zv::DialogAnswer()); // cancelled: nothing written
     EXPECT_FALSE(engine.Execute());
@@ -344,23 +347,25 @@ TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
 }
 
 TEST_F(EngineTest, PdfHoldsShapedThaiInReadingOrder) {
-    const QStringList goods{u"ผู้ใหญ่ปั้นน้ำ"_s, u"กุ้งแห้งชั้นดี"_s, u"ที่นี่ไม่มีน้ำ"_s};
+    const QStringList goods{QStringLiteral("ผู้ใหญ่ปั้นน้ำ"), QStringLiteral("กุ้งแห้งชั้นดี"),
+                            QStringLiteral("ที่นี่ไม่มีน้ำ")};
     addLines(goods);
     open();
-    engine.SetParamValue(0, u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s);
+    engine.SetParamValue(0, QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด"));
     engine.Output = TCrpeOutput::toExport;
-    engine.ExportFileName = env.path(u"invoice.pdf"_s);
+    engine.ExportFileName = env.path(QStringLiteral("invoice.pdf"));
     ASSERT_TRUE(engine.Execute());
-    const QString text = zvtest::pdfText(env.path(u"invoice.pdf"_s));
+    const QString text = zvtest::pdfText(env.path(QStringLiteral("invoice.pdf")));
     ASSERT_FALSE(text.isNull()) << "pdftotext could not read the file";
     QString missing;
-    EXPECT_TRUE(zvtest::containsInOrder(text,
-                                        {u"ใบกำกับภาษี"_s, u"บริษัท สยามสุขใจ ค้าปลีก จำกัด"_s, goods[0], u"100.00"_s,
-                                         goods[1], goods[2], u"300.00"_s},
-                                        &missing))
+    EXPECT_TRUE(zvtest::containsInOrder(
+        text,
+        {QStringLiteral("ใบกำกับภาษี"), QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด"), goods[0],
+         QStringLiteral("100.00"), goods[1], goods[2], QStringLiteral("300.00")},
+        &missing))
         << "missing " << missing.toStdString() << " in\n"
         << text.toStdString();
-    QFile pdf(env.path(u"invoice.pdf"_s));
+    QFile pdf(env.path(QStringLiteral("invoice.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.contains("/FontFile2")) << "fonts are embedded";
@@ -370,8 +375,8 @@ TEST_F(EngineTest, PdfHoldsShapedThaiInReadingOrder) {
 TEST_F(EngineTest, LogoImageIsDrawnAndAMissingOneIsSkipped) {
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::red);
-    ASSERT_TRUE(logo.save(env.path(u"reports/logo.png"_s)));
-    const QString file = env.writeFile(u"reports/logo.json"_s, R"~({
+    ASSERT_TRUE(logo.save(env.path(QStringLiteral("reports/logo.png"))));
+    const QString file = env.writeFile(QStringLiteral("reports/logo.json"), R"~({
       "bands": {"pageHeader": {"height": 30, "items": [
         {"type": "image", "file": "logo.png", "width": 40, "height": 20, "name": "logo"},
         {"type": "image", "file": "missing.png", "x": 50, "width": 40, "height": 20, "name": "gone"}]}}
@@ -381,13 +386,13 @@ TEST_F(EngineTest, LogoImageIsDrawnAndAMissingOneIsSkipped) {
     ASSERT_EQ(model.pages.size(), 1u);
     ASSERT_EQ(model.pages[0].items.size(), 2u);
     EXPECT_EQ(model.pages[0].items[0].kind, TPageItemKind::Image);
-    EXPECT_EQ(model.pages[0].items[0].imageFile, env.path(u"reports/logo.png"_s));
+    EXPECT_EQ(model.pages[0].items[0].imageFile, env.path(QStringLiteral("reports/logo.png")));
     EXPECT_EQ(model.pages[0].items[0].rect, QRectF(10, 10, 40, 20)) << "placed inside the margins";
 
     engine.Output = TCrpeOutput::toExport;
-    engine.ExportFileName = env.path(u"logo.pdf"_s);
+    engine.ExportFileName = env.path(QStringLiteral("logo.pdf"));
     ASSERT_TRUE(engine.Execute());
-    QFile pdf(env.path(u"logo.pdf"_s));
+    QFile pdf(env.path(QStringLiteral("logo.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll().count("/Subtype /Image"), 1) << "one picture; the missing one prints nothing";
 }
@@ -401,68 +406,70 @@ TEST_F(EngineTest, Errors) {
 
     // A field of the report missing in the dataset.
     zv::TClientDataSet other;
-    other.FieldDefs().Add(u"NAME"_s, zv::ftString, 10);
+    other.FieldDefs().Add(QStringLiteral("NAME"), zv::ftString, 10);
     other.CreateDataSet();
     engine.SetTableDataSet(0, &other);
     try {
         build();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), u"The field AMOUNT of the report is not in the dataset of its table"_s);
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("The field AMOUNT of the report is not in the dataset of its table"));
     }
 
     // A dataset left in edit state is not posted behind the caller's back.
     engine.SetTableDataSet(0, &data);
-    addLines({u"a"_s});
+    addLines({QStringLiteral("a")});
     data.Edit();
-    data.FieldByName(u"NAME"_s).SetAsString(u"changed"_s);
+    data.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("changed"));
     try {
         build();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), u"The dataset of the report's table is being edited"_s);
+        EXPECT_EQ(e.Message(), QStringLiteral("The dataset of the report's table is being edited"));
     }
     EXPECT_EQ(data.State(), zv::dsEdit);
     data.Cancel();
 
     // An export file that cannot be written (its folder is a regular file).
     engine.Output = TCrpeOutput::toExport;
-    engine.ExportFileName = env.writeFile(u"plain"_s, "x") + u"/out.pdf"_s;
+    engine.ExportFileName = env.writeFile(QStringLiteral("plain"), "x") + QStringLiteral("/out.pdf");
     try {
         engine.Execute();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Cannot write the export file "_s + engine.ExportFileName))
+        EXPECT_TRUE(
+            e.Message().startsWith(QStringLiteral("Cannot write the export file ") + engine.ExportFileName))
             << e.what();
     }
     EXPECT_FALSE(engine.PrintJobRunning());
 
     // A printer that is not installed: nothing reaches QPrinter.
     engine.Output = TCrpeOutput::toPrinter;
-    engine.Printer.Name = u"gone"_s;
+    engine.Printer.Name = QStringLiteral("gone");
     try {
         engine.Execute();
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), u"The printer gone is not installed"_s);
+        EXPECT_EQ(e.Message(), QStringLiteral("The printer gone is not installed"));
     }
 
     // A damaged report file: the error names the place, and no report stays open.
     const QString damaged =
-        env.writeFile(u"damaged.json"_s, "{\"bands\": {\"detail\": {\"height\": \"x\"}}}");
+        env.writeFile(QStringLiteral("damaged.json"), "{\"bands\": {\"detail\": {\"height\": \"x\"}}}");
     try {
         engine.SetReportName(damaged);
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_EQ(e.Message(), damaged + u": bands.detail.height: a number is expected"_s);
+        EXPECT_EQ(e.Message(), damaged + QStringLiteral(": bands.detail.height: a number is expected"));
     }
     EXPECT_FALSE(engine.HasReport());
 }
 
 TEST_F(EngineTest, CloseEngineForgetsTheReport) {
     open();
-    engine.SetParamValue(0, u"x"_s);
-    engine.Printer.Name = u"office"_s;
+    engine.SetParamValue(0, QStringLiteral("x"));
+    engine.Printer.Name = QStringLiteral("office");
     ASSERT_TRUE(engine.CanCloseEngine());
     engine.CloseEngine();
     EXPECT_FALSE(engine.HasReport());

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using zv::report::EReportError;
 using zv::report::ParseReport;
 
@@ -33,17 +32,17 @@ const QByteArray kValid = R"~({
 })~";
 
 TEST(ReportFile, ValidFileIsRead) {
-    const auto def = ParseReport(kValid, u"/reports/test.json"_s);
-    EXPECT_EQ(def->title, u"Test"_s);
+    const auto def = ParseReport(kValid, QStringLiteral("/reports/test.json"));
+    EXPECT_EQ(def->title, QStringLiteral("Test"));
     EXPECT_EQ(def->pageSize.id(), QPageSize::A5);
     EXPECT_EQ(def->orientation, QPageLayout::Landscape);
     EXPECT_EQ(def->margins, QMarginsF(5, 6, 7, 8));
-    EXPECT_EQ(def->printer, u"office"_s);
+    EXPECT_EQ(def->printer, QStringLiteral("office"));
     ASSERT_EQ(def->parameters.size(), 2u);
     EXPECT_FALSE(def->parameters[0].needsValue);
-    EXPECT_EQ(def->parameters[0].defaultValue, u"nobody"_s);
+    EXPECT_EQ(def->parameters[0].defaultValue, QStringLiteral("nobody"));
     EXPECT_TRUE(def->parameters[1].needsValue);
-    EXPECT_EQ(def->parameters[1].prompt, u"NOTE"_s);
+    EXPECT_EQ(def->parameters[1].prompt, QStringLiteral("NOTE"));
     ASSERT_EQ(def->fields.size(), 3u);
     EXPECT_EQ(def->fields[1].kind, zv::report::TFieldKind::Number);
     ASSERT_EQ(def->groups.size(), 1u);
@@ -52,14 +51,14 @@ TEST(ReportFile, ValidFileIsRead) {
     EXPECT_TRUE(def->groups[0].footer.present);
     ASSERT_EQ(def->pageHeader.items.size(), 1u);
     const auto& title = def->pageHeader.items[0];
-    EXPECT_EQ(title.font.family, u"Norasi"_s) << "the report's font is the default";
+    EXPECT_EQ(title.font.family, QStringLiteral("Norasi")) << "the report's font is the default";
     EXPECT_EQ(title.font.size, 14);
     EXPECT_TRUE(title.font.bold);
     EXPECT_EQ(title.align, Qt::AlignHCenter | Qt::AlignVCenter);
     ASSERT_EQ(def->detail.items.size(), 2u);
     EXPECT_EQ(def->detail.items[0].field, 1) << "field names are matched without case";
     EXPECT_EQ(def->detail.items[0].rect, QRectF(10, 0, 20, 0));
-    EXPECT_EQ(def->detail.items[1].imageFile, u"/reports/logo.png"_s);
+    EXPECT_EQ(def->detail.items[1].imageFile, QStringLiteral("/reports/logo.png"));
     EXPECT_TRUE(def->reportFooter.atBottom);
     EXPECT_FALSE(def->reportFooter.suppress.isEmpty());
     EXPECT_EQ(def->reportFooter.items[0].parameter, 0);
@@ -118,22 +117,24 @@ TEST(ReportFile, DamagedFilesNameThePlace) {
     };
     for (const Case& c : cases) {
         try {
-            ParseReport(QByteArray(c.json), u"bad.json"_s);
+            ParseReport(QByteArray(c.json), QStringLiteral("bad.json"));
             ADD_FAILURE() << "no error for " << c.json;
         } catch (const EReportError& e) {
-            EXPECT_EQ(e.Message(), QString(u"bad.json: "_s + QString::fromUtf8(c.message))) << c.json;
+            EXPECT_EQ(e.Message(), QString(QStringLiteral("bad.json: ") + QString::fromUtf8(c.message)))
+                << c.json;
         }
     }
 }
 
 TEST(ReportFile, MissingFileIsAnError) {
     zvtest::TempEnv env;
-    const QString missing = env.path(u"none.json"_s);
+    const QString missing = env.path(QStringLiteral("none.json"));
     try {
         zv::report::LoadReportFile(missing);
         ADD_FAILURE() << "no error";
     } catch (const EReportError& e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Cannot open the report file "_s + missing)) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open the report file ") + missing))
+            << e.what();
     }
 }
 

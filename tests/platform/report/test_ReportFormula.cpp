@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 
 namespace {
@@ -21,13 +20,13 @@ TRptValue num(const char* text) {
 class FormulaTest : public ::testing::Test {
 protected:
     FormulaTest() {
-        scope.fields = {u"NAME"_s, u"QTY"_s, u"DAY"_s};
-        scope.parameters = {u"REPORTBY"_s};
-        data.addRow(
-            {TRptValue::fromText(u"ผู้ใหญ่"_s), num("1.5"), TRptValue::fromDate(zv::EncodeDate(2024, 3, 5))});
-        data.addRow({TRptValue::fromText(u"b"_s), num("2.25"), {}});
-        data.addRow({TRptValue::fromText(u"c"_s), {}, {}});
-        data.setParameters({u"สมชาย"_s});
+        scope.fields = {QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("DAY")};
+        scope.parameters = {QStringLiteral("REPORTBY")};
+        data.addRow({TRptValue::fromText(QStringLiteral("ผู้ใหญ่")), num("1.5"),
+                     TRptValue::fromDate(zv::EncodeDate(2024, 3, 5))});
+        data.addRow({TRptValue::fromText(QStringLiteral("b")), num("2.25"), {}});
+        data.addRow({TRptValue::fromText(QStringLiteral("c")), {}, {}});
+        data.setParameters({QStringLiteral("สมชาย")});
     }
 
     QString eval(const QString& text, int row = 0) {
@@ -95,22 +94,22 @@ TEST_F(FormulaTest, Values) {
 }
 
 TEST_F(FormulaTest, NullFieldsAndRowsOutsideTheTable) {
-    EXPECT_EQ(eval(u"{QTY}"_s, 2), QString());
-    EXPECT_EQ(eval(u"{QTY} + 1"_s, 2), u"1"_s);
-    EXPECT_EQ(eval(u"{NAME}"_s, 7), QString());
-    EXPECT_EQ(eval(u"{NAME}"_s, -1), QString());
+    EXPECT_EQ(eval(QStringLiteral("{QTY}"), 2), QString());
+    EXPECT_EQ(eval(QStringLiteral("{QTY} + 1"), 2), QStringLiteral("1"));
+    EXPECT_EQ(eval(QStringLiteral("{NAME}"), 7), QString());
+    EXPECT_EQ(eval(QStringLiteral("{NAME}"), -1), QString());
 }
 
 TEST_F(FormulaTest, RegisteredFunctions) {
-    RegisterReportFunction(u"Twice"_s, 1, 2, [](const QList<TRptValue>& a) {
+    RegisterReportFunction(QStringLiteral("Twice"), 1, 2, [](const QList<TRptValue>& a) {
         return TRptValue::number(a.at(0).toNumber() * 2);
     });
-    EXPECT_TRUE(IsReportFunction(u"TWICE"_s));
-    EXPECT_EQ(eval(u"twice({QTY}) + 1"_s), u"4"_s);
+    EXPECT_TRUE(IsReportFunction(QStringLiteral("TWICE")));
+    EXPECT_EQ(eval(QStringLiteral("twice({QTY}) + 1")), QStringLiteral("4"));
     TFormula f;
     TFormulaError error;
-    EXPECT_FALSE(f.compile(u"Twice()"_s, scope, error));
-    EXPECT_EQ(error.message, u"wrong number of arguments for Twice"_s);
+    EXPECT_FALSE(f.compile(QStringLiteral("Twice()"), scope, error));
+    EXPECT_EQ(error.message, QStringLiteral("wrong number of arguments for Twice"));
 }
 
 TEST_F(FormulaTest, ErrorsGiveTheCharacter) {
@@ -145,7 +144,7 @@ TEST_F(FormulaTest, DeepNestingIsAnErrorNotACrash) {
     TFormula f;
     TFormulaError error;
     EXPECT_FALSE(f.compile(QString(5000, u'(') + u'1' + QString(5000, u')'), scope, error));
-    EXPECT_EQ(error.message, u"formula nested too deeply"_s);
+    EXPECT_EQ(error.message, QStringLiteral("formula nested too deeply"));
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::Literals::StringLiterals;
 using namespace zv::report;
 
 namespace {
@@ -29,15 +28,15 @@ QByteArray smallReport(bool footerAtBottom) {
         "reportFooter": {"height": 15, "atBottom": %1, "items": [{"type": "formula", "formula": "Sum({QTY})", "name": "total"}]}
       }
     })~")
-        .arg(footerAtBottom ? u"true"_s : u"false"_s)
+        .arg(footerAtBottom ? QStringLiteral("true") : QStringLiteral("false"))
         .toUtf8();
 }
 
 TReportData rows(int count) {
     TReportData data;
     for (int i = 1; i <= count; ++i)
-        data.addRow(
-            {TRptValue::fromText(u"line %1"_s.arg(i)), TRptValue::number(zv::Currency::fromInt(i % 5))});
+        data.addRow({TRptValue::fromText(QStringLiteral("line %1").arg(i)),
+                     TRptValue::number(zv::Currency::fromInt(i % 5))});
     return data;
 }
 
@@ -66,22 +65,22 @@ TEST(ReportLayout, DetailsFlowOverPagesAndTotalsEndTheLastPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, at bottom " << c.atBottom);
-        const auto def = ParseReport(smallReport(c.atBottom), u"small.json"_s);
+        const auto def = ParseReport(smallReport(c.atBottom), QStringLiteral("small.json"));
         const TPageModel model = LayoutReport(*def, rows(c.rows), def->pageSize, def->orientation);
         ASSERT_EQ(int(model.pages.size()), c.pages);
         int details = 0;
         for (int p = 0; p < c.pages; ++p) {
-            ASSERT_EQ(named(model, p, u"ph"_s).size(), 1u) << "page header on page " << p + 1;
-            EXPECT_EQ(named(model, p, u"ph"_s)[0]->rect.top(), 10);
-            EXPECT_EQ(named(model, p, u"rh"_s).size(), p == 0 ? 1u : 0u);
-            const auto pf = named(model, p, u"pf"_s);
+            ASSERT_EQ(named(model, p, QStringLiteral("ph")).size(), 1u) << "page header on page " << p + 1;
+            EXPECT_EQ(named(model, p, QStringLiteral("ph"))[0]->rect.top(), 10);
+            EXPECT_EQ(named(model, p, QStringLiteral("rh")).size(), p == 0 ? 1u : 0u);
+            const auto pf = named(model, p, QStringLiteral("pf"));
             ASSERT_EQ(pf.size(), 1u);
-            EXPECT_EQ(pf[0]->text, u"page %1 of %2"_s.arg(p + 1).arg(c.pages));
+            EXPECT_EQ(pf[0]->text, QStringLiteral("page %1 of %2").arg(p + 1).arg(c.pages));
             EXPECT_EQ(pf[0]->rect.top(), 80);
-            EXPECT_EQ(named(model, p, u"total"_s).size(), p == c.pages - 1 ? 1u : 0u);
-            const auto names = named(model, p, u"name"_s);
+            EXPECT_EQ(named(model, p, QStringLiteral("total")).size(), p == c.pages - 1 ? 1u : 0u);
+            const auto names = named(model, p, QStringLiteral("name"));
             for (const TPageItem* item : names)
-                EXPECT_EQ(item->text, u"line %1"_s.arg(++details));
+                EXPECT_EQ(item->text, QStringLiteral("line %1").arg(++details));
             EXPECT_LE(names.size(), 6u);
             for (const TPageItem* item : names)
                 EXPECT_LE(item->rect.bottom(), 80) << "no detail runs into the page footer";
@@ -90,22 +89,24 @@ TEST(ReportLayout, DetailsFlowOverPagesAndTotalsEndTheLastPage) {
             }
         }
         EXPECT_EQ(details, c.rows);
-        const auto total = named(model, c.pages - 1, u"total"_s);
+        const auto total = named(model, c.pages - 1, QStringLiteral("total"));
         ASSERT_EQ(total.size(), 1u);
         EXPECT_EQ(total[0]->rect.top(), c.footerY);
     }
 }
 
 TEST(ReportLayout, SuppressedItemsAreLeftOut) {
-    const auto def = ParseReport(smallReport(true), u"small.json"_s);
+    const auto def = ParseReport(smallReport(true), QStringLiteral("small.json"));
     const TPageModel model = LayoutReport(*def, rows(5), def->pageSize, def->orientation);
     QStringList qty;
-    for (const TPageItem* item : named(model, 0, u"qty"_s))
+    for (const TPageItem* item : named(model, 0, QStringLiteral("qty")))
         qty << item->text;
-    EXPECT_EQ(qty, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s})) << "the row of quantity 0 is suppressed";
-    const auto total = named(model, int(model.pages.size()) - 1, u"total"_s);
+    EXPECT_EQ(qty, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                QStringLiteral("4")}))
+        << "the row of quantity 0 is suppressed";
+    const auto total = named(model, int(model.pages.size()) - 1, QStringLiteral("total"));
     ASSERT_EQ(total.size(), 1u);
-    EXPECT_EQ(total[0]->text, u"10"_s);
+    EXPECT_EQ(total[0]->text, QStringLiteral("10"));
 }
 
 TEST(ReportLayout, GroupsWithTheirSums) {
@@ -120,7 +121,7 @@ TEST(ReportLayout, GroupsWithTheirSums) {
         "reportFooter": {"height": 5, "items": [{"type": "formula", "formula": "'all ' & Sum({QTY})"}]}
       }
     })~";
-    const auto def = ParseReport(json, u"groups.json"_s);
+    const auto def = ParseReport(json, QStringLiteral("groups.json"));
     TReportData data;
     const std::pair<const char*, int> input[] = {{"a", 1}, {"a", 2}, {"b", 3}, {"c", 4}, {"c", 5}, {"c", 6}};
     for (const auto& [kind, qty] : input)
@@ -129,28 +130,31 @@ TEST(ReportLayout, GroupsWithTheirSums) {
     const TPageModel model = LayoutReport(*def, data, def->pageSize, def->orientation);
     ASSERT_EQ(model.pages.size(), 1u);
     EXPECT_EQ(model.pageTexts(0),
-              (QStringList{u"kind a"_s, u"1"_s, u"2"_s, u"2 lines, 3"_s, u"kind b"_s, u"3"_s, u"kind c"_s,
-                           u"4"_s, u"5"_s, u"6"_s, u"3 lines, 15"_s, u"all 21"_s}));
+              (QStringList{QStringLiteral("kind a"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("2 lines, 3"), QStringLiteral("kind b"), QStringLiteral("3"),
+                           QStringLiteral("kind c"), QStringLiteral("4"), QStringLiteral("5"),
+                           QStringLiteral("6"), QStringLiteral("3 lines, 15"), QStringLiteral("all 21")}));
 }
 
 TEST(ReportLayout, PlainTextJoinsRowsAndSeparatesPages) {
-    const auto def = ParseReport(smallReport(true), u"small.json"_s);
+    const auto def = ParseReport(smallReport(true), QStringLiteral("small.json"));
     const TPageModel model = LayoutReport(*def, rows(7), def->pageSize, def->orientation);
     const QStringList pages = model.plainText().split(u'\f');
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_TRUE(pages[0].startsWith(u"first page only  HEADER\nline 1  1\n"_s)) << pages[0].toStdString();
-    EXPECT_TRUE(pages[1].endsWith(u"line 7  2\n13\npage 2 of 2\n"_s)) << pages[1].toStdString();
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("first page only  HEADER\nline 1  1\n")))
+        << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].endsWith(QStringLiteral("line 7  2\n13\npage 2 of 2\n"))) << pages[1].toStdString();
 }
 
 TEST(ReportLayout, OrientationTurnsThePaper) {
-    const auto def = ParseReport(smallReport(true), u"small.json"_s);
+    const auto def = ParseReport(smallReport(true), QStringLiteral("small.json"));
     const TPageModel portrait = LayoutReport(*def, rows(1), QPageSize(QPageSize::A4), QPageLayout::Portrait);
     const TPageModel landscape =
         LayoutReport(*def, rows(1), QPageSize(QPageSize::A4), QPageLayout::Landscape);
     EXPECT_EQ(portrait.paper().toSize(), QSize(210, 297));
     EXPECT_EQ(landscape.paper().toSize(), QSize(297, 210));
-    EXPECT_EQ(named(portrait, 0, u"pf"_s)[0]->rect.top(), 297 - 20);
-    EXPECT_EQ(named(landscape, 0, u"pf"_s)[0]->rect.top(), 210 - 20);
+    EXPECT_EQ(named(portrait, 0, QStringLiteral("pf"))[0]->rect.top(), 297 - 20);
+    EXPECT_EQ(named(landscape, 0, QStringLiteral("pf"))[0]->rect.top(), 210 - 20);
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <limits>
 #include <vector>
 
-using namespace Qt::StringLiterals;
 using zv::EncodeDate;
 using zv::EncodeTime;
 using zv::TDateTime;
@@ -59,9 +58,9 @@ TEST(ZDateLocale, YearOffsetAndMonthNamesFollowTheEnvironment) {
         int offset;
         QString march;
     } cases[] = {
-        {"1", "en_US.UTF-8", 543, u"March"_s}, {"0", "th_TH.UTF-8", 0, u"มีนาคม"_s},
-        {"", "th_TH.UTF-8", 543, u"มีนาคม"_s},  {"", "C", 543, u"มีนาคม"_s},
-        {"", "en_US.UTF-8", 0, u"March"_s},    {"", "de_DE.UTF-8", 0, u"März"_s},
+        {"1", "en_US.UTF-8", 543, QStringLiteral("March")}, {"0", "th_TH.UTF-8", 0, QStringLiteral("มีนาคม")},
+        {"", "th_TH.UTF-8", 543, QStringLiteral("มีนาคม")},  {"", "C", 543, QStringLiteral("มีนาคม")},
+        {"", "en_US.UTF-8", 0, QStringLiteral("March")},    {"", "de_DE.UTF-8", 0, QStringLiteral("März")},
     };
     for (const auto& c : cases) {
         zvtest::TempEnv env;
@@ -69,7 +68,8 @@ TEST(ZDateLocale, YearOffsetAndMonthNamesFollowTheEnvironment) {
         env.setEnv("LC_ALL", QString::fromLatin1(c.lcAll));
         EXPECT_EQ(ZuvelDate->YearOffset(), c.offset) << c.calendar << " " << c.lcAll;
         EXPECT_EQ(ZuvelDate->MonthName(3), c.march) << c.lcAll;
-        EXPECT_EQ(ZuvelDate->ShowMonthYear(EncodeDate(2024, 3, 5), 543), c.march + u", 2567"_s) << c.lcAll;
+        EXPECT_EQ(ZuvelDate->ShowMonthYear(EncodeDate(2024, 3, 5), 543), c.march + QStringLiteral(", 2567"))
+            << c.lcAll;
     }
     EXPECT_THROW(ZuvelDate->MonthName(13), zv::EConvertError);
     EXPECT_THROW(ZuvelDate->MonthName(0), zv::EConvertError);
@@ -81,15 +81,15 @@ TEST_F(ZDateTest, ShowDateWithTheYearOffset) {
         std::uint16_t offset;
         QString expected;
     } cases[] = {
-        {EncodeDate(2023, 12, 31), 543, u"31/12/2566"_s},
-        {EncodeDate(2023, 12, 31), 0, u"31/12/2023"_s},
-        {EncodeDate(2024, 3, 5) + 0.75, 543, u"05/03/2567"_s},
-        {EncodeDate(1, 1, 1), 543, u"01/01/544"_s},
-        {EncodeDate(9999, 12, 31), 543, u"31/12/10542"_s},
+        {EncodeDate(2023, 12, 31), 543, QStringLiteral("31/12/2566")},
+        {EncodeDate(2023, 12, 31), 0, QStringLiteral("31/12/2023")},
+        {EncodeDate(2024, 3, 5) + 0.75, 543, QStringLiteral("05/03/2567")},
+        {EncodeDate(1, 1, 1), 543, QStringLiteral("01/01/544")},
+        {EncodeDate(9999, 12, 31), 543, QStringLiteral("31/12/10542")},
         // Dates that cannot be written show today.
-        {EncodeDate(9999, 12, 31) + 1, 543, u"05/03/2567"_s},
-        {-1e9, 0, u"05/03/2024"_s},
-        {std::numeric_limits<double>::quiet_NaN(), 543, u"05/03/2567"_s},
+        {EncodeDate(9999, 12, 31) + 1, 543, QStringLiteral("05/03/2567")},
+        {-1e9, 0, QStringLiteral("05/03/2024")},
+        {std::numeric_limits<double>::quiet_NaN(), 543, QStringLiteral("05/03/2567")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZuvelDate->ShowDate(c.date, c.offset), c.expected) << c.date;
@@ -97,18 +97,18 @@ TEST_F(ZDateTest, ShowDateWithTheYearOffset) {
 
 TEST_F(ZDateTest, DateTimeWeekdayMonthAndTimeTexts) {
     const TDateTime thursday = EncodeDate(2024, 3, 7) + EncodeTime(13, 7, 9, 456);
-    EXPECT_EQ(ZuvelDate->ShowDatetime(thursday, 543), u"07/03/2567 13:07"_s);
-    EXPECT_EQ(ZuvelDate->ShowDatetime(thursday, 0), u"07/03/2024 13:07"_s);
-    EXPECT_EQ(ZuvelDate->ShowTime(thursday), u"13:07"_s);
+    EXPECT_EQ(ZuvelDate->ShowDatetime(thursday, 543), QStringLiteral("07/03/2567 13:07"));
+    EXPECT_EQ(ZuvelDate->ShowDatetime(thursday, 0), QStringLiteral("07/03/2024 13:07"));
+    EXPECT_EQ(ZuvelDate->ShowTime(thursday), QStringLiteral("13:07"));
 
     const struct {
         Ymd day;
         QString expected;
     } weekdays[] = {
-        {{2024, 3, 3}, u"อา 03/03/2567"_s}, {{2024, 3, 4}, u"จ. 04/03/2567"_s},
-        {{2024, 3, 5}, u"อ. 05/03/2567"_s}, {{2024, 3, 6}, u"พ. 06/03/2567"_s},
-        {{2024, 3, 7}, u"พฤ 07/03/2567"_s}, {{2024, 3, 8}, u"ศ. 08/03/2567"_s},
-        {{2024, 3, 9}, u"ส. 09/03/2567"_s},
+        {{2024, 3, 3}, QStringLiteral("อา 03/03/2567")}, {{2024, 3, 4}, QStringLiteral("จ. 04/03/2567")},
+        {{2024, 3, 5}, QStringLiteral("อ. 05/03/2567")}, {{2024, 3, 6}, QStringLiteral("พ. 06/03/2567")},
+        {{2024, 3, 7}, QStringLiteral("พฤ 07/03/2567")}, {{2024, 3, 8}, QStringLiteral("ศ. 08/03/2567")},
+        {{2024, 3, 9}, QStringLiteral("ส. 09/03/2567")},
     };
     for (const auto& c : weekdays)
         EXPECT_EQ(ZuvelDate->ShowFullDate(c.day.date(), 543), c.expected) << iso(c.day.date());
@@ -119,9 +119,12 @@ TEST_F(ZDateTest, DateTimeWeekdayMonthAndTimeTexts) {
         int form;
         QString expected;
     } months[] = {
-        {{2024, 3, 5}, 543, 0, u"มีนาคม, 2567"_s},    {{2024, 3, 5}, 543, 1, u"MARCH, 2567"_s},
-        {{2024, 3, 5}, 0, 0, u"มีนาคม, 2024"_s},      {{2024, 1, 1}, 543, 2, u"JANUARY, 2567"_s},
-        {{2023, 12, 31}, 543, 0, u"ธันวาคม, 2566"_s}, {{2024, 2, 29}, 0, -1, u"FEBRUARY, 2024"_s},
+        {{2024, 3, 5}, 543, 0, QStringLiteral("มีนาคม, 2567")},
+        {{2024, 3, 5}, 543, 1, QStringLiteral("MARCH, 2567")},
+        {{2024, 3, 5}, 0, 0, QStringLiteral("มีนาคม, 2024")},
+        {{2024, 1, 1}, 543, 2, QStringLiteral("JANUARY, 2567")},
+        {{2023, 12, 31}, 543, 0, QStringLiteral("ธันวาคม, 2566")},
+        {{2024, 2, 29}, 0, -1, QStringLiteral("FEBRUARY, 2024")},
     };
     for (const auto& c : months)
         EXPECT_EQ(ZuvelDate->ShowFullMonthYear(c.day.date(), c.offset, c.form), c.expected)
@@ -218,28 +221,28 @@ TEST(ZDate, StrZeroAndZStrPos) {
         int decimals;
         QString expected;
     } cases[] = {
-        {-5, 4, 0, u"-005"_s},
-        {7.25, 6, 2, u"007.25"_s},
-        {5, 2, 0, u"05"_s},
-        {123, 2, 0, u"123"_s},
-        {-7.25, 7, 2, u"-007.25"_s},
-        {7.9, 4, 0, u"0007"_s},
-        {0, 4, 0, u"0000"_s},
-        {-0.5, 4, 0, u"0000"_s},
-        {2567, 4, 0, u"2567"_s},
+        {-5, 4, 0, QStringLiteral("-005")},
+        {7.25, 6, 2, QStringLiteral("007.25")},
+        {5, 2, 0, QStringLiteral("05")},
+        {123, 2, 0, QStringLiteral("123")},
+        {-7.25, 7, 2, QStringLiteral("-007.25")},
+        {7.9, 4, 0, QStringLiteral("0007")},
+        {0, 4, 0, QStringLiteral("0000")},
+        {-0.5, 4, 0, QStringLiteral("0000")},
+        {2567, 4, 0, QStringLiteral("2567")},
         // A fraction that rounds up carries; values between -1 and 0 keep their sign.
-        {7.999, 6, 2, u"008.00"_s},
-        {-0.5, 6, 2, u"-00.50"_s},
+        {7.999, 6, 2, QStringLiteral("008.00")},
+        {-0.5, 6, 2, QStringLiteral("-00.50")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZuvelDate->StrZero(c.value, c.width, c.decimals), c.expected)
             << c.value << " " << c.width << " " << c.decimals;
 
-    EXPECT_EQ(ZuvelDate->ZStrPos(u"/"_s, u"05/03/2567"_s, 1), 3);
-    EXPECT_EQ(ZuvelDate->ZStrPos(u"/"_s, u"05/03/2567"_s, 2), 6);
-    EXPECT_EQ(ZuvelDate->ZStrPos(u"/"_s, u"05/03/2567"_s, 3), 0);
-    EXPECT_EQ(ZuvelDate->ZStrPos(u"aa"_s, u"aaaa"_s, 3), 3);
-    EXPECT_EQ(ZuvelDate->ZStrPos(u"/"_s, u"05/03"_s, 0), 0);
+    EXPECT_EQ(ZuvelDate->ZStrPos(QStringLiteral("/"), QStringLiteral("05/03/2567"), 1), 3);
+    EXPECT_EQ(ZuvelDate->ZStrPos(QStringLiteral("/"), QStringLiteral("05/03/2567"), 2), 6);
+    EXPECT_EQ(ZuvelDate->ZStrPos(QStringLiteral("/"), QStringLiteral("05/03/2567"), 3), 0);
+    EXPECT_EQ(ZuvelDate->ZStrPos(QStringLiteral("aa"), QStringLiteral("aaaa"), 3), 3);
+    EXPECT_EQ(ZuvelDate->ZStrPos(QStringLiteral("/"), QStringLiteral("05/03"), 0), 0);
 }
 
 TEST(ZDate, FixedLayouts) {
@@ -250,37 +253,37 @@ TEST(ZDate, FixedLayouts) {
         Layout layout;
         QString expected;
     } cases[] = {
-        {"yymmdd19", &TZuvelDate::yymmdd19, u"240305"_s},
-        {"ddmmyy19", &TZuvelDate::ddmmyy19, u"050324"_s},
-        {"yymmdd25", &TZuvelDate::yymmdd25, u"670305"_s},
-        {"yyyymmdd19", &TZuvelDate::yyyymmdd19, u"20240305"_s},
-        {"yyyymmdd25", &TZuvelDate::yyyymmdd25, u"25670305"_s},
-        {"ddmmyyyy19", &TZuvelDate::ddmmyyyy19, u"05032024"_s},
-        {"ddmmyyyy25", &TZuvelDate::ddmmyyyy25, u"05032567"_s},
-        {"mmddyyyy19", &TZuvelDate::mmddyyyy19, u"03052024"_s},
-        {"ddmmyyyysl25", &TZuvelDate::ddmmyyyysl25, u"05/03/2567"_s},
-        {"mmddyyyysl19", &TZuvelDate::mmddyyyysl19, u"03/05/2024"_s},
+        {"yymmdd19", &TZuvelDate::yymmdd19, QStringLiteral("240305")},
+        {"ddmmyy19", &TZuvelDate::ddmmyy19, QStringLiteral("050324")},
+        {"yymmdd25", &TZuvelDate::yymmdd25, QStringLiteral("670305")},
+        {"yyyymmdd19", &TZuvelDate::yyyymmdd19, QStringLiteral("20240305")},
+        {"yyyymmdd25", &TZuvelDate::yyyymmdd25, QStringLiteral("25670305")},
+        {"ddmmyyyy19", &TZuvelDate::ddmmyyyy19, QStringLiteral("05032024")},
+        {"ddmmyyyy25", &TZuvelDate::ddmmyyyy25, QStringLiteral("05032567")},
+        {"mmddyyyy19", &TZuvelDate::mmddyyyy19, QStringLiteral("03052024")},
+        {"ddmmyyyysl25", &TZuvelDate::ddmmyyyysl25, QStringLiteral("05/03/2567")},
+        {"mmddyyyysl19", &TZuvelDate::mmddyyyysl19, QStringLiteral("03/05/2024")},
     };
     for (const auto& c : cases)
         EXPECT_EQ((ZuvelDate->*c.layout)(date), c.expected) << c.name;
 
     const TDateTime stamp = EncodeDate(2024, 3, 5) + EncodeTime(13, 7, 9, 456);
-    EXPECT_EQ(ZuvelDate->ZuvelDateTimeToStr(stamp), u"202403051307"_s);
-    EXPECT_EQ(ZuvelDate->ZuvelTimeStampStr(stamp), u"2024030513070945"_s);
-    EXPECT_EQ(ZuvelDate->yyyymmdd19(EncodeDate(987, 1, 2)), u"09870102"_s);
+    EXPECT_EQ(ZuvelDate->ZuvelDateTimeToStr(stamp), QStringLiteral("202403051307"));
+    EXPECT_EQ(ZuvelDate->ZuvelTimeStampStr(stamp), QStringLiteral("2024030513070945"));
+    EXPECT_EQ(ZuvelDate->yyyymmdd19(EncodeDate(987, 1, 2)), QStringLiteral("09870102"));
 }
 
 TEST(ZDate, FixedLayoutsBackToDates) {
-    EXPECT_EQ(ZuvelDate->ZuvelStrToDate(u"20240305"_s), EncodeDate(2024, 3, 5));
-    EXPECT_EQ(ZuvelDate->yyyymmddToDate(u"2024-03-05"_s), EncodeDate(2024, 3, 5));
-    EXPECT_EQ(ZuvelDate->yyyymmddToDate(u"2024/03/05 10:00"_s), EncodeDate(2024, 3, 5));
-    EXPECT_DOUBLE_EQ(ZuvelDate->ZuvelStrToDateTime(u"202403051307"_s),
+    EXPECT_EQ(ZuvelDate->ZuvelStrToDate(QStringLiteral("20240305")), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(ZuvelDate->yyyymmddToDate(QStringLiteral("2024-03-05")), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(ZuvelDate->yyyymmddToDate(QStringLiteral("2024/03/05 10:00")), EncodeDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(ZuvelDate->ZuvelStrToDateTime(QStringLiteral("202403051307")),
                      EncodeDate(2024, 3, 5) + EncodeTime(13, 7, 0, 0));
-    EXPECT_DOUBLE_EQ(ZuvelDate->ZuvelStrToTime(u"202403051307"_s), EncodeTime(13, 7, 0, 0));
+    EXPECT_DOUBLE_EQ(ZuvelDate->ZuvelStrToTime(QStringLiteral("202403051307")), EncodeTime(13, 7, 0, 0));
     for (const char* bad : {"20240230", "2024AB05", "2024", ""})
         EXPECT_THROW(ZuvelDate->ZuvelStrToDate(QString::fromLatin1(bad)), zv::EConvertError) << bad;
-    EXPECT_THROW(ZuvelDate->ZuvelStrToDateTime(u"202403052507"_s), zv::EConvertError);
-    EXPECT_THROW(ZuvelDate->ZuvelStrToTime(u"2024030513xx"_s), zv::EConvertError);
+    EXPECT_THROW(ZuvelDate->ZuvelStrToDateTime(QStringLiteral("202403052507")), zv::EConvertError);
+    EXPECT_THROW(ZuvelDate->ZuvelStrToTime(QStringLiteral("2024030513xx")), zv::EConvertError);
 }
 
 TEST(ZDate, YearPartsAndLengths) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using namespace Qt::StringLiterals;
 using zv::Currency;
 using R = TZuvelMoneyRound;
 
@@ -132,10 +131,11 @@ TEST(ZMoneyRound, OrdinalsAreTheStoredCodes) {
 
 TEST(ZMoneyRound, CodesOutsideTheModesLeaveTheAmount) {
     for (const std::uint16_t code : {28, 100, 255, 65535}) {
-        EXPECT_EQ(ZuvelMoney->Round_Baht(cur("12.3456"), code).toString(), u"12.3456"_s) << code;
+        EXPECT_EQ(ZuvelMoney->Round_Baht(cur("12.3456"), code).toString(), QStringLiteral("12.3456")) << code;
         EXPECT_EQ(ZuvelMoney->RoundType(code), R::mrNoRound) << code;
     }
-    EXPECT_EQ(ZuvelMoney->Round_Baht(cur("12.3456"), static_cast<R>(28)).toString(), u"12.3456"_s);
+    EXPECT_EQ(ZuvelMoney->Round_Baht(cur("12.3456"), static_cast<R>(28)).toString(),
+              QStringLiteral("12.3456"));
 }
 
 TEST(ZMoneyRound, RoundTypeAndPriceRoundType) {
@@ -191,21 +191,21 @@ TEST(ZMoney, StrZeroPadsToWidth) {
         int decimals;
         QString expected;
     } cases[] = {
-        {"1234.50", 16, 2, u"0000000001234.50"_s},
-        {"-1234.50", 16, 2, u"-000000001234.50"_s},
-        {"5", 4, 0, u"0005"_s},
-        {"-5", 4, 0, u"-005"_s},
-        {"5.9", 4, 0, u"0005"_s},
-        {"-0.5", 4, 0, u"0000"_s},
-        {"12345", 3, 0, u"123"_s},
-        {"1.5", 8, 6, u"1.500000"_s},
-        {"0.004", 7, 2, u"0000.00"_s},
+        {"1234.50", 16, 2, QStringLiteral("0000000001234.50")},
+        {"-1234.50", 16, 2, QStringLiteral("-000000001234.50")},
+        {"5", 4, 0, QStringLiteral("0005")},
+        {"-5", 4, 0, QStringLiteral("-005")},
+        {"5.9", 4, 0, QStringLiteral("0005")},
+        {"-0.5", 4, 0, QStringLiteral("0000")},
+        {"12345", 3, 0, QStringLiteral("123")},
+        {"1.5", 8, 6, QStringLiteral("1.500000")},
+        {"0.004", 7, 2, QStringLiteral("0000.00")},
         {"7", 0, 2, QString()},
         // A fraction that rounds up carries into the whole part.
-        {"1.999", 7, 2, u"0002.00"_s},
-        {"-9.9999", 7, 1, u"-0010.0"_s},
+        {"1.999", 7, 2, QStringLiteral("0002.00")},
+        {"-9.9999", 7, 1, QStringLiteral("-0010.0")},
         // Amounts between -1 and 0 keep their sign.
-        {"-0.5", 7, 2, u"-000.50"_s},
+        {"-0.5", 7, 2, QStringLiteral("-000.50")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZuvelMoney->StrZero(cur(c.amount), c.width, c.decimals), c.expected)
@@ -218,19 +218,19 @@ TEST(ZMoney, ThaiWordOfAGroup) {
         QString expected;
     } cases[] = {
         {"000000", QString()},
-        {"000001", u"หนึ่ง"_s},
-        {"000010", u"สิบ"_s},
-        {"000011", u"สิบเอ็ด"_s},
-        {"000020", u"ยี่สิบ"_s},
-        {"000021", u"ยี่สิบเอ็ด"_s},
-        {"000031", u"สามสิบเอ็ด"_s},
-        {"000101", u"หนึ่งร้อยหนึ่ง"_s},
-        {"000111", u"หนึ่งร้อยสิบเอ็ด"_s},
-        {"001000", u"หนึ่งพัน"_s},
-        {"010000", u"หนึ่งหมื่น"_s},
-        {"100001", u"หนึ่งแสนหนึ่ง"_s},
-        {"220022", u"สองแสนสองหมื่นยี่สิบสอง"_s},
-        {"999999", u"เก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้า"_s},
+        {"000001", QStringLiteral("หนึ่ง")},
+        {"000010", QStringLiteral("สิบ")},
+        {"000011", QStringLiteral("สิบเอ็ด")},
+        {"000020", QStringLiteral("ยี่สิบ")},
+        {"000021", QStringLiteral("ยี่สิบเอ็ด")},
+        {"000031", QStringLiteral("สามสิบเอ็ด")},
+        {"000101", QStringLiteral("หนึ่งร้อยหนึ่ง")},
+        {"000111", QStringLiteral("หนึ่งร้อยสิบเอ็ด")},
+        {"001000", QStringLiteral("หนึ่งพัน")},
+        {"010000", QStringLiteral("หนึ่งหมื่น")},
+        {"100001", QStringLiteral("หนึ่งแสนหนึ่ง")},
+        {"220022", QStringLiteral("สองแสนสองหมื่นยี่สิบสอง")},
+        {"999999", QStringLiteral("เก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้า")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZuvelMoney->ThaiWord(QString::fromLatin1(c.group)), c.expected) << c.group;
@@ -239,32 +239,33 @@ TEST(ZMoney, ThaiWordOfAGroup) {
 }
 
 TEST(ZMoney, ThaiNote) {
-    const QString limit = u"(ไม่สามารถแปลค่าเกินแสนล้านได้)"_s;
+    const QString limit = QStringLiteral("(ไม่สามารถแปลค่าเกินแสนล้านได้)");
     const struct {
         const char* amount;
         QString expected;
     } cases[] = {
-        {"0", u"(ศูนย์ถ้วน)"_s},
-        {"0.004", u"(ศูนย์ถ้วน)"_s},
-        {"-0.004", u"(ศูนย์ถ้วน)"_s},
-        {"0.005", u"(หนึ่งสตางค์)"_s},
-        {"0.01", u"(หนึ่งสตางค์)"_s},
-        {"0.21", u"(ยี่สิบเอ็ดสตางค์)"_s},
-        {"-0.21", u"(ยี่สิบเอ็ดสตางค์)"_s},
-        {"0.50", u"(ห้าสิบสตางค์)"_s},
-        {"1", u"(หนึ่งบาทถ้วน)"_s},
-        {"21", u"(ยี่สิบเอ็ดบาทถ้วน)"_s},
-        {"100", u"(หนึ่งร้อยบาทถ้วน)"_s},
-        {"101.01", u"(หนึ่งร้อยหนึ่งบาทหนึ่งสตางค์)"_s},
-        {"1234.50", u"(หนึ่งพันสองร้อยสามสิบสี่บาทห้าสิบสตางค์)"_s},
-        {"-1234.50", u"(หนึ่งพันสองร้อยสามสิบสี่บาทห้าสิบสตางค์)"_s},
-        {"1000000", u"(หนึ่งล้านบาทถ้วน)"_s},
-        {"1000001", u"(หนึ่งล้านหนึ่งบาทถ้วน)"_s},
-        {"2000000.01", u"(สองล้านบาทหนึ่งสตางค์)"_s},
-        {"11000000", u"(สิบเอ็ดล้านบาทถ้วน)"_s},
-        {"21021021.21", u"(ยี่สิบเอ็ดล้านสองหมื่นหนึ่งพันยี่สิบเอ็ดบาทยี่สิบเอ็ดสตางค์)"_s},
+        {"0", QStringLiteral("(ศูนย์ถ้วน)")},
+        {"0.004", QStringLiteral("(ศูนย์ถ้วน)")},
+        {"-0.004", QStringLiteral("(ศูนย์ถ้วน)")},
+        {"0.005", QStringLiteral("(หนึ่งสตางค์)")},
+        {"0.01", QStringLiteral("(หนึ่งสตางค์)")},
+        {"0.21", QStringLiteral("(ยี่สิบเอ็ดสตางค์)")},
+        {"-0.21", QStringLiteral("(ยี่สิบเอ็ดสตางค์)")},
+        {"0.50", QStringLiteral("(ห้าสิบสตางค์)")},
+        {"1", QStringLiteral("(หนึ่งบาทถ้วน)")},
+        {"21", QStringLiteral("(ยี่สิบเอ็ดบาทถ้วน)")},
+        {"100", QStringLiteral("(หนึ่งร้อยบาทถ้วน)")},
+        {"101.01", QStringLiteral("(หนึ่งร้อยหนึ่งบาทหนึ่งสตางค์)")},
+        {"1234.50", QStringLiteral("(หนึ่งพันสองร้อยสามสิบสี่บาทห้าสิบสตางค์)")},
+        {"-1234.50", QStringLiteral("(หนึ่งพันสองร้อยสามสิบสี่บาทห้าสิบสตางค์)")},
+        {"1000000", QStringLiteral("(หนึ่งล้านบาทถ้วน)")},
+        {"1000001", QStringLiteral("(หนึ่งล้านหนึ่งบาทถ้วน)")},
+        {"2000000.01", QStringLiteral("(สองล้านบาทหนึ่งสตางค์)")},
+        {"11000000", QStringLiteral("(สิบเอ็ดล้านบาทถ้วน)")},
+        {"21021021.21", QStringLiteral("(ยี่สิบเอ็ดล้านสองหมื่นหนึ่งพันยี่สิบเอ็ดบาทยี่สิบเอ็ดสตางค์)")},
         {"999999999999.99",
-         u"(เก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าล้านเก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าบาทเก้าสิบเก้าสตางค์)"_s},
+         QStringLiteral(
+             "(เก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าล้านเก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าบาทเก้าสิบเก้าสตางค์)")},
         {"999999999999.995", limit},
         {"1000000000000", limit},
         {"-1000000000000", limit},
@@ -339,7 +340,7 @@ TEST(ZMoney, EngNoteAndEngCrncy) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ZuvelMoney->EngNote(cur(c.amount)), QString::fromLatin1(c.note)) << c.amount;
-        EXPECT_EQ(ZuvelMoney->EngCrncy(cur(c.amount), u"Dollars"_s, u"Cents"_s),
+        EXPECT_EQ(ZuvelMoney->EngCrncy(cur(c.amount), QStringLiteral("Dollars"), QStringLiteral("Cents")),
                   QString::fromLatin1(c.dollars))
             << c.amount;
     }
@@ -397,11 +398,11 @@ TEST(ZMoneyQuantity, ShowQtyAndReformatQty) {
         double joined;
         QString text;
     } cases[] = {
-        {25, 12, 2, 1, 2.01, u"           2.01"_s},
-        {24, 12, 2, 0, 2, u"           2.00"_s},
-        {130, 120, 1, 10, 1.01, u"           1.010"_s},
-        {12345, 12, 1028, 9, 1028.09, u"       1,028.09"_s},
-        {5, 0.5, 10, 0, 10, u"          10.00"_s},
+        {25, 12, 2, 1, 2.01, QStringLiteral("           2.01")},
+        {24, 12, 2, 0, 2, QStringLiteral("           2.00")},
+        {130, 120, 1, 10, 1.01, QStringLiteral("           1.010")},
+        {12345, 12, 1028, 9, 1028.09, QStringLiteral("       1,028.09")},
+        {5, 0.5, 10, 0, 10, QStringLiteral("          10.00")},
         // No pack size: nothing to split.
         {25, 0, 0, 0, 0, QString()},
     };
@@ -425,27 +426,27 @@ TEST(ZMoneyQuantity, ShowSkuQtyByKindAndStyle) {
         const char* factor;
         QString expected;
     } cases[] = {
-        {1, 1, 0, 0, 12, 25, "1", u"25"_s},
-        {1, 2, 0, 0, 12, 25, "1", u"2+1"_s},
-        {1, 3, 0, 0, 12, 25, "1", u"2*12+1"_s},
-        {1, 4, 0, 0, 12, 25, "1", u"2+1/12"_s},
+        {1, 1, 0, 0, 12, 25, "1", QStringLiteral("25")},
+        {1, 2, 0, 0, 12, 25, "1", QStringLiteral("2+1")},
+        {1, 3, 0, 0, 12, 25, "1", QStringLiteral("2*12+1")},
+        {1, 4, 0, 0, 12, 25, "1", QStringLiteral("2+1/12")},
         {1, 5, 0, 0, 12, 25, "1", QString()},
-        {1, 3, 0, 0, 1, 25, "1", u"25"_s},
-        {1, 1, 0, 0, 12, 1234, "1", u"1,234"_s},
-        {1, 2, 0, 2, 12, 25.5, "1", u"2+1.50"_s},
-        {1, 1, 0, 2, 12, 25.5, "1", u"25.50"_s},
-        {2, 0, 1, 0, 12, 25, "0.5", u"25"_s},
-        {2, 0, 2, 0, 12, 25, "0.5", u"2+1"_s},
-        {2, 0, 3, 0, 12, 25, "0.5", u"2*12+1"_s},
-        {2, 0, 4, 0, 12, 25, "0.5", u"2+1/12"_s},
-        {2, 0, 5, 0, 12, 25, "0.5", u"25=12.500000"_s},
-        {2, 0, 6, 0, 12, 25, "0.5", u"2+1=12.500000"_s},
-        {2, 0, 7, 0, 12, 25, "0.5", u"2*12+1=12.500000"_s},
-        {2, 0, 8, 0, 12, 25, "0.5", u"2+1/12=12.500000"_s},
+        {1, 3, 0, 0, 1, 25, "1", QStringLiteral("25")},
+        {1, 1, 0, 0, 12, 1234, "1", QStringLiteral("1,234")},
+        {1, 2, 0, 2, 12, 25.5, "1", QStringLiteral("2+1.50")},
+        {1, 1, 0, 2, 12, 25.5, "1", QStringLiteral("25.50")},
+        {2, 0, 1, 0, 12, 25, "0.5", QStringLiteral("25")},
+        {2, 0, 2, 0, 12, 25, "0.5", QStringLiteral("2+1")},
+        {2, 0, 3, 0, 12, 25, "0.5", QStringLiteral("2*12+1")},
+        {2, 0, 4, 0, 12, 25, "0.5", QStringLiteral("2+1/12")},
+        {2, 0, 5, 0, 12, 25, "0.5", QStringLiteral("25=12.500000")},
+        {2, 0, 6, 0, 12, 25, "0.5", QStringLiteral("2+1=12.500000")},
+        {2, 0, 7, 0, 12, 25, "0.5", QStringLiteral("2*12+1=12.500000")},
+        {2, 0, 8, 0, 12, 25, "0.5", QStringLiteral("2+1/12=12.500000")},
         {2, 0, 0, 0, 12, 25, "0.5", QString()},
         {2, 0, 9, 0, 12, 25, "0.5", QString()},
-        {2, 0, 5, 0, 12, 25, "abc", u"25=25.000000"_s},
-        {2, 0, 5, 0, 12, 1234, "1", u"1,234=1,234.000000"_s},
+        {2, 0, 5, 0, 12, 25, "abc", QStringLiteral("25=25.000000")},
+        {2, 0, 5, 0, 12, 1234, "1", QStringLiteral("1,234=1,234.000000")},
         {3, 1, 1, 0, 12, 25, "1", QString()},
         {1, 1, 1, 0, 0, 25, "1", QString()},
         {2, 1, 5, 0, 0, 25, "1", QString()},
@@ -458,8 +459,8 @@ TEST(ZMoneyQuantity, ShowSkuQtyByKindAndStyle) {
 }
 
 TEST(ZMoney, Replicate) {
-    EXPECT_EQ(ZuvelMoney->Replicate(u'-', 3), u"---"_s);
-    EXPECT_EQ(ZuvelMoney->Replicate(u'ก', 2), u"กก"_s);
+    EXPECT_EQ(ZuvelMoney->Replicate(u'-', 3), QStringLiteral("---"));
+    EXPECT_EQ(ZuvelMoney->Replicate(u'ก', 2), QStringLiteral("กก"));
     EXPECT_EQ(ZuvelMoney->Replicate(u'-', 0), QString());
     EXPECT_EQ(ZuvelMoney->Replicate(u'-', -1), QString());
 }

@@ -1,6 +1,7 @@
 // The connection and SQL routines on SQLite and MariaDB, set up through DConnect.ini.
 #include "DialogRecorder.h"
 #include "TempEnv.h"
+#include "TestBackends.h"
 #include "TestDatabases.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DateTime.h"
@@ -17,7 +18,7 @@ using namespace zv;
 
 namespace {
 
-enum class Backend { Sqlite, MariaDb };
+using zvtest::Backend;
 
 const QString kErrorHead = QStringLiteral("พบข้อผิดพลาด\r\n");
 const QString kErrorMiddle = QStringLiteral("\r\nขณะทำคำสั่ง\r\n");
@@ -308,9 +309,7 @@ TEST_P(SQLFuncTest, Tables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SQLFuncTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
-                         [](const auto& param) {
-                             return param.param == Backend::Sqlite ? "Sqlite" : "MariaDb";
-                         });
+                         zvtest::BackendNamer());
 
 // Names a driver gives in identifier quotes lose them; other names stay as they are.
 TEST(GetAllTableNames, OnlyRealIdentifierQuotesAreStripped) {

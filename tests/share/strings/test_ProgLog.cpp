@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 class ProgLog : public ::testing::Test {
@@ -33,20 +31,21 @@ protected:
 };
 
 TEST_F(ProgLog, LinesAreAppendedWithTimeStampAndCrLf) {
-    TraceLog(u"first"_s, u"Trace.log"_s);
+    TraceLog(QStringLiteral("first"), QStringLiteral("Trace.log"));
     clock->set(clock->now() + zv::EncodeTime(0, 0, 1, 0));
-    TraceLog(u"ลูกค้า 100%s"_s, u"Trace.log"_s);
+    TraceLog(QStringLiteral("ลูกค้า 100%s"), QStringLiteral("Trace.log"));
 
     ASSERT_TRUE(dataFolder().startsWith(env.commonAppData()));
-    EXPECT_EQ(contents(dataFolder() + u"Trace.log"_s), QByteArray("05/03/2024 09:07:03 first\r\n"
-                                                                  "05/03/2024 09:07:04 ") +
-                                                           u"ลูกค้า 100%s"_s.toUtf8() + "\r\n");
+    EXPECT_EQ(contents(dataFolder() + QStringLiteral("Trace.log")),
+              QByteArray("05/03/2024 09:07:03 first\r\n"
+                         "05/03/2024 09:07:04 ") +
+                  QStringLiteral("ลูกค้า 100%s").toUtf8() + "\r\n");
 }
 
 TEST_F(ProgLog, ExistingContentIsNeverTruncated) {
-    const QString path = env.writeFile(u"logs/Keep.log"_s, "old line\r\n");
+    const QString path = env.writeFile(QStringLiteral("logs/Keep.log"), "old line\r\n");
     TZuvelProgLog log(path);
-    log.WriteLogFile(u"a"_s);
+    log.WriteLogFile(QStringLiteral("a"));
     log.WriteLogFile(QString());
     EXPECT_EQ(contents(path), QByteArray("old line\r\n05/03/2024 09:07:03 a\r\n05/03/2024 09:07:03 \r\n"));
 }
@@ -58,14 +57,15 @@ TEST_F(ProgLog, FileNameRules) {
         QString expectedPath;
     };
     const Case cases[] = {
-        {"name alone lies in the product data folder", u"ZuvelKeyInterface.Log"_s,
-         dataFolder() + u"ZuvelKeyInterface.Log"_s},
-        {"name with a folder is used as it is, folders created", env.path(u"a/b/c/Trace.log"_s),
-         env.path(u"a/b/c/Trace.log"_s)},
-        {"empty name is the program's name with .log", QString(), dataFolder() + u"test_share_proglog.log"_s},
+        {"name alone lies in the product data folder", QStringLiteral("ZuvelKeyInterface.Log"),
+         dataFolder() + QStringLiteral("ZuvelKeyInterface.Log")},
+        {"name with a folder is used as it is, folders created", env.path(QStringLiteral("a/b/c/Trace.log")),
+         env.path(QStringLiteral("a/b/c/Trace.log"))},
+        {"empty name is the program's name with .log", QString(),
+         dataFolder() + QStringLiteral("test_share_proglog.log")},
     };
     for (const Case& c : cases) {
-        TraceLog(u"x"_s, c.given);
+        TraceLog(QStringLiteral("x"), c.given);
         EXPECT_EQ(contents(c.expectedPath), QByteArray("05/03/2024 09:07:03 x\r\n")) << c.name;
         DeleteTraceLog(c.given);
         EXPECT_FALSE(QFileInfo::exists(c.expectedPath)) << c.name;
@@ -73,23 +73,23 @@ TEST_F(ProgLog, FileNameRules) {
 }
 
 TEST_F(ProgLog, ClearDeletesAndMissingFilesAreNoError) {
-    const QString path = env.path(u"logs/Clear.log"_s);
+    const QString path = env.path(QStringLiteral("logs/Clear.log"));
     TZuvelProgLog log(path);
-    log.WriteLogFile(u"x"_s);
+    log.WriteLogFile(QStringLiteral("x"));
     ASSERT_TRUE(QFileInfo::exists(path));
     log.Clear();
     EXPECT_FALSE(QFileInfo::exists(path));
     log.Clear();
     DeleteTraceLog(path);
     EXPECT_FALSE(QFileInfo::exists(path));
-    log.WriteLogFile(u"again"_s);
+    log.WriteLogFile(QStringLiteral("again"));
     EXPECT_EQ(contents(path), QByteArray("05/03/2024 09:07:03 again\r\n"));
 }
 
 TEST_F(ProgLog, FailedAppendIsIgnored) {
-    const QString blocker = env.writeFile(u"blocker"_s, "file, not a folder");
-    const QString path = blocker + u"/Trace.log"_s;
-    EXPECT_NO_THROW(TraceLog(u"lost"_s, path));
+    const QString blocker = env.writeFile(QStringLiteral("blocker"), "file, not a folder");
+    const QString path = blocker + QStringLiteral("/Trace.log");
+    EXPECT_NO_THROW(TraceLog(QStringLiteral("lost"), path));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(contents(blocker), QByteArray("file, not a folder"));
 }

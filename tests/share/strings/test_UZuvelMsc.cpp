@@ -8,7 +8,6 @@
 #include <array>
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
 using zv::Currency;
 using zv::TVariant;
 
@@ -17,9 +16,9 @@ namespace {
 TEST(UZuvelMsc, EmptyAgreesWithTheStringUnit) {
     EXPECT_TRUE(Empty(TVariant::Null()));
     EXPECT_TRUE(Empty(TVariant()));
-    EXPECT_TRUE(Empty(TVariant(u"   "_s)));
-    EXPECT_FALSE(Empty(TVariant(u"0"_s)));
-    EXPECT_FALSE(Empty(TVariant(u"\u00A0"_s)));
+    EXPECT_TRUE(Empty(TVariant(QStringLiteral("   "))));
+    EXPECT_FALSE(Empty(TVariant(QStringLiteral("0"))));
+    EXPECT_FALSE(Empty(TVariant(QStringLiteral("\u00A0"))));
 }
 
 TEST(UZuvelMsc, NullIsZero) {
@@ -30,8 +29,8 @@ TEST(UZuvelMsc, NullIsZero) {
     const Case cases[] = {
         {"unassigned", TVariant(), TVariant(0)},
         {"null", TVariant::Null(), TVariant(0)},
-        {"blank text", TVariant(u"  "_s), TVariant(0)},
-        {"text kept", TVariant(u" 12 "_s), TVariant(u" 12 "_s)},
+        {"blank text", TVariant(QStringLiteral("  ")), TVariant(0)},
+        {"text kept", TVariant(QStringLiteral(" 12 ")), TVariant(QStringLiteral(" 12 "))},
         {"number kept", TVariant(2.5), TVariant(2.5)},
     };
     for (const Case& c : cases) {
@@ -50,9 +49,9 @@ TEST(UZuvelMsc, NullAsDefault) {
     const Case cases[] = {
         {"unassigned", TVariant(), 5.0},
         {"null", TVariant::Null(), 5.0},
-        {"blank text", TVariant(u" "_s), 5.0},
-        {"not a number", TVariant(u"x"_s), 5.0},
-        {"number text", TVariant(u"2.25"_s), 2.25},
+        {"blank text", TVariant(QStringLiteral(" ")), 5.0},
+        {"not a number", TVariant(QStringLiteral("x")), 5.0},
+        {"number text", TVariant(QStringLiteral("2.25")), 2.25},
         {"integer", TVariant(7), 7.0},
         {"currency", TVariant(Currency::fromRaw(12345)), 1.2345},
     };
@@ -62,21 +61,21 @@ TEST(UZuvelMsc, NullAsDefault) {
 
 TEST(UZuvelMsc, VariantConversions) {
     EXPECT_EQ(Var2String(TVariant::Null()), QString());
-    EXPECT_EQ(Var2String(TVariant(true)), u"True"_s);
-    EXPECT_EQ(Var2String(TVariant(false)), u"False"_s);
-    EXPECT_EQ(Var2String(TVariant(u"  ชื่อ  "_s)), u"ชื่อ"_s);
-    EXPECT_EQ(Var2String(TVariant(42)), u"42"_s);
+    EXPECT_EQ(Var2String(TVariant(true)), QStringLiteral("True"));
+    EXPECT_EQ(Var2String(TVariant(false)), QStringLiteral("False"));
+    EXPECT_EQ(Var2String(TVariant(QStringLiteral("  ชื่อ  "))), QStringLiteral("ชื่อ"));
+    EXPECT_EQ(Var2String(TVariant(42)), QStringLiteral("42"));
 
     EXPECT_EQ(Var2Integer(TVariant(42)), 42);
     EXPECT_EQ(Var2Integer(TVariant(3.0)), 3);
     EXPECT_EQ(Var2Integer(TVariant(Currency::fromInt(9))), 9);
-    EXPECT_EQ(Var2Integer(TVariant(u"42"_s)), 0); // a text is not a number kind
+    EXPECT_EQ(Var2Integer(TVariant(QStringLiteral("42"))), 0); // a text is not a number kind
     EXPECT_EQ(Var2Integer(TVariant(true)), 0);
     EXPECT_EQ(Var2Integer(TVariant::Null()), 0);
 
-    EXPECT_EQ(Var2Currency(TVariant(u"1234.5"_s)), Currency::fromRaw(12345000));
+    EXPECT_EQ(Var2Currency(TVariant(QStringLiteral("1234.5"))), Currency::fromRaw(12345000));
     EXPECT_EQ(Var2Currency(TVariant(2)), Currency::fromInt(2));
-    EXPECT_EQ(Var2Currency(TVariant(u"abc"_s)), Currency());
+    EXPECT_EQ(Var2Currency(TVariant(QStringLiteral("abc"))), Currency());
     EXPECT_EQ(Var2Currency(TVariant::Null()), Currency());
 }
 
@@ -106,23 +105,23 @@ TEST(UZuvelMsc, RoundUp) {
 }
 
 TEST(UZuvelMsc, NumberTexts) {
-    EXPECT_EQ(Int2StrWZero(7, 3), u"007"_s);
-    EXPECT_EQ(Int2StrWZero(1234, 3), u"1234"_s);
-    EXPECT_EQ(Int2StrWZero(0, 2), u"00"_s);
+    EXPECT_EQ(Int2StrWZero(7, 3), QStringLiteral("007"));
+    EXPECT_EQ(Int2StrWZero(1234, 3), QStringLiteral("1234"));
+    EXPECT_EQ(Int2StrWZero(0, 2), QStringLiteral("00"));
 
-    EXPECT_EQ(ShowAsFloat(TVariant(1234567.891)), u"1,234,567.89"_s);
-    EXPECT_EQ(ShowAsFloat(TVariant(Currency::fromRaw(-12345))), u"-1.23"_s);
-    EXPECT_EQ(ShowAsFloat(TVariant(5)), u"5.00"_s);
-    EXPECT_EQ(ShowAsFloat(TVariant::Null()), u"0.00"_s);
-    EXPECT_EQ(ShowAsFloat(TVariant(u"123"_s)), u"0.00"_s);
+    EXPECT_EQ(ShowAsFloat(TVariant(1234567.891)), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(ShowAsFloat(TVariant(Currency::fromRaw(-12345))), QStringLiteral("-1.23"));
+    EXPECT_EQ(ShowAsFloat(TVariant(5)), QStringLiteral("5.00"));
+    EXPECT_EQ(ShowAsFloat(TVariant::Null()), QStringLiteral("0.00"));
+    EXPECT_EQ(ShowAsFloat(TVariant(QStringLiteral("123"))), QStringLiteral("0.00"));
 
-    EXPECT_EQ(NumToFixStr(3.5), u"          3.50000000"_s);
+    EXPECT_EQ(NumToFixStr(3.5), QStringLiteral("          3.50000000"));
     EXPECT_EQ(NumToFixStr(3.5).size(), 20);
 
-    EXPECT_EQ(GetDecLen(u"12.345"_s), 3);
-    EXPECT_EQ(GetDecLen(u"12"_s), 0);
-    EXPECT_EQ(GetDecLen(u"1.2.3"_s), 3);
-    EXPECT_EQ(GetDecLen(u"12."_s), 0);
+    EXPECT_EQ(GetDecLen(QStringLiteral("12.345")), 3);
+    EXPECT_EQ(GetDecLen(QStringLiteral("12")), 0);
+    EXPECT_EQ(GetDecLen(QStringLiteral("1.2.3")), 3);
+    EXPECT_EQ(GetDecLen(QStringLiteral("12.")), 0);
 }
 
 TEST(UZuvelMsc, GetParameters) {
@@ -132,9 +131,14 @@ TEST(UZuvelMsc, GetParameters) {
         QString expected;
     };
     const Case cases[] = {
-        {u"a,b,c"_s, 2, u"b"_s},   {u"a,b,c"_s, 4, QString()}, {u"a,b,c"_s, 3, u"c"_s},
-        {u" a , b "_s, 2, u"b"_s}, {u"a,b"_s, 1, u"a"_s},      {u"a,b"_s, 0, u"a"_s},
-        {u"a,b"_s, -5, u"a"_s},    {QString(), 2, QString()},
+        {QStringLiteral("a,b,c"), 2, QStringLiteral("b")},
+        {QStringLiteral("a,b,c"), 4, QString()},
+        {QStringLiteral("a,b,c"), 3, QStringLiteral("c")},
+        {QStringLiteral(" a , b "), 2, QStringLiteral("b")},
+        {QStringLiteral("a,b"), 1, QStringLiteral("a")},
+        {QStringLiteral("a,b"), 0, QStringLiteral("a")},
+        {QStringLiteral("a,b"), -5, QStringLiteral("a")},
+        {QString(), 2, QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetParameters(c.text, c.n), c.expected) << c.text.toStdString() << " n=" << c.n;
@@ -148,9 +152,9 @@ struct WordCase {
 
 TEST(UZuvelMsc, GetLeftWordCutsTheFirstField) {
     const WordCase cases[] = {
-        {"field and rest", u" ab , cd,e"_s, u"ab"_s, u" cd,e"_s},
-        {"no separator", u"  whole  "_s, u"whole"_s, QString()},
-        {"empty field", u",x"_s, QString(), u"x"_s},
+        {"field and rest", QStringLiteral(" ab , cd,e"), QStringLiteral("ab"), QStringLiteral(" cd,e")},
+        {"no separator", QStringLiteral("  whole  "), QStringLiteral("whole"), QString()},
+        {"empty field", QStringLiteral(",x"), QString(), QStringLiteral("x")},
         {"empty text", QString(), QString(), QString()},
     };
     for (const WordCase& c : cases) {
@@ -162,13 +166,16 @@ TEST(UZuvelMsc, GetLeftWordCutsTheFirstField) {
 
 TEST(UZuvelMsc, GetLeftWordCSVHonoursQuotedFields) {
     const WordCase cases[] = {
-        {"quoted field with a comma", u"\"a,b\",c"_s, u"a,b"_s, u"c"_s},
-        {"rest of a quoted field dropped", u"\" x \"junk,next"_s, u"x"_s, u"next"_s},
-        {"doubled quote ends the field", u"\"a\"\"b\",c"_s, u"a"_s, u"c"_s},
-        {"unterminated quote", u"\"abc"_s, u"abc"_s, QString()},
-        {"plain field", u" p ,q"_s, u"p"_s, u"q"_s},
-        {"blank text", u"   "_s, QString(), QString()},
-        {"Thai", u"\"ก,ข\",ค"_s, u"ก,ข"_s, u"ค"_s},
+        {"quoted field with a comma", QStringLiteral("\"a,b\",c"), QStringLiteral("a,b"),
+         QStringLiteral("c")},
+        {"rest of a quoted field dropped", QStringLiteral("\" x \"junk,next"), QStringLiteral("x"),
+         QStringLiteral("next")},
+        {"doubled quote ends the field", QStringLiteral("\"a\"\"b\",c"), QStringLiteral("a"),
+         QStringLiteral("c")},
+        {"unterminated quote", QStringLiteral("\"abc"), QStringLiteral("abc"), QString()},
+        {"plain field", QStringLiteral(" p ,q"), QStringLiteral("p"), QStringLiteral("q")},
+        {"blank text", QStringLiteral("   "), QString(), QString()},
+        {"Thai", QStringLiteral("\"ก,ข\",ค"), QStringLiteral("ก,ข"), QStringLiteral("ค")},
     };
     for (const WordCase& c : cases) {
         QString text = c.text;
@@ -178,9 +185,9 @@ TEST(UZuvelMsc, GetLeftWordCSVHonoursQuotedFields) {
 }
 
 TEST(UZuvelMsc, ThaiAsciiBlanksControlCharacters) {
-    QString text = u"a\tb\r\nกข\x1f "_s;
+    QString text = QStringLiteral("a\tb\r\nกข\x1f ");
     ThaiAscii(text);
-    EXPECT_EQ(text, u"a b  กข  "_s);
+    EXPECT_EQ(text, QStringLiteral("a b  กข  "));
 }
 
 TEST(UZuvelMsc, AfillDoubleFillsTheRangeOnly) {
@@ -196,10 +203,10 @@ TEST(UZuvelMsc, AfillDoubleFillsTheRangeOnly) {
 
 TEST(UZuvelMsc, ClearMenuItemFreesOwnedSubItems) {
     QMenu menu;
-    QAction shared(u"shared"_s);
-    QPointer<QAction> plain = menu.addAction(u"plain"_s);
-    QPointer<QMenu> sub = menu.addMenu(u"sub"_s);
-    QPointer<QAction> deep = sub->addAction(u"deep"_s);
+    QAction shared(QStringLiteral("shared"));
+    QPointer<QAction> plain = menu.addAction(QStringLiteral("plain"));
+    QPointer<QMenu> sub = menu.addMenu(QStringLiteral("sub"));
+    QPointer<QAction> deep = sub->addAction(QStringLiteral("deep"));
     menu.addAction(&shared);
 
     ClearMenuItem(&menu);
@@ -207,22 +214,23 @@ TEST(UZuvelMsc, ClearMenuItemFreesOwnedSubItems) {
     EXPECT_TRUE(plain.isNull());
     EXPECT_TRUE(sub.isNull());
     EXPECT_TRUE(deep.isNull());
-    EXPECT_EQ(shared.text(), u"shared"_s); // owned elsewhere: taken off, not freed
+    EXPECT_EQ(shared.text(), QStringLiteral("shared")); // owned elsewhere: taken off, not freed
 }
 
 TEST(UZuvelMsc, CryptDBARestoresOnTheSecondPass) {
-    const QString texts[] = {u"Administrator"_s, u"ผู้ดูแลระบบ 123"_s, u"€…–—"_s, QString(u'\uF7DB'), u"日本"_s};
+    const QString texts[] = {QStringLiteral("Administrator"), QStringLiteral("ผู้ดูแลระบบ 123"),
+                             QStringLiteral("€…–—"), QString(u'\uF7DB'), QStringLiteral("日本")};
     for (const QString& text : texts) {
         const QString once = CryptDBA(text);
         EXPECT_EQ(once.size(), text.size());
         EXPECT_EQ(CryptDBA(once), text);
     }
-    EXPECT_NE(CryptDBA(u"Administrator"_s), u"Administrator"_s);
+    EXPECT_NE(CryptDBA(QStringLiteral("Administrator")), QStringLiteral("Administrator"));
     // Scrambled characters stay within the code page, so they can be stored as code-page text.
-    const QString scrambled = CryptDBA(u"ผู้ดูแลระบบ Admin"_s);
+    const QString scrambled = CryptDBA(QStringLiteral("ผู้ดูแลระบบ Admin"));
     for (QChar c : scrambled)
         EXPECT_GE(zv::cp874::encodeChar(c), 0) << int(c.unicode());
-    EXPECT_EQ(CryptDBA(u"日本"_s), u"日本"_s); // outside the code page: unchanged
+    EXPECT_EQ(CryptDBA(QStringLiteral("日本")), QStringLiteral("日本")); // outside the code page: unchanged
 }
 
 } // namespace

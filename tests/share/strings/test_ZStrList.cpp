@@ -3,17 +3,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 TEST(ZStrList, StackPushesAndPopsFromTheEnd) {
     QStringList stack;
-    ZuvelStrList->PushStack(stack, u"fmFirst"_s);
-    ZuvelStrList->PushStack(stack, u"fmSecond"_s);
-    EXPECT_EQ(stack, (QStringList{u"fmFirst"_s, u"fmSecond"_s}));
-    EXPECT_EQ(ZuvelStrList->PopStack(stack), u"fmSecond"_s);
-    EXPECT_EQ(ZuvelStrList->PopStack(stack), u"fmFirst"_s);
+    ZuvelStrList->PushStack(stack, QStringLiteral("fmFirst"));
+    ZuvelStrList->PushStack(stack, QStringLiteral("fmSecond"));
+    EXPECT_EQ(stack, (QStringList{QStringLiteral("fmFirst"), QStringLiteral("fmSecond")}));
+    EXPECT_EQ(ZuvelStrList->PopStack(stack), QStringLiteral("fmSecond"));
+    EXPECT_EQ(ZuvelStrList->PopStack(stack), QStringLiteral("fmFirst"));
     EXPECT_EQ(ZuvelStrList->PopStack(stack), QString());
     EXPECT_TRUE(stack.isEmpty());
 }
@@ -26,12 +24,20 @@ TEST(ZStrList, RemoveFromListTakesTheFirstEqualItem) {
         bool found;
         QStringList expected;
     };
-    const QStringList start{u"Alpha"_s, u"beta"_s, u"ALPHA"_s};
+    const QStringList start{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("ALPHA")};
     const Case cases[] = {
-        {"case ignored", u"alpha"_s, Qt::CaseInsensitive, true, {u"beta"_s, u"ALPHA"_s}},
-        {"case-sensitive list", u"ALPHA"_s, Qt::CaseSensitive, true, {u"Alpha"_s, u"beta"_s}},
-        {"case-sensitive miss", u"alpha"_s, Qt::CaseSensitive, false, start},
-        {"not there", u"gamma"_s, Qt::CaseInsensitive, false, start},
+        {"case ignored",
+         QStringLiteral("alpha"),
+         Qt::CaseInsensitive,
+         true,
+         {QStringLiteral("beta"), QStringLiteral("ALPHA")}},
+        {"case-sensitive list",
+         QStringLiteral("ALPHA"),
+         Qt::CaseSensitive,
+         true,
+         {QStringLiteral("Alpha"), QStringLiteral("beta")}},
+        {"case-sensitive miss", QStringLiteral("alpha"), Qt::CaseSensitive, false, start},
+        {"not there", QStringLiteral("gamma"), Qt::CaseInsensitive, false, start},
     };
     for (const Case& c : cases) {
         QStringList list = start;
@@ -51,44 +57,50 @@ TEST(ZStrList, RemoveFromListByPointerGoesByIdentityNotContent) {
     EXPECT_TRUE(ZuvelStrList->RemoveFromListByPointer(list, second.constData()));
     ASSERT_EQ(list.size(), 2);
     EXPECT_NE(list.at(0).constData(), second.constData()); // the first "xx" stayed
-    EXPECT_EQ(list.at(1), u"yy"_s);
+    EXPECT_EQ(list.at(1), QStringLiteral("yy"));
     EXPECT_FALSE(ZuvelStrList->RemoveFromListByPointer(list, second.constData()));
 }
 
 TEST(ZStrList, RemoveNameKeyKeepsTheTrimmedValues) {
-    QStringList list{u"Report1= Daily Sales"_s, u"  no equals  "_s, u"a=b=c"_s, u"=x"_s, u"k="_s};
+    QStringList list{QStringLiteral("Report1= Daily Sales"), QStringLiteral("  no equals  "),
+                     QStringLiteral("a=b=c"), QStringLiteral("=x"), QStringLiteral("k=")};
     ZuvelStrList->RemoveNameKey(list);
-    EXPECT_EQ(list, (QStringList{u"Daily Sales"_s, u"no equals"_s, u"b=c"_s, u"x"_s, QString()}));
+    EXPECT_EQ(list, (QStringList{QStringLiteral("Daily Sales"), QStringLiteral("no equals"),
+                                 QStringLiteral("b=c"), QStringLiteral("x"), QString()}));
 }
 
 TEST(ZStrList, SplitListEmptiesTheTargetsAndSplitsIndexByIndex) {
-    QStringList names{u"old"_s};
-    QStringList values{u"old"_s, u"older"_s};
-    ZuvelStrList->SplitList({u"A= 1"_s, u"B =two "_s, u"plain"_s, u"C=x=y"_s}, names, values);
-    EXPECT_EQ(names, (QStringList{u"A"_s, u"B "_s, QString(), u"C"_s}));
-    EXPECT_EQ(values, (QStringList{u"1"_s, u"two"_s, u"plain"_s, u"x=y"_s}));
+    QStringList names{QStringLiteral("old")};
+    QStringList values{QStringLiteral("old"), QStringLiteral("older")};
+    ZuvelStrList->SplitList(
+        {QStringLiteral("A= 1"), QStringLiteral("B =two "), QStringLiteral("plain"), QStringLiteral("C=x=y")},
+        names, values);
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B "), QString(), QStringLiteral("C")}));
+    EXPECT_EQ(values, (QStringList{QStringLiteral("1"), QStringLiteral("two"), QStringLiteral("plain"),
+                                   QStringLiteral("x=y")}));
 }
 
 class ReadContentInSection : public ::testing::Test {
 protected:
     zvtest::TempEnv env;
-    QString ini = env.writeFile(u"program/Form.ini"_s, "; head comment\r\n"
-                                                       "[First]\r\n"
-                                                       "a=1\r\n"
-                                                       "\r\n"
-                                                       "; note\r\n"
-                                                       "line without equals\r\n"
-                                                       "[ Middle ]\r\n"
-                                                       "m=2\r\n"
-                                                       "[Second]\r\n"
-                                                       "s=1\r\n"
-                                                       "[Report1] \t\r\n"
-                                                       "r=1\r\n"
-                                                       " [Odd]\r\n"
-                                                       "o=1\r\n"
-                                                       "[Last]\r\n"
-                                                       "z=26\r\n"
-                                                       "ก,\"ข,ค\"\r\n");
+    QString ini = env.writeFile(QStringLiteral("program/Form.ini"), "; head comment\r\n"
+                                                                    "[First]\r\n"
+                                                                    "a=1\r\n"
+                                                                    "\r\n"
+                                                                    "; note\r\n"
+                                                                    "line without equals\r\n"
+                                                                    "[ Middle ]\r\n"
+                                                                    "m=2\r\n"
+                                                                    "[Second]\r\n"
+                                                                    "s=1\r\n"
+                                                                    "[Report1] \t\r\n"
+                                                                    "r=1\r\n"
+                                                                    " [Odd]\r\n"
+                                                                    "o=1\r\n"
+                                                                    "[Last]\r\n"
+                                                                    "z=26\r\n"
+                                                                    "ก,\"ข,ค\"\r\n");
 
     QStringList read(const QString& file, const QString& section, QStringList target = {}) {
         ZuvelStrList->ReadContentInSection(file, section, target);
@@ -104,32 +116,39 @@ TEST_F(ReadContentInSection, TakesTheRawLinesOfOneSection) {
     };
     const Case cases[] = {
         {"first section, up to the next header",
-         u"First"_s,
-         {u"a=1"_s, QString(), u"; note"_s, u"line without equals"_s}},
-        {"letter case ignored", u"FIRST"_s, {u"a=1"_s, QString(), u"; note"_s, u"line without equals"_s}},
-        {"last section runs to the end of the file", u"Last"_s, {u"z=26"_s, u"ก,\"ข,ค\""_s}},
-        {"ends at a header with a blank in front", u"Second"_s, {u"s=1"_s}},
-        {"header with blanks inside the brackets", u"Middle"_s, {u"m=2"_s}},
-        {"header with blanks after it", u"Report1"_s, {u"r=1"_s}},
-        {"header with a blank in front", u"Odd"_s, {u"o=1"_s}},
-        {"missing section", u"Nowhere"_s, {}},
+         QStringLiteral("First"),
+         {QStringLiteral("a=1"), QString(), QStringLiteral("; note"), QStringLiteral("line without equals")}},
+        {"letter case ignored",
+         QStringLiteral("FIRST"),
+         {QStringLiteral("a=1"), QString(), QStringLiteral("; note"), QStringLiteral("line without equals")}},
+        {"last section runs to the end of the file",
+         QStringLiteral("Last"),
+         {QStringLiteral("z=26"), QStringLiteral("ก,\"ข,ค\"")}},
+        {"ends at a header with a blank in front", QStringLiteral("Second"), {QStringLiteral("s=1")}},
+        {"header with blanks inside the brackets", QStringLiteral("Middle"), {QStringLiteral("m=2")}},
+        {"header with blanks after it", QStringLiteral("Report1"), {QStringLiteral("r=1")}},
+        {"header with a blank in front", QStringLiteral("Odd"), {QStringLiteral("o=1")}},
+        {"missing section", QStringLiteral("Nowhere"), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(read(ini, c.section), c.expected) << c.name;
 }
 
 TEST_F(ReadContentInSection, AppendsToTheTarget) {
-    EXPECT_EQ(read(ini, u"Second"_s, {u"kept"_s}), (QStringList{u"kept"_s, u"s=1"_s}));
+    EXPECT_EQ(read(ini, QStringLiteral("Second"), {QStringLiteral("kept")}),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("s=1")}));
 }
 
 TEST_F(ReadContentInSection, MissingFileAddsNothing) {
-    EXPECT_EQ(read(env.path(u"program/None.ini"_s), u"First"_s, {u"kept"_s}), QStringList{u"kept"_s});
+    EXPECT_EQ(
+        read(env.path(QStringLiteral("program/None.ini")), QStringLiteral("First"), {QStringLiteral("kept")}),
+        QStringList{QStringLiteral("kept")});
 }
 
 TEST_F(ReadContentInSection, LineFeedFileWithoutFinalLineBreak) {
-    const QString lf = env.writeFile(u"program/Lf.ini"_s, "[A]\nx=1\n[B]\ny=2\nlast");
-    EXPECT_EQ(read(lf, u"A"_s), QStringList{u"x=1"_s});
-    EXPECT_EQ(read(lf, u"B"_s), (QStringList{u"y=2"_s, u"last"_s}));
+    const QString lf = env.writeFile(QStringLiteral("program/Lf.ini"), "[A]\nx=1\n[B]\ny=2\nlast");
+    EXPECT_EQ(read(lf, QStringLiteral("A")), QStringList{QStringLiteral("x=1")});
+    EXPECT_EQ(read(lf, QStringLiteral("B")), (QStringList{QStringLiteral("y=2"), QStringLiteral("last")}));
 }
 
 TEST(ZStrList, AddAndOrBuildsOneOrGroup) {
@@ -138,9 +157,10 @@ TEST(ZStrList, AddAndOrBuildsOneOrGroup) {
     };
     const Case cases[] = {
         {{}, {}},
-        {{u"A"_s}, {u"AND A"_s}},
-        {{u"A"_s, u"B"_s}, {u"AND(A"_s, u"OR B)"_s}},
-        {{u"X=1"_s, u"Y=2"_s, u"Z=3"_s}, {u"AND(X=1"_s, u"OR Y=2"_s, u"OR Z=3)"_s}},
+        {{QStringLiteral("A")}, {QStringLiteral("AND A")}},
+        {{QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("AND(A"), QStringLiteral("OR B)")}},
+        {{QStringLiteral("X=1"), QStringLiteral("Y=2"), QStringLiteral("Z=3")},
+         {QStringLiteral("AND(X=1"), QStringLiteral("OR Y=2"), QStringLiteral("OR Z=3)")}},
     };
     for (const Case& c : cases) {
         QStringList list = c.conditions;
