@@ -556,6 +556,28 @@ TEST_P(MainFormSqlite, EntryAndDetailedSearchFormsChooseTheCustomer) {
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
 }
 
+TEST_P(MainFormSqlite, CancelledAddressBookFormsThroughTheFrameworkLaunchers) {
+    start();
+    zvtest::DialogAnswerer dialogs; // every form cancelled
+    search(QStringLiteral("O'NEIL"));
+    ASSERT_EQ(form->CustomerKey(), 106);
+    QTest::mouseClick(child<QToolButton>("sbEditAddress"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(form->CustomerKey(), 106); // the key passed in comes back
+    EXPECT_EQ(edit("dbeCompanyName")->text(), QStringLiteral("บริษัท โอ'นีล เทรดดิ้ง (ประเทศไทย) จำกัด"));
+    EXPECT_EQ(ZuvelGenKeyIntf, nullptr);
+    QTest::mouseClick(child<QToolButton>("sbNewAddress"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.count(), 2);
+    EXPECT_EQ(form->CustomerKey(), -1);
+    EXPECT_EQ(edit("dbeCompanyName")->text(), QString());
+    QTest::mouseClick(child<QToolButton>("sbExtraSearch"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.count(), 3);
+    EXPECT_EQ(form->CustomerKey(), -1);
+    EXPECT_EQ(ZuvelGenKeyIntf, nullptr);
+    EXPECT_FALSE(dm->ZuvelConnection.Connected());
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
 TEST_P(MainFormSqlite, WithoutDateChangeTheTwelfthDigitReadsTheSale) {
     env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                   "[Config]\r\nHeadOffice=HeadOffice\r\nFullInvNo=0\r\n[Report]\r\n1=T\r\n[Report.T]\r\n"
