@@ -108,18 +108,24 @@ TAddrSearchResult TAddrPicker::Search(const QString& Text, TClientDataSet& Addre
     return result;
 }
 
+void TAddrPicker::openCustomerRow(TSQLQuery& Query, TDataSetProvider& Provider, TClientDataSet& Cds,
+                                  bool ReadOnly) const {
+    Provider.SetDataSet(&Query);
+    Provider.Options =
+        ReadOnly ? TProviderOptions{poReadOnly, poAllowCommandText} : TProviderOptions{poAllowCommandText};
+    if (dmZuvel)
+        dmZuvel->LinkClientToProvider(Cds, Provider);
+    else
+        Cds.SetProvider(&Provider);
+    Cds.CommandText = Format(QStringLiteral("SELECT * FROM ADDRBOOK WHERE ADDB_KEY = %d"), {CustomerKey});
+    Cds.Open();
+}
+
 bool TAddrPicker::LoadAddress(TClientDataSet& Address) {
     TSQLQuery query(&m_conn);
     TDataSetProvider provider;
-    provider.SetDataSet(&query);
-    provider.Options = {poReadOnly, poAllowCommandText};
     TClientDataSet cds;
-    if (dmZuvel)
-        dmZuvel->LinkClientToProvider(cds, provider);
-    else
-        cds.SetProvider(&provider);
-    cds.CommandText = Format(QStringLiteral("SELECT * FROM ADDRBOOK WHERE ADDB_KEY = %d"), {CustomerKey});
-    cds.Open();
+    openCustomerRow(query, provider, cds, true);
     if (cds.IsEmpty()) {
         MessageDlg(kNotFound, mtError, mbOK);
         return false;
@@ -144,15 +150,8 @@ bool TAddrPicker::CopyToBranch(TClientDataSet& Address) {
     try {
         TSQLQuery query(&m_conn);
         TDataSetProvider provider;
-        provider.SetDataSet(&query);
-        provider.Options = {poAllowCommandText};
         TClientDataSet cds;
-        if (dmZuvel)
-            dmZuvel->LinkClientToProvider(cds, provider);
-        else
-            cds.SetProvider(&provider);
-        cds.CommandText = Format(QStringLiteral("SELECT * FROM ADDRBOOK WHERE ADDB_KEY = %d"), {CustomerKey});
-        cds.Open();
+        openCustomerRow(query, provider, cds, false);
         QStringList missing;
         for (int i = 0; i < Address.FieldCount(); ++i)
             if (!cds.FindField(Address.Fields()[i].FieldName()))

@@ -5,8 +5,10 @@
 
 #include "framework/addressbook/AddrSearch.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <cstdint>
@@ -56,5 +58,8 @@ public:
 
 private:
     bool connect(const QString& name);
+    // The customer's ADDRBOOK row on the shared connection, opened through a provider.
+    void openCustomerRow(zv::TSQLQuery& Query, zv::TDataSetProvider& Provider, zv::TClientDataSet& Cds,
+                         bool ReadOnly) const;
     zv::TSQLConnection& m_conn;
 };
