@@ -120,7 +120,8 @@ struct TApplyContext {
             findKeys(*child);
     }
 
-    int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+    // The statement for the text, prepared once per apply, with the values bound.
+    TSQLQuery& prepare(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
         auto& q = statements[sql];
         if (!q) {
             q = std::make_unique<TSQLQuery>(&conn);
@@ -131,7 +132,11 @@ struct TApplyContext {
             params[i].Value = values[i].first;
             params[i].DataType = values[i].second;
         }
-        return q->ExecSQL();
+        return *q;
+    }
+
+    int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+        return prepare(sql, values).ExecSQL();
     }
 
     // " WHERE" over the key columns with their old values.
@@ -192,16 +197,7 @@ struct TApplyContext {
             sql += QStringLiteral(" FOR UPDATE");
         else if (conn.DriverKind() == TDriverKind::Firebird)
             sql += QStringLiteral(" WITH LOCK");
-        auto& q = statements[sql];
-        if (!q) {
-            q = std::make_unique<TSQLQuery>(&conn);
-            q->SetSQLText(sql);
-        }
-        QList<TParam>& params = q->Params();
-        for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
-            params[i].Value = values[i].first;
-            params[i].DataType = values[i].second;
-        }
+        TSQLQuery* q = &prepare(sql, values);
         bool same = false;
         try {
             q->Close();
