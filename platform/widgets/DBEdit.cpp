@@ -50,7 +50,7 @@ void TDBEdit::edited(const QString& typed) {
         m_changing = false;
     }
     // A browsing dataset goes into edit state first.
-    if (!m_link.CanModify() || !m_link.DataSource()->Edit()) {
+    if (!m_link.CanModify() || !m_link.StartEdit()) {
         RefreshField();
         return;
     }

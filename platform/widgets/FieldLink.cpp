@@ -43,10 +43,5 @@ bool TFieldDataLink::CanModify() const {
 }
 
 bool TFieldDataLink::StartEdit() const {
-    TClientDataSet* ds = m_source ? m_source->DataSet() : nullptr;
-    if (!ds)
-        return false;
-    if (ds->State() == dsEdit || ds->State() == dsInsert)
-        return true;
-    return m_source->Edit();
+    return m_source && m_source->Edit();
 }
