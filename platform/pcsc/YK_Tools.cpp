@@ -10,17 +10,7 @@ bool IsInCharSet(char c, const TCharSet& set) {
 }
 
 QString BytesToHexStr(const QByteArray& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!out.isEmpty())
-            out += u' ';
-        out += QLatin1Char(digits[b >> 4]);
-        out += QLatin1Char(digits[b & 0x0F]);
-    }
-    return out;
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
 int HexDigitValue(QChar c) {
@@ -37,10 +27,8 @@ int HexDigitValue(QChar c) {
 QByteArray HexStrToBytes(const QString& text) {
     QByteArray digits;
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        // Upper-casing touches ASCII letters only, so "a"–"f" count as digits.
-        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f'))
-            digits.append(static_cast<char>(HexDigitValue(c)));
+        if (const int v = HexDigitValue(c); v < 16)
+            digits.append(static_cast<char>(v));
     }
     if (digits.size() % 2 != 0)
         digits.prepend('\0');
