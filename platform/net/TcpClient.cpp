@@ -16,8 +16,9 @@ namespace zv {
 
 namespace {
 
-QString errnoText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+// The message of a failed socket call with its error number.
+QString socketErrorText(int err) {
+    return QStringLiteral("Socket Error # %1 %2").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
 }
 
 // Milliseconds left of a time-out that started at timer; -1 means no limit.
@@ -41,7 +42,7 @@ bool waitFor(int fd, short events, const QElapsedTimer& timer, int timeout) {
         if (n == 0)
             return false;
         if (errno != EINTR)
-            throw ETcpError(QStringLiteral("Socket Error # %1 %2").arg(errno).arg(errnoText(errno)));
+            throw ETcpError(socketErrorText(errno));
     }
 }
 
@@ -74,7 +75,7 @@ void TIdTCPClient::Connect() {
     for (addrinfo* a = list; a; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0) {
-            failure = QStringLiteral("Socket Error # %1 %2").arg(errno).arg(errnoText(errno));
+            failure = socketErrorText(errno);
             continue;
         }
         int err = 0;
@@ -92,7 +93,7 @@ void TIdTCPClient::Connect() {
             }
         }
         if (err != 0) {
-            failure = QStringLiteral("Socket Error # %1 %2").arg(err).arg(errnoText(err));
+            failure = socketErrorText(err);
             ::close(fd);
             continue;
         }
@@ -138,7 +139,7 @@ void TIdTCPClient::WriteLn(const QByteArray& line) {
         const int err = errno;
         if (err == EPIPE || err == ECONNRESET)
             throw ETcpClosedGracefully();
-        throw ETcpError(QStringLiteral("Socket Error # %1 %2").arg(err).arg(errnoText(err)));
+        throw ETcpError(socketErrorText(err));
     }
 }
 
@@ -171,7 +172,7 @@ QByteArray TIdTCPClient::ReadLn() {
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
             continue;
         const int err = errno;
-        throw ETcpError(QStringLiteral("Socket Error # %1 %2").arg(err).arg(errnoText(err)));
+        throw ETcpError(socketErrorText(err));
     }
 }
 
