@@ -105,69 +105,49 @@ bool TPCSCRaw::Finalize() {
 
 LONG TPCSCRaw::SCardEstablishContext(DWORD scope, const void* reserved1, const void* reserved2,
                                      SCARDCONTEXT* context) const {
-    if (!Bound(slEstablishContext))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnEstablish>(slEstablishContext)(scope, reserved1, reserved2, context);
+    return call<FnEstablish>(slEstablishContext, scope, reserved1, reserved2, context);
 }
 
 LONG TPCSCRaw::SCardReleaseContext(SCARDCONTEXT context) const {
-    if (!Bound(slReleaseContext))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnContext>(slReleaseContext)(context);
+    return call<FnContext>(slReleaseContext, context);
 }
 
 LONG TPCSCRaw::SCardCancel(SCARDCONTEXT context) const {
-    if (!Bound(slCancel))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnContext>(slCancel)(context);
+    return call<FnContext>(slCancel, context);
 }
 
 LONG TPCSCRaw::SCardListReaders(SCARDCONTEXT context, const char* groups, char* readers,
                                 DWORD* length) const {
-    if (!Bound(slListReaders))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnListReaders>(slListReaders)(context, groups, readers, length);
+    return call<FnListReaders>(slListReaders, context, groups, readers, length);
 }
 
 LONG TPCSCRaw::SCardGetStatusChange(SCARDCONTEXT context, DWORD timeout, SCARD_READERSTATE* states,
                                     DWORD count) const {
-    if (!Bound(slGetStatusChange))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnStatusChange>(slGetStatusChange)(context, timeout, states, count);
+    return call<FnStatusChange>(slGetStatusChange, context, timeout, states, count);
 }
 
 LONG TPCSCRaw::SCardConnect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
                             DWORD preferredProtocols, SCARDHANDLE* card, DWORD* activeProtocol) const {
-    if (!Bound(slConnect))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnConnect>(slConnect)(context, reader, shareMode, preferredProtocols, card, activeProtocol);
+    return call<FnConnect>(slConnect, context, reader, shareMode, preferredProtocols, card, activeProtocol);
 }
 
 LONG TPCSCRaw::SCardDisconnect(SCARDHANDLE card, DWORD disposition) const {
-    if (!Bound(slDisconnect))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnDisconnect>(slDisconnect)(card, disposition);
+    return call<FnDisconnect>(slDisconnect, card, disposition);
 }
 
 LONG TPCSCRaw::SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST* sendPci, const BYTE* send,
                              DWORD sendLength, SCARD_IO_REQUEST* recvPci, BYTE* recv,
                              DWORD* recvLength) const {
-    if (!Bound(slTransmit))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnTransmit>(slTransmit)(card, sendPci, send, sendLength, recvPci, recv, recvLength);
+    return call<FnTransmit>(slTransmit, card, sendPci, send, sendLength, recvPci, recv, recvLength);
 }
 
 LONG TPCSCRaw::SCardControl(SCARDHANDLE card, DWORD controlCode, const void* in, DWORD inLength, void* out,
                             DWORD outSize, DWORD* returned) const {
-    if (!Bound(slControl))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnControl>(slControl)(card, controlCode, in, inLength, out, outSize, returned);
+    return call<FnControl>(slControl, card, controlCode, in, inLength, out, outSize, returned);
 }
 
 LONG TPCSCRaw::SCardGetAttrib(SCARDHANDLE card, DWORD attrId, BYTE* attr, DWORD* length) const {
-    if (!Bound(slGetAttrib))
-        return SCARD_ERR_UNSUPPORTED_FEATURE;
-    return slot<FnGetAttrib>(slGetAttrib)(card, attrId, attr, length);
+    return call<FnGetAttrib>(slGetAttrib, card, attrId, attr, length);
 }
 
 std::uint32_t TPCSCRaw::CtlCode(std::uint32_t deviceType, std::uint32_t function, std::uint32_t method,

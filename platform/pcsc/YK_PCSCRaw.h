@@ -93,7 +93,10 @@ public:
     static DWORD LibraryCtlCode(std::uint32_t function) { return SCARD_CTL_CODE(function); }
 
 private:
-    template <typename Fn> Fn slot(int s) const { return reinterpret_cast<Fn>(m_slots[s]); }
+    // The bound function of the slot called with the arguments; unsupported when it is not bound.
+    template <typename Fn, typename... Args> LONG call(int s, Args... args) const {
+        return Bound(s) ? reinterpret_cast<Fn>(m_slots[s])(args...) : SCARD_ERR_UNSUPPORTED_FEATURE;
+    }
 
     bool m_loaded = false;
     std::unique_ptr<TPCSCLibrary> m_library;
