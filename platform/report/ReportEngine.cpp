@@ -8,22 +8,30 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 
 namespace zv::report {
 
 namespace {
 
-// Marks a job as running for the life of the object.
-class TRunning {
-public:
-    explicit TRunning(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~TRunning() { m_flag = false; }
-    TRunning(const TRunning&) = delete;
-    TRunning& operator=(const TRunning&) = delete;
+// The installed printer the name stands for (an empty name: the default printer); throws
+// EReportError when there is none.
+QString installedPrinter(const QString& name) {
+    const QString found = LookUpPrinter(name, PrinterCatalog());
+    if (found.isEmpty()) {
+        if (name.trimmed().isEmpty())
+            throw EReportError(QStringLiteral("No default printer is installed"));
+        throw EReportError(QStringLiteral("The printer %1 is not installed").arg(name));
+    }
+    return found;
+}
 
-private:
-    bool& m_flag;
-};
+// The pages' paper and orientation on the whole sheet, under the document's name.
+void setUpPrinter(QPrinter& printer, const TPageModel& model, const QString& docName) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(model.pageSize, model.orientation, QMarginsF(0, 0, 0, 0)));
+    printer.setDocName(docName);
+}
 
 QPageLayout::Orientation toLayout(TCrpeOrientation o, QPageLayout::Orientation report) {
     switch (o) {
@@ -100,12 +108,7 @@ void TReportEngine::ClearPrinter() {
 }
 
 void TReportEngine::RetrievePrinter() {
-    const QString found = LookUpPrinter(Printer.Name, PrinterCatalog());
-    if (found.isEmpty()) {
-        if (Printer.Name.trimmed().isEmpty())
-            throw EReportError(QStringLiteral("No default printer is installed"));
-        throw EReportError(QStringLiteral("The printer %1 is not installed").arg(Printer.Name));
-    }
+    const QString found = installedPrinter(Printer.Name);
     Printer.Name = found;
     if (!Printer.PaperSize.isValid())
         Printer.PaperSize = PrinterCatalog().DefaultPageSize(found);
@@ -257,7 +260,7 @@ bool TReportEngine::Execute() {
     checkReport();
     if (m_running)
         throw EReportError(QStringLiteral("A print job is already running"));
-    TRunning running(m_running);
+    const QScopedValueRollback running(m_running, true);
     m_lastJob = TJobOutcome();
     m_lastExportFile.clear();
     TPageModel model;
@@ -282,9 +285,7 @@ void TReportEngine::preview(const TPageModel& model) {
     const QString name = LookUpPrinter(Printer.Name, PrinterCatalog());
     if (!name.isEmpty())
         printer.setPrinterName(name);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(model.pageSize, model.orientation, QMarginsF(0, 0, 0, 0)));
-    printer.setDocName(title());
+    setUpPrinter(printer, model, title());
     // Printing and exporting from the window take the engine's own way, with its checks; their
     // errors are shown in the window.
     auto guarded = [](const std::function<void()>& run) {
@@ -308,13 +309,7 @@ void TReportEngine::preview(const TPageModel& model) {
         },
         [&] {
             guarded([&] {
-                const bool prompt = ExportPromptForOptions;
-                ExportPromptForOptions = true;
-                struct Restore {
-                    bool& flag;
-                    bool value;
-                    ~Restore() { flag = value; }
-                } restore{ExportPromptForOptions, prompt};
+                const QScopedValueRollback prompt(ExportPromptForOptions, true);
                 exportPages(model);
             });
         });
@@ -327,18 +322,11 @@ void TReportEngine::preview(const TPageModel& model) {
 void TReportEngine::printPages(const TPageModel& model) {
     // QPrinter prints "successfully" on an unknown name or a rejecting queue: look the printer
     // up first and ask CUPS for the job's outcome afterwards.
-    const QString name = LookUpPrinter(Printer.Name, PrinterCatalog());
-    if (name.isEmpty()) {
-        if (Printer.Name.trimmed().isEmpty())
-            throw EReportError(QStringLiteral("No default printer is installed"));
-        throw EReportError(QStringLiteral("The printer %1 is not installed").arg(Printer.Name));
-    }
+    const QString name = installedPrinter(Printer.Name);
     const int lastJob = LastCupsJobId(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(name);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(model.pageSize, model.orientation, QMarginsF(0, 0, 0, 0)));
-    printer.setDocName(title());
+    setUpPrinter(printer, model, title());
     printer.setCopyCount(Printer.Copies);
     printer.setCollateCopies(Printer.Collate);
     if (Printer.FromPage > 0)
