@@ -143,11 +143,13 @@ TRptValue TReportData::parameterValue(int parameter) const {
 }
 
 QString FormatValue(const TRptValue& value, const QString& format) {
+    if (format.isEmpty())
+        return value.toText();
     switch (value.kind) {
     case TRptValue::Kind::Number:
-        return format.isEmpty() ? value.num.toString() : FormatCurr(format, value.num);
+        return FormatCurr(format, value.num);
     case TRptValue::Kind::Date:
-        return FormatDateTime(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format, value.date);
+        return FormatDateTime(format, value.date);
     default:
         return value.toText();
     }
