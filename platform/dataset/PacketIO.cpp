@@ -82,7 +82,7 @@ struct TPacketIO {
             out.push_back(packetRow(ds, fields, row, row.values, 4, true));
             break;
         case usDeleted:
-            out.push_back(packetRow(ds, fields, row, row.old.empty() ? row.values : row.old, 2, true));
+            out.push_back(packetRow(ds, fields, row, row.original(), 2, true));
             break;
         default:
             out.push_back(packetRow(ds, fields, row, row.values, 0, true));

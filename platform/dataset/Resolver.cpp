@@ -142,7 +142,7 @@ struct TApplyContext {
     // " WHERE" over the key columns with their old values.
     void addWhere(QString& sql, std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
                   const TRow& row) {
-        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        const std::vector<TVariant>& old = row.original();
         sql += QStringLiteral(" WHERE ");
         bool first = true;
         for (TField* f : level.keys) {
@@ -165,7 +165,7 @@ struct TApplyContext {
         const TUpdateMode mode = provider.UpdateMode;
         if (mode == upWhereKeyOnly)
             return compared;
-        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        const std::vector<TVariant>& old = row.original();
         for (const auto& f : level.ds->Fields()) {
             if (f->FieldKind() != fkData || f->DataType() == ftDataSet || f->IsBlob() ||
                 !f->ProviderFlags.contains(pfInWhere) ||
@@ -202,7 +202,7 @@ struct TApplyContext {
         try {
             q->Close();
             q->Open();
-            const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+            const std::vector<TVariant>& old = row.original();
             same = !q->Eof();
             for (std::size_t i = 0; same && i < compared.size(); ++i) {
                 const TVariant& v = q->Fields(static_cast<int>(i)).Value();
@@ -491,7 +491,7 @@ struct TApplyContext {
     std::vector<TVariant> currentValues(TLevel& level, const TRow& row) {
         if (level.keys.empty() || level.table.isEmpty())
             return {};
-        const std::vector<TVariant>& old = row.old.empty() ? row.values : row.old;
+        const std::vector<TVariant>& old = row.original();
         QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(quote(level.table));
         TSQLQuery q(&conn);
         for (std::size_t i = 0; i < level.keys.size(); ++i) {

@@ -19,6 +19,9 @@ struct TRow {
     TUpdateStatus status = usUnmodified;
     std::uint64_t id = 0;  // bookmark
     std::uint64_t seq = 0; // order of the first logged change
+
+    // The values as last read or applied: old when the record was changed, else values.
+    const std::vector<TVariant>& original() const { return old.empty() ? values : old; }
 };
 
 struct TRowStore {
