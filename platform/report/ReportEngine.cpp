@@ -73,9 +73,7 @@ void TReportEngine::SetReportName(const QString& fileName) {
     m_fileName = fileName;
     m_def = LoadReportFile(fileName);
     const size_t n = m_def->parameters.size();
-    m_paramValues = QStringList();
-    for (size_t i = 0; i < n; ++i)
-        m_paramValues << QString();
+    m_paramValues = QStringList(qsizetype(n));
     m_paramSet.assign(n, false);
     m_paramPrompt.assign(n, false);
     m_dataSet = nullptr;
