@@ -10,9 +10,10 @@
 
 namespace {
 
-// The record forms of the code lists share their launcher.
-template <typename TForm>
-bool execCodeList(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose) {
+// The record forms share their launcher; modal runs the form modally and gives the result.
+template <typename TForm, typename Modal>
+bool execRecordForm(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose,
+                    Modal modal) {
     auto form = std::make_unique<TForm>(Owner);
     form->CloseMode = Mode;
     form->OnClose = std::move(OnClose);
@@ -20,35 +21,31 @@ bool execCodeList(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunc
     if (!form->ReadyToShow)
         return false;
     if (Mode == 1)
-        return zv::ShowModalDialog(*form) == zv::mrOk;
+        return modal(*form);
     form.release()->show();
     return true;
+}
+
+bool modalOk(QDialog& form) {
+    return zv::ShowModalDialog(form) == zv::mrOk;
 }
 
 } // namespace
 
 bool ExecBusinessType(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose) {
-    return execCodeList<TfmAddb0100>(Owner, Params, Mode, std::move(OnClose));
+    return execRecordForm<TfmAddb0100>(Owner, Params, Mode, std::move(OnClose), modalOk);
 }
 
 bool ExecContactStatus(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose) {
-    return execCodeList<TfmCntt0100>(Owner, Params, Mode, std::move(OnClose));
+    return execRecordForm<TfmCntt0100>(Owner, Params, Mode, std::move(OnClose), modalOk);
 }
 
 bool ExecAddressBook(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose) {
-    auto form = std::make_unique<TfmAddb0200>(Owner);
-    form->CloseMode = Mode;
-    form->OnClose = std::move(OnClose);
-    form->LoadFromParams(Params);
-    if (!form->ReadyToShow)
-        return false;
-    if (Mode == 1) {
-        zv::ShowModalDialog(*form);
-        Params = form->GetResultList();
+    return execRecordForm<TfmAddb0200>(Owner, Params, Mode, std::move(OnClose), [&Params](TfmAddb0200& form) {
+        zv::ShowModalDialog(form);
+        Params = form.GetResultList();
         return true;
-    }
-    form.release()->show();
-    return true;
+    });
 }
 
 bool ExecFindAddressBook(QWidget* Owner, QStringList& Params, std::uint8_t Mode, TLaunchResult OnClose) {

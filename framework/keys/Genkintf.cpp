@@ -60,7 +60,7 @@ TTcpGenKeyIntf::TTcpGenKeyIntf(bool useServer, const QString& appKey, const QStr
     m_replyTimeout = timeoutSetting(ini, section, QStringLiteral("KeyGenReplyTimeout"), 10);
     if (!useServer)
         return;
-    TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    TKeyServI server = KeyServer();
     QString guid;
     m_loginId = server.Connect(m_appKey, m_dataBaseId, guid);
     m_serverGuid = guid;
@@ -76,7 +76,7 @@ TTcpGenKeyIntf::TTcpGenKeyIntf(bool useServer, const QString& appKey, const QStr
 TTcpGenKeyIntf::~TTcpGenKeyIntf() {
     if (!m_loggedIn)
         return;
-    TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    TKeyServI server = KeyServer();
     QString guid;
     server.Disconnect(m_loginId, guid);
     m_serverGuid = guid;
@@ -92,6 +92,17 @@ int TTcpGenKeyIntf::FindTable(const QString& table) const {
         if (table == QLatin1String(m_rows[static_cast<size_t>(i)].TableName))
             return i;
     return -1;
+}
+
+int TTcpGenKeyIntf::FindTableShown(const QString& table) const {
+    const int index = FindTable(table);
+    if (index < 0)
+        MessageDlg(Format(QStringLiteral("Key Gen ไม่พบตาราง %s"), {table}), mtError, mbOK);
+    return index;
+}
+
+TKeyServI TTcpGenKeyIntf::KeyServer() const {
+    return TKeyServI(m_server, m_port, m_connectTimeout, m_replyTimeout);
 }
 
 QString TTcpGenKeyIntf::KeyColumn(int index) const {
@@ -143,7 +154,7 @@ bool TTcpGenKeyIntf::RunSeries(const QString& text, const Attempt& attempt, cons
 std::int64_t TTcpGenKeyIntf::CheckServerGuid() {
     if (!m_loggedIn)
         return 0;
-    TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    TKeyServI server = KeyServer();
     std::int64_t result = kKeyServConnectionFail;
     QString guid;
     for (int i = 0; i <= m_retry; ++i) {
@@ -162,7 +173,7 @@ std::int64_t TTcpGenKeyIntf::CheckServerGuid() {
 std::int64_t TTcpGenKeyIntf::ReLogin() {
     if (!m_loggedIn)
         return kKeyServConnectionFail;
-    TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    TKeyServI server = KeyServer();
     QString guid;
     const std::int32_t login = server.Connect(m_appKey, m_dataBaseId, guid);
     m_serverGuid = guid;
@@ -182,7 +193,7 @@ std::int32_t TTcpGenKeyIntf::GetRetryValue() {
         for (int i = 0; i <= m_retry; ++i) {
             result = CheckServerGuid();
             if (result == 0) {
-                TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+                TKeyServI server = KeyServer();
                 result = server.GetRetryValue(guid);
                 if (result > 0)
                     return static_cast<std::int32_t>(std::min<std::int64_t>(result, kMaxRetry));
@@ -224,16 +235,15 @@ std::int32_t TTcpGenKeyIntf::NextKey(const QString& table, std::int32_t count) {
         const bool ok = RunSeries(
             Format(QStringLiteral("NextKey %s"), {table}),
             [&](QString& guid) {
-                TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+                TKeyServI server = KeyServer();
                 return server.NextKey(m_dataBaseId, table, count, guid);
             },
             [count](std::int64_t r) { return isKey(r) && (r > 0 || count == 0); }, result);
         if (ok)
             return static_cast<std::int32_t>(result);
     }
-    const int index = FindTable(table);
+    const int index = FindTableShown(table);
     if (index < 0) {
-        MessageDlg(Format(QStringLiteral("Key Gen ไม่พบตาราง %s"), {table}), mtError, mbOK);
         return 0;
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(
@@ -247,16 +257,15 @@ std::int32_t TTcpGenKeyIntf::LastKey(const QString& table) {
         const bool ok = RunSeries(
             Format(QStringLiteral("LastKey %s"), {table}),
             [&](QString& guid) {
-                TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+                TKeyServI server = KeyServer();
                 return server.LastKey(m_dataBaseId, table, guid);
             },
             isKey, result);
         if (ok)
             return static_cast<std::int32_t>(result);
     }
-    const int index = FindTable(table);
+    const int index = FindTableShown(table);
     if (index < 0) {
-        MessageDlg(Format(QStringLiteral("Key Gen ไม่พบตาราง %s"), {table}), mtError, mbOK);
         return 10000;
     }
     return TableFloor(index, QStringLiteral("RECORDCOUNT"), false);
@@ -265,7 +274,7 @@ std::int32_t TTcpGenKeyIntf::LastKey(const QString& table) {
 std::int32_t TTcpGenKeyIntf::SetKey(const QString& table, std::int32_t key) {
     if (!m_loggedIn)
         return key;
-    TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    TKeyServI server = KeyServer();
     QString guid;
     server.SetKey(m_dataBaseId, table, key, guid);
     m_serverGuid = guid;
@@ -273,9 +282,8 @@ std::int32_t TTcpGenKeyIntf::SetKey(const QString& table, std::int32_t key) {
 }
 
 std::int32_t TTcpGenKeyIntf::RefreshKey(const QString& table) {
-    const int index = FindTable(table);
+    const int index = FindTableShown(table);
     if (index < 0) {
-        MessageDlg(Format(QStringLiteral("Key Gen ไม่พบตาราง %s"), {table}), mtError, mbOK);
         return 0;
     }
     const TKeyTableRow& row = m_rows[static_cast<size_t>(index)];
@@ -292,7 +300,7 @@ std::int32_t TTcpGenKeyIntf::RefreshKey(const QString& table) {
     const bool ok = RunSeries(
         Format(QStringLiteral("RefreshKey %s"), {table}),
         [&](QString& guid) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             std::int64_t r = server.LastKey(m_dataBaseId, table, guid);
             if (r >= 0 && r < m)
                 r = server.SetKey(m_dataBaseId, table, m, guid);
@@ -309,7 +317,7 @@ bool TTcpGenKeyIntf::LockRec(const QString& table, const QString& recId) {
         std::int64_t result = 0;
         QString guid;
         for (int i = 0; i <= m_retry; ++i) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             result = server.LockRec(m_loginId, m_dataBaseId, table, recId, guid);
             if (result > 0 && guid == m_serverGuid)
                 break;
@@ -330,7 +338,7 @@ bool TTcpGenKeyIntf::UnLockRec(const QString& table, const QString& recId) {
     RunSeries(
         Format(QStringLiteral("UnLockRec %s"), {table}),
         [&](QString& guid) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             return static_cast<std::int64_t>(server.UnLockRec(m_loginId, m_dataBaseId, table, recId, guid));
         },
         [](std::int64_t r) { return r > 0; }, result);
@@ -344,7 +352,7 @@ bool TTcpGenKeyIntf::UnLockTable(const QString& table) {
     RunSeries(
         Format(QStringLiteral("UnLockTable %s"), {table}),
         [&](QString& guid) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             return static_cast<std::int64_t>(server.UnLockTable(m_loginId, m_dataBaseId, table, guid));
         },
         [](std::int64_t r) { return r > 0; }, result);
@@ -358,7 +366,7 @@ bool TTcpGenKeyIntf::UnLockDataBase() {
     RunSeries(
         QStringLiteral("UnlockDataBase"),
         [&](QString& guid) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             return static_cast<std::int64_t>(server.UnLockDataBase(m_loginId, m_dataBaseId, guid));
         },
         [](std::int64_t r) { return r > 0; }, result);
@@ -370,7 +378,7 @@ std::int64_t TTcpGenKeyIntf::SeedKey(const QString& table, std::int64_t value) {
         std::int64_t result = kKeyServConnectionFail;
         QString guid;
         for (int i = 0; i <= m_retry; ++i) {
-            TKeyServI server(m_server, m_port, m_connectTimeout, m_replyTimeout);
+            TKeyServI server = KeyServer();
             result = server.SetKey(m_dataBaseId, table, value, guid);
             if (result == 0)
                 return result;

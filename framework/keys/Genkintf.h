@@ -12,6 +12,8 @@ namespace zv {
 class TSQLConnection;
 }
 
+class TKeyServI;
+
 // One row of the key table registry: table, key spec (the key column is the text before the
 // first comma), lowest key.
 struct TKeyTableRow {
@@ -62,6 +64,8 @@ protected:
     void SetRegistry(std::span<const TKeyTableRow> rows);
     // Index of the table in the registry, -1 when absent.
     int FindTable(const QString& table) const;
+    // FindTable, with the missing table shown in an error box.
+    int FindTableShown(const QString& table) const;
     QString KeyColumn(int index) const;
 
 private:
@@ -78,6 +82,8 @@ private:
     std::int64_t ReLogin();
     std::int32_t GetRetryValue();
     void Pause() const;
+    // A client of the configured key server, for one command.
+    TKeyServI KeyServer() const;
     // The registry table's largest key raised to its lowest key; query errors shown (the
     // missing column then raises) or, when silent, read as 0.
     std::int32_t TableFloor(int index, const QString& alias, bool silent);

@@ -426,15 +426,15 @@ void TPCSC::ProcessEvents() {
 
 QStringList TPCSC::ReaderNames() const {
     QStringList names;
-    for (const auto& entry : m_readers)
-        names.append(entry.first);
+    for (const auto& reader : m_readers)
+        names.append(reader->ReaderName);
     return names;
 }
 
 TPCSCReader* TPCSC::FindReader(const QString& name) const {
-    for (const auto& entry : m_readers) {
-        if (entry.second->ReaderName == name)
-            return entry.second.get();
+    for (const auto& reader : m_readers) {
+        if (reader->ReaderName == name)
+            return reader.get();
     }
     return nullptr;
 }
@@ -446,9 +446,9 @@ void TPCSC::UpdateReaderList() {
     // every reader is reported removed and found again.
     const bool renewed = std::exchange(m_contextRenewed, false);
     for (auto i = static_cast<qsizetype>(m_readers.size()) - 1; i >= 0; --i) {
-        if (!renewed && fresh.contains(m_readers[i].first))
+        if (!renewed && fresh.contains(m_readers[i]->ReaderName))
             continue;
-        const QString name = m_readers[i].first;
+        const QString name = m_readers[i]->ReaderName;
         m_readers.erase(m_readers.begin() + i);
         m_hookReaderRemoved(name);
     }
@@ -460,7 +460,7 @@ void TPCSC::UpdateReaderList() {
             ReaderStateChanged(r);
         };
         TPCSCReader* added = reader.get();
-        m_readers.emplace_back(name, std::move(reader));
+        m_readers.push_back(std::move(reader));
         if (ReadInfoOnArrival)
             added->ReadReaderInfo();
         m_hookReaderFound(name);
@@ -503,8 +503,8 @@ LONG TPCSC::ListReaders(QStringList& list) {
 
 void TPCSC::PollReaders() {
     UpdateReaderList();
-    for (auto& entry : m_readers)
-        entry.second->UpdateState();
+    for (auto& reader : m_readers)
+        reader->UpdateState();
 }
 
 void TPCSC::ReaderListChanged() {

@@ -90,8 +90,8 @@ public:
     TPCSCEventList& Events() { return m_events; }
 
     int ReaderCount() const { return static_cast<int>(m_readers.size()); }
-    QString ReaderName(int index) const { return m_readers[index].first; }
-    TPCSCReader* Reader(int index) const { return m_readers[index].second.get(); }
+    QString ReaderName(int index) const { return m_readers[index]->ReaderName; }
+    TPCSCReader* Reader(int index) const { return m_readers[index].get(); }
     QStringList ReaderNames() const;
 
     LONG Init();
@@ -117,7 +117,7 @@ private:
     std::function<void(const QString&)> m_hookCardError;
 
     bool m_valid = false;
-    std::vector<std::pair<QString, std::unique_ptr<TPCSCReader>>> m_readers;
+    std::vector<std::unique_ptr<TPCSCReader>> m_readers;
     SCARDCONTEXT m_context = -1;
     bool m_contextRenewed = false;
     std::shared_ptr<zv::pcsc::TPCSCRaw> m_raw;
