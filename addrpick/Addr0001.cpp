@@ -94,7 +94,11 @@ void TfmAddr0001::ReadSettings() {
 void TfmAddr0001::ResetAddress() {
     AddrBook.Close();
     Picker.CustomerKey = -1;
-    ui->sbEditAddress->setEnabled(false);
+    showAddress();
+}
+
+void TfmAddr0001::showAddress() {
+    ui->sbEditAddress->setEnabled(AddrBook.Active());
     for (TDBEdit* e : findChildren<TDBEdit*>())
         e->RefreshField();
 }
@@ -120,9 +124,7 @@ void TfmAddr0001::SearchAddrBook() {
         ui->edSearch->clear();
     if (Picker.Search(ui->edSearch->text(), AddrBook) == TAddrSearchResult::NoText)
         ui->edSearch->setFocus();
-    ui->sbEditAddress->setEnabled(AddrBook.Active());
-    for (TDBEdit* e : findChildren<TDBEdit*>())
-        e->RefreshField();
+    showAddress();
 }
 
 void TfmAddr0001::sbSearchClick() {
@@ -146,9 +148,7 @@ void TfmAddr0001::chosen(std::int32_t key) {
     Picker.CustomerKey = key;
     if (Picker.LoadAddress(AddrBook))
         Picker.CopyToBranch(AddrBook);
-    ui->sbEditAddress->setEnabled(AddrBook.Active());
-    for (TDBEdit* e : findChildren<TDBEdit*>())
-        e->RefreshField();
+    showAddress();
 }
 
 void TfmAddr0001::sbExtraSearchClick() {

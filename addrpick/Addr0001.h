@@ -57,6 +57,8 @@ private:
     void openEntryForm(const QString& argument);
     // Loads the chosen customer, copies it to the branch and refreshes the window.
     void chosen(std::int32_t key);
+    // The address fields and the edit button follow AddrBook.
+    void showAddress();
 
     std::unique_ptr<Ui::TfmAddr0001> ui;
     bool m_firstActivation = true;

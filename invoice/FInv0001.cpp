@@ -490,9 +490,6 @@ void TfmFInv0001::ReadSale() {
         settings.PosDateType = m_posDateType;
         settings.DataFilter = Report.Settings.Data;
         const TSaleReader::TFiles files{m_saleFile, m_printFile};
-        m_lines.Items.clear();
-        m_lines.ThaiBaht.clear();
-        m_lines.Charge.clear();
         m_reader.Read(PshNoDigits(), ui->edPosDate->GetZuvelDate(), settings, files, FullTInv, m_lines);
         if (m_reader.State.SaleKey < 0) { // stopped before the lines: the reader showed why
             ui->edPshNo->setFocus();

@@ -60,6 +60,7 @@ void TSaleLines::clear() {
     Totals = TSaleTotals();
     ThaiBaht.clear();
     Charge.clear();
+    Cancelled = false;
 }
 
 void TSaleLines::AddSeparatorLine() {
@@ -144,6 +145,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     if (!ErrorText.isEmpty())
         return false;
     if (lines.IsEmpty()) {
+        Cancelled = true;
         ErrorText = QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว");
         return false;
     }

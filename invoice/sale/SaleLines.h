@@ -66,8 +66,9 @@ public:
     // PSH_ADDB when above 0, else -1 (the form then keeps its own).
     std::int32_t CustomerKey = -1;
     TSaleTotals Totals;
-    QString ThaiBaht; // lbThaiBaht (kinds 0 and 2)
-    QString Charge;   // lbPshCharge (kinds 0 and 2)
+    QString ThaiBaht;       // lbThaiBaht (kinds 0 and 2)
+    QString Charge;         // lbPshCharge (kinds 0 and 2)
+    bool Cancelled = false; // the sale has no lines
 
     void AddSeparatorLine();
     void AddSummaryLine(const QString& Label, zv::Currency Amount);

@@ -21,7 +21,6 @@ const QString kBadNumber = QStringLiteral("เลขที่ใบกำกั�
 const QString kNotFound = QStringLiteral("ไม่พบรายละเอียดบิลขายที่ต้องการ");
 const QString kReadError = QStringLiteral("พบข้อผิดพลาด %s ขณะอ่านรายละเอียดบิลขายที่ต้องการ");
 const QString kNoDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s");
-const QString kCancelled = QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว");
 } // namespace
 
 TSaleReader::TSaleReader(TSQLConnection& Conn, TPosDataIntf& Pos) : m_conn(Conn), m_pos(Pos) {
@@ -142,7 +141,7 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
                 : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile, m_firstSaleField,
                                        State.VatRate, Settings.DataFilter, error);
         // A cancelled sale is shown as such and stays read but not loaded; other failures reset.
-        if (!loaded && error != kCancelled)
+        if (!loaded && !Lines.Cancelled)
             return fail(Format(kReadError, {error}));
         if (!loaded)
             MessageDlg(error, mtError, mbOK);

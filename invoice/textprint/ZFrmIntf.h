@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace zv {
@@ -113,6 +114,11 @@ private:
     bool BodyRowNeedsPage() const { return LinesOnPage >= DetailPerPage; }
     void BodyRowText(const QString& section, int row, TPrintLines& lines);
     void BodyRowDraw(const QString& section, int row);
+    using RowEmitter = std::function<void(const QString& section, int row)>;
+    // One document's records up to the next group value, then its report footer; returns that value.
+    QString DocumentRows(zv::TClientDataSet& ds, bool grouping, const RowEmitter& emitRow);
+    // All records with group headers and footers, then the report footer.
+    void ReportRows(zv::TClientDataSet& ds, const RowEmitter& emitRow);
     TPrintOutcome FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
                                     const QString& printer);
     void FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines);

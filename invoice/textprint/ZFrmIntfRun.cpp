@@ -126,41 +126,88 @@ TPrintOutcome TZFrmIntf::Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, i
     return outcome;
 }
 
-TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
-                                           const QString& printer) {
-    TPrintOutcome outcome;
+QString TZFrmIntf::DocumentRows(zv::TClientDataSet& ds, bool grouping, const RowEmitter& emitRow) {
     const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
                   lpf = Name(srLastPageFooter);
-    SetParameters({ph, rf, lpf});
-    StartJob(lines);
+    PageCount = 0;
+    RecordCount = 0;
+    SetBahtTexts(ds);
+    for (const QString& s : {ph, rf, lpf})
+        FillSection(s, ds);
+    LinesOnPage = DetailPerPage + 1;
+    const QString document = grouping ? GroupValue(ds) : QString();
+    while (!ds.Eof() && (!grouping || GroupValue(ds) == document)) {
+        FillSection(detail, ds);
+        AddSums(ds);
+        ++RecordCount;
+        FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
+        for (int row = 1; row <= Rows(srDetail); ++row) {
+            if (BodyRowNeedsPage()) {
+                for (const QString& s : {ph, rf, lpf})
+                    FillSection(s, ds);
+            }
+            emitRow(detail, row);
+        }
+        ds.Next();
+    }
+    FForm->SetTotals(1, rf);
+    FForm->SetTotals(1, lpf);
+    for (int row = 1; row <= Rows(srReportFooter); ++row)
+        emitRow(rf, row);
+    return document;
+}
+
+void TZFrmIntf::ReportRows(zv::TClientDataSet& ds, const RowEmitter& emitRow) {
+    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
+                  lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
     ds.First();
+    LinesOnPage = DetailPerPage + 1;
+    PageCount = 0;
     const bool grouping = ds.FindField(GroupName) != nullptr;
     while (!ds.Eof()) {
-        PageCount = 0;
         RecordCount = 0;
         SetBahtTexts(ds);
-        for (const QString& s : {ph, rf, lpf})
+        for (const QString& s : {ph, rf, lpf, gh, gf})
             FillSection(s, ds);
-        LinesOnPage = DetailPerPage + 1;
-        const QString document = grouping ? GroupValue(ds) : QString();
-        while (!ds.Eof() && (!grouping || GroupValue(ds) == document)) {
+        const QString group = grouping ? GroupValue(ds) : QString();
+        if (grouping) {
+            FForm->ResetSums(0);
+            for (int row = 1; row <= Rows(srGroupHeader); ++row)
+                emitRow(gh, row);
+        }
+        while (!ds.Eof() && (!grouping || GroupValue(ds) == group)) {
             FillSection(detail, ds);
             AddSums(ds);
             ++RecordCount;
             FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
-            for (int row = 1; row <= Rows(srDetail); ++row) {
-                if (BodyRowNeedsPage()) {
-                    for (const QString& s : {ph, rf, lpf})
-                        FillSection(s, ds);
-                }
-                BodyRowText(detail, row, lines);
-            }
+            for (int row = 1; row <= Rows(srDetail); ++row)
+                emitRow(detail, row);
             ds.Next();
         }
-        FForm->SetTotals(1, rf);
-        FForm->SetTotals(1, lpf);
-        for (int row = 1; row <= Rows(srReportFooter); ++row)
-            BodyRowText(rf, row, lines);
+        if (grouping) {
+            FForm->SetTotals(0, gf);
+            for (int row = 1; row <= Rows(srGroupFooter); ++row)
+                emitRow(gf, row);
+        }
+    }
+    FForm->SetTotals(1, rf);
+    FForm->SetTotals(1, lpf);
+    for (int row = 1; row <= Rows(srReportFooter); ++row)
+        emitRow(rf, row);
+}
+
+TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& lines, int mode,
+                                           const QString& printer) {
+    TPrintOutcome outcome;
+    SetParameters({Name(srPageHeader), Name(srReportFooter), Name(srLastPageFooter)});
+    StartJob(lines);
+    ds.First();
+    const bool grouping = ds.FindField(GroupName) != nullptr;
+    const RowEmitter emitRow = [&](const QString& section, int row) {
+        BodyRowText(section, row, lines);
+    };
+    while (!ds.Eof()) {
+        const QString document = DocumentRows(ds, grouping, emitRow);
         EndDocument(lines);
         if (mode == 1) {
             TPrintOutcome printed = Print(lines, printer, document);
@@ -175,83 +222,26 @@ TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& 
 }
 
 void TZFrmIntf::FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines) {
-    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
-                  lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
-    SetParameters({ph, rf, lpf, gh, gf});
+    SetParameters({Name(srPageHeader), Name(srReportFooter), Name(srLastPageFooter), Name(srGroupHeader),
+                   Name(srGroupFooter)});
     StartJob(lines);
-    ds.First();
-    LinesOnPage = DetailPerPage + 1;
-    PageCount = 0;
-    const bool grouping = ds.FindField(GroupName) != nullptr;
-    while (!ds.Eof()) {
-        RecordCount = 0;
-        SetBahtTexts(ds);
-        for (const QString& s : {ph, rf, lpf, gh, gf})
-            FillSection(s, ds);
-        const QString group = grouping ? GroupValue(ds) : QString();
-        if (grouping) {
-            FForm->ResetSums(0);
-            for (int row = 1; row <= Rows(srGroupHeader); ++row)
-                BodyRowText(gh, row, lines);
-        }
-        while (!ds.Eof() && (!grouping || GroupValue(ds) == group)) {
-            FillSection(detail, ds);
-            AddSums(ds);
-            ++RecordCount;
-            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
-            for (int row = 1; row <= Rows(srDetail); ++row)
-                BodyRowText(detail, row, lines);
-            ds.Next();
-        }
-        if (grouping) {
-            FForm->SetTotals(0, gf);
-            for (int row = 1; row <= Rows(srGroupFooter); ++row)
-                BodyRowText(gf, row, lines);
-        }
-    }
-    FForm->SetTotals(1, rf);
-    FForm->SetTotals(1, lpf);
-    for (int row = 1; row <= Rows(srReportFooter); ++row)
-        BodyRowText(rf, row, lines);
+    ReportRows(ds, [&](const QString& section, int row) { BodyRowText(section, row, lines); });
     EndDocument(lines);
 }
 
 TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer) {
-    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
-                  lpf = Name(srLastPageFooter);
-    SetParameters({ph, rf, lpf});
+    SetParameters({Name(srPageHeader), Name(srReportFooter), Name(srLastPageFooter)});
     ds.First();
     const bool grouping = ds.FindField(GroupName) != nullptr;
+    const RowEmitter emitRow = [this](const QString& section, int row) {
+        BodyRowDraw(section, row);
+    };
     while (!ds.Eof()) {
         // Each document is its own print job.
         FForm->BeginPrint(printer);
         if (!FForm->Printing())
             return PrinterMissing(printer);
-        PageCount = 0;
-        RecordCount = 0;
-        SetBahtTexts(ds);
-        for (const QString& s : {ph, rf, lpf})
-            FillSection(s, ds);
-        LinesOnPage = DetailPerPage + 1;
-        const QString document = grouping ? GroupValue(ds) : QString();
-        while (!ds.Eof() && (!grouping || GroupValue(ds) == document)) {
-            FillSection(detail, ds);
-            AddSums(ds);
-            ++RecordCount;
-            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
-            for (int row = 1; row <= Rows(srDetail); ++row) {
-                if (BodyRowNeedsPage()) {
-                    for (const QString& s : {ph, rf, lpf})
-                        FillSection(s, ds);
-                }
-                BodyRowDraw(detail, row);
-            }
-            ds.Next();
-        }
-        FForm->SetTotals(1, rf);
-        FForm->SetTotals(1, lpf);
-        for (int row = 1; row <= Rows(srReportFooter); ++row)
-            BodyRowDraw(rf, row);
+        DocumentRows(ds, grouping, emitRow);
         EndDocumentDraw();
         FForm->EndPrint();
         if (!FForm->PrintError().isEmpty())
@@ -261,46 +251,12 @@ TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString
 }
 
 TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
-    const QString ph = Name(srPageHeader), detail = Name(srDetail), rf = Name(srReportFooter),
-                  lpf = Name(srLastPageFooter), gh = Name(srGroupHeader), gf = Name(srGroupFooter);
-    SetParameters({ph, rf, lpf, gh, gf});
+    SetParameters({Name(srPageHeader), Name(srReportFooter), Name(srLastPageFooter), Name(srGroupHeader),
+                   Name(srGroupFooter)});
     FForm->BeginPrint(printer);
     if (!FForm->Printing())
         return PrinterMissing(printer);
-    ds.First();
-    LinesOnPage = DetailPerPage + 1;
-    PageCount = 0;
-    const bool grouping = ds.FindField(GroupName) != nullptr;
-    while (!ds.Eof()) {
-        RecordCount = 0;
-        SetBahtTexts(ds);
-        for (const QString& s : {ph, rf, lpf, gh, gf})
-            FillSection(s, ds);
-        const QString group = grouping ? GroupValue(ds) : QString();
-        if (grouping) {
-            FForm->ResetSums(0);
-            for (int row = 1; row <= Rows(srGroupHeader); ++row)
-                BodyRowDraw(gh, row);
-        }
-        while (!ds.Eof() && (!grouping || GroupValue(ds) == group)) {
-            FillSection(detail, ds);
-            AddSums(ds);
-            ++RecordCount;
-            FForm->SetItemInt(detail, QStringLiteral("@SEQ"), RecordCount);
-            for (int row = 1; row <= Rows(srDetail); ++row)
-                BodyRowDraw(detail, row);
-            ds.Next();
-        }
-        if (grouping) {
-            FForm->SetTotals(0, gf);
-            for (int row = 1; row <= Rows(srGroupFooter); ++row)
-                BodyRowDraw(gf, row);
-        }
-    }
-    FForm->SetTotals(1, rf);
-    FForm->SetTotals(1, lpf);
-    for (int row = 1; row <= Rows(srReportFooter); ++row)
-        BodyRowDraw(rf, row);
+    ReportRows(ds, [this](const QString& section, int row) { BodyRowDraw(section, row); });
     EndDocumentDraw();
     FForm->EndPrint();
     if (!FForm->PrintError().isEmpty())
