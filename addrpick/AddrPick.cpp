@@ -58,12 +58,7 @@ void TAddrPicker::ReadSettings() {
 }
 
 bool TAddrPicker::connect(const QString& name) {
-    if (!Isdbx(name)) {
-        MessageDlg(Format(QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s"), {name}), mtError, mbOK);
-        return false;
-    }
-    ConnectDBMS(m_conn, name, true);
-    return m_conn.Connected();
+    return ConnectListedDBMS(m_conn, name);
 }
 
 bool TAddrPicker::ConnectHeadOffice() {

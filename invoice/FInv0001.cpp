@@ -43,7 +43,6 @@ TfmFInv0001* fmFInv0001 = nullptr;
 namespace {
 
 const QString kNoHeadOffice = QStringLiteral("โปรดตั้งค่าฐานข้อมูลเครื่องแม่ก่อนใช้งาน");
-const QString kNoDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s");
 const QString kPrintedBefore = QStringLiteral("ใบกำกับภาษีนี้เคยถูกพิมพ์ไปแล้ว");
 const QString kNoAddressDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูลที่อยู่ได้");
 const QString kNoSearchText = QStringLiteral("โปรดระบุข้อความสำหรับค้นหา");
@@ -272,13 +271,8 @@ void TfmFInv0001::cbReportChange() {
 }
 
 bool TfmFInv0001::connectNamed(const QString& name, bool companyValues) {
-    if (!Isdbx(name)) {
-        MessageDlg(Format(kNoDatabase, {name}), mtError, mbOK);
-        return false;
-    }
     TSQLConnection& conn = dmZuvel->ZuvelConnection;
-    ConnectDBMS(conn, name, true);
-    if (conn.Connected()) {
+    if (ConnectListedDBMS(conn, name)) {
         if (companyValues)
             ReadCompanyValues(conn);
         ReadDbmsConnectInfo(name);

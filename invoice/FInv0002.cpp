@@ -100,15 +100,7 @@ void TfmFInv0002::LoadConfig() {
 }
 
 bool TfmFInv0002::ConnectSelectedHeadOffice() {
-    const QString name = ui->cbHODataBaseName->currentText();
-    if (!Isdbx(name)) {
-        zv::MessageDlg(zv::Format(QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s"), {name}), zv::mtError, zv::mbOK);
-        return false;
-    }
-    if (!dmZuvel)
-        return false;
-    ConnectDBMS(dmZuvel->ZuvelConnection, name, true);
-    return dmZuvel->ZuvelConnection.Connected();
+    return dmZuvel && ConnectListedDBMS(dmZuvel->ZuvelConnection, ui->cbHODataBaseName->currentText());
 }
 
 void TfmFInv0002::FillDocTypes() {

@@ -95,6 +95,15 @@ void ConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName, bool ShowE
     }
 }
 
+bool ConnectListedDBMS(TSQLConnection& Conn, const QString& ConnectionName) {
+    if (!Isdbx(ConnectionName)) {
+        MessageDlg(Format(QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s"), {ConnectionName}), mtError, mbOK);
+        return false;
+    }
+    ConnectDBMS(Conn, ConnectionName, true);
+    return Conn.Connected();
+}
+
 bool CanConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName) {
     bool result = Isdbx(ConnectionName);
     if (!result)

@@ -20,7 +20,6 @@ namespace {
 const QString kBadNumber = QStringLiteral("เลขที่ใบกำกับภาษีอย่างย่อไม่ถูกต้อง");
 const QString kNotFound = QStringLiteral("ไม่พบรายละเอียดบิลขายที่ต้องการ");
 const QString kReadError = QStringLiteral("พบข้อผิดพลาด %s ขณะอ่านรายละเอียดบิลขายที่ต้องการ");
-const QString kNoDatabase = QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s");
 } // namespace
 
 TSaleReader::TSaleReader(TSQLConnection& Conn, TPosDataIntf& Pos) : m_conn(Conn), m_pos(Pos) {
@@ -40,14 +39,10 @@ bool TSaleReader::fail(const QString& message) {
 }
 
 bool TSaleReader::connectStation() {
-    if (!Isdbx(State.StationConnection)) {
-        MessageDlg(Format(kNoDatabase, {State.StationConnection}), mtError, mbOK);
+    if (!ConnectListedDBMS(m_conn, State.StationConnection))
         return false;
-    }
-    ConnectDBMS(m_conn, State.StationConnection, true);
-    if (m_conn.Connected())
-        ReadDbmsConnectInfo(State.StationConnection);
-    return m_conn.Connected();
+    ReadDbmsConnectInfo(State.StationConnection);
+    return true;
 }
 
 bool TSaleReader::extract(const TSettings& Settings, const TFiles& Files, QString& ErrorText) {
