@@ -18,7 +18,7 @@ TEST_P(DemoFirebird, SchemaAndDataLoadIntoAnEmbeddedDatabase) {
     const auto d =
         std::find_if(manifest.begin(), manifest.end(), [&](const auto& m) { return m.name == name; });
     ASSERT_NE(d, manifest.end()) << "not in demo/data/databases.txt";
-    const QString schema = zvtest::readDemoFile(QStringLiteral("schema/firebird/schema.sql"));
+    const QString schema = zvtest::schemaScript(*d, QStringLiteral("firebird"));
     ASSERT_FALSE(schema.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -28,8 +28,6 @@ TEST_P(DemoFirebird, SchemaAndDataLoadIntoAnEmbeddedDatabase) {
                        "SET AUTODDL OFF;\n")
             .arg(dir.path(), name);
     script += schema;
-    if (name == QLatin1String("headoffice"))
-        script += zvtest::readDemoFile(QStringLiteral("schema/firebird/documents.sql"));
     for (const QString& sfx : d->suffixes)
         script += zvtest::salesScript(QStringLiteral("firebird"), sfx);
     script += QStringLiteral("COMMIT;\n");

@@ -43,6 +43,13 @@ QString salesScript(const QString& dialectFolder, const QString& suffix) {
     return withTableSuffix(readDemoFile(QStringLiteral("schema/%1/sales.sql").arg(dialectFolder)), suffix);
 }
 
+QString schemaScript(const DemoDatabase& d, const QString& dialectFolder) {
+    QString script = readDemoFile(QStringLiteral("schema/%1/schema.sql").arg(dialectFolder));
+    if (d.name == QLatin1String("headoffice"))
+        script += readDemoFile(QStringLiteral("schema/%1/documents.sql").arg(dialectFolder));
+    return script;
+}
+
 DemoDatabases::DemoDatabases(Dialect dialect) : m_dialect(dialect), m_manifest(demoManifest()) {}
 
 DemoDatabases::~DemoDatabases() {
@@ -113,7 +120,7 @@ bool DemoDatabases::buildDatabase(const DemoDatabase& d, const QString& conn) {
         ADD_FAILURE() << "the demo databases are built on SQLite and MariaDB";
         return false;
     }
-    const QString schema = readDemoFile(QStringLiteral("schema/%1/schema.sql").arg(folder));
+    const QString schema = schemaScript(d, folder);
     if (!db.open()) {
         ADD_FAILURE() << d.name.toStdString() << ": " << db.lastError().text().toStdString();
         return false;
@@ -123,10 +130,6 @@ bool DemoDatabases::buildDatabase(const DemoDatabase& d, const QString& conn) {
     bool ok = !schema.isEmpty();
     db.transaction();
     ok = run(db, schema, d.name + QStringLiteral(" schema")) && ok;
-    if (d.name == QLatin1String("headoffice"))
-        ok = run(db, readDemoFile(QStringLiteral("schema/%1/documents.sql").arg(folder)),
-                 d.name + QStringLiteral(" documents")) &&
-             ok;
     for (const QString& sfx : d.suffixes)
         ok = run(db, salesScript(folder, sfx), d.name + QStringLiteral(" table set ") + sfx) && ok;
     ok = run(db, readDemoFile(QStringLiteral("data/") + d.dataFile), d.name + QStringLiteral(" data")) && ok;

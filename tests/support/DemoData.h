@@ -29,6 +29,9 @@ QString readDemoFile(const QString& rel); // fails the test when the file cannot
 std::vector<DemoDatabase> demoManifest();
 // The table set of one period for a suffix.
 QString salesScript(const QString& dialectFolder, const QString& suffix);
+// The tables of the database before its periods' table sets: the common ones, and the document
+// tables on the head office.
+QString schemaScript(const DemoDatabase& d, const QString& dialectFolder);
 
 class DemoDatabases {
 public:

@@ -5,6 +5,7 @@
 #include "DemoConnect.h"
 #include "framework/data/DataM.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace zvtest {
@@ -18,6 +19,8 @@ protected:
     void exec(const QString& sql);
     // The first column of the first row as an integer.
     int count(const QString& sql);
+    // Every row, columns joined with "|".
+    QStringList rows(const QString& sql);
 
     TempEnv env;
     DialogRecorder boxes;

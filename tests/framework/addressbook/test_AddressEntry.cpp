@@ -5,6 +5,7 @@
 #include "AddrBookFixture.h"
 #include "FakePcsc.h"
 #include "IdCardImage.h"
+#include "WaitUntil.h"
 #include "controls/Zuveldbcbx.h"
 #include "framework/addressbook/ADDB0200.h"
 #include "framework/addressbook/Addb0210.h"
@@ -30,6 +31,7 @@
 #include <QToolButton>
 
 using addrtest::HeadOffice;
+using zvtest::WaitUntil;
 
 namespace {
 
@@ -51,17 +53,6 @@ void setField(TfmAddb0200& form, const char* name, const QString& value) {
 void type(QWidget* edit, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(edit, &press);
-}
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 class AddressEntry : public HeadOffice {
@@ -424,7 +415,7 @@ TEST_P(AddressEntry, FilledFromTheIdCard) {
             ASSERT_NE(card, nullptr);
             EXPECT_EQ(card->parentWidget(), &form);
             auto* readers = card->findChild<QListWidget*>(QStringLiteral("ReaderListBox"));
-            ASSERT_TRUE(waitUntil([&] {
+            ASSERT_TRUE(WaitUntil([&] {
                 const TPCSCReader* r = card->PCSC().FindReader(QStringLiteral("Reader A"));
                 return readers->count() == 1 && r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
             }));

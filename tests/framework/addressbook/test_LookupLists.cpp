@@ -22,19 +22,6 @@ namespace {
 class LookupLists : public zvtest::HeadOfficeTest {
 protected:
     zv::TSQLConnection& conn() { return dm->ZuvelConnection; }
-    QStringList rows(const QString& sql) {
-        zv::TSQLQuery q(&conn());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cols;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cols << q.Fields(i).AsString();
-            out << cols.join(u'|');
-        }
-        return out;
-    }
     QStringList stored(int type) {
         QStringList list;
         LoadLookupList(conn(), type, list);

@@ -1,6 +1,6 @@
 // The base edit form on a demo address row: save, delete, close and the tool-bar layout.
 
-#include "DemoConnect.h"
+#include "DemoDataModule.h"
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "TempEnv.h"
@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-using zvtest::DemoConnect;
 using zvtest::Dialect;
 
 namespace {
@@ -46,34 +45,18 @@ public:
     zv::TClientDataSet cds;
 };
 
-class EditForm : public ::testing::TestWithParam<Dialect> {
+class EditForm : public zvtest::HeadOfficeTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        ConnectDBMS(dm.ZuvelConnection, QStringLiteral("HeadOffice"), true);
-        ASSERT_TRUE(dm.ZuvelConnection.Connected());
-    }
-    void TearDown() override { DisConnectDBMS(dm.ZuvelConnection); }
-
     QString remarkOf(int key) {
         return StringData(
-            dm.ZuvelConnection,
+            dm->ZuvelConnection,
             QStringLiteral("SELECT ADDB_REMARK AS MYDATA FROM ADDRBOOK WHERE ADDB_KEY = %1").arg(key));
     }
     int rowsOf(int key) {
         return CountData(
-            dm.ZuvelConnection,
+            dm->ZuvelConnection,
             QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT FROM ADDRBOOK WHERE ADDB_KEY = %1").arg(key));
     }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    TdmZuvel dm;
 };
 
 } // namespace
@@ -86,7 +69,7 @@ TEST_P(EditForm, ComponentsCarryTheirTexts) {
     EXPECT_EQ(form.bbCancel->toolTip(), QStringLiteral("ยกเลิกรายการที่บันทึก"));
     EXPECT_EQ(form.findChild<QToolButton*>(QStringLiteral("tbRefresh"))->toolTip(),
               QStringLiteral("แสดงข้อมูลปัจจุบัน"));
-    EXPECT_EQ(form.tbCalculator->defaultAction(), dm.alCalculator);
+    EXPECT_EQ(form.tbCalculator->defaultAction(), dm->alCalculator);
     EXPECT_FALSE(form.tbCalculator->isEnabled()) << "the calculator has no handler";
     QStringList items;
     for (QAction* a : form.pmEdit->actions())

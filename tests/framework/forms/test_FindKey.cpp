@@ -1,7 +1,7 @@
 // The search form: words, filtering, history and settings through the registry, and a search
 // over the demo address book with each match position and hostile typed text.
 
-#include "DemoConnect.h"
+#include "DemoDataModule.h"
 #include "DialogRecorder.h"
 #include "QtPrint.h"
 #include "SourceFiles.h"
@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-using zvtest::DemoConnect;
 using zvtest::Dialect;
 
 namespace {
@@ -89,24 +88,7 @@ public:
     }
 };
 
-class SearchForm : public ::testing::TestWithParam<Dialect> {
-protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")}});
-        ASSERT_TRUE(connect->ok());
-        ConnectDBMS(dm.ZuvelConnection, QStringLiteral("HeadOffice"), true);
-        ASSERT_TRUE(dm.ZuvelConnection.Connected());
-    }
-    void TearDown() override { DisConnectDBMS(dm.ZuvelConnection); }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    TdmZuvel dm;
-};
+class SearchForm : public zvtest::HeadOfficeTest {};
 
 } // namespace
 
@@ -258,7 +240,7 @@ TEST_P(SearchForm, HostileTextStaysInsideTheLiteral) {
     }
     EXPECT_EQ(form.cbbSearchText->currentText(), QStringLiteral("\"; DROP TABLE ADDRBOOK; --"));
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
-    EXPECT_EQ(CountData(dm.ZuvelConnection, QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT FROM ADDRBOOK")),
+    EXPECT_EQ(CountData(dm->ZuvelConnection, QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT FROM ADDRBOOK")),
               8);
 }
 

@@ -4,6 +4,7 @@
 #include "IdCardImage.h"
 #include "PcscServer.h"
 #include "QtPrint.h"
+#include "WaitUntil.h"
 #include "framework/smartcard/ViewIdCardInfo.h"
 
 #include <QApplication>
@@ -18,19 +19,9 @@
 #include <gtest/gtest.h>
 
 using zvtest::PcscServer;
+using zvtest::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QString EditText(const QWidget& form, const char* name) {
     const auto* edit = form.findChild<QLineEdit*>(QLatin1String(name));

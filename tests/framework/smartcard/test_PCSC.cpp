@@ -2,6 +2,7 @@
 #include "FakePcsc.h"
 #include "IdCardImage.h"
 #include "QtPrint.h"
+#include "WaitUntil.h"
 #include "framework/smartcard/YK_PCSC.h"
 
 #include <QCoreApplication>
@@ -11,19 +12,9 @@
 
 using namespace zv::pcsc;
 using zvtest::FakePcsc;
+using zvtest::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QStringList DrainEvents(TPCSC& pcsc) {
     QStringList seen;

@@ -3,6 +3,7 @@
 #include "FakePcsc.h"
 #include "IdCardImage.h"
 #include "QtPrint.h"
+#include "WaitUntil.h"
 #include "framework/smartcard/AppIdle.h"
 #include "framework/smartcard/ViewIdCardInfo.h"
 #include "platform/pcsc/YK_Tools.h"
@@ -24,19 +25,9 @@
 #include <gtest/gtest.h>
 
 using zvtest::FakePcsc;
+using zvtest::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 template <typename T> T* Child(QWidget& form, const char* name) {
     T* w = form.findChild<T*>(QLatin1String(name));
