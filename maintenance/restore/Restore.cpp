@@ -9,6 +9,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
 #include "share/SQLFuncRpl.h"
@@ -30,12 +31,6 @@ using namespace zv;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
-}
 
 bool hasMarker(const QString& folder, int diskNo) {
     return !FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty();
@@ -172,7 +167,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         try {
             m_connection->Open();
         } catch (const std::exception& e) {
-            MessageDlg(messageOf(e), mtError, mbOK);
+            MessageDlg(TZuvelApplication::ExceptionMessage(e), mtError, mbOK);
         }
     }
     if (!m_connection->Connected())
@@ -221,7 +216,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             try {
                 stamp.ExecSQL();
             } catch (const std::exception& e) {
-                MessageDlg(messageOf(e), mtError, mbOK);
+                MessageDlg(TZuvelApplication::ExceptionMessage(e), mtError, mbOK);
             }
             m_progress->NextStep();
         }
@@ -322,7 +317,7 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
         }
         const QString text =
             Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {QFileInfo(current).fileName()}) +
-            kCrLf + messageOf(e);
+            kCrLf + TZuvelApplication::ExceptionMessage(e);
         log(text);
         MessageDlg(text, mtError, mbOK);
         return false;

@@ -4,6 +4,7 @@
 #include "maintenance/setup/ScriptSplit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/SQLFunc.h"
@@ -29,12 +30,6 @@ namespace {
 
 void errorBox(const QString& text) {
     MessageDlg(text, mtError, mbOK);
-}
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QStringList readLines(const QString& fileName) {
@@ -96,8 +91,8 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
             }
         }
         if (ShowErrors)
-            errorBox(
-                Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {messageOf(e), Statement}));
+            errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
+                            {TZuvelApplication::ExceptionMessage(e), Statement}));
         return false;
     }
 }
@@ -186,7 +181,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             result = false;
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
-                                  {ScriptFile, current, messageOf(e)}),
+                                  {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
                            mtError, {mbOK, mbCancel, mbAbort, mbHelp});
             if (answer == mrCancel)
                 break;
