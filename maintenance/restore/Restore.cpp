@@ -32,23 +32,25 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool hasMarker(const QString& folder, int diskNo) {
-    return !FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty();
-}
-
-bool containsNoCase(const QStringList& names, const QString& name) {
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString RestoreDiskQuestion(int diskNo, const QString& folder) {
     return Format(QStringLiteral("โปรดใส่ดิสก์เก็บข้อมูลสำเนาลำดับที่ %d"), {diskNo}) + kCrLf +
            Format(QStringLiteral("ที่ %s แล้ว กด Enter"), {folder});
 }
+
+namespace {
+
+// Asks for the disk until its marker is in the folder; false when the user cancels.
+bool askForDisk(int diskNo, const QString& folder) {
+    TModalResult answer = mrOk;
+    do
+        answer = MessageDlg(RestoreDiskQuestion(diskNo, folder), mtInformation, mbOKCancel);
+    while (answer == mrOk && FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty());
+    return answer == mrOk;
+}
+
+} // namespace
 
 TZuvelRestore::TZuvelRestore(QWidget* owner, TSQLConnection* connection)
     : m_owner(owner), m_connection(connection) {}
@@ -92,12 +94,7 @@ QString TZuvelRestore::gatherSet(const QString& folder) {
         const TBackupSetIndex index = IndexBackupFiles(names);
         if (index.HasEnd || index.HasErr)
             return m_staging;
-        ++diskNo;
-        TModalResult answer = mrOk;
-        do
-            answer = MessageDlg(RestoreDiskQuestion(diskNo, folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && !hasMarker(folder, diskNo));
-        if (answer != mrOk)
+        if (!askForDisk(++diskNo, folder))
             return {};
     }
 }
@@ -111,10 +108,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     QString setFolder;
     TBackupInformation info;
     for (;;) {
-        TModalResult answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && !hasMarker(folder, 1))
-            answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
-        if (answer != mrOk)
+        if (!askForDisk(1, folder))
             return false;
         const QString infoFile = FindFileNoCase(folder, kBackupInfoFile);
         if (infoFile.isEmpty()) {
@@ -342,7 +336,7 @@ bool TZuvelRestore::NeedDropTable(const QString& Prefix, const QString& CommandI
     if (names.isEmpty())
         return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
     for (const QString& t : TCommandIni(CommandIni).UserTables(Prefix))
-        if (containsNoCase(names, t))
+        if (names.contains(t, Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -356,7 +350,7 @@ bool TZuvelRestore::IsSameProduct(const QString& Prefix, const QString& CommandI
     if (prevent.isEmpty())
         return false;
     for (const QString& t : prevent)
-        if (!containsNoCase(names, t))
+        if (!names.contains(t, Qt::CaseInsensitive))
             return false;
     return true;
 }
