@@ -7,6 +7,7 @@
 #include "platform/dialogs/ZuvelApplication.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
 #include "share/ZFiles.h"
 #include "share/ZShConst.h"
@@ -73,23 +74,12 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction(Conn, TTransactionJoin::Refuse, &ZuvelTranactionId);
         Conn.ExecuteDirect(text);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        if (started) {
-            try {
-                Conn.Rollback(desc);
-            } catch (const std::exception&) {
-            }
-        }
         if (ShowErrors)
             errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
                             {TZuvelApplication::ExceptionMessage(e), Statement}));
@@ -221,21 +211,8 @@ bool TfmExecSQLFile::LoadCdsFile(TSQLConnection& Conn, const QString& TradeName,
     m_progress->PutMaxProgress(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX - 1)));
     if (total == 0)
         return true;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    const bool own = !Conn.InTransaction();
-    if (own)
-        Conn.StartTransaction(desc);
-    try {
-        zvmaint::LoadPacketFileIntoTable(Conn, Table, DataFile,
-                                         [&](std::int64_t) { m_progress->NextStep(); });
-        if (own)
-            Conn.Commit(desc);
-    } catch (...) {
-        if (own)
-            Conn.Rollback(desc);
-        throw;
-    }
+    TSqlTransaction transaction(Conn, TTransactionJoin::Share, &ZuvelTranactionId);
+    zvmaint::LoadPacketFileIntoTable(Conn, Table, DataFile, [&](std::int64_t) { m_progress->NextStep(); });
+    transaction.Commit();
     return true;
 }
