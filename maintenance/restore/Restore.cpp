@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
 #include "share/SQLFuncRpl.h"
 #include "share/VerInfo.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace zv;
 
@@ -287,28 +289,23 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
                                             QString& Message) {
     (void)Owner;
     (void)Message;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
     QString current;
     m_inserter.reset();
+    std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
     try {
-        m_connection->StartTransaction(desc);
+        transaction.emplace(*m_connection, TTransactionJoin::Refuse, &ZuvelTranactionId);
         for (int n = 1;; ++n) {
             current = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
             if (current.isEmpty())
                 break;
             ImportFromCdsFile(current, Table);
         }
-        m_connection->Commit(desc);
+        transaction->Commit();
         m_inserter.reset();
         return true;
     } catch (const std::exception& e) {
         m_inserter.reset();
-        try {
-            m_connection->Rollback(desc);
-        } catch (const std::exception&) {
-        }
+        transaction.reset();
         const QString text =
             Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {QFileInfo(current).fileName()}) +
             kCrLf + TZuvelApplication::ExceptionMessage(e);
