@@ -102,13 +102,12 @@ void TPrintBitmap::PrintBmpFile(const QString& fileName, const QString& title) {
         throw zv::Exception(QStringLiteral("Printer selected is not valid"));
     canvas.setFont(arial(printer, 12));
     const int h = canvas.fontMetrics().height();
-    const int titleLeft = CenterText(canvas, title);
     const QFontMetrics footer(arial(printer, 8), &printer);
     const TBitmapPageLayout l =
         BitmapPageLayout(printer.width(), printer.height(), h, canvas.fontMetrics().horizontalAdvance(title),
                          bitmap.width(), bitmap.height(), footer.height());
     canvas.setPen(Qt::black);
-    canvas.drawText(QPoint(titleLeft, l.TitleTop + canvas.fontMetrics().ascent()), title);
+    canvas.drawText(QPoint(l.TitleLeft, l.TitleTop + canvas.fontMetrics().ascent()), title);
     PrintBitmap(canvas, l.Picture, bitmap);
     PrintFooterTimeStamp(canvas, l.FooterLeft);
     if (!canvas.end()) {

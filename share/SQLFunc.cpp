@@ -4,6 +4,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlScript.h"
 #include "platform/sql/SqlTransaction.h"
 #include "share/ZDbLog.h"
@@ -18,12 +19,6 @@ using namespace zv;
 std::int32_t ZuvelTranactionId = 0;
 
 namespace {
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
-}
 
 void showError(const QString& message) {
     MessageDlg(message, mtError, mbOK);
@@ -91,7 +86,7 @@ void ConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName, bool ShowE
         Conn.SetConnected(true);
     } catch (const std::exception& e) {
         if (ShowError)
-            showError(messageOf(e));
+            showError(TZuvelApplication::ExceptionMessage(e));
     }
 }
 
@@ -113,7 +108,7 @@ bool CanConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName) {
         Conn.SetConnected(true);
     } catch (const std::exception& e) {
         result = false;
-        showError(messageOf(e));
+        showError(TZuvelApplication::ExceptionMessage(e));
     }
     Conn.SetConnected(false);
     return result;
@@ -131,7 +126,7 @@ void RunSQLList(TSQLQuery& Query, const QStringList& Lines, bool ShowError) {
         Query.Open();
     } catch (const std::exception& e) {
         if (ShowError)
-            showError(messageOf(e));
+            showError(TZuvelApplication::ExceptionMessage(e));
     }
 }
 
@@ -153,7 +148,7 @@ bool RunExecSQL(TSQLConnection& Conn, const QString& SQL, bool ShowError) {
         return true;
     } catch (const std::exception& e) {
         if (ShowError)
-            showStatementError(messageOf(e), SQL);
+            showStatementError(TZuvelApplication::ExceptionMessage(e), SQL);
         return false;
     }
 }
@@ -169,7 +164,7 @@ bool RunExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowErr
         return true;
     } catch (const std::exception& e) {
         if (ShowError)
-            showStatementError(messageOf(e), linesText(Lines));
+            showStatementError(TZuvelApplication::ExceptionMessage(e), linesText(Lines));
         return false;
     }
 }
@@ -202,7 +197,7 @@ bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowEr
         transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        const QString error = messageOf(e);
+        const QString error = TZuvelApplication::ExceptionMessage(e);
         const QString f1 = QStringLiteral("<SqlFunc>");
         const QString f2 = QStringLiteral("<ExecSQLBatch>");
         const QString f3 = QStringLiteral("<>");

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlQuery.h"
 #include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
@@ -18,12 +19,6 @@ namespace {
 constexpr int kSyncKey = 1;
 // Draws lost to a concurrent program are repeated; beyond this the failure is reported.
 constexpr int kDrawAttempts = 25;
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString stampText(std::int64_t n) {
     return Format(QStringLiteral("0%16.16d"), {n});
@@ -99,7 +94,7 @@ QString drawStamp(TSQLConnection& conn, std::optional<std::int64_t> atLeast) {
         } catch (const EConvertError&) {
             throw;
         } catch (const std::exception& e) {
-            error = messageOf(e);
+            error = TZuvelApplication::ExceptionMessage(e);
         }
     }
     MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError,

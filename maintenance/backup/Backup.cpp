@@ -46,6 +46,15 @@ bool folderHasFiles(const QString& folder) {
     return CountFileName(folder, QStringLiteral("*.*"), false) > 0;
 }
 
+// Asks for the disk until the folder holds no file; false when the operator cancels.
+bool askForEmptyDisk(int diskNo, const QString& folder) {
+    TModalResult answer = mrOk;
+    do
+        answer = MessageDlg(diskQuestion(diskNo, folder), mtInformation, mbOKCancel);
+    while (answer == mrOk && folderHasFiles(folder));
+    return answer == mrOk;
+}
+
 QByteArray fileDigest(const QString& path, bool& ok) {
     QFile f(path);
     ok = f.open(QIODevice::ReadOnly);
@@ -202,10 +211,7 @@ bool TZuvelBackup::copyToDisks(const QString& temp, const QString& folder) {
 
 bool TZuvelBackup::PrepareNextDisk(const QString& Folder, std::int32_t& DiskNo) {
     for (;;) {
-        TModalResult answer = MessageDlg(diskQuestion(DiskNo, Folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && folderHasFiles(Folder))
-            answer = MessageDlg(diskQuestion(DiskNo, Folder), mtInformation, mbOKCancel);
-        if (answer != mrOk)
+        if (!askForEmptyDisk(DiskNo, Folder))
             return false;
         int code = 0;
         const QString marker = Folder + BackupDiskMarker(DiskNo);
@@ -228,15 +234,7 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
         for (const QString& t : ini.SkipNoBlob(Prefix))
             TZuvelStrList::RemoveFromList(tables, t, Qt::CaseSensitive);
 
-    bool ready = false;
-    if (NoDiskPrompt) {
-        ready = !folderHasFiles(folder);
-    } else {
-        TModalResult answer = MessageDlg(diskQuestion(1, folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && folderHasFiles(folder))
-            answer = MessageDlg(diskQuestion(1, folder), mtInformation, mbOKCancel);
-        ready = answer == mrOk;
-    }
+    const bool ready = NoDiskPrompt ? !folderHasFiles(folder) : askForEmptyDisk(1, folder);
     if (!ready)
         return false;
 

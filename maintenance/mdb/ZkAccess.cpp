@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "share/ZFiles.h"
 
 #include <QDir>
@@ -20,12 +21,6 @@ namespace {
 TDbEngineFactory& engineFactory() {
     static TDbEngineFactory f;
     return f;
-}
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QString folderOf(const QString& file) {
@@ -138,7 +133,8 @@ bool TZuvelAccess::CompactAccess(const QString& DatabaseFile) {
             throw EInOutError(errno, Format(QStringLiteral("I/O error %d"), {errno}));
         result = true;
     } catch (const std::exception& e) {
-        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะกระชับฐานข้อมูล") + QStringLiteral("\r\n") + messageOf(e),
+        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะกระชับฐานข้อมูล") + QStringLiteral("\r\n") +
+                       TZuvelApplication::ExceptionMessage(e),
                    mtError, mbOK);
     }
     engine.reset();
@@ -159,8 +155,9 @@ bool TZuvelAccess::RepairAccess(const QString& DatabaseFile) {
             engine->RepairDatabase(DatabaseFile);
         return true;
     } catch (const std::exception& e) {
-        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะซ่อมฐานข้อมูล") + QStringLiteral("\r\n") + messageOf(e), mtError,
-                   mbOK);
+        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะซ่อมฐานข้อมูล") + QStringLiteral("\r\n") +
+                       TZuvelApplication::ExceptionMessage(e),
+                   mtError, mbOK);
         return false;
     }
 }
@@ -174,7 +171,8 @@ bool TZuvelAccess::CreateAccess(const QString& DatabaseFile) {
         engine->CreateDatabase(DatabaseFile, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"), 32);
         return QFileInfo(DatabaseFile).isFile();
     } catch (const std::exception& e) {
-        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะสร้างฐานข้อมูล") + QStringLiteral("\r\n") + messageOf(e),
+        MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะสร้างฐานข้อมูล") + QStringLiteral("\r\n") +
+                       TZuvelApplication::ExceptionMessage(e),
                    mtError, mbOK);
         return false;
     }

@@ -9,7 +9,9 @@
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
 #include "share/SQLFuncRpl.h"
 #include "share/VerInfo.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace zv;
 
@@ -31,29 +34,25 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool hasMarker(const QString& folder, int diskNo) {
-    return !FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty();
-}
-
-bool containsNoCase(const QStringList& names, const QString& name) {
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString RestoreDiskQuestion(int diskNo, const QString& folder) {
     return Format(QStringLiteral("โปรดใส่ดิสก์เก็บข้อมูลสำเนาลำดับที่ %d"), {diskNo}) + kCrLf +
            Format(QStringLiteral("ที่ %s แล้ว กด Enter"), {folder});
 }
+
+namespace {
+
+// Asks for the disk until its marker is in the folder; false when the user cancels.
+bool askForDisk(int diskNo, const QString& folder) {
+    TModalResult answer = mrOk;
+    do
+        answer = MessageDlg(RestoreDiskQuestion(diskNo, folder), mtInformation, mbOKCancel);
+    while (answer == mrOk && FindFileNoCase(folder, BackupDiskMarker(diskNo)).isEmpty());
+    return answer == mrOk;
+}
+
+} // namespace
 
 TZuvelRestore::TZuvelRestore(QWidget* owner, TSQLConnection* connection)
     : m_owner(owner), m_connection(connection) {}
@@ -97,12 +96,7 @@ QString TZuvelRestore::gatherSet(const QString& folder) {
         const TBackupSetIndex index = IndexBackupFiles(names);
         if (index.HasEnd || index.HasErr)
             return m_staging;
-        ++diskNo;
-        TModalResult answer = mrOk;
-        do
-            answer = MessageDlg(RestoreDiskQuestion(diskNo, folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && !hasMarker(folder, diskNo));
-        if (answer != mrOk)
+        if (!askForDisk(++diskNo, folder))
             return {};
     }
 }
@@ -116,10 +110,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     QString setFolder;
     TBackupInformation info;
     for (;;) {
-        TModalResult answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
-        while (answer == mrOk && !hasMarker(folder, 1))
-            answer = MessageDlg(RestoreDiskQuestion(1, folder), mtInformation, mbOKCancel);
-        if (answer != mrOk)
+        if (!askForDisk(1, folder))
             return false;
         const QString infoFile = FindFileNoCase(folder, kBackupInfoFile);
         if (infoFile.isEmpty()) {
@@ -172,7 +163,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         try {
             m_connection->Open();
         } catch (const std::exception& e) {
-            MessageDlg(messageOf(e), mtError, mbOK);
+            MessageDlg(TZuvelApplication::ExceptionMessage(e), mtError, mbOK);
         }
     }
     if (!m_connection->Connected())
@@ -221,7 +212,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             try {
                 stamp.ExecSQL();
             } catch (const std::exception& e) {
-                MessageDlg(messageOf(e), mtError, mbOK);
+                MessageDlg(TZuvelApplication::ExceptionMessage(e), mtError, mbOK);
             }
             m_progress->NextStep();
         }
@@ -298,31 +289,26 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
                                             QString& Message) {
     (void)Owner;
     (void)Message;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
     QString current;
     m_inserter.reset();
+    std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
     try {
-        m_connection->StartTransaction(desc);
+        transaction.emplace(*m_connection, TTransactionJoin::Refuse, &ZuvelTranactionId);
         for (int n = 1;; ++n) {
             current = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
             if (current.isEmpty())
                 break;
             ImportFromCdsFile(current, Table);
         }
-        m_connection->Commit(desc);
+        transaction->Commit();
         m_inserter.reset();
         return true;
     } catch (const std::exception& e) {
         m_inserter.reset();
-        try {
-            m_connection->Rollback(desc);
-        } catch (const std::exception&) {
-        }
+        transaction.reset();
         const QString text =
             Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {QFileInfo(current).fileName()}) +
-            kCrLf + messageOf(e);
+            kCrLf + TZuvelApplication::ExceptionMessage(e);
         log(text);
         MessageDlg(text, mtError, mbOK);
         return false;
@@ -347,7 +333,7 @@ bool TZuvelRestore::NeedDropTable(const QString& Prefix, const QString& CommandI
     if (names.isEmpty())
         return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
     for (const QString& t : TCommandIni(CommandIni).UserTables(Prefix))
-        if (containsNoCase(names, t))
+        if (names.contains(t, Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -361,7 +347,7 @@ bool TZuvelRestore::IsSameProduct(const QString& Prefix, const QString& CommandI
     if (prevent.isEmpty())
         return false;
     for (const QString& t : prevent)
-        if (!containsNoCase(names, t))
+        if (!names.contains(t, Qt::CaseInsensitive))
             return false;
     return true;
 }

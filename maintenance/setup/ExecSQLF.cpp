@@ -4,8 +4,10 @@
 #include "maintenance/setup/ScriptSplit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ZuvelApplication.h"
 #include "platform/ini/IniFile.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
 #include "share/ZFiles.h"
 #include "share/ZShConst.h"
@@ -29,12 +31,6 @@ namespace {
 
 void errorBox(const QString& text) {
     MessageDlg(text, mtError, mbOK);
-}
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QStringList readLines(const QString& fileName) {
@@ -78,26 +74,15 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    bool started = false;
     try {
-        Conn.StartTransaction(desc);
-        started = true;
+        TSqlTransaction transaction(Conn, TTransactionJoin::Refuse, &ZuvelTranactionId);
         Conn.ExecuteDirect(text);
-        Conn.Commit(desc);
+        transaction.Commit();
         return true;
     } catch (const std::exception& e) {
-        if (started) {
-            try {
-                Conn.Rollback(desc);
-            } catch (const std::exception&) {
-            }
-        }
         if (ShowErrors)
-            errorBox(
-                Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {messageOf(e), Statement}));
+            errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
+                            {TZuvelApplication::ExceptionMessage(e), Statement}));
         return false;
     }
 }
@@ -186,7 +171,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             result = false;
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
-                                  {ScriptFile, current, messageOf(e)}),
+                                  {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
                            mtError, {mbOK, mbCancel, mbAbort, mbHelp});
             if (answer == mrCancel)
                 break;
@@ -226,21 +211,8 @@ bool TfmExecSQLFile::LoadCdsFile(TSQLConnection& Conn, const QString& TradeName,
     m_progress->PutMaxProgress(static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX - 1)));
     if (total == 0)
         return true;
-    ++ZuvelTranactionId;
-    TTransactionDesc desc;
-    desc.TransactionID = static_cast<std::uint32_t>(ZuvelTranactionId);
-    const bool own = !Conn.InTransaction();
-    if (own)
-        Conn.StartTransaction(desc);
-    try {
-        zvmaint::LoadPacketFileIntoTable(Conn, Table, DataFile,
-                                         [&](std::int64_t) { m_progress->NextStep(); });
-        if (own)
-            Conn.Commit(desc);
-    } catch (...) {
-        if (own)
-            Conn.Rollback(desc);
-        throw;
-    }
+    TSqlTransaction transaction(Conn, TTransactionJoin::Share, &ZuvelTranactionId);
+    zvmaint::LoadPacketFileIntoTable(Conn, Table, DataFile, [&](std::int64_t) { m_progress->NextStep(); });
+    transaction.Commit();
     return true;
 }

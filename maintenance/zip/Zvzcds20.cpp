@@ -3,6 +3,7 @@
 #include "maintenance/backup/TableIO.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlQuery.h"
+#include "platform/sql/SqlTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,7 +243,6 @@ bool ExecSaveToCdsZip(zv::TSQLConnection* Conn, const QStringList* Tables, const
 bool ExecRestoreFromCdsZip(zv::TSQLConnection* Conn, const QStringList* Tables, const QString* ArchiveName) {
     if (!Conn || !ArchiveName)
         return false;
-    bool started = false;
     try {
         ZipPtr z = openArchive(*ArchiveName);
         QStringList names;
@@ -272,23 +272,16 @@ bool ExecRestoreFromCdsZip(zv::TSQLConnection* Conn, const QStringList* Tables, 
         QTemporaryDir work;
         if (!work.isValid())
             return false;
-        Conn->StartTransaction();
-        started = true;
+        zv::TSqlTransaction transaction(*Conn, zv::TTransactionJoin::Refuse);
         for (const auto& [table, index] : jobs) {
             const QString file = work.filePath(QStringLiteral("entry.cds"));
             if (!extractEntry(z.get(), static_cast<zip_uint64_t>(index), file))
                 throw std::runtime_error("entry cannot be read");
             zvmaint::LoadPacketFileIntoTable(*Conn, table, file);
         }
-        Conn->Commit();
+        transaction.Commit();
         return true;
     } catch (...) {
-        if (started) {
-            try {
-                Conn->Rollback();
-            } catch (...) {
-            }
-        }
         return false;
     }
 }
