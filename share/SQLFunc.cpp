@@ -24,10 +24,6 @@ void showError(const QString& message) {
     MessageDlg(message, mtError, mbOK);
 }
 
-void showStatementError(const QString& error, const QString& statement) {
-    showError(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}));
-}
-
 // The lines as one text, each followed by CR LF, as a string list gives its text.
 QString linesText(const QStringList& lines) {
     QString text;
@@ -90,6 +86,10 @@ void ConnectDBMS(TSQLConnection& Conn, const QString& ConnectionName, bool ShowE
     }
 }
 
+void ShowStatementError(const QString& Error, const QString& Statement) {
+    showError(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {Error, Statement}));
+}
+
 bool ConnectListedDBMS(TSQLConnection& Conn, const QString& ConnectionName) {
     if (!Isdbx(ConnectionName)) {
         MessageDlg(Format(QStringLiteral("ไม่สามารถติดต่อฐานข้อมูล %s"), {ConnectionName}), mtError, mbOK);
@@ -148,7 +148,7 @@ bool RunExecSQL(TSQLConnection& Conn, const QString& SQL, bool ShowError) {
         return true;
     } catch (const std::exception& e) {
         if (ShowError)
-            showStatementError(TZuvelApplication::ExceptionMessage(e), SQL);
+            ShowStatementError(TZuvelApplication::ExceptionMessage(e), SQL);
         return false;
     }
 }
@@ -164,7 +164,7 @@ bool RunExecSQLList(TSQLConnection& Conn, const QStringList& Lines, bool ShowErr
         return true;
     } catch (const std::exception& e) {
         if (ShowError)
-            showStatementError(TZuvelApplication::ExceptionMessage(e), linesText(Lines));
+            ShowStatementError(TZuvelApplication::ExceptionMessage(e), linesText(Lines));
         return false;
     }
 }
@@ -204,7 +204,7 @@ bool RunExecSQLBatch(TSQLConnection& Conn, const QStringList& Lines, bool ShowEr
         TZuvelDbLog::WriteLogFile(nullptr, f1, f2, f3, error);
         TZuvelDbLog::WriteLogFile(nullptr, f1, f2, f3, Lines);
         if (ShowError)
-            showStatementError(error, linesText(Lines));
+            ShowStatementError(error, linesText(Lines));
         return false;
     }
 }

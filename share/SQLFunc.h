@@ -20,6 +20,8 @@ extern std::int32_t ZuvelTranactionId;
 // Closes the connection, then (for a non-blank name) sets it up from DConnect.ini and opens it.
 // An error while opening is shown (when asked) and leaves the connection closed.
 void ConnectDBMS(zv::TSQLConnection& Conn, const QString& ConnectionName, bool ShowError);
+// The error box of a failed statement: "พบข้อผิดพลาด", the error, "ขณะทำคำสั่ง", the statement.
+void ShowStatementError(const QString& Error, const QString& Statement);
 // ConnectDBMS on a name listed in DConnect.ini; a name not listed is shown ("ไม่สามารถติดต่อฐานข้อมูล
 // %s") and gives false. True when the connection is open.
 bool ConnectListedDBMS(zv::TSQLConnection& Conn, const QString& ConnectionName);

@@ -97,8 +97,7 @@ QString drawStamp(TSQLConnection& conn, std::optional<std::int64_t> atLeast) {
             error = TZuvelApplication::ExceptionMessage(e);
         }
     }
-    MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError,
-               mbOK);
+    ShowStatementError(error, statement);
     Abort();
 }
 

@@ -1,4 +1,5 @@
 #include "framework/keys/NewKey.h"
+#include "platform/dialogs/ZuvelApplication.h"
 
 #include "framework/keys/ZvGkIntf.h"
 #include "platform/core/Clock.h"
@@ -24,17 +25,6 @@ constexpr int kDrawAttempts = 1000;
 const QString& waitText() {
     static const QString text = QStringLiteral("โปรดรอสักครู่ ผู้ใช้ท่านอื่นกำลังปรับปรุงเลขที่เอกสารถัดไป");
     return text;
-}
-
-QString messageOf(const std::exception& e) {
-    if (const auto* ze = dynamic_cast<const zv::Exception*>(&e))
-        return ze->Message();
-    return QString::fromUtf8(e.what());
-}
-
-void showStatementError(const QString& error, const QString& statement) {
-    MessageDlg(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"), {error, statement}), mtError,
-               mbOK);
 }
 
 int digitsOf(std::int64_t n) {
@@ -277,17 +267,18 @@ std::int32_t TZuvelNewKey::NextDocRunSeq(std::int32_t dtKey, std::int32_t runTyp
         } catch (const EAbort&) {
             return 0;
         } catch (const std::exception& e) {
-            showStatementError(messageOf(e), statement.isEmpty() ? select : statement);
+            ShowStatementError(TZuvelApplication::ExceptionMessage(e),
+                               statement.isEmpty() ? select : statement);
             return 0;
         }
         if (draw == Draw::Stored)
             return seq;
         if (draw == Draw::Failed) {
-            showStatementError(QStringLiteral("No row was stored"), statement);
+            ShowStatementError(QStringLiteral("No row was stored"), statement);
             return 0;
         }
     }
-    showStatementError(QStringLiteral("DOCRUN was changed by other programs too often"), select);
+    ShowStatementError(QStringLiteral("DOCRUN was changed by other programs too often"), select);
     return 0;
 }
 
@@ -344,7 +335,7 @@ QString TZuvelNewKey::NewDocumentRef(std::int32_t dtKey, TDateTime date) {
         try {
             taken.Open();
         } catch (const std::exception& e) {
-            showStatementError(messageOf(e), taken.SQLText());
+            ShowStatementError(TZuvelApplication::ExceptionMessage(e), taken.SQLText());
             return QStringLiteral("?");
         }
         if (taken.Eof())
