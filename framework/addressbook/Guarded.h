@@ -1,14 +1,12 @@
 #pragma once
-// Runs a handler of a form control: an error leaving it is shown as an error box (a silent
-// abort is not), as the application object does for the event loop.
+// Runs a handler of a form control: an error leaving it is handled as the application object
+// handles it for the event loop (shown as an error box; a silent abort shows nothing).
 
-#include "platform/core/Exceptions.h"
 #include "platform/dialogs/ZuvelApplication.h"
 
 template <typename F> void RunGuarded(F&& handler) {
     try {
         handler();
-    } catch (const zv::EAbort&) {
     } catch (...) {
         zv::TZuvelApplication::HandleException();
     }

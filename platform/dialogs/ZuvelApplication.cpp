@@ -23,6 +23,8 @@ void TZuvelApplication::HandleException() {
         return;
     try {
         throw;
+    } catch (const EAbort&) {
+        // The silent exception: the operation stops without a box.
     } catch (const std::exception& e) {
         ShowException(e);
     } catch (...) {

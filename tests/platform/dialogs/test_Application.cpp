@@ -98,6 +98,19 @@ TEST_P(EventHandlers, ButtonClickHandler) {
     EXPECT_EQ(recorder.last().kind, mtError);
 }
 
+TEST(SilentAbort, EndsTheHandlerWithoutABox) {
+    zvtest::DialogRecorder recorder;
+    bool after = false;
+    Thrower thrower([&after] {
+        Abort();
+        after = true;
+    });
+    QEvent e(Thrower::Kind());
+    QCoreApplication::sendEvent(&thrower, &e);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(recorder.count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, EventHandlers, ::testing::ValuesIn(kCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
