@@ -7,8 +7,9 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 #include <charconv>
+#include <cmath>
+#include <string>
 
 namespace zv {
 
@@ -392,6 +393,52 @@ bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPa
     return true;
 }
 
+namespace {
+// The value a reader gets back, told without the text where that is plain: strings come back as
+// they are (the escapes are undone), integers, money and truth values unchanged.
+bool readsBackAsIs(TFieldType written, TFieldType read, const TVariant& v, TVariant& out) {
+    switch (written) {
+    case ftString:
+    case ftFixedChar:
+    case ftGuid:
+    case ftWideString:
+        if (v.type() != VarType::String ||
+            (read != ftString && read != ftWideString && read != ftFixedChar && read != ftGuid))
+            return false;
+        out = v;
+        return true;
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftLargeint:
+        if (v.type() != VarType::Integer)
+            return false;
+        out = TVariant(v.toInt64());
+        return true;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        if (v.type() != VarType::Currency)
+            return false;
+        out = TVariant(v.toCurrency());
+        return true;
+    case ftBoolean:
+        if (v.type() != VarType::Boolean)
+            return false;
+        out = TVariant(v.toBool());
+        return true;
+    case ftFloat: // the shortest text that reads back as the same number
+        if (v.type() != VarType::Float || !std::isfinite(v.toDouble()))
+            return false;
+        out = TVariant(v.toDouble());
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector<TPacketField>& read,
                      const TPacketRow& row, TPacketRow& out) {
     const std::size_t count = written.size();
@@ -405,7 +452,10 @@ bool PacketRowAsRead(const std::vector<TPacketField>& written, const std::vector
         const TVariant& v = row.Values[i];
         if (written[i].DataType == ftDataSet || v.isNullOrUnassigned())
             continue;
-        if (read[i].DataType == ftDataSet || !parseValue(read[i], valueText(written[i], v), out.Values[i]))
+        if (read[i].DataType == ftDataSet)
+            return false;
+        if (!readsBackAsIs(written[i].DataType, read[i].DataType, v, out.Values[i]) &&
+            !parseValue(read[i], valueText(written[i], v), out.Values[i]))
             return false;
     }
     for (std::size_t i = 0; i < count && i < row.Nested.size(); ++i) {
@@ -457,65 +507,292 @@ void PacketFieldsToDefs(const std::vector<TPacketField>& fields, TFieldDefs& def
 
 // ---- writer
 
+namespace {
+
+void appendAscii(std::string& out, const char* text) {
+    out.append(text);
+}
+
+// Text as an attribute value or element text in UTF-8, with the XML escapes: markup characters
+// and the blanks an attribute value would otherwise lose become references. Characters XML cannot
+// carry never get here (the packet escapes replaced them).
+void appendEscaped(std::string& out, QStringView text) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // A run of plain ASCII goes in one piece.
+        qsizetype j = i;
+        while (j < n) {
+            const char16_t c = p[j];
+            if (c >= 0x80 || c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'"')
+                break;
+            ++j;
+        }
+        if (j > i) {
+            for (qsizetype k = i; k < j; ++k)
+                out.push_back(static_cast<char>(p[k]));
+            i = j;
+            if (i == n)
+                break;
+        }
+        const char16_t c = p[i++];
+        switch (c) {
+        case u'<':
+            appendAscii(out, "&lt;");
+            continue;
+        case u'>':
+            appendAscii(out, "&gt;");
+            continue;
+        case u'&':
+            appendAscii(out, "&amp;");
+            continue;
+        case u'"':
+            appendAscii(out, "&quot;");
+            continue;
+        case u'\t':
+            appendAscii(out, "&#9;");
+            continue;
+        case u'\n':
+            appendAscii(out, "&#10;");
+            continue;
+        case u'\r':
+            appendAscii(out, "&#13;");
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+            continue; // not XML
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF)
+            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // unpaired: not XML
+        if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
+void appendInt(std::string& out, std::int64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr - buf);
+}
+
+// As Currency::toString: "-12.5", "3", "0.0001".
+void appendCurrency(std::string& out, Currency c) {
+    const std::int64_t raw = c.raw();
+    const bool negative = raw < 0;
+    const unsigned long long mag =
+        negative ? static_cast<unsigned long long>(-(raw + 1)) + 1ULL : static_cast<unsigned long long>(raw);
+    char buf[32];
+    char* end = buf;
+    if (negative)
+        *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, mag / Currency::Scale).ptr;
+    unsigned frac = static_cast<unsigned>(mag % Currency::Scale);
+    if (frac != 0) {
+        *end++ = '.';
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int k = digits - 1; k >= 0; --k, frac /= 10)
+            end[k] = static_cast<char>('0' + frac % 10);
+        end += digits;
+    }
+    out.append(buf, end - buf);
+}
+
+// The value as valueText gives it, straight into the output.
+void appendValue(std::string& out, const TPacketField& f, const TVariant& v) {
+    switch (f.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftLargeint:
+        appendInt(out, v.toInt64());
+        return;
+    case ftBoolean:
+        appendAscii(out, v.toBool() ? "TRUE" : "FALSE");
+        return;
+    case ftFloat: {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.toDouble());
+        out.append(buf, r.ptr - buf);
+        return;
+    }
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        appendCurrency(out, v.toCurrency());
+        return;
+    case ftString:
+    case ftFixedChar:
+    case ftGuid:
+    case ftWideString:
+        if (v.type() == VarType::String) {
+            appendEscaped(out, PacketEscape(v.toString()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    appendEscaped(out, valueText(f, v));
+}
+
+} // namespace
+
 struct TDataPacketWriter::Impl {
-    QXmlStreamWriter w;
+    // Pending output goes to the device in pieces of about this size.
+    static constexpr qsizetype kChunk = 64 * 1024;
+
+    struct Level {
+        std::vector<std::string> attrs; // ` NAME="` per field
+        std::vector<std::string> names; // the row attribute name per field
+        std::vector<std::unique_ptr<Level>> children;
+    };
+
+    QIODevice& device;
+    std::string out;
     std::vector<TPacketField> fields;
+    Level root;
+    bool failed = false;
     bool finished = false;
 
-    explicit Impl(QIODevice& device) : w(&device) {}
+    explicit Impl(QIODevice& dev) : device(dev) { out.reserve(16 * 1024); }
+
+    void buildLevel(Level& level, const std::vector<TPacketField>& list) {
+        level.children.resize(list.size());
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            std::string name;
+            appendEscaped(name, rowAttrOf(list[i], i));
+            level.attrs.push_back(' ' + name + "=\"");
+            level.names.push_back(name);
+            if (list[i].DataType == ftDataSet) {
+                level.children[i] = std::make_unique<Level>();
+                buildLevel(*level.children[i], list[i].Children);
+            }
+        }
+    }
+
+    void attr(const char* name, QStringView value) {
+        out.push_back(' ');
+        out.append(name);
+        out.append("=\"");
+        appendEscaped(out, value);
+        out.push_back('"');
+    }
+
+    void flush() {
+        if (out.empty())
+            return;
+        if (!failed &&
+            device.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+            failed = true;
+        out.clear();
+    }
 
     void writeFields(const std::vector<TPacketField>& list) {
-        w.writeStartElement(QStringLiteral("FIELDS"));
+        out.append("<FIELDS>");
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
             const TPacketField& f = list[i];
             const TypeName t = typeNameOf(f.DataType);
-            w.writeStartElement(QStringLiteral("FIELD"));
-            w.writeAttribute(QStringLiteral("attrname"), PacketEscape(f.Name));
-            w.writeAttribute(QStringLiteral("fieldtype"), t.type);
+            out.append("<FIELD");
+            attr("attrname", PacketEscape(f.Name));
+            attr("fieldtype", t.type);
             if (f.DataType == ftBCD || f.DataType == ftFMTBcd) {
-                w.writeAttribute(QStringLiteral("DECIMALS"), QString::number(f.Size));
-                w.writeAttribute(QStringLiteral("WIDTH"),
-                                 QString::number(f.Precision > 0 ? f.Precision : 19));
+                attr("DECIMALS", QString::number(f.Size));
+                attr("WIDTH", QString::number(f.Precision > 0 ? f.Precision : 19));
             } else if (t.width && f.Size > 0) {
-                w.writeAttribute(QStringLiteral("WIDTH"), QString::number(f.Size));
+                attr("WIDTH", QString::number(f.Size));
             }
             if (!t.subtype.isEmpty())
-                w.writeAttribute(QStringLiteral("SUBTYPE"), t.subtype);
+                attr("SUBTYPE", t.subtype);
             if (f.Required)
-                w.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+                attr("required", u"true");
             if (f.ReadOnly)
-                w.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+                attr("readonly", u"true");
             if (!plainAttrName(f.Name))
-                w.writeAttribute(QStringLiteral("rowattr"), rowAttrOf(f, i));
-            if (f.DataType == ftDataSet)
+                attr("rowattr", rowAttrOf(f, i));
+            if (f.DataType == ftDataSet) {
+                out.push_back('>');
                 writeFields(f.Children);
-            w.writeEndElement();
+                out.append("</FIELD>");
+            } else {
+                out.append("/>");
+            }
         }
-        w.writeEndElement();
+        out.append("</FIELDS>");
     }
 
-    void writeRow(const std::vector<TPacketField>& list, const TPacketRow& row, const QString& tag) {
-        w.writeStartElement(tag);
-        if (row.RowState != 0)
-            w.writeAttribute(QStringLiteral("RowState"), QString::number(row.RowState));
+    void writeRow(const Level& level, const std::vector<TPacketField>& list, const TPacketRow& row,
+                  const std::string& tag) {
+        out.push_back('<');
+        out.append(tag);
+        if (row.RowState != 0) {
+            out.append(" RowState=\"");
+            appendInt(out, row.RowState);
+            out.push_back('"');
+        }
         const int n = std::min(static_cast<int>(list.size()), static_cast<int>(row.Values.size()));
         for (int i = 0; i < n; ++i) {
             const TPacketField& f = list[i];
             const TVariant& v = row.Values[i];
             if (f.DataType == ftDataSet || v.isNullOrUnassigned())
                 continue;
-            w.writeAttribute(rowAttrOf(f, i), valueText(f, v));
+            out.append(level.attrs[i]);
+            appendValue(out, f, v);
+            out.push_back('"');
         }
+        bool open = false;
         for (int i = 0; i < static_cast<int>(list.size()) && i < static_cast<int>(row.Nested.size()); ++i) {
             if (list[i].DataType != ftDataSet || row.Nested[i].empty())
                 continue;
-            const QString name = rowAttrOf(list[i], i);
-            w.writeStartElement(name);
+            if (!open)
+                out.push_back('>');
+            open = true;
+            const std::string& name = level.names[i];
+            out.push_back('<');
+            out.append(name);
+            out.push_back('>');
+            const std::string childTag = "ROW" + name;
             for (const TPacketRow& child : row.Nested[i])
-                writeRow(list[i].Children, child, QStringLiteral("ROW") + name);
-            w.writeEndElement();
+                writeRow(*level.children[i], list[i].Children, child, childTag);
+            out.append("</");
+            out.append(name);
+            out.push_back('>');
         }
-        w.writeEndElement();
+        if (open) {
+            out.append("</");
+            out.append(tag);
+            out.push_back('>');
+        } else {
+            out.append("/>");
+        }
+        if (out.size() >= kChunk)
+            flush();
+    }
+
+    void check() const {
+        if (failed)
+            throw EDatabaseError(
+                QStringLiteral("Cannot write the data packet: %1").arg(device.errorString()));
     }
 };
 
@@ -523,30 +800,24 @@ TDataPacketWriter::TDataPacketWriter(QIODevice& device, const std::vector<TPacke
                                      const TPacketProps& props)
     : d(std::make_unique<Impl>(device)) {
     d->fields = fields;
-    auto& w = d->w;
-    w.writeStartDocument(QStringLiteral("1.0"), true);
-    w.writeStartElement(QStringLiteral("DATAPACKET"));
-    w.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
-    w.writeStartElement(QStringLiteral("METADATA"));
-    d->writeFields(fields);
-    w.writeStartElement(QStringLiteral("PARAMS"));
-    if (props.ReadOnly)
-        w.writeAttribute(QStringLiteral("READONLY"), QStringLiteral("TRUE"));
-    w.writeEndElement();
-    w.writeEndElement(); // METADATA
-    w.writeStartElement(QStringLiteral("ROWDATA"));
-    if (w.hasError())
-        throw EDatabaseError(QStringLiteral("Cannot write the data packet: %1").arg(device.errorString()));
+    d->buildLevel(d->root, d->fields);
+    std::string& out = d->out;
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    out.append("<DATAPACKET Version=\"2.0\"><METADATA>");
+    d->writeFields(d->fields);
+    out.append(props.ReadOnly ? "<PARAMS READONLY=\"TRUE\"/>" : "<PARAMS/>");
+    out.append("</METADATA><ROWDATA>");
+    d->flush();
+    d->check();
 }
 
 TDataPacketWriter::~TDataPacketWriter() = default;
 
 void TDataPacketWriter::WriteRow(const TPacketRow& row) {
-    d->writeRow(d->fields, row, QStringLiteral("ROW"));
+    static const std::string tag = "ROW";
+    d->writeRow(d->root, d->fields, row, tag);
     ++m_rows;
-    if ((m_rows & 1023) == 0 && d->w.hasError())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write the data packet: %1").arg(d->w.device()->errorString()));
+    d->check();
 }
 
 void TDataPacketWriter::WriteRow(const std::vector<TVariant>& values, int rowState) {
@@ -560,12 +831,9 @@ void TDataPacketWriter::Finish() {
     if (d->finished)
         return;
     d->finished = true;
-    d->w.writeEndElement(); // ROWDATA
-    d->w.writeEndElement(); // DATAPACKET
-    d->w.writeEndDocument();
-    if (d->w.hasError())
-        throw EDatabaseError(
-            QStringLiteral("Cannot write the data packet: %1").arg(d->w.device()->errorString()));
+    d->out.append("</ROWDATA></DATAPACKET>\n");
+    d->flush();
+    d->check();
 }
 
 // ---- reader

@@ -1,5 +1,6 @@
 // XML data packets: every field type round trip, change log, nested rows, escapes, refusals and
 // row-by-row streaming.
+#include "SourceFiles.h"
 #include "TempEnv.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataPacket.h"
@@ -219,6 +220,42 @@ TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
     after.LoadFromFile(file);
     EXPECT_EQ(after.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("xyz"));
     EXPECT_EQ(before.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("abc"));
+}
+
+// The bytes written stay those of the layout files of earlier versions were written in: every type,
+// hostile text, the change log, nested rows, odd field names and the read-only mark.
+TEST_F(PacketRoundTrip, WrittenBytesKeepTheirLayout) {
+    fillEveryType();
+    src.SetRecNo(1);
+    src.Edit();
+    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("<&\"'>\t\n\r"));
+    src.Post();
+    src.Last();
+    src.Delete();
+    src.AppendRecord({QStringLiteral("new"), hostileText()});
+
+    TClientDataSet nested;
+    nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    nested.FieldDefs().Add(QStringLiteral("ชื่อ"), ftWideString, 10).Required = true;
+    TFieldDef& lines = nested.FieldDefs().Add(QStringLiteral("qyLines"), ftDataSet);
+    lines.ChildDefs().Add(QStringLiteral("RowState"), ftInteger);
+    lines.ChildDefs().Add(QStringLiteral("V"), ftFloat);
+    nested.CreateDataSet();
+    nested.Append();
+    nested.Field(0).SetAsInteger(5);
+    nested.Field(1).SetAsString(QStringLiteral("ไทย & <ลาว>"));
+    nested.FieldByName(QStringLiteral("qyLines")).NestedDataSet()->AppendRecord({1, 1.0 / 3.0});
+    nested.FieldByName(QStringLiteral("qyLines")).NestedDataSet()->AppendRecord({2, TVariant::Null()});
+    nested.Post();
+    nested.Append();
+    nested.Field(0).SetAsInteger(6);
+    nested.Field(1).SetAsString(QString());
+    nested.Post();
+
+    const QByteArray written = src.Data() + "\n" + nested.Data();
+    QFile golden(zvtest::sourceFile(QStringLiteral("tests/platform/dataset/packets/layout.xml")));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    EXPECT_EQ(written, golden.readAll());
 }
 
 TEST_F(PacketRoundTrip, ChangeLogSurvivesTheFile) {
