@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -289,6 +290,20 @@ bool parseTime(QStringView s, int& h, int& m, int& sec, int& ms) {
     return a && b && c && d && h < 24 && m < 60 && sec < 60 && ms < 1000 && ms >= 0;
 }
 
+// yyyyMMdd: eight digits read at once; anything else as the date parser reads it.
+QDate packetDate(QStringView s) {
+    if (s.size() == 8 && allDigits(s)) {
+        auto num = [s](int at, int n) {
+            int v = 0;
+            for (int k = at; k < at + n; ++k)
+                v = v * 10 + (s[k].unicode() - u'0');
+            return v;
+        };
+        return QDate(num(0, 4), num(4, 2), num(6, 2));
+    }
+    return QDate::fromString(s.toString(), QStringLiteral("yyyyMMdd"));
+}
+
 bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
     bool ok = true;
     switch (f.DataType) {
@@ -320,7 +335,7 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
         return true;
     }
     case ftDate: {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyyMMdd"));
+        const QDate d = packetDate(s);
         if (!d.isValid() || s.size() != 8)
             return false;
         out = TVariant::fromDateTime(fromQDate(d));
@@ -336,8 +351,8 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
     case ftDateTime:
     case ftTimeStamp: {
         const qsizetype t = s.indexOf(u'T');
-        const QString datePart = t < 0 ? s : s.left(t);
-        const QDate d = QDate::fromString(datePart, QStringLiteral("yyyyMMdd"));
+        const QStringView datePart = t < 0 ? QStringView(s) : QStringView(s).left(t);
+        const QDate d = packetDate(datePart);
         if (!d.isValid() || datePart.size() != 8)
             return false;
         int h = 0, m = 0, sec = 0, ms = 0;
@@ -366,6 +381,28 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
 }
 } // namespace
 
+namespace {
+// The type a reader gives a field written with type t; false for none.
+bool readTypeOf(TFieldType t, TFieldType& out) {
+    struct Entry {
+        bool known = false;
+        TFieldType type = ftUnknown;
+    };
+    static const std::array<Entry, ftFMTBcd + 1> table = [] {
+        std::array<Entry, ftFMTBcd + 1> a;
+        for (int i = 0; i <= ftFMTBcd; ++i) {
+            const TypeName n = typeNameOf(static_cast<TFieldType>(i));
+            a[i].known = typeFromName(n.type, n.subtype, a[i].type);
+        }
+        return a;
+    }();
+    if (t < 0 || t > ftFMTBcd || !table[t].known)
+        return false;
+    out = table[t].type;
+    return true;
+}
+} // namespace
+
 bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out) {
     out.clear();
     out.reserve(fields.size());
@@ -373,7 +410,7 @@ bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPa
         const TypeName t = typeNameOf(f.DataType);
         TPacketField r;
         r.Name = f.Name;
-        if (r.Name.isEmpty() || !typeFromName(t.type, t.subtype, r.DataType))
+        if (r.Name.isEmpty() || !readTypeOf(f.DataType, r.DataType))
             return false;
         const bool bcd = f.DataType == ftBCD || f.DataType == ftFMTBcd;
         const int decimals = bcd ? f.Size : 0;

@@ -10,11 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,42 +324,58 @@ bool inTempFolder(const QString& fileName) {
 class TWorkingFile {
 public:
     explicit TWorkingFile(const QString& fileName)
-        : m_name(fileName), m_target(QFileInfo(fileName).absoluteFilePath()),
-          m_file(m_target + QStringLiteral(".XXXXXX")) {}
+        : m_name(fileName), m_target(QFile::encodeName(QFileInfo(fileName).absoluteFilePath())) {}
+    ~TWorkingFile() {
+        if (m_file.isOpen())
+            m_file.close();
+        if (!m_fresh.isEmpty())
+            ::unlink(m_fresh.constData());
+    }
+    TWorkingFile(const TWorkingFile&) = delete;
+    TWorkingFile& operator=(const TWorkingFile&) = delete;
+
     QIODevice& open() {
-        if (!m_file.open())
+        QByteArray fresh = m_target + ".XXXXXX";
+        const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+        if (fd < 0)
+            throw EDatabaseError(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
+        m_fresh = fresh;
+        if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw EDatabaseError(
                 QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));
+        }
         return m_file;
     }
     void commit() {
         if (!m_file.flush())
             throw EDatabaseError(
                 QStringLiteral("Cannot write file \"%1\". %2").arg(m_name, m_file.errorString()));
+        m_file.close();
         // Renaming over an existing file makes some file systems (ext4) write it out at once: an
         // old file steps aside first, so a reader sees the old file, none, or the whole new one.
-        const QByteArray fresh = QFile::encodeName(m_file.fileName());
-        const QByteArray target = QFile::encodeName(m_target);
-        const QByteArray aside = fresh + ".old";
+        const QByteArray aside = m_fresh + ".old";
         struct stat st;
-        const bool moved = ::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-                           std::rename(target.constData(), aside.constData()) == 0;
-        if (std::rename(fresh.constData(), target.constData()) != 0) {
+        const bool moved = ::lstat(m_target.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                           std::rename(m_target.constData(), aside.constData()) == 0;
+        if (std::rename(m_fresh.constData(), m_target.constData()) != 0) {
             const int error = errno;
             if (moved)
-                std::rename(aside.constData(), target.constData());
+                std::rename(aside.constData(), m_target.constData());
             throw EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
                                      .arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
         }
-        m_file.setAutoRemove(false); // it is the target now
+        m_fresh.clear(); // it is the target now
         if (moved)
             ::unlink(aside.constData());
     }
 
 private:
     QString m_name;
-    QString m_target;
-    QTemporaryFile m_file;
+    QByteArray m_target;
+    QByteArray m_fresh; // the file being written, until it is renamed
+    QFile m_file;
 };
 
 // Any other file: on the disk when written.
