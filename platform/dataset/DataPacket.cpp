@@ -736,6 +736,14 @@ struct TDataPacketWriter::Impl {
         out.push_back('"');
     }
 
+    void attr(const char* name, int value) {
+        out.push_back(' ');
+        out.append(name);
+        out.append("=\"");
+        appendInt(out, value);
+        out.push_back('"');
+    }
+
     void flush() {
         if (out.empty())
             return;
@@ -754,10 +762,10 @@ struct TDataPacketWriter::Impl {
             attr("attrname", PacketEscape(f.Name));
             attr("fieldtype", t.type);
             if (f.DataType == ftBCD || f.DataType == ftFMTBcd) {
-                attr("DECIMALS", QString::number(f.Size));
-                attr("WIDTH", QString::number(f.Precision > 0 ? f.Precision : 19));
+                attr("DECIMALS", f.Size);
+                attr("WIDTH", f.Precision > 0 ? f.Precision : 19);
             } else if (t.width && f.Size > 0) {
-                attr("WIDTH", QString::number(f.Size));
+                attr("WIDTH", f.Size);
             }
             if (!t.subtype.isEmpty())
                 attr("SUBTYPE", t.subtype);
