@@ -233,6 +233,41 @@ bool isTextField(TFieldType t) {
     return t == ftMemo || t == ftFmtMemo || t == ftOraClob;
 }
 
+// Digits of v, zero-padded to n places, at out.
+void putDigits(char16_t* out, int v, int n) {
+    for (int k = n - 1; k >= 0; --k, v /= 10)
+        out[k] = static_cast<char16_t>(u'0' + v % 10);
+}
+
+// yyyyMMdd
+QString dateText(const QDate& d) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999)
+        return d.toString(QStringLiteral("yyyyMMdd"));
+    QString s(8, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(s.data());
+    putDigits(p, y, 4);
+    putDigits(p + 4, m, 2);
+    putDigits(p + 6, day, 2);
+    return s;
+}
+
+// HH:mm:sszzz
+QString timeText(const QTime& t) {
+    if (!t.isValid())
+        return {};
+    QString s(11, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(s.data());
+    putDigits(p, t.hour(), 2);
+    p[2] = u':';
+    putDigits(p + 3, t.minute(), 2);
+    p[5] = u':';
+    putDigits(p + 6, t.second(), 2);
+    putDigits(p + 8, t.msec(), 3);
+    return s;
+}
+
 QString valueText(const TPacketField& f, const TVariant& v) {
     switch (f.DataType) {
     case ftSmallint:
@@ -250,14 +285,13 @@ QString valueText(const TPacketField& f, const TVariant& v) {
     case ftFMTBcd:
         return v.toCurrency().toString();
     case ftDate:
-        return toQDate(v.toDateTime()).toString(QStringLiteral("yyyyMMdd"));
+        return dateText(toQDate(v.toDateTime()));
     case ftTime:
-        return toQTime(v.toDateTime()).toString(QStringLiteral("HH:mm:sszzz"));
+        return timeText(toQTime(v.toDateTime()));
     case ftDateTime:
     case ftTimeStamp: {
         const QDateTime dt = toQDateTime(v.toDateTime());
-        return dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' +
-               dt.time().toString(QStringLiteral("HH:mm:sszzz"));
+        return dateText(dt.date()) + u'T' + timeText(dt.time());
     }
     default:
         break;

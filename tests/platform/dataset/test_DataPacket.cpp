@@ -450,6 +450,45 @@ TEST(DataPacket, FilesAreReplacedWholeInAndOutsideTheTemporaryFolder) {
     }
 }
 
+// Dates and times are written as the date and time formats write them, across the years a date
+// can hold, and read back as the same day and millisecond.
+TEST(DataPacket, DatesAndTimesKeepTheirTextAcrossTheRange) {
+    std::vector<TPacketField> fields(3);
+    fields[0].Name = QStringLiteral("FD");
+    fields[0].DataType = ftDate;
+    fields[1].Name = QStringLiteral("FT");
+    fields[1].DataType = ftTime;
+    fields[2].Name = QStringLiteral("FDT");
+    fields[2].DataType = ftDateTime;
+    const TDateTime values[] = {EncodeDate(1, 1, 1),
+                                EncodeDate(99, 12, 31) + EncodeTime(23, 59, 59, 999),
+                                EncodeDate(999, 6, 15) + EncodeTime(0, 0, 0, 1),
+                                0.0,
+                                EncodeDate(1899, 12, 29) + EncodeTime(12, 0, 0, 0),
+                                EncodeDate(2024, 2, 29) + EncodeTime(9, 5, 7, 10),
+                                EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999)};
+    for (const TDateTime v : values) {
+        QBuffer buf;
+        buf.open(QIODevice::ReadWrite);
+        TDataPacketWriter w(buf, fields);
+        w.WriteRow({TVariant::fromDateTime(v), TVariant::fromDateTime(v), TVariant::fromDateTime(v)});
+        w.Finish();
+        const QString date = toQDate(v).toString(QStringLiteral("yyyyMMdd"));
+        const QString time = toQTime(v).toString(QStringLiteral("HH:mm:sszzz"));
+        const QDateTime dt = toQDateTime(v);
+        const QString both = dt.date().toString(QStringLiteral("yyyyMMdd")) + u'T' +
+                             dt.time().toString(QStringLiteral("HH:mm:sszzz"));
+        const QByteArray row =
+            QStringLiteral("<ROW FD=\"%1\" FT=\"%2\" FDT=\"%3\"/>").arg(date, time, both).toUtf8();
+        EXPECT_TRUE(buf.data().contains(row)) << row.toStdString() << "\n" << buf.data().toStdString();
+        buf.seek(0);
+        TDataPacketReader r(buf);
+        TPacketRow back;
+        ASSERT_TRUE(r.ReadRow(back));
+        EXPECT_EQ(toQDateTime(back.Values[2].toDateTime()), dt) << both.toStdString();
+    }
+}
+
 TEST(DataPacket, EscapesAreUndone) {
     const QString cases[] = {QString(),
                              QStringLiteral("plain"),
