@@ -584,6 +584,28 @@ void appendAscii(std::string& out, const char* text) {
     out.append(text);
 }
 
+// The reference written for a character an attribute value cannot hold as it is; null for others.
+const char* xmlReference(char16_t c) {
+    switch (c) {
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'&':
+        return "&amp;";
+    case u'"':
+        return "&quot;";
+    case u'\t':
+        return "&#9;";
+    case u'\n':
+        return "&#10;";
+    case u'\r':
+        return "&#13;";
+    default:
+        return nullptr;
+    }
+}
+
 // Text as an attribute value or element text in UTF-8, with the XML escapes: markup characters
 // and the blanks an attribute value would otherwise lose become references. Characters XML cannot
 // carry never get here (the packet escapes replaced them).
@@ -608,30 +630,9 @@ void appendEscaped(std::string& out, QStringView text) {
                 break;
         }
         const char16_t c = p[i++];
-        switch (c) {
-        case u'<':
-            appendAscii(out, "&lt;");
+        if (const char* reference = xmlReference(c)) {
+            out.append(reference);
             continue;
-        case u'>':
-            appendAscii(out, "&gt;");
-            continue;
-        case u'&':
-            appendAscii(out, "&amp;");
-            continue;
-        case u'"':
-            appendAscii(out, "&quot;");
-            continue;
-        case u'\t':
-            appendAscii(out, "&#9;");
-            continue;
-        case u'\n':
-            appendAscii(out, "&#10;");
-            continue;
-        case u'\r':
-            appendAscii(out, "&#13;");
-            continue;
-        default:
-            break;
         }
         if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
             continue; // not XML

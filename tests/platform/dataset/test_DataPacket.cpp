@@ -92,6 +92,18 @@ protected:
         src.MergeChangeLog();
     }
 
+    // fillEveryType, then the first row changed in one field, the last deleted and a row appended.
+    void fillWithChangeLog(const QString& field, const TVariant& value) {
+        fillEveryType();
+        src.SetRecNo(1);
+        src.Edit();
+        src.FieldByName(field).SetValue(value);
+        src.Post();
+        src.Last();
+        src.Delete();
+        src.AppendRecord({QStringLiteral("new"), hostileText()});
+    }
+
     TClientDataSet src, dst;
     QByteArray bytes;
     const QByteArray blob{"\x00\x01\xFF\x00zz", 6};
@@ -146,14 +158,8 @@ TEST_F(PacketRoundTrip, EveryFieldTypeKeepsItsValue) {
 // and outside the temporary folder that gives exactly what parsing the bytes gives (every type,
 // the change log, nested rows), and a file changed in between is parsed again.
 TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
-    fillEveryType();
-    src.SetRecNo(1);
-    src.Edit();
-    src.FieldByName(QStringLiteral("FTIME")).SetAsDateTime(EncodeTime(1, 2, 3, 4) + 0.3 / 86400000.0);
-    src.Post();
-    src.Last();
-    src.Delete();
-    src.AppendRecord({QStringLiteral("new"), hostileText()});
+    fillWithChangeLog(QStringLiteral("FTIME"),
+                      TVariant::fromDateTime(EncodeTime(1, 2, 3, 4) + 0.3 / 86400000.0));
 
     TClientDataSet nested;
     nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
@@ -222,17 +228,10 @@ TEST_F(PacketRoundTrip, AFileReadBackGivesWhatParsingItsBytesGives) {
     EXPECT_EQ(before.FieldByName(QStringLiteral("FSTR")).AsString(), QStringLiteral("abc"));
 }
 
-// The bytes written stay those of the layout files of earlier versions were written in: every type,
-// hostile text, the change log, nested rows, odd field names and the read-only mark.
+// The bytes written keep the layout earlier files were written in: every type, hostile text, the
+// change log, nested rows and odd field names.
 TEST_F(PacketRoundTrip, WrittenBytesKeepTheirLayout) {
-    fillEveryType();
-    src.SetRecNo(1);
-    src.Edit();
-    src.FieldByName(QStringLiteral("FSTR")).SetAsString(QStringLiteral("<&\"'>\t\n\r"));
-    src.Post();
-    src.Last();
-    src.Delete();
-    src.AppendRecord({QStringLiteral("new"), hostileText()});
+    fillWithChangeLog(QStringLiteral("FSTR"), TVariant(QStringLiteral("<&\"'>\t\n\r")));
 
     TClientDataSet nested;
     nested.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
