@@ -138,7 +138,13 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
-    TClientDataSet lines(QStringLiteral("cdsPosLines"));
+    if (!m_saleLines)
+        m_saleLines = std::make_unique<TClientDataSet>(QStringLiteral("cdsPosLines"));
+    TClientDataSet& lines = *m_saleLines;
+    struct Closer {
+        TClientDataSet& ds;
+        ~Closer() { ds.Close(); }
+    } closer{lines};
     lines.LoadFromFile(SaleFile);
     // A structure built for another sale-line kind would take every value one column off.
     ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);

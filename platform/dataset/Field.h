@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -183,8 +184,17 @@ public:
     // currency for BCD, date-time, bytes...); throws EConvertError.
     static TVariant ConvertTo(TFieldType type, const TVariant& value);
 
+    // Hash of a name with ASCII letters folded to upper case: names that are the same text (letter
+    // case ignored) have the same key.
+    static std::uint32_t NameKey(const QString& name);
+
 private:
     friend class TClientDataSet;
+    friend class TFields;
+    // Every property as a newly made default field of the definition has it (kept aside after a
+    // close, such a field serves again for the same definition). Lists every member above.
+    bool asMadeFor(const TFieldDef& def) const;
+
     friend class TDataSetProvider;
     friend struct TApplyContext;
     friend struct TPacketIO;
@@ -195,6 +205,7 @@ private:
     TFieldKind m_kind;
     int m_size;
     int m_precision = 0;
+    std::uint32_t m_nameKey;  // NameKey(m_name)
     int m_slot = -1;          // position in the record's value array
     bool m_persistent = true; // created by the program, kept when the dataset closes
     int m_validating = 0;     // > 0 while OnValidate runs
