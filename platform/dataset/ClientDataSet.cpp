@@ -418,6 +418,8 @@ void TClientDataSet::notify(TDataEvent e, TField* f) {
         m_pendingChange = true; // one change notice when the controls are enabled again
         return;
     }
+    if (m_links.empty())
+        return;
     const auto links = m_links; // a listener may remove itself
     for (const auto& [id, link] : links)
         link(e, f);

@@ -278,7 +278,17 @@ bool TField::IsNull() const {
 }
 
 void TField::SetValue(const TVariant& value) {
-    TVariant v = ConvertTo(m_type, value);
+    store(ConvertTo(m_type, value));
+}
+
+void TField::SetValue(TVariant&& value) {
+    if (!value.isNullOrUnassigned() && keptAsIs(m_type, value.type()))
+        store(std::move(value));
+    else
+        store(ConvertTo(m_type, value));
+}
+
+void TField::store(TVariant v) {
     if (m_validating > 0) { // OnValidate normalising the value being validated
         m_pending = v;
         return;

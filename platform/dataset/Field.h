@@ -132,6 +132,7 @@ public:
     // Value of the current record. Null (never unassigned) when there is no record.
     TVariant Value() const;
     void SetValue(const TVariant& value);
+    void SetValue(TVariant&& value);
     TVariant AsVariant() const { return Value(); }
     void SetAsVariant(const TVariant& value) { SetValue(value); }
     bool IsNull() const;
@@ -194,6 +195,7 @@ private:
     // Every property as a newly made default field of the definition has it (kept aside after a
     // close, such a field serves again for the same definition). Lists every member above.
     bool asMadeFor(const TFieldDef& def) const;
+    void store(TVariant v); // a converted value: validation, the record, OnChange
 
     friend class TDataSetProvider;
     friend struct TApplyContext;

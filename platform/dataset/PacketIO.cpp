@@ -476,8 +476,11 @@ bool readSmallFile(const QString& fileName, QByteArray& bytes) {
 } // namespace
 
 void TClientDataSet::LoadFromFile(const QString& fileName) {
-    QByteArray bytes;
-    if (!readSmallFile(fileName, bytes)) {
+    // Read into a buffer the thread keeps; a packet parsed anew keeps a copy of its own.
+    thread_local QByteArray buffer;
+    QByteArray whole;
+    const QByteArray* bytes = &buffer;
+    if (!readSmallFile(fileName, buffer)) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EDatabaseError(
@@ -486,26 +489,28 @@ void TClientDataSet::LoadFromFile(const QString& fileName) {
             TPacketIO::load(*this, file, fileName);
             return;
         }
-        bytes = file.readAll();
+        whole = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw EDatabaseError(
                 QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        bytes = &whole;
     }
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    std::shared_ptr<const TParsedPacket> packet = packetFileCache().find(path, bytes);
+    std::shared_ptr<const TParsedPacket> packet = packetFileCache().find(path, *bytes);
     if (!packet) {
+        const QByteArray kept(bytes->constData(), bytes->size()); // before any event can read a file
         Close();
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        TDataPacketReader reader(buffer, fileName);
+        QByteArray copy = kept;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        TDataPacketReader reader(device, fileName);
         auto parsed = std::make_shared<TParsedPacket>();
         parsed->fields = reader.Fields();
         parsed->props = reader.Props();
         TPacketRow row;
         while (reader.ReadRow(row))
             parsed->rows.push_back(std::move(row));
-        packetFileCache().store(path, bytes, parsed);
+        packetFileCache().store(path, kept, parsed);
         packet = std::move(parsed);
     }
     TPacketIO::load(*this, *packet);
