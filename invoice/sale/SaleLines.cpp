@@ -128,7 +128,7 @@ QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TCli
     for (int i = 0; i < lineFields; ++i) {
         const QString source = Lines.Fields()[i].FieldName();
         const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
-        if (source.compare(target, Qt::CaseInsensitive) != 0)
+        if (source != target && source.compare(target, Qt::CaseInsensitive) != 0)
             return zv::Format(QStringLiteral("The print structure has %s where the sale lines have %s"),
                               {target, source});
     }

@@ -29,26 +29,6 @@ bool isBytesType(TFieldType t) {
     }
 }
 
-// The value is already of the kind the field type keeps: converting it would give it back.
-bool keptAsIs(TFieldType t, VarType v) {
-    switch (v) {
-    case VarType::String:
-        return isTextType(t) || t == ftGuid;
-    case VarType::Integer:
-        return IsIntegerFieldType(t);
-    case VarType::Float:
-        return t == ftFloat;
-    case VarType::Currency:
-        return t == ftCurrency || t == ftBCD || t == ftFMTBcd;
-    case VarType::Boolean:
-        return t == ftBoolean;
-    case VarType::Bytes:
-        return isBytesType(t);
-    default:
-        return false;
-    }
-}
-
 QString timeText(TDateTime t) {
     return FormatDateTime(FormatSettings().LongTimeFormat, t);
 }
@@ -157,6 +137,25 @@ std::uint32_t TField::NameKey(const QString& name) {
         h = (h ^ u) * 16777619u;
     }
     return h;
+}
+
+bool TField::keptAsIs(TFieldType t, VarType v) {
+    switch (v) {
+    case VarType::String:
+        return isTextType(t) || t == ftGuid;
+    case VarType::Integer:
+        return IsIntegerFieldType(t);
+    case VarType::Float:
+        return t == ftFloat;
+    case VarType::Currency:
+        return t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+    case VarType::Boolean:
+        return t == ftBoolean;
+    case VarType::Bytes:
+        return isBytesType(t);
+    default:
+        return false;
+    }
 }
 
 int TField::Index() const {

@@ -196,6 +196,8 @@ private:
     // close, such a field serves again for the same definition). Lists every member above.
     bool asMadeFor(const TFieldDef& def) const;
     void store(TVariant v); // a converted value: validation, the record, OnChange
+    // A value of this kind is already what the type keeps: converting it gives it back.
+    static bool keptAsIs(TFieldType t, VarType v);
 
     friend class TDataSetProvider;
     friend struct TApplyContext;

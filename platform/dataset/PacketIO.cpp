@@ -173,7 +173,11 @@ struct TPacketIO {
                 TClientDataSet& n = *ds.Field(slot).NestedDataSet();
                 fillStore(n, fields[i].Children, p.Nested[i], *row->nested[slot]);
             } else if (!p.Values[i].isNullOrUnassigned()) {
-                row->values[slot] = TField::ConvertTo(ds.Field(slot).DataType(), p.Values[i]);
+                TField& f = ds.Field(slot);
+                if (TField::keptAsIs(f.DataType(), p.Values[i].type()))
+                    row->values[slot] = p.Values[i];
+                else
+                    row->values[slot] = TField::ConvertTo(f.DataType(), p.Values[i]);
             }
         }
         return row;
