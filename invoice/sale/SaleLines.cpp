@@ -6,6 +6,8 @@
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 
+#include <vector>
+
 using zv::Currency;
 using zv::TClientDataSet;
 
@@ -28,6 +30,26 @@ Currency sumOf(const TClientDataSet& ds, std::initializer_list<QString> names) {
 QString shown(const QString& format, Currency value) {
     return zv::Trim(zv::Format(format, {value}));
 }
+
+// Shown amounts of one build: an amount shown again in the same format is made once.
+class TShownAmounts {
+public:
+    QString operator()(const QString& format, Currency value) {
+        for (const Entry& e : m_entries)
+            if (e.format == &format && e.value == value)
+                return e.text;
+        m_entries.push_back({&format, value, shown(format, value)});
+        return m_entries.back().text;
+    }
+
+private:
+    struct Entry {
+        const QString* format;
+        Currency value;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+};
 
 } // namespace
 
@@ -197,6 +219,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     zv::TField& normalField = field(FullTInv, QStringLiteral("PSH_NORMAL"));
     zv::TField& promotionField = field(FullTInv, QStringLiteral("PSH_PROMOTION"));
 
+    TShownAmounts amountText;
     int number = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         ++number;
@@ -218,10 +241,11 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
             name = skuNameField.AsString();
         const Currency net = amountField.AsCurrency() - unitDiscount;
 
-        Items.append({QString::number(number),
-                      {zv::Trim(codeField.AsString()), zv::Trim(name),
-                       shown(dsplQtyFmtStr, qtyField.AsCurrency()), shown(dsplUPrcFmtStr, unitPrice),
-                       shown(dsplBahtFmtStr, unitDiscount), shown(dsplBahtFmtStr, net)}});
+        Items.append(
+            {QString::number(number),
+             {zv::Trim(codeField.AsString()), zv::Trim(name),
+              amountText(dsplQtyFmtStr, qtyField.AsCurrency()), amountText(dsplUPrcFmtStr, unitPrice),
+              amountText(dsplBahtFmtStr, unitDiscount), amountText(dsplBahtFmtStr, net)}});
 
         FullTInv.Append();
         CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);

@@ -145,7 +145,7 @@ const TVariant& TClientDataSet::readSlot(const TField& f) const {
     return row->values[f.m_slot];
 }
 
-void TClientDataSet::writeField(TField& f, TVariant v) {
+void TClientDataSet::writeField(TField& f, TVariant&& v) {
     TRow* row = nullptr;
     bool editing = false;
     if (m_state == dsCalcFields && m_calcRow) {
@@ -166,7 +166,7 @@ void TClientDataSet::writeField(TField& f, TVariant v) {
     row->values[f.m_slot] = std::move(v);
     if (editing) {
         m_modified = true;
-        if (AutoCalcFields)
+        if (AutoCalcFields && (OnCalcFields || m_hasComputedFields))
             calcRow(*row);
         notify(TDataEvent::RecordChange, &f);
     }
@@ -545,6 +545,8 @@ void TClientDataSet::setStore(std::shared_ptr<TRowStore> store) {
 }
 
 void TClientDataSet::afterScrollDetails() {
+    if (!m_hasNestedFields)
+        return;
     TRow* row = readRow();
     for (auto& f : m_fields.m_items) {
         if (f->DataType() != ftDataSet)

@@ -203,7 +203,7 @@ private:
 
     // storage helpers (ClientDataSet.cpp)
     const TVariant& readSlot(const TField& f) const;
-    void writeField(TField& f, TVariant v);
+    void writeField(TField& f, TVariant&& v);
     TRow* currentRow() const;
     TRow* readRow() const;
     void bindFields();

@@ -121,7 +121,7 @@ TField::~TField() = default;
 
 bool TField::asMadeFor(const TFieldDef& def) const {
     return !m_persistent && m_kind == fkData && m_type == def.DataType && m_type != ftDataSet &&
-           m_size == def.Size && m_name == def.Name && m_displayLabel.isEmpty() && Visible &&
+           m_size == def.Size && SameName(m_name, def.Name) && m_displayLabel.isEmpty() && Visible &&
            DisplayWidth == 0 && DisplayFormat.isEmpty() && EditFormat.isEmpty() && EditMask.isEmpty() &&
            ProviderFlags == TProviderFlags{pfInUpdate, pfInWhere} && !LookupDataSet && KeyFields.isEmpty() &&
            LookupKeyFields.isEmpty() && LookupResultField.isEmpty() && !OnValidate && !OnChange &&
@@ -287,7 +287,7 @@ void TField::SetValue(TVariant&& value) {
         store(ConvertTo(m_type, value));
 }
 
-void TField::store(TVariant v) {
+void TField::store(TVariant&& v) {
     if (m_validating > 0) { // OnValidate normalising the value being validated
         m_pending = v;
         return;

@@ -188,6 +188,10 @@ public:
     // Hash of a name with ASCII letters folded to upper case: names that are the same text (letter
     // case ignored) have the same key.
     static std::uint32_t NameKey(const QString& name);
+    // Exactly the same text; a shared copy is known at once.
+    static bool SameName(const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    }
 
 private:
     friend class TClientDataSet;
@@ -195,7 +199,7 @@ private:
     // Every property as a newly made default field of the definition has it (kept aside after a
     // close, such a field serves again for the same definition). Lists every member above.
     bool asMadeFor(const TFieldDef& def) const;
-    void store(TVariant v); // a converted value: validation, the record, OnChange
+    void store(TVariant&& v); // a converted value: validation, the record, OnChange
     // A value of this kind is already what the type keeps: converting it gives it back.
     static bool keptAsIs(TFieldType t, VarType v);
 

@@ -149,7 +149,7 @@ struct TPacketIO {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             // Fields made from this packet stand at its positions; others are searched by name.
             TField* f = i < static_cast<std::size_t>(ds.FieldCount()) &&
-                                ds.Fields()[static_cast<int>(i)].FieldName() == fields[i].Name
+                                TField::SameName(ds.Fields()[static_cast<int>(i)].FieldName(), fields[i].Name)
                             ? &ds.Fields()[static_cast<int>(i)]
                             : ds.FindField(fields[i].Name);
             if (f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) &&
@@ -225,7 +225,7 @@ struct TPacketIO {
             const TFieldDef& d = defs[static_cast<int>(i)];
             if (f.DataType == ftDataSet || d.ChildDefsOrNull() || d.DataType != f.DataType ||
                 d.Size != f.Size || d.Precision != f.Precision || d.Required != f.Required ||
-                d.ReadOnly != f.ReadOnly || d.Name != f.Name)
+                d.ReadOnly != f.ReadOnly || !TField::SameName(d.Name, f.Name))
                 return false;
         }
         return true;
