@@ -6,6 +6,8 @@
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 
+#include <vector>
+
 using zv::Currency;
 using zv::TClientDataSet;
 
@@ -18,16 +20,36 @@ Currency money(const TClientDataSet& ds, const QString& name) {
     return ds.FieldByName(name).AsCurrency();
 }
 
-Currency sumOf(const TClientDataSet& ds, std::initializer_list<const char16_t*> names) {
+Currency sumOf(const TClientDataSet& ds, std::initializer_list<QString> names) {
     Currency sum;
-    for (const char16_t* name : names)
-        sum += money(ds, QString::fromUtf16(name));
+    for (const QString& name : names)
+        sum += money(ds, name);
     return sum;
 }
 
 QString shown(const QString& format, Currency value) {
     return zv::Trim(zv::Format(format, {value}));
 }
+
+// Shown amounts of one build: an amount shown again in the same format is made once.
+class TShownAmounts {
+public:
+    QString operator()(const QString& format, Currency value) {
+        for (const Entry& e : m_entries)
+            if (e.format == &format && e.value == value)
+                return e.text;
+        m_entries.push_back({&format, value, shown(format, value)});
+        return m_entries.back().text;
+    }
+
+private:
+    struct Entry {
+        const QString* format;
+        Currency value;
+        QString text;
+    };
+    std::vector<Entry> m_entries;
+};
 
 } // namespace
 
@@ -83,18 +105,21 @@ void TSaleLines::readSale(TClientDataSet& lines, Currency vatRate) {
 
     TSaleTotals& t = Totals;
     t.BeforeMarketing = money(lines, QStringLiteral("PSH_B4_MKT"));
-    t.Marketing = sumOf(lines, {u"PSH_D_REPACK", u"PSH_D_QTYUPRC", u"PSH_D_QTYUDSC", u"PSH_D_QTYUFREE",
-                                u"PSH_D_QFREE", u"PSH_D_VFREE", u"PSH_D_QXCHG", u"PSH_D_VXCHG"});
+    t.Marketing = sumOf(lines, {QStringLiteral("PSH_D_REPACK"), QStringLiteral("PSH_D_QTYUPRC"),
+                                QStringLiteral("PSH_D_QTYUDSC"), QStringLiteral("PSH_D_QTYUFREE"),
+                                QStringLiteral("PSH_D_QFREE"), QStringLiteral("PSH_D_VFREE"),
+                                QStringLiteral("PSH_D_QXCHG"), QStringLiteral("PSH_D_VXCHG")});
     t.BeforeTotalDiscount = money(lines, QStringLiteral("PSH_B4_TDSC"));
-    t.TotalDiscount = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV", u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
-    t.Coupon = sumOf(lines, {u"PSH_CPN_PCNTV", u"PSH_CPN_BAHTV"});
-    t.Bill = sumOf(lines, {u"PSH_DSC_PCNTV", u"PSH_DSC_BAHTV"});
+    t.TotalDiscount = sumOf(lines, {QStringLiteral("PSH_DSC_PCNTV"), QStringLiteral("PSH_DSC_BAHTV"),
+                                    QStringLiteral("PSH_CPN_PCNTV"), QStringLiteral("PSH_CPN_BAHTV")});
+    t.Coupon = sumOf(lines, {QStringLiteral("PSH_CPN_PCNTV"), QStringLiteral("PSH_CPN_BAHTV")});
+    t.Bill = sumOf(lines, {QStringLiteral("PSH_DSC_PCNTV"), QStringLiteral("PSH_DSC_BAHTV")});
     t.BeforeMember = money(lines, QStringLiteral("PSH_B4_MEMBER"));
     t.Member = money(lines, QStringLiteral("PSH_DSC_MBV"));
     t.BeforeService = money(lines, QStringLiteral("PSH_B4_SERVICE"));
-    t.Service = sumOf(lines, {u"PSH_SERV_CHG", u"PSH_SERV_VAT"});
+    t.Service = sumOf(lines, {QStringLiteral("PSH_SERV_CHG"), QStringLiteral("PSH_SERV_VAT")});
     t.BeforePayment = money(lines, QStringLiteral("PSH_B4_PAYMENT"));
-    t.Fee = sumOf(lines, {u"PSH_CHG_RND", u"PSH_PMT_RND"});
+    t.Fee = sumOf(lines, {QStringLiteral("PSH_CHG_RND"), QStringLiteral("PSH_PMT_RND")});
     t.BeforeRounding = money(lines, QStringLiteral("PSH_B4_CHARGE"));
     t.Charge = money(lines, QStringLiteral("PSH_CHARGE"));
     t.Rounding = t.Charge - t.BeforeRounding;
@@ -125,7 +150,7 @@ QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TCli
     for (int i = 0; i < lineFields; ++i) {
         const QString source = Lines.Fields()[i].FieldName();
         const QString target = FullTInv.Fields()[FirstSaleField + i].FieldName();
-        if (source.compare(target, Qt::CaseInsensitive) != 0)
+        if (source != target && source.compare(target, Qt::CaseInsensitive) != 0)
             return zv::Format(QStringLiteral("The print structure has %s where the sale lines have %s"),
                               {target, source});
     }
@@ -138,7 +163,13 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
-    TClientDataSet lines(QStringLiteral("cdsPosLines"));
+    if (!m_saleLines)
+        m_saleLines = std::make_unique<TClientDataSet>(QStringLiteral("cdsPosLines"));
+    TClientDataSet& lines = *m_saleLines;
+    struct Closer {
+        TClientDataSet& ds;
+        ~Closer() { ds.Close(); }
+    } closer{lines};
     lines.LoadFromFile(SaleFile);
     // A structure built for another sale-line kind would take every value one column off.
     ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
@@ -156,37 +187,39 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     const Currency nonVat = money(lines, QStringLiteral("PSH_N_NV"));
 
     // The fields, found once for every row.
-    auto field = [](const TClientDataSet& ds, const char16_t* name) -> zv::TField& {
-        return ds.FieldByName(QString::fromUtf16(name));
+    auto field = [](const TClientDataSet& ds, const QString& name) -> zv::TField& {
+        return ds.FieldByName(name);
     };
-    zv::TField& keyedPriceField = field(lines, u"PSD_U_PRCK");
-    zv::TField& priceField = field(lines, u"PSD_U_PRC");
-    zv::TField& catField = field(lines, u"PSD_U_CAT");
-    zv::TField* const discountFields[] = {&field(lines, u"PSD_DSC_PCNTV"), &field(lines, u"PSD_CPN_PCNTV"),
-                                          &field(lines, u"PSD_DSC_BAHTV"), &field(lines, u"PSD_CPN_BAHTV")};
-    zv::TField& aliasField = field(lines, u"GOODS_ALIAS");
-    zv::TField& skuNameField = field(lines, u"SKU_NAME");
-    zv::TField& amountField = field(lines, u"PSD_G_AMT");
-    zv::TField& codeField = field(lines, u"GOODS_CODE");
-    zv::TField& qtyField = field(lines, u"PSD_QTY");
-    zv::TField& tagField = field(lines, u"TAG_CODE");
-    zv::TField& showName = field(FullTInv, u"PSD_SHOW_SKUNAME");
+    zv::TField& keyedPriceField = field(lines, QStringLiteral("PSD_U_PRCK"));
+    zv::TField& priceField = field(lines, QStringLiteral("PSD_U_PRC"));
+    zv::TField& catField = field(lines, QStringLiteral("PSD_U_CAT"));
+    zv::TField* const discountFields[] = {
+        &field(lines, QStringLiteral("PSD_DSC_PCNTV")), &field(lines, QStringLiteral("PSD_CPN_PCNTV")),
+        &field(lines, QStringLiteral("PSD_DSC_BAHTV")), &field(lines, QStringLiteral("PSD_CPN_BAHTV"))};
+    zv::TField& aliasField = field(lines, QStringLiteral("GOODS_ALIAS"));
+    zv::TField& skuNameField = field(lines, QStringLiteral("SKU_NAME"));
+    zv::TField& amountField = field(lines, QStringLiteral("PSD_G_AMT"));
+    zv::TField& codeField = field(lines, QStringLiteral("GOODS_CODE"));
+    zv::TField& qtyField = field(lines, QStringLiteral("PSD_QTY"));
+    zv::TField& tagField = field(lines, QStringLiteral("TAG_CODE"));
+    zv::TField& showName = field(FullTInv, QStringLiteral("PSD_SHOW_SKUNAME"));
     // The computed amounts of a row: its own three, then those of the sale.
     const std::pair<zv::TField*, Currency> saleAmounts[] = {
-        {&field(FullTInv, u"PSH_VAT_APX"), t.Vat},
-        {&field(FullTInv, u"PSH_VAT_RATE"), VatRate},
-        {&field(FullTInv, u"PSH_VAT_GOODS"), t.Charge - nonVat - t.Vat},
-        {&field(FullTInv, u"PSH_VAT_SELL"), t.Charge - nonVat},
-        {&field(FullTInv, u"PSH_GOODS"), t.Charge - t.Vat},
-        {&field(FullTInv, u"PSH_COUPON_V"), t.Coupon},
-        {&field(FullTInv, u"PSH_DISC_V"), t.Bill},
-        {&field(FullTInv, u"PSH_CPN_DISC_V"), t.TotalDiscount}};
-    zv::TField& showPrice = field(FullTInv, u"PSD_SHOW_UPRC");
-    zv::TField& showDiscount = field(FullTInv, u"PSD_SHOW_UDSC");
-    zv::TField& showNet = field(FullTInv, u"PSD_SHOW_UNET");
-    zv::TField& normalField = field(FullTInv, u"PSH_NORMAL");
-    zv::TField& promotionField = field(FullTInv, u"PSH_PROMOTION");
+        {&field(FullTInv, QStringLiteral("PSH_VAT_APX")), t.Vat},
+        {&field(FullTInv, QStringLiteral("PSH_VAT_RATE")), VatRate},
+        {&field(FullTInv, QStringLiteral("PSH_VAT_GOODS")), t.Charge - nonVat - t.Vat},
+        {&field(FullTInv, QStringLiteral("PSH_VAT_SELL")), t.Charge - nonVat},
+        {&field(FullTInv, QStringLiteral("PSH_GOODS")), t.Charge - t.Vat},
+        {&field(FullTInv, QStringLiteral("PSH_COUPON_V")), t.Coupon},
+        {&field(FullTInv, QStringLiteral("PSH_DISC_V")), t.Bill},
+        {&field(FullTInv, QStringLiteral("PSH_CPN_DISC_V")), t.TotalDiscount}};
+    zv::TField& showPrice = field(FullTInv, QStringLiteral("PSD_SHOW_UPRC"));
+    zv::TField& showDiscount = field(FullTInv, QStringLiteral("PSD_SHOW_UDSC"));
+    zv::TField& showNet = field(FullTInv, QStringLiteral("PSD_SHOW_UNET"));
+    zv::TField& normalField = field(FullTInv, QStringLiteral("PSH_NORMAL"));
+    zv::TField& promotionField = field(FullTInv, QStringLiteral("PSH_PROMOTION"));
 
+    TShownAmounts amountText;
     int number = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         ++number;
@@ -208,10 +241,11 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
             name = skuNameField.AsString();
         const Currency net = amountField.AsCurrency() - unitDiscount;
 
-        Items.append({QString::number(number),
-                      {zv::Trim(codeField.AsString()), zv::Trim(name),
-                       shown(dsplQtyFmtStr, qtyField.AsCurrency()), shown(dsplUPrcFmtStr, unitPrice),
-                       shown(dsplBahtFmtStr, unitDiscount), shown(dsplBahtFmtStr, net)}});
+        Items.append(
+            {QString::number(number),
+             {zv::Trim(codeField.AsString()), zv::Trim(name),
+              amountText(dsplQtyFmtStr, qtyField.AsCurrency()), amountText(dsplUPrcFmtStr, unitPrice),
+              amountText(dsplBahtFmtStr, unitDiscount), amountText(dsplBahtFmtStr, net)}});
 
         FullTInv.Append();
         CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 // One row of the sale-line list: the caption and the six sub-items.
 struct TSaleListItem {
@@ -74,6 +75,10 @@ public:
     void AddSummaryLine(const QString& Label, zv::Currency Amount);
 
 private:
+    // The sale file's dataset, kept between builds so that its fields serve again; closed after
+    // each build.
+    std::unique_ptr<zv::TClientDataSet> m_saleLines;
+
     bool buildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
                         std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
                         QString& ErrorText);

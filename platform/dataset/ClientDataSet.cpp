@@ -101,6 +101,8 @@ TField& TClientDataSet::AddField(const QString& name, TFieldType type, int size,
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
     m_fields.m_items.push_back(std::make_unique<TField>(*this, name, type, size, kind));
     TField& f = *m_fields.m_items.back();
+    m_hasComputedFields = m_hasComputedFields || kind == fkCalculated || kind == fkLookup;
+    m_hasNestedFields = m_hasNestedFields || type == ftDataSet;
     if (type == ftDataSet)
         if (const TFieldDef* def = m_fieldDefs.Find(name); def && def->ChildDefsOrNull())
             f.NestedDataSet()->FieldDefs() = *def->ChildDefsOrNull();
@@ -114,6 +116,7 @@ void TClientDataSet::RemoveField(TField& field) {
     auto& items = m_fields.m_items;
     items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& p) { return p.get() == &field; }),
                 items.end());
+    fieldsChanged();
     notify(TDataEvent::LayoutChange);
 }
 
@@ -142,7 +145,7 @@ const TVariant& TClientDataSet::readSlot(const TField& f) const {
     return row->values[f.m_slot];
 }
 
-void TClientDataSet::writeField(TField& f, const TVariant& v) {
+void TClientDataSet::writeField(TField& f, TVariant&& v) {
     TRow* row = nullptr;
     bool editing = false;
     if (m_state == dsCalcFields && m_calcRow) {
@@ -160,21 +163,17 @@ void TClientDataSet::writeField(TField& f, const TVariant& v) {
     }
     if (f.m_slot < 0 || f.DataType() == ftDataSet)
         return;
-    row->values[f.m_slot] = v;
+    row->values[f.m_slot] = std::move(v);
     if (editing) {
         m_modified = true;
-        if (AutoCalcFields)
+        if (AutoCalcFields && (OnCalcFields || m_hasComputedFields))
             calcRow(*row);
         notify(TDataEvent::RecordChange, &f);
     }
 }
 
 void TClientDataSet::calcRow(TRow& row) {
-    bool any = static_cast<bool>(OnCalcFields);
-    for (const auto& f : m_fields)
-        if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup)
-            any = true;
-    if (!any)
+    if (!OnCalcFields && !m_hasComputedFields)
         return;
     Restore<TRow*> rowGuard(m_calcRow, &row);
     Restore<TDataSetState> stateGuard(m_state, dsCalcFields);
@@ -205,11 +204,34 @@ void TClientDataSet::bindFields() {
 
 void TClientDataSet::clearDefaultFields() {
     auto& items = m_fields.m_items;
-    items.erase(std::remove_if(items.begin(), items.end(), [](const auto& f) { return !f->m_persistent; }),
-                items.end());
+    std::vector<std::unique_ptr<TField>> removed;
+    for (auto& f : items)
+        if (!f->m_persistent)
+            removed.push_back(std::move(f));
+    if (removed.empty())
+        return;
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    m_spareFields = std::move(removed); // the next default fields are likely the same
+    fieldsChanged();
+}
+
+void TClientDataSet::fieldsChanged() {
+    m_hasComputedFields = false;
+    m_hasNestedFields = false;
+    for (const auto& f : m_fields) {
+        if (f->FieldKind() == fkCalculated || f->FieldKind() == fkLookup)
+            m_hasComputedFields = true;
+        if (f->DataType() == ftDataSet)
+            m_hasNestedFields = true;
+    }
 }
 
 void TClientDataSet::createNestedStores(TRow& row) {
+    // Nested stores are found by slot only where the record has them.
+    if (!m_hasNestedFields) {
+        row.nested.clear();
+        return;
+    }
     row.nested.assign(m_fields.Count(), nullptr);
     for (const auto& f : m_fields)
         if (f->DataType() == ftDataSet)
@@ -262,14 +284,31 @@ void TClientDataSet::CreateDataSet() {
 // slots, for this dataset and its nested datasets.
 void TClientDataSet::prepareFields() {
     if (m_fields.Count() == 0) {
+        // A default field of the last ones that is still as made for the same definition serves
+        // again. They had distinct names; one made anew is checked against them as usual.
+        std::vector<std::unique_ptr<TField>> spare = std::move(m_spareFields);
+        m_spareFields.clear();
+        std::size_t at = 0;
+        bool madeAnew = false;
         for (const TFieldDef& d : m_fieldDefs) {
             if (d.DataType == ftUnknown)
                 continue;
-            TField& f = AddField(d.Name, d.DataType, d.Size);
-            f.m_persistent = false;
-            f.SetPrecision(d.Precision);
-            f.Required = d.Required;
-            f.ReadOnly = d.ReadOnly;
+            std::unique_ptr<TField>* kept =
+                at < spare.size() && spare[at]->asMadeFor(d) ? &spare[at] : nullptr;
+            ++at;
+            TField* f = nullptr;
+            if (kept && (!madeAnew || !m_fields.FindField(d.Name))) {
+                m_fields.m_items.push_back(std::move(*kept));
+                f = m_fields.m_items.back().get();
+                notify(TDataEvent::LayoutChange);
+            } else {
+                f = &AddField(d.Name, d.DataType, d.Size);
+                f->m_persistent = false;
+                madeAnew = true;
+            }
+            f->SetPrecision(d.Precision);
+            f->Required = d.Required;
+            f->ReadOnly = d.ReadOnly;
         }
     }
     for (int i = 0; i < m_fields.Count(); ++i) {
@@ -379,6 +418,8 @@ void TClientDataSet::notify(TDataEvent e, TField* f) {
         m_pendingChange = true; // one change notice when the controls are enabled again
         return;
     }
+    if (m_links.empty())
+        return;
     const auto links = m_links; // a listener may remove itself
     for (const auto& [id, link] : links)
         link(e, f);
@@ -504,6 +545,8 @@ void TClientDataSet::setStore(std::shared_ptr<TRowStore> store) {
 }
 
 void TClientDataSet::afterScrollDetails() {
+    if (!m_hasNestedFields)
+        return;
     TRow* row = readRow();
     for (auto& f : m_fields.m_items) {
         if (f->DataType() != ftDataSet)

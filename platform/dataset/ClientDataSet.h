@@ -203,12 +203,14 @@ private:
 
     // storage helpers (ClientDataSet.cpp)
     const TVariant& readSlot(const TField& f) const;
-    void writeField(TField& f, const TVariant& v);
+    void writeField(TField& f, TVariant&& v);
     TRow* currentRow() const;
     TRow* readRow() const;
     void bindFields();
     void prepareFields();
     void clearDefaultFields();
+    // Notes what the fields are made of; called whenever fields are added or removed.
+    void fieldsChanged();
     void createNestedStores(TRow& row);
     void rebuildView();
     void sortView();
@@ -262,6 +264,9 @@ private:
     TField* m_parentField = nullptr;
     TClientDataSet* m_master = nullptr;
     std::uint64_t m_seq = 0;
+    bool m_hasComputedFields = false;                   // some field is calculated or a lookup
+    bool m_hasNestedFields = false;                     // some field is a nested dataset
+    std::vector<std::unique_ptr<TField>> m_spareFields; // default fields of the last opening
 };
 
 } // namespace zv

@@ -106,7 +106,8 @@ void TFieldDefs::Delete(int index) {
 // ---- TField
 
 TField::TField(TClientDataSet& dataSet, QString fieldName, TFieldType type, int size, TFieldKind kind)
-    : m_dataSet(&dataSet), m_name(std::move(fieldName)), m_type(type), m_kind(kind), m_size(size) {
+    : m_dataSet(&dataSet), m_name(std::move(fieldName)), m_type(type), m_kind(kind), m_size(size),
+      m_nameKey(NameKey(m_name)) {
     if (type == ftDataSet) {
         m_nested = std::make_unique<TClientDataSet>(m_name);
         m_nested->m_parentField = this;
@@ -117,6 +118,45 @@ TField::TField(TClientDataSet& dataSet, QString fieldName, TFieldType type, int 
 }
 
 TField::~TField() = default;
+
+bool TField::asMadeFor(const TFieldDef& def) const {
+    return !m_persistent && m_kind == fkData && m_type == def.DataType && m_type != ftDataSet &&
+           m_size == def.Size && SameName(m_name, def.Name) && m_displayLabel.isEmpty() && Visible &&
+           DisplayWidth == 0 && DisplayFormat.isEmpty() && EditFormat.isEmpty() && EditMask.isEmpty() &&
+           ProviderFlags == TProviderFlags{pfInUpdate, pfInWhere} && !LookupDataSet && KeyFields.isEmpty() &&
+           LookupKeyFields.isEmpty() && LookupResultField.isEmpty() && !OnValidate && !OnChange &&
+           !OnGetText && !OnSetText && m_validating == 0 && m_pending.isUnassigned() && !m_nested;
+}
+
+std::uint32_t TField::NameKey(const QString& name) {
+    std::uint32_t h = 2166136261u;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - 32);
+        h = (h ^ u) * 16777619u;
+    }
+    return h;
+}
+
+bool TField::keptAsIs(TFieldType t, VarType v) {
+    switch (v) {
+    case VarType::String:
+        return isTextType(t) || t == ftGuid;
+    case VarType::Integer:
+        return IsIntegerFieldType(t);
+    case VarType::Float:
+        return t == ftFloat;
+    case VarType::Currency:
+        return t == ftCurrency || t == ftBCD || t == ftFMTBcd;
+    case VarType::Boolean:
+        return t == ftBoolean;
+    case VarType::Bytes:
+        return isBytesType(t);
+    default:
+        return false;
+    }
+}
 
 int TField::Index() const {
     return m_dataSet->Fields().IndexOf(this);
@@ -142,6 +182,8 @@ TBlobType TField::BlobType() const {
 TVariant TField::ConvertTo(TFieldType type, const TVariant& value) {
     if (value.isNullOrUnassigned())
         return TVariant::Null();
+    if (keptAsIs(type, value.type()))
+        return value;
     if (isTextType(type) || type == ftGuid) {
         if (value.type() == VarType::Bytes)
             return TVariant(QString::fromUtf8(value.toBytes()));
@@ -235,7 +277,17 @@ bool TField::IsNull() const {
 }
 
 void TField::SetValue(const TVariant& value) {
-    TVariant v = ConvertTo(m_type, value);
+    store(ConvertTo(m_type, value));
+}
+
+void TField::SetValue(TVariant&& value) {
+    if (!value.isNullOrUnassigned() && keptAsIs(m_type, value.type()))
+        store(std::move(value));
+    else
+        store(ConvertTo(m_type, value));
+}
+
+void TField::store(TVariant&& v) {
     if (m_validating > 0) { // OnValidate normalising the value being validated
         m_pending = v;
         return;
@@ -254,7 +306,7 @@ void TField::SetValue(const TVariant& value) {
         v = m_pending;
         m_pending = TVariant();
     }
-    m_dataSet->writeField(*this, v);
+    m_dataSet->writeField(*this, std::move(v));
     if (OnChange)
         OnChange(*this);
 }
@@ -452,8 +504,9 @@ bool TField::CanModify() const {
 // ---- TFields
 
 TField* TFields::FindField(const QString& name) const {
+    const std::uint32_t key = TField::NameKey(name);
     for (const auto& f : m_items)
-        if (SameText(f->FieldName(), name))
+        if (f->m_nameKey == key && SameText(f->FieldName(), name))
             return f.get();
     return nullptr;
 }

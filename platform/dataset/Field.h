@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -131,6 +132,7 @@ public:
     // Value of the current record. Null (never unassigned) when there is no record.
     TVariant Value() const;
     void SetValue(const TVariant& value);
+    void SetValue(TVariant&& value);
     TVariant AsVariant() const { return Value(); }
     void SetAsVariant(const TVariant& value) { SetValue(value); }
     bool IsNull() const;
@@ -183,8 +185,24 @@ public:
     // currency for BCD, date-time, bytes...); throws EConvertError.
     static TVariant ConvertTo(TFieldType type, const TVariant& value);
 
+    // Hash of a name with ASCII letters folded to upper case: names that are the same text (letter
+    // case ignored) have the same key.
+    static std::uint32_t NameKey(const QString& name);
+    // Exactly the same text; a shared copy is known at once.
+    static bool SameName(const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    }
+
 private:
     friend class TClientDataSet;
+    friend class TFields;
+    // Every property as a newly made default field of the definition has it (kept aside after a
+    // close, such a field serves again for the same definition). Lists every member above.
+    bool asMadeFor(const TFieldDef& def) const;
+    void store(TVariant&& v); // a converted value: validation, the record, OnChange
+    // A value of this kind is already what the type keeps: converting it gives it back.
+    static bool keptAsIs(TFieldType t, VarType v);
+
     friend class TDataSetProvider;
     friend struct TApplyContext;
     friend struct TPacketIO;
@@ -195,6 +213,7 @@ private:
     TFieldKind m_kind;
     int m_size;
     int m_precision = 0;
+    std::uint32_t m_nameKey;  // NameKey(m_name)
     int m_slot = -1;          // position in the record's value array
     bool m_persistent = true; // created by the program, kept when the dataset closes
     int m_validating = 0;     // > 0 while OnValidate runs

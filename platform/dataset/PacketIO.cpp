@@ -149,7 +149,7 @@ struct TPacketIO {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             // Fields made from this packet stand at its positions; others are searched by name.
             TField* f = i < static_cast<std::size_t>(ds.FieldCount()) &&
-                                ds.Fields()[static_cast<int>(i)].FieldName() == fields[i].Name
+                                TField::SameName(ds.Fields()[static_cast<int>(i)].FieldName(), fields[i].Name)
                             ? &ds.Fields()[static_cast<int>(i)]
                             : ds.FindField(fields[i].Name);
             if (f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) &&
@@ -173,7 +173,11 @@ struct TPacketIO {
                 TClientDataSet& n = *ds.Field(slot).NestedDataSet();
                 fillStore(n, fields[i].Children, p.Nested[i], *row->nested[slot]);
             } else if (!p.Values[i].isNullOrUnassigned()) {
-                row->values[slot] = TField::ConvertTo(ds.Field(slot).DataType(), p.Values[i]);
+                TField& f = ds.Field(slot);
+                if (TField::keptAsIs(f.DataType(), p.Values[i].type()))
+                    row->values[slot] = p.Values[i];
+                else
+                    row->values[slot] = TField::ConvertTo(f.DataType(), p.Values[i]);
             }
         }
         return row;
@@ -212,11 +216,27 @@ struct TPacketIO {
             addRow(ds, store, rowOf(ds, fields, map, p), p.RowState, pendingOld);
     }
 
+    // The definitions are those the packet's fields give (nested ones are never taken as same).
+    static bool sameDefs(const std::vector<TPacketField>& fields, const TFieldDefs& defs) {
+        if (static_cast<std::size_t>(defs.Count()) != fields.size())
+            return false;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const TPacketField& f = fields[i];
+            const TFieldDef& d = defs[static_cast<int>(i)];
+            if (f.DataType == ftDataSet || d.ChildDefsOrNull() || d.DataType != f.DataType ||
+                d.Size != f.Size || d.Precision != f.Precision || d.Required != f.Required ||
+                d.ReadOnly != f.ReadOnly || !TField::SameName(d.Name, f.Name))
+                return false;
+        }
+        return true;
+    }
+
     // Opens the dataset on the packet's fields; Rows(next) gives each row (false at the end).
     template <class Rows>
     static void open(TClientDataSet& ds, const std::vector<TPacketField>& fields, const TPacketProps& props,
                      Rows&& rows) {
-        PacketFieldsToDefs(fields, ds.m_fieldDefs);
+        if (!sameDefs(fields, ds.m_fieldDefs))
+            PacketFieldsToDefs(fields, ds.m_fieldDefs);
         if (ds.BeforeOpen)
             ds.BeforeOpen(ds);
         try {
@@ -434,32 +454,83 @@ void TClientDataSet::SaveToFile(const QString& fileName) const {
         saveFile<TDurableFile>(*this, fileName);
 }
 
-void TClientDataSet::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.size() > TPacketFileCache::kMaxBytes) { // read as a stream, never held whole
-        TPacketIO::load(*this, file, fileName);
-        return;
+namespace {
+
+// The whole of a regular file of at most the cache's size, read straight; false for any other
+// file or any failure, which QFile then reads and reports.
+bool readSmallFile(const QString& fileName, QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= TPacketFileCache::kMaxBytes;
+    qsizetype size = 0;
+    if (ok)
+        bytes.resize(static_cast<qsizetype>(st.st_size) + 1); // one more: the end is seen at once
+    while (ok) {
+        if (size == bytes.size()) { // grown since
+            if (size > TPacketFileCache::kMaxBytes) {
+                ok = false;
+                break;
+            }
+            bytes.resize(size * 2);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<std::size_t>(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        else if (n == 0)
+            break;
+        else
+            size += n;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDatabaseError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    ::close(fd);
+    if (ok && size > TPacketFileCache::kMaxBytes)
+        ok = false;
+    if (ok)
+        bytes.truncate(size);
+    return ok;
+}
+
+} // namespace
+
+void TClientDataSet::LoadFromFile(const QString& fileName) {
+    // Read into a buffer the thread keeps; a packet parsed anew keeps a copy of its own.
+    thread_local QByteArray buffer;
+    QByteArray whole;
+    const QByteArray* bytes = &buffer;
+    if (!readSmallFile(fileName, buffer)) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EDatabaseError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        if (file.size() > TPacketFileCache::kMaxBytes) { // read as a stream, never held whole
+            TPacketIO::load(*this, file, fileName);
+            return;
+        }
+        whole = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw EDatabaseError(
+                QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        bytes = &whole;
+    }
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    std::shared_ptr<const TParsedPacket> packet = packetFileCache().find(path, bytes);
+    std::shared_ptr<const TParsedPacket> packet = packetFileCache().find(path, *bytes);
     if (!packet) {
+        const QByteArray kept(bytes->constData(), bytes->size()); // before any event can read a file
         Close();
-        QByteArray copy = bytes;
-        QBuffer buffer(&copy);
-        buffer.open(QIODevice::ReadOnly);
-        TDataPacketReader reader(buffer, fileName);
+        QByteArray copy = kept;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        TDataPacketReader reader(device, fileName);
         auto parsed = std::make_shared<TParsedPacket>();
         parsed->fields = reader.Fields();
         parsed->props = reader.Props();
         TPacketRow row;
         while (reader.ReadRow(row))
             parsed->rows.push_back(std::move(row));
-        packetFileCache().store(path, bytes, parsed);
+        packetFileCache().store(path, kept, parsed);
         packet = std::move(parsed);
     }
     TPacketIO::load(*this, *packet);

@@ -274,6 +274,46 @@ TEST_P(SaleLinesTest, EnglishLayoutCarriesBothNames) {
     EXPECT_EQ(money(QStringLiteral("PSH_VAT_APX")), QStringLiteral("35.51"));
 }
 
+// One TSaleLines building sale after sale (English and Thai layouts, other sales, a cancelled
+// one in between) gives for each what a new one building only that sale gives.
+TEST_P(SaleLinesTest, EachBuildGivesWhatAFirstBuildGives) {
+    struct Step {
+        const char* suffix;
+        int key;
+        int filter;
+        bool english;
+    };
+    const Step steps[] = {{"2404", 10, 2, true}, {"2404", 10, 2, false}, {"2403", 4, 2, false},
+                          {"2403", 6, 2, false}, {"2403", 2, 1, true},   {"2404", 9, 2, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.suffix) + " sale " + std::to_string(s.key) + (s.english ? " eng" : ""));
+        const bool built = build(QString::fromLatin1(s.suffix), s.key, s.filter, s.english);
+        TPosDataIntf pos;
+        QString error;
+        std::int32_t first = 0;
+        const QString printFile = file(QStringLiteral("FullTInv.cds"));
+        ASSERT_TRUE(s.english ? pos.CreatePrintStructureEng(db().conn(), QString::fromLatin1(s.suffix),
+                                                            printFile, first, error)
+                              : pos.CreatePrintStructure(db().conn(), QString::fromLatin1(s.suffix),
+                                                         printFile, first, error));
+        TSaleLines fresh;
+        zv::TClientDataSet freshInv{QStringLiteral("FullTInv")};
+        EXPECT_EQ(fresh.BuildSaleLines(freshInv, printFile, file(QStringLiteral("PosData.cds")), first,
+                                       C("7"), s.filter, error),
+                  built);
+        EXPECT_EQ(error, buildError);
+        EXPECT_EQ(lines.Items, fresh.Items);
+        EXPECT_EQ(lines.ThaiBaht, fresh.ThaiBaht);
+        EXPECT_EQ(lines.Charge, fresh.Charge);
+        EXPECT_EQ(lines.Totals.Normal, fresh.Totals.Normal);
+        EXPECT_EQ(lines.Totals.Promotion, fresh.Totals.Promotion);
+        EXPECT_EQ(lines.Totals.Vat, fresh.Totals.Vat);
+        EXPECT_EQ(lines.StoredFullInvNo, fresh.StoredFullInvNo);
+        EXPECT_EQ(lines.Cancelled, fresh.Cancelled);
+        EXPECT_EQ(fullTInv.Data(), freshInv.Data());
+    }
+}
+
 TEST_P(SaleLinesTest, CancelledSaleIsReported) {
     EXPECT_FALSE(build(QStringLiteral("2403"), 6, 2));
     EXPECT_EQ(buildError, QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว"));

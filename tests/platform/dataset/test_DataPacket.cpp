@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -546,3 +547,218 @@ TEST(DataPacket, StreamingLargePacketRowByRow) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray packetOf(const char* fields, const char* rows = "") {
+    return QByteArray(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>") +
+           fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+// What a dataset shows of its fields and records, or the message it refused the packet with.
+QStringList described(TClientDataSet& ds, const std::function<void()>& load) {
+    QStringList out;
+    try {
+        load();
+    } catch (const EDatabaseError& e) {
+        return {QStringLiteral("refused: ") + e.Message(), QString::number(ds.FieldCount())};
+    }
+    for (const auto& f : ds.Fields())
+        out << QStringList{f->FieldName(),
+                           QString::number(f->DataType()),
+                           QString::number(f->Size()),
+                           QString::number(f->Precision()),
+                           QString::number(f->Required),
+                           QString::number(f->ReadOnly),
+                           QString::number(f->Visible),
+                           QString::number(f->DisplayWidth),
+                           f->DisplayFormat,
+                           f->EditFormat,
+                           f->EditMask,
+                           f->DisplayLabel(),
+                           QString::number(f->ProviderFlags.bits()),
+                           f->KeyFields,
+                           QString::number(bool(f->OnChange)),
+                           QString::number(bool(f->OnValidate)),
+                           QString::number(bool(f->OnGetText)),
+                           QString::number(bool(f->OnSetText))}
+                   .join(u' ');
+    out << QString::fromUtf8(ds.Data());
+    return out;
+}
+
+} // namespace
+
+// One dataset loading packet after packet (its earlier fields may serve again) shows what a new
+// dataset shows for each: fields of changed size, type, order or properties, duplicate names
+// refused the same way, values of each packet, from memory and from a file.
+TEST(DataPacket, LoadingAgainGivesWhatANewDatasetGives) {
+    const QByteArray abc = packetOf("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"10\"/>"
+                                    "<FIELD attrname=\"B\" fieldtype=\"i4\" required=\"true\"/>"
+                                    "<FIELD attrname=\"C\" fieldtype=\"fixed\" DECIMALS=\"2\" WIDTH=\"12\"/>",
+                                    "<ROW A=\"x\" B=\"1\" C=\"1.25\"/><ROW A=\"y\" B=\"2\"/>");
+    // Each changes one property of field B after a load; the next load of the same packet must
+    // not show it.
+    using Touch = std::function<void(TField&)>;
+    const std::pair<const char*, Touch> touches[] = {
+        {"display format",
+         [](TField& f) {
+             f.DisplayFormat = QStringLiteral("#,##0");
+         }},
+        {"edit format",
+         [](TField& f) {
+             f.EditFormat = QStringLiteral("0");
+         }},
+        {"edit mask",
+         [](TField& f) {
+             f.EditMask = QStringLiteral("999;0;_");
+         }},
+        {"label",
+         [](TField& f) {
+             f.SetDisplayLabel(QStringLiteral("Label"));
+         }},
+        {"hidden",
+         [](TField& f) {
+             f.Visible = false;
+         }},
+        {"width",
+         [](TField& f) {
+             f.DisplayWidth = 3;
+         }},
+        {"size",
+         [](TField& f) {
+             f.SetSize(4);
+         }},
+        {"provider flags",
+         [](TField& f) {
+             f.ProviderFlags = {pfInKey};
+         }},
+        {"key fields",
+         [](TField& f) {
+             f.KeyFields = QStringLiteral("A");
+         }},
+        {"on change",
+         [](TField& f) {
+             f.OnChange = [](TField&) {
+                 throw EDatabaseError(QStringLiteral("c"));
+             };
+         }},
+        {"on validate",
+         [](TField& f) {
+             f.OnValidate = [](TField&) {
+                 throw EDatabaseError(QStringLiteral("v"));
+             };
+         }},
+        {"on get text",
+         [](TField& f) {
+             f.OnGetText = [](TField&, QString& t, bool) {
+                 t = QStringLiteral("g");
+             };
+         }},
+        {"on set text",
+         [](TField& f) {
+             f.OnSetText = [](TField&, const QString&) {
+             };
+         }},
+    };
+    struct Step {
+        const char* what;
+        QByteArray packet;
+    };
+    const Step steps[] = {
+        {"first", abc},
+        {"same again", abc},
+        {"wider text", packetOf("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"12\"/>"
+                                "<FIELD attrname=\"B\" fieldtype=\"i4\"/>"
+                                "<FIELD attrname=\"C\" fieldtype=\"fixed\" DECIMALS=\"4\" WIDTH=\"19\"/>",
+                                "<ROW A=\"abcdefghijkl\" B=\"3\" C=\"0.0001\"/>")},
+        {"other type",
+         packetOf("<FIELD attrname=\"A\" fieldtype=\"i4\"/><FIELD attrname=\"B\" fieldtype=\"i4\"/>",
+                  "<ROW A=\"5\" B=\"6\"/>")},
+        {"other order",
+         packetOf("<FIELD attrname=\"B\" fieldtype=\"i4\"/><FIELD attrname=\"A\" fieldtype=\"i4\"/>",
+                  "<ROW A=\"7\" B=\"8\"/>")},
+        {"a new field named as a kept one",
+         packetOf("<FIELD attrname=\"A\" fieldtype=\"string\" WIDTH=\"3\"/><FIELD attrname=\"A\" "
+                  "fieldtype=\"i4\"/>")},
+        {"names differing in case only",
+         packetOf("<FIELD attrname=\"b\" fieldtype=\"i4\"/><FIELD attrname=\"B\" fieldtype=\"i4\"/>")},
+        {"fewer fields", packetOf("<FIELD attrname=\"B\" fieldtype=\"i4\"/>", "<ROW B=\"9\"/>")},
+        {"first again", abc},
+    };
+    zvtest::TempEnv env;
+    const QString file = env.path(QStringLiteral("p.cds"));
+    for (bool fromFile : {false, true}) {
+        auto load = [&](TClientDataSet& ds, const QByteArray& packet) {
+            return [&ds, &packet, &file, fromFile] {
+                if (!fromFile) {
+                    ds.SetData(packet);
+                    return;
+                }
+                QFile f(file);
+                if (!f.open(QIODevice::WriteOnly) || f.write(packet) != packet.size())
+                    throw EDatabaseError(QStringLiteral("cannot write the test file"));
+                f.close();
+                ds.LoadFromFile(file);
+            };
+        };
+        TClientDataSet reused(QStringLiteral("cds"));
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.what) + (fromFile ? " (file)" : " (memory)"));
+            TClientDataSet fresh(QStringLiteral("cds"));
+            const QStringList expected = described(fresh, load(fresh, s.packet));
+            EXPECT_EQ(described(reused, load(reused, s.packet)), expected);
+        }
+        TClientDataSet fresh(QStringLiteral("cds"));
+        const QStringList expected = described(fresh, load(fresh, abc));
+        for (const auto& [what, touch] : touches) {
+            SCOPED_TRACE(std::string(what) + (fromFile ? " (file)" : " (memory)"));
+            load(reused, abc)();
+            touch(reused.Field(1));
+            reused.Close();
+            EXPECT_EQ(reused.FieldCount(), 0);
+            EXPECT_EQ(described(reused, load(reused, abc)), expected);
+            reused.Edit(); // no event of the changed field is left
+            reused.Field(1).SetText(QStringLiteral("4"));
+            reused.Post();
+            EXPECT_EQ(reused.Field(1).DisplayText(), QStringLiteral("4"));
+        }
+    }
+}
+
+// Any file is read as before: small files from the disk straight, and what cannot be read that
+// way (a missing file, a folder) fails with the message of the file layer.
+TEST(DataPacket, FilesThatCannotBeReadAreReportedByTheFileLayer) {
+    zvtest::TempEnv env;
+    const QString folder = env.path(QStringLiteral("folder.cds"));
+    QDir().mkpath(folder);
+    const QString empty = env.path(QStringLiteral("empty.cds"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    struct Case {
+        QString file;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {env.path(QStringLiteral("missing.cds")), nullptr}, {folder, nullptr}, {empty, "empty"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString expected;
+        if (!c.messagePart) {
+            QFile f(c.file);
+            EXPECT_FALSE(f.open(QIODevice::ReadOnly));
+            expected = QStringLiteral("Cannot open file \"%1\". %2").arg(c.file, f.errorString());
+        }
+        TClientDataSet ds;
+        try {
+            ds.LoadFromFile(c.file);
+            ADD_FAILURE() << "read";
+        } catch (const EDatabaseError& e) {
+            if (c.messagePart)
+                EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.messagePart))) << e.what();
+            else
+                EXPECT_EQ(e.Message(), expected);
+        }
+        EXPECT_FALSE(ds.Active());
+    }
+}
