@@ -38,15 +38,14 @@ TSqlTransaction ownTransaction(TSQLConnection& conn) {
 }
 
 void setUp(TSQLConnection& conn, const QString& name) {
+    TdbxSettings settings = GetdbxSettings(name);
     conn.ConnectionName = name;
-    conn.DriverName = GetdbxTradeName(name);
-    conn.GetDriverFunc = GetdbxDriverFunc(name);
-    conn.LibraryName = GetdbxLibraryName(name);
-    conn.VendorLib = GetdbxVendorLib(name);
+    conn.DriverName = std::move(settings.TradeName);
+    conn.GetDriverFunc = std::move(settings.DriverFunc);
+    conn.LibraryName = std::move(settings.LibraryName);
+    conn.VendorLib = std::move(settings.VendorLib);
     conn.LoginPrompt = false;
-    QStringList params;
-    GetdbxParams(name, params);
-    conn.Params = params;
+    conn.Params = std::move(settings.Params);
     conn.BaseDirectory = QFileInfo(GetDbxConnectFileName()).absolutePath();
 }
 

@@ -32,6 +32,13 @@ bool isAccessDriver(const QString& upperDriverName) {
            upperDriverName == u"DBXMSJETACCESS";
 }
 
+QString tradeName(const TCustomIniFile& ini, const QString& name) {
+    QString trade = ini.ReadString(name, QStringLiteral("TradeName"), QString());
+    if (Trim(trade).isEmpty())
+        trade = ini.ReadString(kConnectSection, name, QStringLiteral("MYSQL"));
+    return UpperCase(trade);
+}
+
 } // namespace
 
 QString GetZuvelShareDataPath() {
@@ -53,11 +60,7 @@ void GetConnectNames(QStringList& list) {
 }
 
 QString GetdbxTradeName(const QString& ConnectionName) {
-    const TIniFile ini(GetDbxConnectFileName());
-    QString trade = ini.ReadString(ConnectionName, QStringLiteral("TradeName"), QString());
-    if (Trim(trade).isEmpty())
-        trade = ini.ReadString(kConnectSection, ConnectionName, QStringLiteral("MYSQL"));
-    return UpperCase(trade);
+    return tradeName(TIniFile(GetDbxConnectFileName()), ConnectionName);
 }
 
 QString GetdbxDriverName(const QString& ConnectionName) {
@@ -80,6 +83,20 @@ void GetdbxParams(const QString& ConnectionName, QStringList& list) {
     list.clear();
     const TIniFile ini(GetDbxConnectFileName());
     ini.ReadSectionValues(ConnectionName, list);
+}
+
+TdbxSettings GetdbxSettings(const QString& ConnectionName) {
+    const TMemIniFile ini(GetDbxConnectFileName());
+    TdbxSettings settings;
+    settings.TradeName = tradeName(ini, ConnectionName);
+    settings.DriverFunc =
+        ini.ReadString(ConnectionName, QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL"));
+    settings.LibraryName =
+        ini.ReadString(ConnectionName, QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll"));
+    settings.VendorLib =
+        ini.ReadString(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
+    ini.ReadSectionValues(ConnectionName, settings.Params);
+    return settings;
 }
 
 bool Isdbx(const QString& ConnectionName) {

@@ -9,13 +9,19 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <set>
 
 namespace zv {
 
 struct TSQLConnection::Impl {
-    QString qtName; // the QSqlDatabase connection name while open
+    // The Qt connection: registered at the first open and kept while closed, so that opening
+    // again in the same thread with the same driver skips making a driver.
+    QString qtName;
+    QSqlDatabase handle;
+    QThread* owner = nullptr; // the thread that registered it
+    QString qtDriver;
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
@@ -25,7 +31,12 @@ struct TSQLConnection::Impl {
     std::uint64_t session = 0;
     std::set<TSQLQuery*> queries;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(qtName, false); }
+    QSqlDatabase db() const {
+        // Another thread gets what Qt gives it for a connection it does not own.
+        return QThread::currentThread() == owner ? handle : QSqlDatabase::database(qtName, false);
+    }
+    // Drops the Qt connection (closed first).
+    void unregister();
 };
 
 namespace sqlimpl {
