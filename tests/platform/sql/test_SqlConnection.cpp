@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zv;
 using zvtest::Backend;
@@ -258,6 +259,56 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
         EXPECT_FALSE(e.Message().isEmpty());
     }
     EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
+}
+
+TEST_P(MariaDbSessionTest, OneConnectionOpensWithWhatItIsGivenEachTime) {
+    // A connection reopened (other file, other database kind, other thread) uses only its
+    // settings of that moment.
+    const zvtest::MariaDbServer server = zvtest::mariaDbServer();
+    const QStringList maria{
+        QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=") + server.socket,
+        QStringLiteral("User_Name=") + server.user, QStringLiteral("Password=") + server.password};
+    TSQLConnection c;
+    const auto text = [&c](const QString& sql) {
+        TSQLQuery q(&c);
+        q.SetSQLText(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const auto openSqlite = [&](const QString& file, const QString& value) {
+        c.DriverName = QStringLiteral("SQLITE");
+        c.Params = QStringList{QStringLiteral("Database=") + env.path(file)};
+        c.Open();
+        if (text(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) == u"0") {
+            c.ExecuteDirect(QStringLiteral("CREATE TABLE T (V VARCHAR(5))"));
+            c.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(value));
+        }
+    };
+    openSqlite(QStringLiteral("a.db"), QStringLiteral("a"));
+    c.Close();
+    openSqlite(QStringLiteral("b.db"), QStringLiteral("b"));
+    EXPECT_EQ(text(QStringLiteral("SELECT V FROM T")), QStringLiteral("b"));
+    c.Close();
+    c.DriverName = QStringLiteral("MYSQL");
+    c.Params = maria;
+    c.Open();
+    EXPECT_EQ(text(QStringLiteral("SELECT @@collation_connection")), QStringLiteral("utf8mb4_unicode_ci"));
+    c.Close();
+    c.Params =
+        QStringList{QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=127.0.0.1:1"),
+                    QStringLiteral("User_Name=") + server.user};
+    EXPECT_THROW(c.Open(), EDatabaseError) << "the socket of the open before is not used";
+    c.Params = maria;
+    QString inThread;
+    std::thread other([&] {
+        c.Open();
+        inThread = text(QStringLiteral("SELECT @@tx_isolation"));
+        c.Close();
+    });
+    other.join();
+    EXPECT_EQ(inThread, QStringLiteral("READ-COMMITTED"));
+    openSqlite(QStringLiteral("a.db"), QStringLiteral("x"));
+    EXPECT_EQ(text(QStringLiteral("SELECT V FROM T")), QStringLiteral("a"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
