@@ -158,6 +158,7 @@ void TSQLConnection::SetConnected(bool value) {
             d->inTransaction = false;
             d->transactionId = 0;
         }
+        d->sqlite = nullptr;
         if (QThread::currentThread() == d->owner)
             d->handle.close(); // stays registered for the next open
         else
@@ -240,6 +241,7 @@ void TSQLConnection::SetConnected(bool value) {
         throw ESQLError(failure, {});
     }
     d->kind = kind;
+    d->sqlite = kind == TDriverKind::Sqlite ? sqlimpl::sqliteHandle(d->handle) : nullptr;
     d->open = true;
     d->session = sqlimpl::nextSession();
 }

@@ -13,6 +13,9 @@
 #include <QVariant>
 #include <set>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace zv {
 
 struct TSQLConnection::Impl {
@@ -22,6 +25,9 @@ struct TSQLConnection::Impl {
     QSqlDatabase handle;
     QThread* owner = nullptr; // the thread that registered it
     QString qtDriver;
+    // The SQLite library's own handle of an open SQLite connection, on which TSQLQuery runs its
+    // statements directly.
+    ::sqlite3* sqlite = nullptr;
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
@@ -50,6 +56,8 @@ QString errorText(const QSqlError& error);
 void reportTrace(const TSQLConnection* connection, const QString& sql, std::int64_t elapsedNs, bool ok,
                  const QString& error);
 
+// The sqlite3 handle of an open QSQLITE connection (nullptr when the driver gives none).
+::sqlite3* sqliteHandle(const QSqlDatabase& db);
 // Lets a MariaDB session run one statement per call only; false when that cannot be set.
 bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.

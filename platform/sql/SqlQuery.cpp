@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <deque>
+#include <sqlite3.h>
 
 namespace zv {
 
@@ -28,9 +29,56 @@ struct TSQLQuery::Impl {
     QStringList bindNames;   // the parameter name at each "?"
     QList<qsizetype> bindAt; // index in the parameters of each "?"
 
+    // A SQLite statement runs on the library directly, as the Qt driver would run it: prepared
+    // (kept like the Qt statement), the first step taken when it runs.
+    sqlite3_stmt* stmt = nullptr;
+    bool firstPending = false; // the first step is taken and its row not read yet
+    bool firstIsRow = false;
+
     void release() {
         query.reset();
+        if (stmt)
+            sqlite3_finalize(stmt);
+        stmt = nullptr;
+        firstPending = false;
         kept = false;
+    }
+    // Ends the result set of the SQLite statement, keeping it prepared.
+    void resetStmt() {
+        if (stmt)
+            sqlite3_reset(stmt);
+        firstPending = false;
+    }
+    // The next row of the SQLite statement; false at the end or on an error, where the Qt driver
+    // ends a result too.
+    bool stepStmt() {
+        if (firstPending) {
+            firstPending = false;
+            return firstIsRow;
+        }
+        if (!stmt)
+            return false;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            return true;
+        sqlite3_reset(stmt);
+        return false;
+    }
+    // A value of the SQLite statement's row, as the Qt driver gives it.
+    QVariant stmtValue(int column) const {
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                           sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+        }
     }
     void clearResult() {
         types.clear();
@@ -164,16 +212,137 @@ void TSQLQuery::detach() {
 }
 
 void TSQLQuery::Close() {
-    if (d->kept && d->query)
-        d->query->finish(); // ends the result set, keeps the statement prepared
+    if (d->kept && d->stmt)
+        d->resetStmt(); // ends the result set, keeps the statement prepared
+    else if (d->kept && d->query)
+        d->query->finish();
     else
-        d->query.reset();
+        d->release();
     d->clearResult();
     m_fields.clear();
     m_active = false;
     m_eof = true;
     m_bof = true;
     m_recNo = 0;
+}
+
+namespace {
+
+// The error of a SQLite call as the Qt driver reports it: the library's message, the code.
+struct SqliteFailure {
+    QString message;
+    QString code;
+};
+
+SqliteFailure sqliteFailure(sqlite3* db, int code) {
+    return {Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db)))), QString::number(code)};
+}
+
+// Binds one value as the Qt driver binds it; the library's result.
+int bindSqlite(sqlite3_stmt* stmt, int position, const QVariant& value) {
+    const int type = value.typeId();
+    if (!value.isValid() || value.isNull() ||
+        (type == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull()) ||
+        (type == QMetaType::QByteArray && static_cast<const QByteArray*>(value.constData())->isNull()))
+        return sqlite3_bind_null(stmt, position);
+    switch (type) {
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(stmt, position, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, position, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, position, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, position, value.toLongLong());
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(value.constData());
+        return sqlite3_bind_text16(stmt, position, text->utf16(), int(text->size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(stmt, position, text.utf16(), int(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QString& code) {
+    const auto fail = [&](const SqliteFailure& f) {
+        error = f.message;
+        code = f.code;
+        return false;
+    };
+    const bool bound = !d->bindAt.isEmpty();
+    if (!(bound && d->kept && d->stmt && d->session == session)) {
+        d->release();
+        d->session = session;
+        const QString& sql = bound ? d->positional : m_parsedText;
+        const void* tail = nullptr;
+        const int res =
+            sqlite3_prepare16_v2(db, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)), &d->stmt, &tail);
+        if (res != SQLITE_OK)
+            return fail(sqliteFailure(db, res));
+        if (tail && !QString(reinterpret_cast<const QChar*>(tail)).trimmed().isEmpty())
+            return fail(sqliteFailure(db, SQLITE_MISUSE)); // one statement at a time
+    }
+    if (!d->stmt) { // no statement in the text
+        error = QStringLiteral("No query");
+        return false;
+    }
+    d->firstPending = false;
+    int res = sqlite3_reset(d->stmt);
+    if (res != SQLITE_OK)
+        return fail(sqliteFailure(db, res));
+    if (sqlite3_bind_parameter_count(d->stmt) != d->bindAt.size()) {
+        error = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    // Every position is bound on every run, so nothing of the run before stays.
+    for (qsizetype i = 0; i < d->bindAt.size(); ++i) {
+        const TParam* p = boundParam(i);
+        if (!p) {
+            d->release();
+            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
+        }
+        res = bindSqlite(d->stmt, int(i + 1), sqlimpl::bindValue(*p, TDriverKind::Sqlite));
+        if (res != SQLITE_OK)
+            return fail(sqliteFailure(db, res));
+    }
+    res = sqlite3_step(d->stmt);
+    switch (res) {
+    case SQLITE_ROW:
+        d->firstPending = true;
+        d->firstIsRow = true;
+        return true;
+    case SQLITE_DONE:
+        sqlite3_reset(d->stmt);
+        d->firstPending = true;
+        d->firstIsRow = false;
+        return true;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_ERROR: // the specific error comes with the reset
+        return fail(sqliteFailure(db, sqlite3_reset(d->stmt)));
+    default: {
+        const SqliteFailure f = sqliteFailure(db, res);
+        sqlite3_reset(d->stmt);
+        return fail(f);
+    }
+    }
+}
+
+const TParam* TSQLQuery::boundParam(qsizetype position) {
+    const qsizetype at = d->bindAt[position];
+    const QString& name = d->bindNames[position];
+    return at < m_params.size() && (m_params[at].Name == name || SameText(m_params[at].Name, name))
+               ? &m_params[at]
+               : FindParam(name); // the list was changed by hand
 }
 
 void TSQLQuery::execute(bool wantResult) {
@@ -185,11 +354,16 @@ void TSQLQuery::execute(bool wantResult) {
     const QString& text = m_parsedText;
     const TDriverKind kind = m_connection->d->kind;
     const std::uint64_t session = m_connection->d->session;
+    sqlite3* const lite = kind == TDriverKind::Sqlite ? m_connection->d->sqlite : nullptr;
 
     QElapsedTimer timer;
     timer.start();
     bool ok = false;
-    if (d->bindAt.isEmpty()) {
+    QString error;
+    QString code;
+    if (lite) {
+        ok = runSqlite(lite, session, error, code);
+    } else if (d->bindAt.isEmpty()) {
         d->release();
         d->query = newQuery(m_connection->d->db(), kind);
         ok = d->query->exec(text);
@@ -205,15 +379,10 @@ void TSQLQuery::execute(bool wantResult) {
             // Every position is bound on every run, so nothing of the run before stays.
             QSqlQuery& q = *d->query;
             for (qsizetype i = 0; i < d->bindAt.size(); ++i) {
-                const qsizetype at = d->bindAt[i];
-                const QString& name = d->bindNames[i];
-                const TParam* p =
-                    at < m_params.size() && (m_params[at].Name == name || SameText(m_params[at].Name, name))
-                        ? &m_params[at]
-                        : FindParam(name); // the list was changed by hand
+                const TParam* p = boundParam(i);
                 if (!p) {
                     d->release();
-                    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+                    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
                 }
                 q.bindValue(static_cast<int>(i), sqlimpl::bindValue(*p, kind));
             }
@@ -221,40 +390,50 @@ void TSQLQuery::execute(bool wantResult) {
         }
     }
     QSqlQuery* q = d->query.get();
-    const QString error = ok ? QString() : sqlimpl::errorText(q->lastError());
+    if (!ok && !lite) {
+        error = sqlimpl::errorText(q->lastError());
+        code = q->lastError().nativeErrorCode();
+    }
     sqlimpl::reportTrace(m_connection, text, timer.nsecsElapsed(), ok, error);
     if (!ok) {
-        const QString code = q->lastError().nativeErrorCode();
         d->release(); // prepared afresh next time
         throw ESQLError(error, text, code);
     }
-    d->kept = !d->bindAt.isEmpty() && keepsStatement(kind, *q);
-    m_rowsAffected = q->numRowsAffected();
+    d->kept = !d->bindAt.isEmpty() && (lite || keepsStatement(kind, *q));
+    m_rowsAffected = lite ? sqlite3_changes(lite) : q->numRowsAffected();
     if (!wantResult) {
         Close();
         return;
     }
-    if (!q->isSelect()) {
+    const int count = lite ? sqlite3_column_count(d->stmt) : q->isSelect() ? q->record().count() : 0;
+    if (lite ? count <= 0 : !q->isSelect()) {
         Close();
         throw ESQLError(QStringLiteral("The statement returned no result set"), text);
     }
 
-    const QSqlRecord record = q->record();
     d->kind = kind;
-    const int count = record.count();
     d->types.reserve(count);
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
+    const QSqlRecord record = lite ? QSqlRecord() : q->record();
     QList<int> untyped;
     for (int i = 0; i < count; ++i) {
-        const QSqlField f = record.field(i);
-        const TFieldTypeInfo info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+        QString name;
+        TFieldTypeInfo info;
+        if (lite) {
+            name = QString::fromUtf8(sqlite3_column_name(d->stmt, i)).remove(u'"');
+            const char* decl = sqlite3_column_decltype(d->stmt, i);
+            info = FieldTypeOfDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+        } else {
+            const QSqlField f = record.field(i);
+            name = f.name();
+            info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+        }
         if (info.DataType == ftUnknown)
             untyped.append(i);
         d->types.append(info);
         TSQLField field;
         field.m_index = i;
-        QString name = f.name();
         // Repeated names get a suffix as the platform gave them: X, X_1, X_2.
         QString key = nameKey(name);
         if (d->fieldIndex.contains(key)) {
@@ -272,11 +451,11 @@ void TSQLQuery::execute(bool wantResult) {
     if (!untyped.isEmpty()) {
         // An untyped column's type must fit every row, not only the first.
         QList<TFieldTypeInfo> byValue(untyped.size());
-        while (q->next()) {
+        while (lite ? d->stepStmt() : q->next()) {
             QList<QVariant> row;
             row.reserve(count);
             for (int i = 0; i < count; ++i)
-                row.append(q->value(i));
+                row.append(lite ? d->stmtValue(i) : q->value(i));
             for (qsizetype u = 0; u < untyped.size(); ++u)
                 sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
             d->rows.push_back(std::move(row));
@@ -318,6 +497,17 @@ void TSQLQuery::fetch() {
         ++m_recNo;
         for (int i = 0; i < m_fields.size(); ++i)
             m_fields[i].m_value = sqlimpl::readValue(row[i], d->types[i], d->kind);
+        return;
+    }
+    if (d->stmt) {
+        if (!d->stepStmt()) {
+            m_eof = true;
+            return;
+        }
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = sqlimpl::readValue(d->stmtValue(i), d->types[i], d->kind);
         return;
     }
     if (!d->query || !d->query->next()) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 namespace zv {
 
@@ -309,6 +310,13 @@ void reportTrace(const TSQLConnection* connection, const QString& sql, std::int6
     if (hook)
         hook(event);
     TSQLMonitor::Report(event);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 bool mysqlSingleStatements(const QSqlDatabase& db) {
