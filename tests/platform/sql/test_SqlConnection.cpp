@@ -311,6 +311,66 @@ TEST_P(MariaDbSessionTest, OneConnectionOpensWithWhatItIsGivenEachTime) {
     EXPECT_EQ(text(QStringLiteral("SELECT V FROM T")), QStringLiteral("a"));
 }
 
+// A query runs SQLite statements on the library itself: its errors must be the ones the Qt
+// driver gives for the same statement (message and native code).
+class SqliteQueryErrorTest : public SqlConnectionTest {};
+
+TEST_P(SqliteQueryErrorTest, SameErrorsAsTheQtDriver) {
+    createItems();
+    exec(QStringLiteral("CREATE TABLE NN (K INTEGER NOT NULL, U VARCHAR(5) UNIQUE)"));
+    exec(QStringLiteral("INSERT INTO NN VALUES (1, 'a')"));
+    struct Case {
+        const char* sql;
+        bool paramCheck;
+    };
+    const Case cases[] = {
+        {"INSERT INTO ITEMS VALUES (1, 'dup')", true},
+        {"INSERT INTO NN VALUES (NULL, 'b')", true},
+        {"INSERT INTO NN VALUES (2, 'a')", true},
+        {"SELEC 1", true},
+        {"SELECT * FROM NO_SUCH_TABLE", true},
+        {"DELETE FROM ITEMS WHERE K = 1; DELETE FROM ITEMS", true},
+        {"DELETE FROM ITEMS WHERE K = :K", false},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        SCOPED_TRACE(c.sql);
+        QString viaQt, codeViaQt;
+        try {
+            conn().ExecuteDirect(sql);
+            ADD_FAILURE() << "ran";
+        } catch (const ESQLError& e) {
+            viaQt = e.Message();
+            codeViaQt = e.NativeCode();
+        }
+        TSQLQuery q(&conn());
+        q.ParamCheck = c.paramCheck;
+        q.SetSQLText(sql);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "ran";
+        } catch (const ESQLError& e) {
+            EXPECT_EQ(e.Message(), viaQt);
+            EXPECT_EQ(e.NativeCode(), codeViaQt);
+            EXPECT_EQ(e.SQL(), sql);
+        }
+        EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
+        EXPECT_EQ(count(QStringLiteral("NN")), 1);
+    }
+    // With a bound value the kept statement fails the same way and stays usable.
+    TSQLQuery insert(&conn());
+    insert.SetSQLText(QStringLiteral("INSERT INTO NN VALUES (:K, :U)"));
+    insert.ParamByName(QStringLiteral("K")).SetAsInteger(3);
+    insert.ParamByName(QStringLiteral("U")).SetAsString(QStringLiteral("a"));
+    EXPECT_THROW(insert.ExecSQL(), ESQLError);
+    insert.ParamByName(QStringLiteral("U")).SetAsString(QStringLiteral("c"));
+    EXPECT_EQ(insert.ExecSQL(), 1);
+    EXPECT_EQ(count(QStringLiteral("NN")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SqliteQueryErrorTest, ::testing::Values(Backend::Sqlite),
+                         zvtest::BackendNamer());
+
 INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
