@@ -422,8 +422,7 @@ void TSQLQuery::execute(bool wantResult) {
         TFieldTypeInfo info;
         if (lite) {
             name = QString::fromUtf8(sqlite3_column_name(d->stmt, i)).remove(u'"');
-            const char* decl = sqlite3_column_decltype(d->stmt, i);
-            info = FieldTypeOfDeclaredType(decl ? QString::fromUtf8(decl) : QString());
+            info = FieldTypeOfDeclaredType(sqlite3_column_decltype(d->stmt, i));
         } else {
             const QSqlField f = record.field(i);
             name = f.name();
@@ -435,15 +434,23 @@ void TSQLQuery::execute(bool wantResult) {
         TSQLField field;
         field.m_index = i;
         // Repeated names get a suffix as the platform gave them: X, X_1, X_2.
-        QString key = nameKey(name);
-        if (d->fieldIndex.contains(key)) {
+        // One look-up per name: the slot is new when the index grew.
+        const auto claim = [this, i](const QString& key) {
+            const qsizetype before = d->fieldIndex.size();
+            int& slot = d->fieldIndex[key];
+            if (d->fieldIndex.size() == before)
+                return false;
+            slot = i;
+            return true;
+        };
+        if (!claim(nameKey(name))) {
             const QString base = name;
-            for (int n = 1; d->fieldIndex.contains(key); ++n) {
+            for (int n = 1;; ++n) {
                 name = QStringLiteral("%1_%2").arg(base).arg(n);
-                key = nameKey(name);
+                if (claim(nameKey(name)))
+                    break;
             }
         }
-        d->fieldIndex.insert(key, i);
         field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision};
         m_fields.append(field);
     }
