@@ -58,6 +58,27 @@ void reportTrace(const TSQLConnection* connection, const QString& sql, std::int6
 
 // The sqlite3 handle of an open QSQLITE connection (nullptr when the driver gives none).
 ::sqlite3* sqliteHandle(const QSqlDatabase& db);
+// Reads the rows of a MariaDB text-protocol result beside the Qt driver, for the columns whose
+// value the driver gives as the column's text (DECIMAL, FLOAT, DOUBLE at high precision) but
+// only after also converting it to a number: the same text, without that conversion.
+class MysqlRawRows {
+public:
+    // Follows the query's result when it is a stored text-protocol result; else stays off.
+    void attach(const QSqlQuery& query, const QSqlRecord& record);
+    void detach() { m_result = nullptr; }
+    bool active() const { return m_result != nullptr; }
+    // The query's next row (QSqlQuery::next), the raw row following it.
+    bool next(QSqlQuery& query);
+    // The column's value as the driver gives it.
+    QVariant value(QSqlQuery& query, int column) const;
+
+private:
+    void* m_result = nullptr; // MYSQL_RES*
+    QList<bool> m_text;       // the column's value is its text
+    char** m_row = nullptr;
+    const unsigned long* m_lengths = nullptr;
+};
+
 // Lets a MariaDB session run one statement per call only; false when that cannot be set.
 bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.

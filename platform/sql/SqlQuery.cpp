@@ -32,10 +32,12 @@ struct TSQLQuery::Impl {
     // A SQLite statement runs on the library directly, as the Qt driver would run it: prepared
     // (kept like the Qt statement), the first step taken when it runs.
     sqlite3_stmt* stmt = nullptr;
-    bool firstPending = false; // the first step is taken and its row not read yet
+    sqlimpl::MysqlRawRows mysqlRows; // MariaDB text-protocol results
+    bool firstPending = false;       // the first step is taken and its row not read yet
     bool firstIsRow = false;
 
     void release() {
+        mysqlRows.detach();
         query.reset();
         if (stmt)
             sqlite3_finalize(stmt);
@@ -81,6 +83,7 @@ struct TSQLQuery::Impl {
         }
     }
     void clearResult() {
+        mysqlRows.detach();
         types.clear();
         fieldIndex.clear();
         buffered = false;
@@ -416,6 +419,8 @@ void TSQLQuery::execute(bool wantResult) {
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
     const QSqlRecord record = lite ? QSqlRecord() : q->record();
+    if (kind == TDriverKind::MySql && d->bindAt.isEmpty())
+        d->mysqlRows.attach(*q, record);
     QList<int> untyped;
     for (int i = 0; i < count; ++i) {
         QString name;
@@ -458,11 +463,11 @@ void TSQLQuery::execute(bool wantResult) {
     if (!untyped.isEmpty()) {
         // An untyped column's type must fit every row, not only the first.
         QList<TFieldTypeInfo> byValue(untyped.size());
-        while (lite ? d->stepStmt() : q->next()) {
+        while (lite ? d->stepStmt() : d->mysqlRows.next(*q)) {
             QList<QVariant> row;
             row.reserve(count);
             for (int i = 0; i < count; ++i)
-                row.append(lite ? d->stmtValue(i) : q->value(i));
+                row.append(lite ? d->stmtValue(i) : d->mysqlRows.value(*q, i));
             for (qsizetype u = 0; u < untyped.size(); ++u)
                 sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
             d->rows.push_back(std::move(row));
@@ -517,14 +522,14 @@ void TSQLQuery::fetch() {
             m_fields[i].m_value = sqlimpl::readValue(d->stmtValue(i), d->types[i], d->kind);
         return;
     }
-    if (!d->query || !d->query->next()) {
+    if (!d->query || !d->mysqlRows.next(*d->query)) {
         m_eof = true;
         return;
     }
     m_eof = false;
     ++m_recNo;
     for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].m_value = sqlimpl::readValue(d->query->value(i), d->types[i], d->kind);
+        m_fields[i].m_value = sqlimpl::readValue(d->mysqlRows.value(*d->query, i), d->types[i], d->kind);
 }
 
 void TSQLQuery::Next() {

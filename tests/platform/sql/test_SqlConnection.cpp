@@ -371,6 +371,51 @@ TEST_P(SqliteQueryErrorTest, SameErrorsAsTheQtDriver) {
 INSTANTIATE_TEST_SUITE_P(Db, SqliteQueryErrorTest, ::testing::Values(Backend::Sqlite),
                          zvtest::BackendNamer());
 
+TEST_P(MariaDbSessionTest, DecimalAndFloatColumnsReadExactlyRowByRow) {
+    // Text-protocol results give DECIMAL, DOUBLE and FLOAT as their text, read beside the driver.
+    exec(QStringLiteral("CREATE TABLE M (K INTEGER, D DECIMAL(19,4), F DOUBLE, S VARCHAR(5))"));
+    exec(QStringLiteral("INSERT INTO M VALUES (1, 1234567890.1234, 0.1, 'a'), (2, NULL, NULL, NULL), "
+                        "(3, -0.0001, 1.5, 'c'), (4, 99999999999999.9999, -2.25e10, 'd')"));
+    struct Row {
+        const char* d; // nullptr: NULL
+        double f;
+        bool fNull;
+    };
+    const Row rows[] = {
+        {"1234567890.1234", 0.1, false},
+        {nullptr, 0, true},
+        {"-0.0001", 1.5, false},
+        {"99999999999999.9999", -2.25e10, false},
+    };
+    for (const char* sql :
+         {"SELECT K, D, F, S FROM M ORDER BY K", "SELECT K, D, F, S, NULL AS N FROM M ORDER BY K"}) {
+        SCOPED_TRACE(sql);
+        TSQLQuery q(&conn());
+        q.SetSQLText(QString::fromLatin1(sql));
+        q.Open();
+        for (int pass = 0; pass < 2; ++pass) {
+            int k = 0;
+            for (; !q.Eof(); q.Next(), ++k) {
+                ASSERT_LT(k, 4);
+                const Row& r = rows[k];
+                EXPECT_EQ(q.FieldByName(QStringLiteral("K")).AsInteger(), k + 1);
+                Currency expected;
+                if (r.d) {
+                    ASSERT_TRUE(Currency::tryParse(QString::fromLatin1(r.d), expected));
+                    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsCurrency().raw(), expected.raw());
+                } else
+                    EXPECT_TRUE(q.FieldByName(QStringLiteral("D")).IsNull());
+                EXPECT_EQ(q.FieldByName(QStringLiteral("F")).IsNull(), r.fNull);
+                if (!r.fNull)
+                    EXPECT_EQ(q.FieldByName(QStringLiteral("F")).AsFloat(), r.f);
+                EXPECT_EQ(q.FieldByName(QStringLiteral("S")).IsNull(), k == 1);
+            }
+            EXPECT_EQ(k, 4);
+            q.First(); // runs the statement again
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
