@@ -83,6 +83,8 @@ private:
 bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field);
+// FieldTypeOfDeclaredType of a MariaDB result column's declared type, kept per column kind.
+TFieldTypeInfo mysqlFieldType(const QSqlField& field);
 // Field type of an untyped column from the value it holds (on SQLite a text in the stored date
 // layouts is a date, date-time or time); ftUnknown for a null.
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind);

@@ -431,7 +431,9 @@ void TSQLQuery::execute(bool wantResult) {
         } else {
             const QSqlField f = record.field(i);
             name = f.name();
-            info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+            info = kind == TDriverKind::MySql
+                       ? sqlimpl::mysqlFieldType(f)
+                       : FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
         }
         if (info.DataType == ftUnknown)
             untyped.append(i);

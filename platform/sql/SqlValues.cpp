@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMetaType>
 #include <QMutex>
 #include <QRegularExpression>
@@ -428,6 +429,25 @@ QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const
     default:
         return genericDeclaredType(field);
     }
+}
+
+TFieldTypeInfo mysqlFieldType(const QSqlField& field) {
+    // The declared type depends on these alone; result sets repeat a handful of them.
+    const int dec = field.precision() < 0 ? 0 : field.precision();
+    const bool bytes = field.metaType().id() == QMetaType::QByteArray;
+    const quint64 key = (quint64(quint32(field.length())) << 32) | (quint64(quint16(dec)) << 16) |
+                        (quint64(bytes) << 15) | quint64(quint8(field.typeID()));
+    const bool keyed = field.typeID() >= 0 && field.typeID() < 256; // MariaDB's types fit a byte
+    thread_local QHash<quint64, TFieldTypeInfo> known;
+    if (const auto it = known.constFind(key); keyed && it != known.cend())
+        return *it;
+    const TFieldTypeInfo info = FieldTypeOfDeclaredType(mysqlDeclaredType(field));
+    if (keyed) {
+        if (known.size() >= 512)
+            known.clear();
+        known.insert(key, info);
+    }
+    return info;
 }
 
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {
