@@ -46,7 +46,7 @@ void setUp(TSQLConnection& conn, const QString& name) {
     conn.VendorLib = std::move(settings.VendorLib);
     conn.LoginPrompt = false;
     conn.Params = std::move(settings.Params);
-    conn.BaseDirectory = QFileInfo(GetDbxConnectFileName()).absolutePath();
+    conn.BaseDirectory = QFileInfo(settings.FileName).absolutePath();
 }
 
 // Lines joined into one statement: each trimmed outside quoted text, blank ones skipped, a line

@@ -5,6 +5,8 @@
 #include "platform/ini/IniFile.h"
 #include "share/ZString.h"
 
+#include <QMutex>
+
 using namespace zv;
 
 namespace {
@@ -86,7 +88,23 @@ void GetdbxParams(const QString& ConnectionName, QStringList& list) {
 }
 
 TdbxSettings GetdbxSettings(const QString& ConnectionName) {
-    const TMemIniFile ini(GetDbxConnectFileName());
+    const QString fileName = GetDbxConnectFileName();
+    // Worked out again only when the file or the name changed.
+    struct Kept {
+        std::shared_ptr<const IniDocument> content;
+        QString fileName;
+        QString name;
+        TdbxSettings settings;
+    };
+    static QMutex mutex;
+    static Kept kept;
+    const std::shared_ptr<const IniDocument> content = IniFileContent(fileName);
+    {
+        QMutexLocker lock(&mutex);
+        if (kept.content == content && kept.fileName == fileName && kept.name == ConnectionName)
+            return kept.settings;
+    }
+    const TMemIniFile ini(fileName);
     TdbxSettings settings;
     settings.TradeName = tradeName(ini, ConnectionName);
     settings.DriverFunc =
@@ -96,6 +114,9 @@ TdbxSettings GetdbxSettings(const QString& ConnectionName) {
     settings.VendorLib =
         ini.ReadString(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
     ini.ReadSectionValues(ConnectionName, settings.Params);
+    settings.FileName = fileName;
+    QMutexLocker lock(&mutex);
+    kept = Kept{content, fileName, ConnectionName, settings};
     return settings;
 }
 

@@ -32,6 +32,7 @@ struct TdbxSettings {
     QString LibraryName;
     QString VendorLib;
     QStringList Params;
+    QString FileName; // the DConnect.ini read
 };
 TdbxSettings GetdbxSettings(const QString& ConnectionName);
 // The name is listed in dbConnect (a blank name never is).

@@ -159,6 +159,10 @@ void SaveOrThrow(const IniDocument& doc, const QString& fileName) {
 
 } // namespace
 
+std::shared_ptr<const IniDocument> IniFileContent(const QString& fileName) {
+    return SharedDocument(fileName);
+}
+
 // ---- TCustomIniFile ----
 
 TCustomIniFile::TCustomIniFile(QString fileName) : m_fileName(std::move(fileName)) {}
