@@ -432,6 +432,20 @@ TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
     EXPECT_TRUE(QFileInfo::exists(env.path(QStringLiteral("share/data/shop.db"))));
 }
 
+TEST(SqlConnectionOpen, ParameterNamesMatchTrimmedWithoutAsciiCase) {
+    TSQLConnection c;
+    c.Params = QStringList{QStringLiteral(" Database\t= x "), QStringLiteral("USER_NAME=u"),
+                           QStringLiteral("P\u00e4ssword=p"), QStringLiteral("NoValue"),
+                           QStringLiteral("Database=second")};
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"database", u" x "},   {u"DATABASE", u" x "}, {u"user_name", u"u"}, {u"P\u00e4ssword", u"p"},
+        {u"P\u00c4SSWORD", u""}, {u"NoValue", u""},     {u" Database", u""},  {u"Data", u""},
+    };
+    for (const auto& [name, value] : cases)
+        EXPECT_EQ(c.ParamValue(QString::fromUtf16(name)), QString::fromUtf16(value))
+            << QString::fromUtf16(name).toStdString();
+}
+
 TEST(SqlConnectionOpen, UnknownTradeNameIsAClearError) {
     TSQLConnection c;
     c.DriverName = QStringLiteral("ORACLE");
