@@ -77,10 +77,25 @@ struct TSQLQuery::Impl {
             return sqlite3_column_double(stmt, column);
         case SQLITE_NULL:
             return QVariant(QMetaType::fromType<QString>());
-        default:
+        default: {
+            // ASCII text reads the same whichever way: taken as stored, without the library's
+            // conversion; other text as the library converts it, as the Qt driver reads it.
+            const auto* utf8 = sqlite3_column_text(stmt, column);
+            const int size = sqlite3_column_bytes(stmt, column);
+            if (isAscii(utf8, size))
+                return QString::fromLatin1(reinterpret_cast<const char*>(utf8), size);
             return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
                            sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
         }
+        }
+    }
+    static bool isAscii(const unsigned char* text, int size) {
+        if (!text)
+            return false;
+        unsigned char any = 0;
+        for (int i = 0; i < size; ++i)
+            any |= text[i];
+        return any < 0x80;
     }
     void clearResult() {
         mysqlRows.detach();

@@ -6,6 +6,8 @@
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -444,6 +446,44 @@ TEST(SqlConnectionOpen, ParameterNamesMatchTrimmedWithoutAsciiCase) {
     for (const auto& [name, value] : cases)
         EXPECT_EQ(c.ParamValue(QString::fromUtf16(name)), QString::fromUtf16(value))
             << QString::fromUtf16(name).toStdString();
+}
+
+TEST(SqlConnectionOpen, SqliteTextReadsAsTheQtDriverReadsIt) {
+    // Text values of every kind: ASCII, Thai, bytes that are no UTF-8, NUL inside, empty, NULL.
+    zvtest::TempEnv env;
+    const QString file = env.path(QStringLiteral("text.db"));
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("SQLITE");
+    c.Params = QStringList{QStringLiteral("Database=") + file};
+    c.Open();
+    c.ExecuteDirect(QStringLiteral("CREATE TABLE T (K INTEGER, V VARCHAR(20))"));
+    c.ExecuteDirect(
+        QStringLiteral("INSERT INTO T VALUES (1, 'abc'), (2, '\u0e44\u0e17\u0e22'), "
+                       "(3, CAST(X'C5BA41' AS TEXT)), (4, CAST(X'41A1E0' AS TEXT)), "
+                       "(5, CAST(X'610062' AS TEXT)), (6, ''), (7, NULL), (8, CAST(X'7F' AS TEXT))"));
+    QStringList viaQuery;
+    {
+        TSQLQuery q(&c);
+        q.SetSQLText(QStringLiteral("SELECT V FROM T ORDER BY K"));
+        for (q.Open(); !q.Eof(); q.Next())
+            viaQuery << (q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString());
+    }
+    c.Close();
+    QStringList viaQt;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("text-compare"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT V FROM T ORDER BY K")));
+        while (q.next())
+            viaQt << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("text-compare"));
+    ASSERT_EQ(viaQt.size(), 8);
+    EXPECT_EQ(viaQuery, viaQt);
+    EXPECT_EQ(viaQuery[1], QStringLiteral("\u0e44\u0e17\u0e22"));
 }
 
 TEST(SqlConnectionOpen, UnknownTradeNameIsAClearError) {
