@@ -37,6 +37,7 @@ struct TSQLQuery::Impl {
     bool firstIsRow = false;
 
     void release() {
+        stepFailed = false;
         mysqlRows.detach();
         query.reset();
         if (stmt)
@@ -50,9 +51,10 @@ struct TSQLQuery::Impl {
         if (stmt)
             sqlite3_reset(stmt);
         firstPending = false;
+        stepFailed = false;
     }
-    // The next row of the SQLite statement; false at the end or on an error, where the Qt driver
-    // ends a result too.
+    // The next row of the SQLite statement; false at the end, and on an error with stepFailed
+    // set (its message and code as the Qt driver gives them).
     bool stepStmt() {
         if (firstPending) {
             firstPending = false;
@@ -60,11 +62,30 @@ struct TSQLQuery::Impl {
         }
         if (!stmt)
             return false;
-        if (sqlite3_step(stmt) == SQLITE_ROW)
+        int res = sqlite3_step(stmt);
+        if (res == SQLITE_ROW)
             return true;
-        sqlite3_reset(stmt);
+        if (res == SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            return false;
+        }
+        const auto message = [this] {
+            return Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(stmt)))));
+        };
+        if (res == SQLITE_ERROR || res == SQLITE_CONSTRAINT) { // the specific error comes with the reset
+            res = sqlite3_reset(stmt);
+            stepError = message();
+        } else {
+            stepError = message();
+            sqlite3_reset(stmt);
+        }
+        stepCode = QString::number(res);
+        stepFailed = true;
         return false;
     }
+    bool stepFailed = false;
+    QString stepError;
+    QString stepCode;
     // A value of the SQLite statement's row, as the Qt driver gives it.
     QVariant stmtValue(int column) const {
         switch (sqlite3_column_type(stmt, column)) {
@@ -315,6 +336,7 @@ bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QS
         return false;
     }
     d->firstPending = false;
+    d->stepFailed = false;
     int res = sqlite3_reset(d->stmt);
     if (res != SQLITE_OK)
         return fail(sqliteFailure(db, res));
@@ -489,6 +511,7 @@ void TSQLQuery::execute(bool wantResult) {
                 sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
             d->rows.push_back(std::move(row));
         }
+        throwOnFetchError();
         d->buffered = true;
         for (qsizetype u = 0; u < untyped.size(); ++u) {
             const TFieldTypeInfo info = sqlimpl::finishTypeByValue(byValue[u]);
@@ -531,6 +554,7 @@ void TSQLQuery::fetch() {
     if (d->stmt) {
         if (!d->stepStmt()) {
             m_eof = true;
+            throwOnFetchError();
             return;
         }
         m_eof = false;
@@ -541,12 +565,31 @@ void TSQLQuery::fetch() {
     }
     if (!d->query || !d->mysqlRows.next(*d->query)) {
         m_eof = true;
+        throwOnFetchError();
         return;
     }
     m_eof = false;
     ++m_recNo;
     for (int i = 0; i < m_fields.size(); ++i)
         m_fields[i].m_value = sqlimpl::readValue(d->mysqlRows.value(*d->query, i), d->types[i], d->kind);
+}
+
+void TSQLQuery::throwOnFetchError() {
+    QString error;
+    QString code;
+    if (d->stepFailed) {
+        error = d->stepError;
+        code = d->stepCode;
+    } else if (d->query && d->query->lastError().isValid()) {
+        error = sqlimpl::errorText(d->query->lastError());
+        code = d->query->lastError().nativeErrorCode();
+    } else {
+        return;
+    }
+    // A row that cannot be read fails the read instead of ending the result early.
+    const QString text = m_parsedText;
+    Close();
+    throw ESQLError(error, text, code);
 }
 
 void TSQLQuery::Next() {

@@ -126,6 +126,8 @@ private:
     friend class TSQLConnection;
     void detach(); // the connection goes away or closes
     void fetch();  // reads the next row into the fields or sets Eof
+    // Throws the driver's error when reading a row failed (the query closed).
+    void throwOnFetchError();
     void parseParams();
     void execute(bool wantResult);
     // Runs the statement on a SQLite connection's own handle; false with the error and its code.

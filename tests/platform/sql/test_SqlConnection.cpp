@@ -370,6 +370,38 @@ TEST_P(SqliteQueryErrorTest, SameErrorsAsTheQtDriver) {
     EXPECT_EQ(count(QStringLiteral("NN")), 2);
 }
 
+TEST_P(SqliteQueryErrorTest, ARowThatCannotBeReadFailsTheRead) {
+    // The second row overflows while it is read: the read fails rather than ending after one row.
+    exec(QStringLiteral("CREATE TABLE OV (K INTEGER)"));
+    exec(QStringLiteral("INSERT INTO OV VALUES (1), (-9223372036854775807 - 1)"));
+    for (const bool untyped : {false, true}) {
+        SCOPED_TRACE(untyped ? "untyped column" : "typed");
+        TSQLQuery q(&conn());
+        q.SetSQLText(untyped ? QStringLiteral("SELECT abs(K) AS A FROM OV WHERE :P = 1 ORDER BY rowid")
+                             : QStringLiteral("SELECT K FROM OV WHERE abs(K) >= :P ORDER BY rowid"));
+        q.ParamByName(QStringLiteral("P")).SetAsInteger(1);
+        for (int run = 0; run < 2; ++run) { // the kept statement fails the same way again
+            int rows = 0;
+            try {
+                for (q.Open(); !q.Eof(); q.Next())
+                    ++rows;
+                ADD_FAILURE() << "read " << rows << " rows";
+            } catch (const ESQLError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("overflow"))) << e.Message().toStdString();
+                EXPECT_FALSE(e.NativeCode().isEmpty());
+            }
+            EXPECT_FALSE(q.Active());
+        }
+    }
+    // A statement that reads to its end is not touched by the failure of another.
+    TSQLQuery fine(&conn());
+    fine.SetSQLText(QStringLiteral("SELECT 1 AS A UNION ALL SELECT 2"));
+    int rows = 0;
+    for (fine.Open(); !fine.Eof(); fine.Next())
+        ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, SqliteQueryErrorTest, ::testing::Values(Backend::Sqlite),
                          zvtest::BackendNamer());
 
