@@ -38,16 +38,15 @@ TSqlTransaction ownTransaction(TSQLConnection& conn) {
 }
 
 void setUp(TSQLConnection& conn, const QString& name) {
+    TdbxSettings settings = GetdbxSettings(name);
     conn.ConnectionName = name;
-    conn.DriverName = GetdbxTradeName(name);
-    conn.GetDriverFunc = GetdbxDriverFunc(name);
-    conn.LibraryName = GetdbxLibraryName(name);
-    conn.VendorLib = GetdbxVendorLib(name);
+    conn.DriverName = std::move(settings.TradeName);
+    conn.GetDriverFunc = std::move(settings.DriverFunc);
+    conn.LibraryName = std::move(settings.LibraryName);
+    conn.VendorLib = std::move(settings.VendorLib);
     conn.LoginPrompt = false;
-    QStringList params;
-    GetdbxParams(name, params);
-    conn.Params = params;
-    conn.BaseDirectory = QFileInfo(GetDbxConnectFileName()).absolutePath();
+    conn.Params = std::move(settings.Params);
+    conn.BaseDirectory = QFileInfo(settings.FileName).absolutePath();
 }
 
 // Lines joined into one statement: each trimmed outside quoted text, blank ones skipped, a line

@@ -5,6 +5,8 @@
 #include "platform/ini/IniFile.h"
 #include "share/ZString.h"
 
+#include <QMutex>
+
 using namespace zv;
 
 namespace {
@@ -32,6 +34,13 @@ bool isAccessDriver(const QString& upperDriverName) {
            upperDriverName == u"DBXMSJETACCESS";
 }
 
+QString tradeName(const TCustomIniFile& ini, const QString& name) {
+    QString trade = ini.ReadString(name, QStringLiteral("TradeName"), QString());
+    if (Trim(trade).isEmpty())
+        trade = ini.ReadString(kConnectSection, name, QStringLiteral("MYSQL"));
+    return UpperCase(trade);
+}
+
 } // namespace
 
 QString GetZuvelShareDataPath() {
@@ -53,11 +62,7 @@ void GetConnectNames(QStringList& list) {
 }
 
 QString GetdbxTradeName(const QString& ConnectionName) {
-    const TIniFile ini(GetDbxConnectFileName());
-    QString trade = ini.ReadString(ConnectionName, QStringLiteral("TradeName"), QString());
-    if (Trim(trade).isEmpty())
-        trade = ini.ReadString(kConnectSection, ConnectionName, QStringLiteral("MYSQL"));
-    return UpperCase(trade);
+    return tradeName(TIniFile(GetDbxConnectFileName()), ConnectionName);
 }
 
 QString GetdbxDriverName(const QString& ConnectionName) {
@@ -80,6 +85,39 @@ void GetdbxParams(const QString& ConnectionName, QStringList& list) {
     list.clear();
     const TIniFile ini(GetDbxConnectFileName());
     ini.ReadSectionValues(ConnectionName, list);
+}
+
+TdbxSettings GetdbxSettings(const QString& ConnectionName) {
+    const QString fileName = GetDbxConnectFileName();
+    // Worked out again only when the file or the name changed.
+    struct Kept {
+        std::shared_ptr<const IniDocument> content;
+        QString fileName;
+        QString name;
+        TdbxSettings settings;
+    };
+    static QMutex mutex;
+    static Kept kept;
+    const std::shared_ptr<const IniDocument> content = IniFileContent(fileName);
+    {
+        QMutexLocker lock(&mutex);
+        if (kept.content == content && kept.fileName == fileName && kept.name == ConnectionName)
+            return kept.settings;
+    }
+    const TMemIniFile ini(fileName);
+    TdbxSettings settings;
+    settings.TradeName = tradeName(ini, ConnectionName);
+    settings.DriverFunc =
+        ini.ReadString(ConnectionName, QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL"));
+    settings.LibraryName =
+        ini.ReadString(ConnectionName, QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll"));
+    settings.VendorLib =
+        ini.ReadString(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
+    ini.ReadSectionValues(ConnectionName, settings.Params);
+    settings.FileName = fileName;
+    QMutexLocker lock(&mutex);
+    kept = Kept{content, fileName, ConnectionName, settings};
+    return settings;
 }
 
 bool Isdbx(const QString& ConnectionName) {

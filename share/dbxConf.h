@@ -1,6 +1,7 @@
 #pragma once
 // Named connections: the shared folders and one setting of one connection of DConnect.ini per
-// call. Every routine reads the file afresh, so changes made by the set-up tool are seen at once.
+// call. Every routine reads the file's current content, so changes made by the set-up tool are
+// seen at once (the ini layer parses it again only when it changed).
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,17 @@ QString GetdbxLibraryName(const QString& ConnectionName); // default "dbexpmys.d
 QString GetdbxVendorLib(const QString& ConnectionName);   // default "LIBMYSQL.dll"
 // Every line of the connection's section as name=value, in file order; the list is emptied first.
 void GetdbxParams(const QString& ConnectionName, QStringList& list);
+// What opening a connection takes from its section, from one reading of the file: the values
+// the routines above give.
+struct TdbxSettings {
+    QString TradeName;
+    QString DriverFunc;
+    QString LibraryName;
+    QString VendorLib;
+    QStringList Params;
+    QString FileName; // the DConnect.ini read
+};
+TdbxSettings GetdbxSettings(const QString& ConnectionName);
 // The name is listed in dbConnect (a blank name never is).
 bool Isdbx(const QString& ConnectionName);
 QString GetdbxUserName(const QString& ConnectionName);

@@ -135,9 +135,13 @@ std::vector<int> columnMap(const TClientDataSet& ds, const TSQLQuery& q) {
     std::vector<int> map(ds.FieldCount(), -1);
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField& f = ds.Field(i);
-        if ((f.FieldKind() == fkData || f.FieldKind() == fkInternalCalc) && f.DataType() != ftDataSet)
-            if (const TSQLField* c = q.FindField(f.FieldName()))
+        if ((f.FieldKind() == fkData || f.FieldKind() == fkInternalCalc) && f.DataType() != ftDataSet) {
+            // Fields made from the query stand in its order; the names are unique in the query.
+            if (i < q.FieldCount() && q.Fields(i).FieldName() == f.FieldName())
+                map[i] = i;
+            else if (const TSQLField* c = q.FindField(f.FieldName()))
                 map[i] = c->Index();
+        }
     }
     return map;
 }

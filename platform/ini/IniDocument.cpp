@@ -43,7 +43,10 @@ IniDocument IniDocument::Load(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = f.readAll();
+    return FromBytes(f.readAll());
+}
+
+IniDocument IniDocument::FromBytes(const QByteArray& bytes) {
     IniDocument doc = FromText(cp874::decodeAuto(bytes));
     doc.m_bom = bytes.startsWith("\xEF\xBB\xBF");
     const qsizetype lf = bytes.indexOf('\n');

@@ -14,6 +14,8 @@ public:
     // Reads the file (its encoding decided as cp874::decodeAuto does); a missing or unreadable file
     // gives an empty document.
     static IniDocument Load(const QString& fileName);
+    // Parses the bytes of a file as Load does.
+    static IniDocument FromBytes(const QByteArray& bytes);
     // Parses text as the file's content.
     static IniDocument FromText(const QString& text);
     // Writes the document atomically; false with the reason in error.

@@ -4,9 +4,142 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ini/IniDocument.h"
 
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv {
 
 namespace {
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+
+    static FileStamp Of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// File times tick coarsely (a clock tick; two seconds on some file systems): a file changed
+// this recently may change again under the same stamp, so its content is compared instead.
+constexpr time_t kRacySeconds = 2;
+
+struct CachedFile {
+    FileStamp stamp;
+    bool settled = false; // the stamp was older than the racy time when the file was read
+    QByteArray bytes;
+    std::shared_ptr<const IniDocument> doc;
+};
+
+QMutex& cacheMutex() {
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, CachedFile>& cache() {
+    static QHash<QString, CachedFile> files;
+    return files;
+}
+
+const std::shared_ptr<const IniDocument>& emptyDocument() {
+    static const auto empty = std::make_shared<const IniDocument>();
+    return empty;
+}
+
+// The whole file with its stamps before and after reading; false when it cannot be read.
+bool readWhole(const QByteArray& path, QByteArray& bytes, FileStamp& before, FileStamp& after) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        before = FileStamp::Of(st);
+        bytes.resize(static_cast<qsizetype>(st.st_size));
+        qsizetype got = 0;
+        for (;;) {
+            if (got == bytes.size())
+                bytes.resize(bytes.size() + 4096);
+            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += n;
+        }
+        bytes.truncate(got);
+        ok = ok && ::fstat(fd, &st) == 0;
+        after = FileStamp::Of(st);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The parsed content of the file as it is now. The parse is kept per file and used again
+// while the file's stamp (device, inode, size, modification and change times) is unchanged
+// and older than the racy time; a younger file is read and compared byte for byte.
+std::shared_ptr<const IniDocument> SharedDocument(const QString& fileName) {
+    if (fileName.isEmpty())
+        return emptyDocument();
+    QString path = fileName;
+    QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        path = FindFileNoCase(fileName);
+        native = QFile::encodeName(path);
+        if (path == fileName || ::stat(native.constData(), &st) != 0)
+            return emptyDocument();
+    }
+    if (!S_ISREG(st.st_mode)) // no stamp tells versions of other kinds apart
+        return std::make_shared<const IniDocument>(IniDocument::Load(path));
+
+    CachedFile known;
+    {
+        QMutexLocker lock(&cacheMutex());
+        const auto it = cache().constFind(path);
+        if (it != cache().cend()) {
+            if (it->settled && it->stamp == FileStamp::Of(st))
+                return it->doc;
+            known = *it;
+        }
+    }
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    QByteArray bytes;
+    FileStamp before, after;
+    if (!readWhole(native, bytes, before, after))
+        return emptyDocument();
+    std::shared_ptr<const IniDocument> doc =
+        known.doc && known.bytes == bytes
+            ? known.doc
+            : std::make_shared<const IniDocument>(IniDocument::FromBytes(bytes));
+    if (before == after) { // not written meanwhile
+        const bool settled = after.mtime.tv_sec + kRacySeconds < readAt.tv_sec &&
+                             after.ctime.tv_sec + kRacySeconds < readAt.tv_sec;
+        QMutexLocker lock(&cacheMutex());
+        if (cache().size() >= 64 && !cache().contains(path))
+            cache().clear();
+        cache().insert(path, CachedFile{after, settled, std::move(bytes), doc});
+    }
+    return doc;
+}
 
 // The file itself, else a file of that name in other letter case.
 QString ActualName(const QString& fileName) {
@@ -25,6 +158,10 @@ void SaveOrThrow(const IniDocument& doc, const QString& fileName) {
 }
 
 } // namespace
+
+std::shared_ptr<const IniDocument> IniFileContent(const QString& fileName) {
+    return SharedDocument(fileName);
+}
 
 // ---- TCustomIniFile ----
 
@@ -103,12 +240,12 @@ TIniFile::TIniFile(const QString& fileName) : TCustomIniFile(fileName) {}
 TIniFile::~TIniFile() = default;
 
 std::shared_ptr<const IniDocument> TIniFile::Document() const {
-    return std::make_shared<const IniDocument>(LoadFile(FileName()));
+    return SharedDocument(FileName());
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const {
     QString value;
-    return LoadFile(FileName()).Find(section, ident, value) ? value : def;
+    return SharedDocument(FileName())->Find(section, ident, value) ? value : def;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
@@ -134,9 +271,18 @@ void TIniFile::UpdateFile() {}
 // ---- TMemIniFile ----
 
 TMemIniFile::TMemIniFile(const QString& fileName)
-    : TCustomIniFile(fileName), m_doc(std::make_shared<IniDocument>(LoadFile(fileName))) {}
+    : TCustomIniFile(fileName), m_doc(SharedDocument(fileName)) {}
 
 TMemIniFile::~TMemIniFile() = default;
+
+IniDocument& TMemIniFile::Writable() {
+    if (!m_owned) {
+        m_doc = std::make_shared<IniDocument>(*m_doc);
+        m_owned = true;
+    }
+    // Created above as a document of its own, not const.
+    return const_cast<IniDocument&>(*m_doc);
+}
 
 std::shared_ptr<const IniDocument> TMemIniFile::Document() const {
     return m_doc;
@@ -148,15 +294,15 @@ QString TMemIniFile::ReadString(const QString& section, const QString& ident, co
 }
 
 void TMemIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
-    m_doc->Set(section, ident, value);
+    Writable().Set(section, ident, value);
 }
 
 void TMemIniFile::EraseSection(const QString& section) {
-    m_doc->EraseSection(section);
+    Writable().EraseSection(section);
 }
 
 void TMemIniFile::DeleteKey(const QString& section, const QString& ident) {
-    m_doc->DeleteKey(section, ident);
+    Writable().DeleteKey(section, ident);
 }
 
 void TMemIniFile::UpdateFile() {

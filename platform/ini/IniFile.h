@@ -27,6 +27,10 @@ public:
 
 class IniDocument;
 
+// The file's parsed content as TIniFile reads it: the same object while the file is unchanged,
+// so that a reader can keep what it worked out from it.
+std::shared_ptr<const IniDocument> IniFileContent(const QString& fileName);
+
 // The operations both ini classes share.
 class TCustomIniFile {
 public:
@@ -80,8 +84,10 @@ private:
     QString m_fileName;
 };
 
-// Reads the file afresh at every call and writes every change at once, so changes made by
-// another program are seen at the next call.
+// Reads the file's current content at every call and writes every change at once, so changes
+// made by another program are seen at the next call. Reading shares one parse per file among all
+// objects and threads while the file stays unchanged (same device, inode, size and times; a file
+// changed in the last seconds is compared by content, as its times may not have moved).
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const QString& fileName);
@@ -113,7 +119,10 @@ protected:
     std::shared_ptr<const IniDocument> Document() const override;
 
 private:
-    std::shared_ptr<IniDocument> m_doc;
+    IniDocument& Writable(); // a copy of its own before the first change
+
+    std::shared_ptr<const IniDocument> m_doc; // shared with the ini layer until changed
+    bool m_owned = false;
 };
 
 } // namespace zv

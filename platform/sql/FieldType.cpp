@@ -4,6 +4,9 @@
 
 #include <QHash>
 #include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace zv {
 
@@ -142,6 +145,25 @@ TFieldTypeInfo FieldTypeOfDeclaredType(const QString& declaredType) {
     if (known.size() >= 512)
         known.clear();
     known.insert(declaredType, info);
+    return info;
+}
+
+TFieldTypeInfo FieldTypeOfDeclaredType(const char* declaredType) {
+    if (!declaredType)
+        return FieldTypeOfDeclaredType(QString());
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    thread_local std::unordered_map<std::string, TFieldTypeInfo, Hash, std::equal_to<>> known;
+    const std::string_view name(declaredType);
+    if (const auto it = known.find(name); it != known.end())
+        return it->second;
+    const TFieldTypeInfo info =
+        FieldTypeOfDeclaredType(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    if (known.size() >= 512)
+        known.clear();
+    known.emplace(name, info);
     return info;
 }
 

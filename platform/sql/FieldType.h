@@ -61,6 +61,8 @@ struct TFieldTypeInfo {
 // The one mapping of declared column types to field types ("VARCHAR(60)", "DECIMAL(19,4)",
 // "INTEGER", "DATE", "BLOB"...), letter case ignored. An empty or unknown type gives ftUnknown.
 TFieldTypeInfo FieldTypeOfDeclaredType(const QString& declaredType);
+// The same for a type named in UTF-8 (nullptr: no type), as a database library gives it.
+TFieldTypeInfo FieldTypeOfDeclaredType(const char* declaredType);
 
 // The platform's name of a field type ("ftString"), for messages and tests.
 QString FieldTypeName(TFieldType type);

@@ -6,8 +6,8 @@
 #include <QSqlDriver>
 #include <QSqlIndex>
 #include <QSqlRecord>
-#include <QUuid>
 #include <algorithm>
+#include <atomic>
 
 namespace zv {
 
@@ -70,6 +70,18 @@ QString SqlQuoteLiteral(TDriverKind kind, const QString& text) {
 
 namespace {
 
+// Whether Qt has the driver; a driver once found stays (plugins are not unloaded).
+bool driverAvailable(TDriverKind kind, const QString& qtDriver) {
+    static std::atomic<bool> found[int(TDriverKind::Odbc) + 1];
+    std::atomic<bool>& known = found[int(kind)];
+    if (known.load(std::memory_order_relaxed))
+        return true;
+    const bool available = QSqlDatabase::isDriverAvailable(qtDriver);
+    if (available)
+        known.store(true, std::memory_order_relaxed);
+    return available;
+}
+
 void applyHost(QSqlDatabase& db, const QString& hostName, QStringList& options) {
     const QString host = Trim(hostName);
     if (host.isEmpty())
@@ -93,6 +105,17 @@ void applyHost(QSqlDatabase& db, const QString& hostName, QStringList& options) 
 
 } // namespace
 
+void TSQLConnection::Impl::unregister() {
+    if (qtName.isEmpty())
+        return;
+    handle.close();
+    handle = QSqlDatabase();
+    QSqlDatabase::removeDatabase(qtName);
+    qtName.clear();
+    qtDriver.clear();
+    owner = nullptr;
+}
+
 TSQLConnection::TSQLConnection() : d(std::make_unique<Impl>()) {}
 
 TSQLConnection::~TSQLConnection() {
@@ -104,12 +127,43 @@ TSQLConnection::~TSQLConnection() {
         q->detach();
         q->m_connection = nullptr;
     }
+    d->unregister();
 }
+
+namespace {
+
+// Trim (blanks and control characters off both ends) on a view, without a copy.
+QStringView trimmedView(QStringView s) {
+    while (!s.isEmpty() && s.front().unicode() <= 0x20)
+        s = s.sliced(1);
+    while (!s.isEmpty() && s.back().unicode() <= 0x20)
+        s.chop(1);
+    return s;
+}
+
+// SameText on views: ASCII letters without case.
+bool sameAsciiText(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QString TSQLConnection::ParamValue(const QString& name) const {
     for (const QString& line : Params) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && SameText(Trim(line.left(eq)), name))
+        if (eq >= 0 && sameAsciiText(trimmedView(QStringView(line).left(eq)), name))
             return line.mid(eq + 1);
     }
     return {};
@@ -134,12 +188,11 @@ void TSQLConnection::SetConnected(bool value) {
             d->inTransaction = false;
             d->transactionId = 0;
         }
-        {
-            QSqlDatabase db = d->db();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(d->qtName);
-        d->qtName.clear();
+        d->sqlite = nullptr;
+        if (QThread::currentThread() == d->owner)
+            d->handle.close(); // stays registered for the next open
+        else
+            d->unregister();
         d->open = false;
         d->session = sqlimpl::nextSession();
         return;
@@ -150,16 +203,26 @@ void TSQLConnection::SetConnected(bool value) {
     if (kind == TDriverKind::Unknown)
         throw ESQLError(QStringLiteral("No database driver is known for the trade name %1").arg(trade), {});
     const QString qtDriver = QtDriverOf(kind);
-    if (!QSqlDatabase::isDriverAvailable(qtDriver))
+    if (!driverAvailable(kind, qtDriver))
         throw ESQLError(
             QStringLiteral("The database driver %1 needed for %2 is not installed").arg(qtDriver, trade), {});
 
-    const QString name = QStringLiteral("zvsql-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!d->qtName.isEmpty() && (d->qtDriver != qtDriver || QThread::currentThread() != d->owner))
+        d->unregister();
+    if (d->qtName.isEmpty()) {
+        static std::atomic<std::uint64_t> serial{0};
+        d->qtName = QStringLiteral("zvsql-%1").arg(++serial);
+        d->handle = QSqlDatabase::addDatabase(qtDriver, d->qtName);
+        d->qtDriver = qtDriver;
+        d->owner = QThread::currentThread();
+    }
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(qtDriver, name);
+        QSqlDatabase& db = d->handle;
         QStringList options;
         QString database = ParamValue(QStringLiteral("Database"));
+        db.setHostName(QString()); // nothing of an earlier open stays
+        db.setPort(-1);
         db.setUserName(ParamValue(QStringLiteral("User_Name")));
         db.setPassword(ParamValue(QStringLiteral("Password")));
         switch (kind) {
@@ -202,15 +265,13 @@ void TSQLConnection::SetConnected(bool value) {
                     failure = sqlimpl::errorText(q.lastError());
             }
         }
-        if (!failure.isEmpty())
-            db.close();
     }
     if (!failure.isEmpty()) {
-        QSqlDatabase::removeDatabase(name);
+        d->unregister();
         throw ESQLError(failure, {});
     }
-    d->qtName = name;
     d->kind = kind;
+    d->sqlite = kind == TDriverKind::Sqlite ? sqlimpl::sqliteHandle(d->handle) : nullptr;
     d->open = true;
     d->session = sqlimpl::nextSession();
 }

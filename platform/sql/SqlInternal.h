@@ -9,13 +9,25 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <set>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zv {
 
 struct TSQLConnection::Impl {
-    QString qtName; // the QSqlDatabase connection name while open
+    // The Qt connection: registered at the first open and kept while closed, so that opening
+    // again in the same thread with the same driver skips making a driver.
+    QString qtName;
+    QSqlDatabase handle;
+    QThread* owner = nullptr; // the thread that registered it
+    QString qtDriver;
+    // The SQLite library's own handle of an open SQLite connection, on which TSQLQuery runs its
+    // statements directly.
+    ::sqlite3* sqlite = nullptr;
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
@@ -25,7 +37,12 @@ struct TSQLConnection::Impl {
     std::uint64_t session = 0;
     std::set<TSQLQuery*> queries;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(qtName, false); }
+    QSqlDatabase db() const {
+        // Another thread gets what Qt gives it for a connection it does not own.
+        return QThread::currentThread() == owner ? handle : QSqlDatabase::database(qtName, false);
+    }
+    // Drops the Qt connection (closed first).
+    void unregister();
 };
 
 namespace sqlimpl {
@@ -39,10 +56,35 @@ QString errorText(const QSqlError& error);
 void reportTrace(const TSQLConnection* connection, const QString& sql, std::int64_t elapsedNs, bool ok,
                  const QString& error);
 
+// The sqlite3 handle of an open QSQLITE connection (nullptr when the driver gives none).
+::sqlite3* sqliteHandle(const QSqlDatabase& db);
+// Reads the rows of a MariaDB text-protocol result beside the Qt driver, for the columns whose
+// value the driver gives as the column's text (DECIMAL, FLOAT, DOUBLE at high precision) but
+// only after also converting it to a number: the same text, without that conversion.
+class MysqlRawRows {
+public:
+    // Follows the query's result when it is a stored text-protocol result; else stays off.
+    void attach(const QSqlQuery& query, const QSqlRecord& record);
+    void detach() { m_result = nullptr; }
+    bool active() const { return m_result != nullptr; }
+    // The query's next row (QSqlQuery::next), the raw row following it.
+    bool next(QSqlQuery& query);
+    // The column's value as the driver gives it.
+    QVariant value(QSqlQuery& query, int column) const;
+
+private:
+    void* m_result = nullptr; // MYSQL_RES*
+    QList<bool> m_text;       // the column's value is its text
+    char** m_row = nullptr;
+    const unsigned long* m_lengths = nullptr;
+};
+
 // Lets a MariaDB session run one statement per call only; false when that cannot be set.
 bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field);
+// FieldTypeOfDeclaredType of a MariaDB result column's declared type, kept per column kind.
+TFieldTypeInfo mysqlFieldType(const QSqlField& field);
 // Field type of an untyped column from the value it holds (on SQLite a text in the stored date
 // layouts is a date, date-time or time); ftUnknown for a null.
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <deque>
+#include <sqlite3.h>
 
 namespace zv {
 
@@ -28,11 +29,97 @@ struct TSQLQuery::Impl {
     QStringList bindNames;   // the parameter name at each "?"
     QList<qsizetype> bindAt; // index in the parameters of each "?"
 
+    // A SQLite statement runs on the library directly, as the Qt driver would run it: prepared
+    // (kept like the Qt statement), the first step taken when it runs.
+    sqlite3_stmt* stmt = nullptr;
+    sqlimpl::MysqlRawRows mysqlRows; // MariaDB text-protocol results
+    bool firstPending = false;       // the first step is taken and its row not read yet
+    bool firstIsRow = false;
+
     void release() {
+        stepFailed = false;
+        mysqlRows.detach();
         query.reset();
+        if (stmt)
+            sqlite3_finalize(stmt);
+        stmt = nullptr;
+        firstPending = false;
         kept = false;
     }
+    // Ends the result set of the SQLite statement, keeping it prepared.
+    void resetStmt() {
+        if (stmt)
+            sqlite3_reset(stmt);
+        firstPending = false;
+        stepFailed = false;
+    }
+    // The next row of the SQLite statement; false at the end, and on an error with stepFailed
+    // set (its message and code as the Qt driver gives them).
+    bool stepStmt() {
+        if (firstPending) {
+            firstPending = false;
+            return firstIsRow;
+        }
+        if (!stmt)
+            return false;
+        int res = sqlite3_step(stmt);
+        if (res == SQLITE_ROW)
+            return true;
+        if (res == SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            return false;
+        }
+        const auto message = [this] {
+            return Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(stmt)))));
+        };
+        if (res == SQLITE_ERROR || res == SQLITE_CONSTRAINT) { // the specific error comes with the reset
+            res = sqlite3_reset(stmt);
+            stepError = message();
+        } else {
+            stepError = message();
+            sqlite3_reset(stmt);
+        }
+        stepCode = QString::number(res);
+        stepFailed = true;
+        return false;
+    }
+    bool stepFailed = false;
+    QString stepError;
+    QString stepCode;
+    // A value of the SQLite statement's row, as the Qt driver gives it.
+    QVariant stmtValue(int column) const {
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default: {
+            // ASCII text reads the same whichever way: taken as stored, without the library's
+            // conversion; other text as the library converts it, as the Qt driver reads it.
+            const auto* utf8 = sqlite3_column_text(stmt, column);
+            const int size = sqlite3_column_bytes(stmt, column);
+            if (isAscii(utf8, size))
+                return QString::fromLatin1(reinterpret_cast<const char*>(utf8), size);
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                           sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+        }
+        }
+    }
+    static bool isAscii(const unsigned char* text, int size) {
+        if (!text)
+            return false;
+        unsigned char any = 0;
+        for (int i = 0; i < size; ++i)
+            any |= text[i];
+        return any < 0x80;
+    }
     void clearResult() {
+        mysqlRows.detach();
         types.clear();
         fieldIndex.clear();
         buffered = false;
@@ -164,16 +251,138 @@ void TSQLQuery::detach() {
 }
 
 void TSQLQuery::Close() {
-    if (d->kept && d->query)
-        d->query->finish(); // ends the result set, keeps the statement prepared
+    if (d->kept && d->stmt)
+        d->resetStmt(); // ends the result set, keeps the statement prepared
+    else if (d->kept && d->query)
+        d->query->finish();
     else
-        d->query.reset();
+        d->release();
     d->clearResult();
     m_fields.clear();
     m_active = false;
     m_eof = true;
     m_bof = true;
     m_recNo = 0;
+}
+
+namespace {
+
+// The error of a SQLite call as the Qt driver reports it: the library's message, the code.
+struct SqliteFailure {
+    QString message;
+    QString code;
+};
+
+SqliteFailure sqliteFailure(sqlite3* db, int code) {
+    return {Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db)))), QString::number(code)};
+}
+
+// Binds one value as the Qt driver binds it; the library's result.
+int bindSqlite(sqlite3_stmt* stmt, int position, const QVariant& value) {
+    const int type = value.typeId();
+    if (!value.isValid() || value.isNull() ||
+        (type == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull()) ||
+        (type == QMetaType::QByteArray && static_cast<const QByteArray*>(value.constData())->isNull()))
+        return sqlite3_bind_null(stmt, position);
+    switch (type) {
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(value.constData());
+        return sqlite3_bind_blob(stmt, position, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, position, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, position, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, position, value.toLongLong());
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(value.constData());
+        return sqlite3_bind_text16(stmt, position, text->utf16(), int(text->size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(stmt, position, text.utf16(), int(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QString& code) {
+    const auto fail = [&](const SqliteFailure& f) {
+        error = f.message;
+        code = f.code;
+        return false;
+    };
+    const bool bound = !d->bindAt.isEmpty();
+    if (!(bound && d->kept && d->stmt && d->session == session)) {
+        d->release();
+        d->session = session;
+        const QString& sql = bound ? d->positional : m_parsedText;
+        const void* tail = nullptr;
+        const int res =
+            sqlite3_prepare16_v2(db, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)), &d->stmt, &tail);
+        if (res != SQLITE_OK)
+            return fail(sqliteFailure(db, res));
+        if (tail && !QString(reinterpret_cast<const QChar*>(tail)).trimmed().isEmpty())
+            return fail(sqliteFailure(db, SQLITE_MISUSE)); // one statement at a time
+    }
+    if (!d->stmt) { // no statement in the text
+        error = QStringLiteral("No query");
+        return false;
+    }
+    d->firstPending = false;
+    d->stepFailed = false;
+    int res = sqlite3_reset(d->stmt);
+    if (res != SQLITE_OK)
+        return fail(sqliteFailure(db, res));
+    if (sqlite3_bind_parameter_count(d->stmt) != d->bindAt.size()) {
+        error = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    // Every position is bound on every run, so nothing of the run before stays.
+    for (qsizetype i = 0; i < d->bindAt.size(); ++i) {
+        const TParam* p = boundParam(i);
+        if (!p) {
+            d->release();
+            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
+        }
+        res = bindSqlite(d->stmt, int(i + 1), sqlimpl::bindValue(*p, TDriverKind::Sqlite));
+        if (res != SQLITE_OK)
+            return fail(sqliteFailure(db, res));
+    }
+    res = sqlite3_step(d->stmt);
+    switch (res) {
+    case SQLITE_ROW:
+        d->firstPending = true;
+        d->firstIsRow = true;
+        return true;
+    case SQLITE_DONE:
+        sqlite3_reset(d->stmt);
+        d->firstPending = true;
+        d->firstIsRow = false;
+        return true;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_ERROR: // the specific error comes with the reset
+        return fail(sqliteFailure(db, sqlite3_reset(d->stmt)));
+    default: {
+        const SqliteFailure f = sqliteFailure(db, res);
+        sqlite3_reset(d->stmt);
+        return fail(f);
+    }
+    }
+}
+
+const TParam* TSQLQuery::boundParam(qsizetype position) {
+    const qsizetype at = d->bindAt[position];
+    const QString& name = d->bindNames[position];
+    return at < m_params.size() && (m_params[at].Name == name || SameText(m_params[at].Name, name))
+               ? &m_params[at]
+               : FindParam(name); // the list was changed by hand
 }
 
 void TSQLQuery::execute(bool wantResult) {
@@ -185,11 +394,16 @@ void TSQLQuery::execute(bool wantResult) {
     const QString& text = m_parsedText;
     const TDriverKind kind = m_connection->d->kind;
     const std::uint64_t session = m_connection->d->session;
+    sqlite3* const lite = kind == TDriverKind::Sqlite ? m_connection->d->sqlite : nullptr;
 
     QElapsedTimer timer;
     timer.start();
     bool ok = false;
-    if (d->bindAt.isEmpty()) {
+    QString error;
+    QString code;
+    if (lite) {
+        ok = runSqlite(lite, session, error, code);
+    } else if (d->bindAt.isEmpty()) {
         d->release();
         d->query = newQuery(m_connection->d->db(), kind);
         ok = d->query->exec(text);
@@ -205,15 +419,10 @@ void TSQLQuery::execute(bool wantResult) {
             // Every position is bound on every run, so nothing of the run before stays.
             QSqlQuery& q = *d->query;
             for (qsizetype i = 0; i < d->bindAt.size(); ++i) {
-                const qsizetype at = d->bindAt[i];
-                const QString& name = d->bindNames[i];
-                const TParam* p =
-                    at < m_params.size() && (m_params[at].Name == name || SameText(m_params[at].Name, name))
-                        ? &m_params[at]
-                        : FindParam(name); // the list was changed by hand
+                const TParam* p = boundParam(i);
                 if (!p) {
                     d->release();
-                    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+                    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
                 }
                 q.bindValue(static_cast<int>(i), sqlimpl::bindValue(*p, kind));
             }
@@ -221,50 +430,71 @@ void TSQLQuery::execute(bool wantResult) {
         }
     }
     QSqlQuery* q = d->query.get();
-    const QString error = ok ? QString() : sqlimpl::errorText(q->lastError());
+    if (!ok && !lite) {
+        error = sqlimpl::errorText(q->lastError());
+        code = q->lastError().nativeErrorCode();
+    }
     sqlimpl::reportTrace(m_connection, text, timer.nsecsElapsed(), ok, error);
     if (!ok) {
-        const QString code = q->lastError().nativeErrorCode();
         d->release(); // prepared afresh next time
         throw ESQLError(error, text, code);
     }
-    d->kept = !d->bindAt.isEmpty() && keepsStatement(kind, *q);
-    m_rowsAffected = q->numRowsAffected();
+    d->kept = !d->bindAt.isEmpty() && (lite || keepsStatement(kind, *q));
+    m_rowsAffected = lite ? sqlite3_changes(lite) : q->numRowsAffected();
     if (!wantResult) {
         Close();
         return;
     }
-    if (!q->isSelect()) {
+    const int count = lite ? sqlite3_column_count(d->stmt) : q->isSelect() ? q->record().count() : 0;
+    if (lite ? count <= 0 : !q->isSelect()) {
         Close();
         throw ESQLError(QStringLiteral("The statement returned no result set"), text);
     }
 
-    const QSqlRecord record = q->record();
     d->kind = kind;
-    const int count = record.count();
     d->types.reserve(count);
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
+    const QSqlRecord record = lite ? QSqlRecord() : q->record();
+    if (kind == TDriverKind::MySql && d->bindAt.isEmpty())
+        d->mysqlRows.attach(*q, record);
     QList<int> untyped;
     for (int i = 0; i < count; ++i) {
-        const QSqlField f = record.field(i);
-        const TFieldTypeInfo info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+        QString name;
+        TFieldTypeInfo info;
+        if (lite) {
+            name = QString::fromUtf8(sqlite3_column_name(d->stmt, i)).remove(u'"');
+            info = FieldTypeOfDeclaredType(sqlite3_column_decltype(d->stmt, i));
+        } else {
+            const QSqlField f = record.field(i);
+            name = f.name();
+            info = kind == TDriverKind::MySql
+                       ? sqlimpl::mysqlFieldType(f)
+                       : FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+        }
         if (info.DataType == ftUnknown)
             untyped.append(i);
         d->types.append(info);
         TSQLField field;
         field.m_index = i;
-        QString name = f.name();
         // Repeated names get a suffix as the platform gave them: X, X_1, X_2.
-        QString key = nameKey(name);
-        if (d->fieldIndex.contains(key)) {
+        // One look-up per name: the slot is new when the index grew.
+        const auto claim = [this, i](const QString& key) {
+            const qsizetype before = d->fieldIndex.size();
+            int& slot = d->fieldIndex[key];
+            if (d->fieldIndex.size() == before)
+                return false;
+            slot = i;
+            return true;
+        };
+        if (!claim(nameKey(name))) {
             const QString base = name;
-            for (int n = 1; d->fieldIndex.contains(key); ++n) {
+            for (int n = 1;; ++n) {
                 name = QStringLiteral("%1_%2").arg(base).arg(n);
-                key = nameKey(name);
+                if (claim(nameKey(name)))
+                    break;
             }
         }
-        d->fieldIndex.insert(key, i);
         field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision};
         m_fields.append(field);
     }
@@ -272,15 +502,16 @@ void TSQLQuery::execute(bool wantResult) {
     if (!untyped.isEmpty()) {
         // An untyped column's type must fit every row, not only the first.
         QList<TFieldTypeInfo> byValue(untyped.size());
-        while (q->next()) {
+        while (lite ? d->stepStmt() : d->mysqlRows.next(*q)) {
             QList<QVariant> row;
             row.reserve(count);
             for (int i = 0; i < count; ++i)
-                row.append(q->value(i));
+                row.append(lite ? d->stmtValue(i) : d->mysqlRows.value(*q, i));
             for (qsizetype u = 0; u < untyped.size(); ++u)
                 sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
             d->rows.push_back(std::move(row));
         }
+        throwOnFetchError();
         d->buffered = true;
         for (qsizetype u = 0; u < untyped.size(); ++u) {
             const TFieldTypeInfo info = sqlimpl::finishTypeByValue(byValue[u]);
@@ -320,14 +551,45 @@ void TSQLQuery::fetch() {
             m_fields[i].m_value = sqlimpl::readValue(row[i], d->types[i], d->kind);
         return;
     }
-    if (!d->query || !d->query->next()) {
+    if (d->stmt) {
+        if (!d->stepStmt()) {
+            m_eof = true;
+            throwOnFetchError();
+            return;
+        }
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = sqlimpl::readValue(d->stmtValue(i), d->types[i], d->kind);
+        return;
+    }
+    if (!d->query || !d->mysqlRows.next(*d->query)) {
         m_eof = true;
+        throwOnFetchError();
         return;
     }
     m_eof = false;
     ++m_recNo;
     for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].m_value = sqlimpl::readValue(d->query->value(i), d->types[i], d->kind);
+        m_fields[i].m_value = sqlimpl::readValue(d->mysqlRows.value(*d->query, i), d->types[i], d->kind);
+}
+
+void TSQLQuery::throwOnFetchError() {
+    QString error;
+    QString code;
+    if (d->stepFailed) {
+        error = d->stepError;
+        code = d->stepCode;
+    } else if (d->query && d->query->lastError().isValid()) {
+        error = sqlimpl::errorText(d->query->lastError());
+        code = d->query->lastError().nativeErrorCode();
+    } else {
+        return;
+    }
+    // A row that cannot be read fails the read instead of ending the result early.
+    const QString text = m_parsedText;
+    Close();
+    throw ESQLError(error, text, code);
 }
 
 void TSQLQuery::Next() {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <memory>
 
+struct sqlite3;
+
 namespace zv {
 
 // A parameter of a query: ":NAME" in the SQL text (outside quotes and comments).
@@ -124,8 +126,14 @@ private:
     friend class TSQLConnection;
     void detach(); // the connection goes away or closes
     void fetch();  // reads the next row into the fields or sets Eof
+    // Throws the driver's error when reading a row failed (the query closed).
+    void throwOnFetchError();
     void parseParams();
     void execute(bool wantResult);
+    // Runs the statement on a SQLite connection's own handle; false with the error and its code.
+    bool runSqlite(::sqlite3* db, std::uint64_t session, QString& error, QString& code);
+    // The parameter bound at a "?" of the text (nullptr when none has its name).
+    const TParam* boundParam(qsizetype position);
 
     TSQLConnection* m_connection = nullptr;
     std::unique_ptr<Impl> d;

@@ -4,15 +4,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMetaType>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <QTime>
 #include <atomic>
 #include <cmath>
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 namespace zv {
 
@@ -52,6 +55,34 @@ SetServerOptionFn mysqlSetServerOptionFn() {
         return SetServerOptionFn{};
     }();
     return fn;
+}
+
+// The row calls of the client library the Qt driver already loaded.
+struct MysqlRowCalls {
+    void* (*rowTell)(void*) = nullptr;
+    void* (*rowSeek)(void*, void*) = nullptr;
+    char** (*fetchRow)(void*) = nullptr;
+    unsigned long* (*fetchLengths)(void*) = nullptr;
+    bool ok = false;
+};
+
+const MysqlRowCalls& mysqlRowCalls() {
+    static const MysqlRowCalls calls = [] {
+        MysqlRowCalls c;
+        for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"}) {
+            void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+            if (!lib)
+                continue;
+            c.rowTell = reinterpret_cast<void* (*)(void*)>(dlsym(lib, "mysql_row_tell"));
+            c.rowSeek = reinterpret_cast<void* (*)(void*, void*)>(dlsym(lib, "mysql_row_seek"));
+            c.fetchRow = reinterpret_cast<char** (*)(void*)>(dlsym(lib, "mysql_fetch_row"));
+            c.fetchLengths = reinterpret_cast<unsigned long* (*)(void*)>(dlsym(lib, "mysql_fetch_lengths"));
+            c.ok = c.rowTell && c.rowSeek && c.fetchRow && c.fetchLengths;
+            break;
+        }
+        return c;
+    }();
+    return calls;
 }
 
 QString mysqlDeclaredType(const QSqlField& f) {
@@ -311,6 +342,61 @@ void reportTrace(const TSQLConnection* connection, const QString& sql, std::int6
     TSQLMonitor::Report(event);
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void MysqlRawRows::attach(const QSqlQuery& query, const QSqlRecord& record) {
+    m_result = nullptr;
+    m_row = nullptr;
+    const QSqlResult* result = query.result();
+    if (!mysqlRowCalls().ok || !result || query.isForwardOnly() ||
+        query.numericalPrecisionPolicy() != QSql::HighPrecision)
+        return;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "MYSQL_RES*") != 0 && qstrcmp(handle.typeName(), "st_mysql_res*") != 0))
+        return;
+    m_text.resize(record.count());
+    bool any = false;
+    for (int i = 0; i < record.count(); ++i) {
+        m_text[i] = record.field(i).metaType().id() == QMetaType::Double && record.field(i).typeID() != 16;
+        any = any || m_text[i];
+    }
+    if (any)
+        m_result = *static_cast<void* const*>(handle.constData());
+}
+
+bool MysqlRawRows::next(QSqlQuery& query) {
+    if (!m_result)
+        return query.next();
+    const MysqlRowCalls& c = mysqlRowCalls();
+    void* const before = c.rowTell(m_result);
+    if (!query.next())
+        return false;
+    void* const after = c.rowTell(m_result);
+    // The same row again, the cursor left where the driver left it.
+    c.rowSeek(m_result, before);
+    m_row = c.fetchRow(m_result);
+    m_lengths = m_row ? c.fetchLengths(m_result) : nullptr;
+    if (!m_row || !m_lengths || c.rowTell(m_result) != after) {
+        c.rowSeek(m_result, after);
+        m_result = nullptr; // the driver's values from here on
+    }
+    return true;
+}
+
+QVariant MysqlRawRows::value(QSqlQuery& query, int column) const {
+    if (!m_result || !m_row || column >= m_text.size() || !m_text[column])
+        return query.value(column);
+    if (!m_row[column])
+        return QVariant(QMetaType::fromType<double>());
+    return QString::fromUtf8(m_row[column], qsizetype(m_lengths[column]));
+}
+
 bool mysqlSingleStatements(const QSqlDatabase& db) {
     const SetServerOptionFn fn = mysqlSetServerOptionFn();
     const QVariant handle = db.driver()->handle();
@@ -343,6 +429,25 @@ QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const
     default:
         return genericDeclaredType(field);
     }
+}
+
+TFieldTypeInfo mysqlFieldType(const QSqlField& field) {
+    // The declared type depends on these alone; result sets repeat a handful of them.
+    const int dec = field.precision() < 0 ? 0 : field.precision();
+    const bool bytes = field.metaType().id() == QMetaType::QByteArray;
+    const quint64 key = (quint64(quint32(field.length())) << 32) | (quint64(quint16(dec)) << 16) |
+                        (quint64(bytes) << 15) | quint64(quint8(field.typeID()));
+    const bool keyed = field.typeID() >= 0 && field.typeID() < 256; // MariaDB's types fit a byte
+    thread_local QHash<quint64, TFieldTypeInfo> known;
+    if (const auto it = known.constFind(key); keyed && it != known.cend())
+        return *it;
+    const TFieldTypeInfo info = FieldTypeOfDeclaredType(mysqlDeclaredType(field));
+    if (keyed) {
+        if (known.size() >= 512)
+            known.clear();
+        known.insert(key, info);
+    }
+    return info;
 }
 
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {

@@ -2,8 +2,13 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <atomic>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 using zv::TCustomIniFile;
 using zv::TIniFile;
@@ -358,3 +363,160 @@ TEST(IniFile, HostileContent) {
 }
 
 } // namespace
+
+// ---- a parse kept while the file is unchanged
+
+namespace {
+
+// Rewrites the file in place (same inode) and gives it the given modification time.
+void rewriteInPlace(const QString& path, const QByteArray& content, const timespec* mtime) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(f.write(content), content.size());
+    f.close();
+    if (mtime) {
+        const timespec times[2] = {*mtime, *mtime};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+}
+
+timespec mtimeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st.st_mtim;
+}
+
+timespec hourAgo() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_sec -= 3600;
+    return t;
+}
+
+struct ChangeCase {
+    const char* name;
+    const char* expected; // k after the change ("gone": the default)
+    // Changes the file "[S]\nk=1\n" whose times were set an hour back.
+    void (*change)(const QString& path, const timespec& old);
+};
+
+const ChangeCase kChangeCases[] = {
+    {"OtherSize", "22",
+     [](const QString& path, const timespec&) {
+         rewriteInPlace(path, "[S]\nk=22\n", nullptr);
+     }},
+    {"SameSizeSameTimeInPlace", "2",
+     // Only the change time moves (it cannot be set back).
+     [](const QString& path, const timespec& old) {
+         rewriteInPlace(path, "[S]\nk=2\n", &old);
+     }},
+    {"SameSizeSameTimesReplaced", "2",
+     [](const QString& path, const timespec& old) {
+         const QString other = path + QStringLiteral(".new");
+         QFile::remove(other);
+         QFile f(other);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("[S]\nk=2\n");
+         f.close();
+         const timespec times[2] = {old, old};
+         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
+         ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+     }},
+    {"Removed", "gone",
+     [](const QString& path, const timespec&) {
+         ASSERT_TRUE(QFile::remove(path));
+     }},
+};
+
+// Waits until the file's times are older than the seconds within which a change is compared
+// by content, so that only its stamp can tell a change.
+void waitUntilSettled() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+}
+
+} // namespace
+
+TEST(IniFile, ChangedFileIsSeenByBothClasses) {
+    zvtest::TempEnv env;
+    const timespec old = hourAgo();
+    std::vector<QString> paths;
+    for (const ChangeCase& c : kChangeCases) {
+        paths.push_back(env.writeFile(QString::fromLatin1(c.name) + QStringLiteral(".ini"), "[S]\nk=1\n"));
+        rewriteInPlace(paths.back(), "[S]\nk=1\n", &old);
+    }
+    waitUntilSettled();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        SCOPED_TRACE(kChangeCases[i].name);
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("1"));
+        EXPECT_EQ(TMemIniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
+                  QStringLiteral("1"));
+        kChangeCases[i].change(path, old);
+        const QString k = ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("gone"));
+        EXPECT_EQ(k, QString::fromLatin1(kChangeCases[i].expected));
+        EXPECT_EQ(
+            TMemIniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("gone")),
+            k);
+    }
+}
+
+TEST(IniFile, FileRewrittenWithinOneClockTickIsSeen) {
+    // Two writes of the same size so close together that the file's times do not move: a file
+    // changed in the last seconds is compared by content.
+    zvtest::TempEnv env;
+    const QString path = env.writeFile(QStringLiteral("busy.ini"), "[S]\nk=0\n");
+    const TIniFile ini(path);
+    for (int i = 1; i <= 30; ++i) {
+        const timespec before = mtimeOf(path);
+        rewriteInPlace(path, QStringLiteral("[S]\nk=%1\n").arg(i % 10).toUtf8(), &before);
+        ASSERT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
+                  QString::number(i % 10));
+    }
+}
+
+TEST(IniFile, ChangesOfAKeptCopyStayInTheCopy) {
+    zvtest::TempEnv env;
+    const QString path = env.writeFile(QStringLiteral("copy.ini"), "[S]\nk=1\n");
+    const timespec old = hourAgo();
+    rewriteInPlace(path, "[S]\nk=1\n", &old);
+    TMemIniFile first(path);
+    first.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("9"));
+    first.EraseSection(QStringLiteral("Other"));
+    EXPECT_EQ(first.ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("9"));
+    EXPECT_EQ(TMemIniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(TIniFile(path).ReadString(QStringLiteral("S"), QStringLiteral("k"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[S]\nk=1\n"));
+}
+
+TEST(IniFile, ReadersInThreadsSeeWholeVersions) {
+    zvtest::TempEnv env;
+    const QString path = env.writeFile(QStringLiteral("threads.ini"), "[S]\na=0\nb=0\n");
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            const TIniFile ini(path);
+            while (!stop) {
+                const QStringList values = ini.ReadSectionValues(QStringLiteral("S"));
+                // Each version is written whole (by rename): a and b always agree.
+                if (values.size() == 2 && values[0].mid(2) != values[1].mid(2))
+                    ++torn;
+            }
+        });
+    TIniFile writer(path);
+    for (int i = 1; i <= 200; ++i) {
+        TMemIniFile next(path);
+        next.WriteString(QStringLiteral("S"), QStringLiteral("a"), QString::number(i));
+        next.WriteString(QStringLiteral("S"), QStringLiteral("b"), QString::number(i));
+        next.UpdateFile();
+    }
+    stop = true;
+    for (std::thread& r : readers)
+        r.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(writer.ReadString(QStringLiteral("S"), QStringLiteral("b"), QString()), QStringLiteral("200"));
+}

@@ -67,10 +67,18 @@ class DeclaredTypeTest : public ::testing::TestWithParam<DeclCase> {};
 
 TEST_P(DeclaredTypeTest, MapsToFieldType) {
     const DeclCase& c = GetParam();
-    const TFieldTypeInfo info = FieldTypeOfDeclaredType(QString::fromUtf8(c.declared));
-    EXPECT_EQ(FieldTypeName(info.DataType), FieldTypeName(c.type)) << c.declared;
-    EXPECT_EQ(info.Size, c.size) << c.declared;
-    EXPECT_EQ(info.Precision, c.precision) << c.declared;
+    // As text, and as the UTF-8 a database library gives (twice: the second from the kept result).
+    for (int run = 0; run < 3; ++run) {
+        const TFieldTypeInfo info = run == 0 ? FieldTypeOfDeclaredType(QString::fromUtf8(c.declared))
+                                             : FieldTypeOfDeclaredType(c.declared);
+        EXPECT_EQ(FieldTypeName(info.DataType), FieldTypeName(c.type)) << c.declared << " run " << run;
+        EXPECT_EQ(info.Size, c.size) << c.declared << " run " << run;
+        EXPECT_EQ(info.Precision, c.precision) << c.declared << " run " << run;
+    }
+}
+
+TEST(DeclaredTypeUtf8, NoTypeIsUnknown) {
+    EXPECT_EQ(FieldTypeOfDeclaredType(static_cast<const char*>(nullptr)).DataType, ftUnknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DeclaredTypeTest, ::testing::ValuesIn(kDeclCases));

@@ -6,7 +6,10 @@
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zv;
 using zvtest::Backend;
@@ -260,6 +263,193 @@ TEST_P(MariaDbSessionTest, HostNameFormsAndBadLogins) {
     EXPECT_EQ(c.ParamValue(QStringLiteral("hostname")), QStringLiteral("127.0.0.1:1"));
 }
 
+TEST_P(MariaDbSessionTest, OneConnectionOpensWithWhatItIsGivenEachTime) {
+    // A connection reopened (other file, other database kind, other thread) uses only its
+    // settings of that moment.
+    const zvtest::MariaDbServer server = zvtest::mariaDbServer();
+    const QStringList maria{
+        QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=") + server.socket,
+        QStringLiteral("User_Name=") + server.user, QStringLiteral("Password=") + server.password};
+    TSQLConnection c;
+    const auto text = [&c](const QString& sql) {
+        TSQLQuery q(&c);
+        q.SetSQLText(sql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const auto openSqlite = [&](const QString& file, const QString& value) {
+        c.DriverName = QStringLiteral("SQLITE");
+        c.Params = QStringList{QStringLiteral("Database=") + env.path(file)};
+        c.Open();
+        if (text(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) == u"0") {
+            c.ExecuteDirect(QStringLiteral("CREATE TABLE T (V VARCHAR(5))"));
+            c.ExecuteDirect(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(value));
+        }
+    };
+    openSqlite(QStringLiteral("a.db"), QStringLiteral("a"));
+    c.Close();
+    openSqlite(QStringLiteral("b.db"), QStringLiteral("b"));
+    EXPECT_EQ(text(QStringLiteral("SELECT V FROM T")), QStringLiteral("b"));
+    c.Close();
+    c.DriverName = QStringLiteral("MYSQL");
+    c.Params = maria;
+    c.Open();
+    EXPECT_EQ(text(QStringLiteral("SELECT @@collation_connection")), QStringLiteral("utf8mb4_unicode_ci"));
+    c.Close();
+    c.Params =
+        QStringList{QStringLiteral("Database=") + db->database(), QStringLiteral("HostName=127.0.0.1:1"),
+                    QStringLiteral("User_Name=") + server.user};
+    EXPECT_THROW(c.Open(), EDatabaseError) << "the socket of the open before is not used";
+    c.Params = maria;
+    QString inThread;
+    std::thread other([&] {
+        c.Open();
+        inThread = text(QStringLiteral("SELECT @@tx_isolation"));
+        c.Close();
+    });
+    other.join();
+    EXPECT_EQ(inThread, QStringLiteral("READ-COMMITTED"));
+    openSqlite(QStringLiteral("a.db"), QStringLiteral("x"));
+    EXPECT_EQ(text(QStringLiteral("SELECT V FROM T")), QStringLiteral("a"));
+}
+
+// A query runs SQLite statements on the library itself: its errors must be the ones the Qt
+// driver gives for the same statement (message and native code).
+class SqliteQueryErrorTest : public SqlConnectionTest {};
+
+TEST_P(SqliteQueryErrorTest, SameErrorsAsTheQtDriver) {
+    createItems();
+    exec(QStringLiteral("CREATE TABLE NN (K INTEGER NOT NULL, U VARCHAR(5) UNIQUE)"));
+    exec(QStringLiteral("INSERT INTO NN VALUES (1, 'a')"));
+    struct Case {
+        const char* sql;
+        bool paramCheck;
+    };
+    const Case cases[] = {
+        {"INSERT INTO ITEMS VALUES (1, 'dup')", true},
+        {"INSERT INTO NN VALUES (NULL, 'b')", true},
+        {"INSERT INTO NN VALUES (2, 'a')", true},
+        {"SELEC 1", true},
+        {"SELECT * FROM NO_SUCH_TABLE", true},
+        {"DELETE FROM ITEMS WHERE K = 1; DELETE FROM ITEMS", true},
+        {"DELETE FROM ITEMS WHERE K = :K", false},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        SCOPED_TRACE(c.sql);
+        QString viaQt, codeViaQt;
+        try {
+            conn().ExecuteDirect(sql);
+            ADD_FAILURE() << "ran";
+        } catch (const ESQLError& e) {
+            viaQt = e.Message();
+            codeViaQt = e.NativeCode();
+        }
+        TSQLQuery q(&conn());
+        q.ParamCheck = c.paramCheck;
+        q.SetSQLText(sql);
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << "ran";
+        } catch (const ESQLError& e) {
+            EXPECT_EQ(e.Message(), viaQt);
+            EXPECT_EQ(e.NativeCode(), codeViaQt);
+            EXPECT_EQ(e.SQL(), sql);
+        }
+        EXPECT_EQ(count(QStringLiteral("ITEMS")), 3);
+        EXPECT_EQ(count(QStringLiteral("NN")), 1);
+    }
+    // With a bound value the kept statement fails the same way and stays usable.
+    TSQLQuery insert(&conn());
+    insert.SetSQLText(QStringLiteral("INSERT INTO NN VALUES (:K, :U)"));
+    insert.ParamByName(QStringLiteral("K")).SetAsInteger(3);
+    insert.ParamByName(QStringLiteral("U")).SetAsString(QStringLiteral("a"));
+    EXPECT_THROW(insert.ExecSQL(), ESQLError);
+    insert.ParamByName(QStringLiteral("U")).SetAsString(QStringLiteral("c"));
+    EXPECT_EQ(insert.ExecSQL(), 1);
+    EXPECT_EQ(count(QStringLiteral("NN")), 2);
+}
+
+TEST_P(SqliteQueryErrorTest, ARowThatCannotBeReadFailsTheRead) {
+    // The second row overflows while it is read: the read fails rather than ending after one row.
+    exec(QStringLiteral("CREATE TABLE OV (K INTEGER)"));
+    exec(QStringLiteral("INSERT INTO OV VALUES (1), (-9223372036854775807 - 1)"));
+    for (const bool untyped : {false, true}) {
+        SCOPED_TRACE(untyped ? "untyped column" : "typed");
+        TSQLQuery q(&conn());
+        q.SetSQLText(untyped ? QStringLiteral("SELECT abs(K) AS A FROM OV WHERE :P = 1 ORDER BY rowid")
+                             : QStringLiteral("SELECT K FROM OV WHERE abs(K) >= :P ORDER BY rowid"));
+        q.ParamByName(QStringLiteral("P")).SetAsInteger(1);
+        for (int run = 0; run < 2; ++run) { // the kept statement fails the same way again
+            int rows = 0;
+            try {
+                for (q.Open(); !q.Eof(); q.Next())
+                    ++rows;
+                ADD_FAILURE() << "read " << rows << " rows";
+            } catch (const ESQLError& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("overflow"))) << e.Message().toStdString();
+                EXPECT_FALSE(e.NativeCode().isEmpty());
+            }
+            EXPECT_FALSE(q.Active());
+        }
+    }
+    // A statement that reads to its end is not touched by the failure of another.
+    TSQLQuery fine(&conn());
+    fine.SetSQLText(QStringLiteral("SELECT 1 AS A UNION ALL SELECT 2"));
+    int rows = 0;
+    for (fine.Open(); !fine.Eof(); fine.Next())
+        ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SqliteQueryErrorTest, ::testing::Values(Backend::Sqlite),
+                         zvtest::BackendNamer());
+
+TEST_P(MariaDbSessionTest, DecimalAndFloatColumnsReadExactlyRowByRow) {
+    // Text-protocol results give DECIMAL, DOUBLE and FLOAT as their text, read beside the driver.
+    exec(QStringLiteral("CREATE TABLE M (K INTEGER, D DECIMAL(19,4), F DOUBLE, S VARCHAR(5))"));
+    exec(QStringLiteral("INSERT INTO M VALUES (1, 1234567890.1234, 0.1, 'a'), (2, NULL, NULL, NULL), "
+                        "(3, -0.0001, 1.5, 'c'), (4, 99999999999999.9999, -2.25e10, 'd')"));
+    struct Row {
+        const char* d; // nullptr: NULL
+        double f;
+        bool fNull;
+    };
+    const Row rows[] = {
+        {"1234567890.1234", 0.1, false},
+        {nullptr, 0, true},
+        {"-0.0001", 1.5, false},
+        {"99999999999999.9999", -2.25e10, false},
+    };
+    for (const char* sql :
+         {"SELECT K, D, F, S FROM M ORDER BY K", "SELECT K, D, F, S, NULL AS N FROM M ORDER BY K"}) {
+        SCOPED_TRACE(sql);
+        TSQLQuery q(&conn());
+        q.SetSQLText(QString::fromLatin1(sql));
+        q.Open();
+        for (int pass = 0; pass < 2; ++pass) {
+            int k = 0;
+            for (; !q.Eof(); q.Next(), ++k) {
+                ASSERT_LT(k, 4);
+                const Row& r = rows[k];
+                EXPECT_EQ(q.FieldByName(QStringLiteral("K")).AsInteger(), k + 1);
+                Currency expected;
+                if (r.d) {
+                    ASSERT_TRUE(Currency::tryParse(QString::fromLatin1(r.d), expected));
+                    EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsCurrency().raw(), expected.raw());
+                } else
+                    EXPECT_TRUE(q.FieldByName(QStringLiteral("D")).IsNull());
+                EXPECT_EQ(q.FieldByName(QStringLiteral("F")).IsNull(), r.fNull);
+                if (!r.fNull)
+                    EXPECT_EQ(q.FieldByName(QStringLiteral("F")).AsFloat(), r.f);
+                EXPECT_EQ(q.FieldByName(QStringLiteral("S")).IsNull(), k == 1);
+            }
+            EXPECT_EQ(k, 4);
+            q.First(); // runs the statement again
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, MariaDbSessionTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
 
 TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
@@ -274,6 +464,58 @@ TEST(SqlConnectionOpen, RelativeSqliteDatabaseIsTakenFromTheBaseDirectory) {
     c.ExecuteDirect(QStringLiteral("CREATE TABLE T (A INTEGER)"));
     c.Close();
     EXPECT_TRUE(QFileInfo::exists(env.path(QStringLiteral("share/data/shop.db"))));
+}
+
+TEST(SqlConnectionOpen, ParameterNamesMatchTrimmedWithoutAsciiCase) {
+    TSQLConnection c;
+    c.Params = QStringList{QStringLiteral(" Database\t= x "), QStringLiteral("USER_NAME=u"),
+                           QStringLiteral("P\u00e4ssword=p"), QStringLiteral("NoValue"),
+                           QStringLiteral("Database=second")};
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"database", u" x "},   {u"DATABASE", u" x "}, {u"user_name", u"u"}, {u"P\u00e4ssword", u"p"},
+        {u"P\u00c4SSWORD", u""}, {u"NoValue", u""},     {u" Database", u""},  {u"Data", u""},
+    };
+    for (const auto& [name, value] : cases)
+        EXPECT_EQ(c.ParamValue(QString::fromUtf16(name)), QString::fromUtf16(value))
+            << QString::fromUtf16(name).toStdString();
+}
+
+TEST(SqlConnectionOpen, SqliteTextReadsAsTheQtDriverReadsIt) {
+    // Text values of every kind: ASCII, Thai, bytes that are no UTF-8, NUL inside, empty, NULL.
+    zvtest::TempEnv env;
+    const QString file = env.path(QStringLiteral("text.db"));
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("SQLITE");
+    c.Params = QStringList{QStringLiteral("Database=") + file};
+    c.Open();
+    c.ExecuteDirect(QStringLiteral("CREATE TABLE T (K INTEGER, V VARCHAR(20))"));
+    c.ExecuteDirect(
+        QStringLiteral("INSERT INTO T VALUES (1, 'abc'), (2, '\u0e44\u0e17\u0e22'), "
+                       "(3, CAST(X'C5BA41' AS TEXT)), (4, CAST(X'41A1E0' AS TEXT)), "
+                       "(5, CAST(X'610062' AS TEXT)), (6, ''), (7, NULL), (8, CAST(X'7F' AS TEXT))"));
+    QStringList viaQuery;
+    {
+        TSQLQuery q(&c);
+        q.SetSQLText(QStringLiteral("SELECT V FROM T ORDER BY K"));
+        for (q.Open(); !q.Eof(); q.Next())
+            viaQuery << (q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString());
+    }
+    c.Close();
+    QStringList viaQt;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("text-compare"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT V FROM T ORDER BY K")));
+        while (q.next())
+            viaQt << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("text-compare"));
+    ASSERT_EQ(viaQt.size(), 8);
+    EXPECT_EQ(viaQuery, viaQt);
+    EXPECT_EQ(viaQuery[1], QStringLiteral("\u0e44\u0e17\u0e22"));
 }
 
 TEST(SqlConnectionOpen, UnknownTradeNameIsAClearError) {

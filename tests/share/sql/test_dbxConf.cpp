@@ -174,6 +174,40 @@ TEST_F(DbxConfTest, TheFileIsReadAfreshAndFoundWithoutCase) {
     EXPECT_EQ(GetdbxTradeName(QStringLiteral("NEW")), QStringLiteral("MYSQL"));
 }
 
+TEST_F(DbxConfTest, SettingsForOpeningAreTheRoutinesValuesAndFollowTheFile) {
+    const auto expectRoutinesValues = [](const QString& name) {
+        SCOPED_TRACE(name.toStdString());
+        for (int call = 0; call < 2; ++call) { // the second from what was kept
+            const TdbxSettings s = GetdbxSettings(name);
+            QStringList params;
+            GetdbxParams(name, params);
+            EXPECT_EQ(s.TradeName, GetdbxTradeName(name));
+            EXPECT_EQ(s.DriverFunc, GetdbxDriverFunc(name));
+            EXPECT_EQ(s.LibraryName, GetdbxLibraryName(name));
+            EXPECT_EQ(s.VendorLib, GetdbxVendorLib(name));
+            EXPECT_EQ(s.Params, params);
+            EXPECT_EQ(s.FileName, GetDbxConnectFileName());
+        }
+    };
+    for (const char* name : {"HEAD", "shop", "FB", "EMPTYTRADE", "NOPE", "HEAD"})
+        expectRoutinesValues(QString::fromLatin1(name));
+    env.writeFile(QStringLiteral("common/QZV/Share/DConnect.ini"),
+                  QByteArray("[dbConnect]\nHEAD=SQLITE\n[HEAD]\nDatabase=new.db\nLibraryName=x.so\n"));
+    EXPECT_EQ(GetdbxSettings(QStringLiteral("HEAD")).TradeName, QStringLiteral("SQLITE"));
+    EXPECT_EQ(GetdbxSettings(QStringLiteral("HEAD")).Params,
+              (QStringList{QStringLiteral("Database=new.db"), QStringLiteral("LibraryName=x.so")}));
+    expectRoutinesValues(QStringLiteral("HEAD"));
+    {
+        zvtest::TempEnv other; // another shared folder with a file of its own
+        other.writeFile(QStringLiteral("common/QZV/Share/DConnect.ini"),
+                        QByteArray("[dbConnect]\nHEAD=mysql\n[HEAD]\nDatabase=other\n"));
+        EXPECT_EQ(GetdbxSettings(QStringLiteral("HEAD")).Params,
+                  QStringList{QStringLiteral("Database=other")});
+        expectRoutinesValues(QStringLiteral("HEAD"));
+    }
+    EXPECT_EQ(GetdbxSettings(QStringLiteral("HEAD")).TradeName, QStringLiteral("SQLITE"));
+}
+
 TEST(DbxConfMissing, AMissingFileGivesTheDefaults) {
     zvtest::TempEnv env;
     QStringList list{QStringLiteral("stale")};
