@@ -740,10 +740,17 @@ struct TDataPacketWriter::Impl {
         std::vector<std::unique_ptr<Level>> children;
     };
 
+    // What a packet's fields make: the document up to its first row and the attribute names.
+    struct Layout {
+        std::vector<TPacketField> fields;
+        bool readOnly = false;
+        std::string head;
+        Level root;
+    };
+
     QIODevice& device;
     std::string out;
-    std::vector<TPacketField> fields;
-    Level root;
+    std::shared_ptr<const Layout> layout;
     bool failed = false;
     bool finished = false;
 
@@ -876,17 +883,46 @@ struct TDataPacketWriter::Impl {
     }
 };
 
+namespace {
+bool sameFields(const std::vector<TPacketField>& a, const std::vector<TPacketField>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const TPacketField& x = a[i];
+        const TPacketField& y = b[i];
+        if (x.DataType != y.DataType || x.Size != y.Size || x.Precision != y.Precision ||
+            x.Required != y.Required || x.ReadOnly != y.ReadOnly || x.Name != y.Name ||
+            !sameFields(x.Children, y.Children))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 TDataPacketWriter::TDataPacketWriter(QIODevice& device, const std::vector<TPacketField>& fields,
                                      const TPacketProps& props)
     : d(std::make_unique<Impl>(device)) {
-    d->fields = fields;
-    d->buildLevel(d->root, d->fields);
-    std::string& out = d->out;
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
-    out.append("<DATAPACKET Version=\"2.0\"><METADATA>");
-    d->writeFields(d->fields);
-    out.append(props.ReadOnly ? "<PARAMS READONLY=\"TRUE\"/>" : "<PARAMS/>");
-    out.append("</METADATA><ROWDATA>");
+    // The same fields are written again and again (one sale after another): their layout is kept.
+    thread_local std::shared_ptr<const Impl::Layout> last;
+    if (last && last->readOnly == props.ReadOnly && sameFields(last->fields, fields)) {
+        d->layout = last;
+    } else {
+        auto layout = std::make_shared<Impl::Layout>();
+        layout->fields = fields;
+        layout->readOnly = props.ReadOnly;
+        d->buildLevel(layout->root, layout->fields);
+        std::string& head = d->out;
+        head.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        head.append("<DATAPACKET Version=\"2.0\"><METADATA>");
+        d->writeFields(layout->fields);
+        head.append(props.ReadOnly ? "<PARAMS READONLY=\"TRUE\"/>" : "<PARAMS/>");
+        head.append("</METADATA><ROWDATA>");
+        layout->head = head;
+        head.clear();
+        d->layout = layout;
+        last = std::move(layout);
+    }
+    d->out.append(d->layout->head);
     d->flush();
     d->check();
 }
@@ -895,7 +931,7 @@ TDataPacketWriter::~TDataPacketWriter() = default;
 
 void TDataPacketWriter::WriteRow(const TPacketRow& row) {
     static const std::string tag = "ROW";
-    d->writeRow(d->root, d->fields, row, tag);
+    d->writeRow(d->layout->root, d->layout->fields, row, tag);
     ++m_rows;
     d->check();
 }

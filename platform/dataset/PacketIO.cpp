@@ -361,7 +361,7 @@ public:
             throw EDatabaseError(QStringLiteral("Cannot create file \"%1\". %2")
                                      .arg(m_name, QString::fromLocal8Bit(std::strerror(errno))));
         m_fresh = fresh;
-        if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             throw EDatabaseError(
                 QStringLiteral("Cannot create file \"%1\". %2").arg(m_name, m_file.errorString()));

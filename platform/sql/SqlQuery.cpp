@@ -445,17 +445,17 @@ void TSQLQuery::execute(bool wantResult) {
         Close();
         return;
     }
-    const int count = lite ? sqlite3_column_count(d->stmt) : q->isSelect() ? q->record().count() : 0;
-    if (lite ? count <= 0 : !q->isSelect()) {
+    if (lite ? sqlite3_column_count(d->stmt) <= 0 : !q->isSelect()) {
         Close();
         throw ESQLError(QStringLiteral("The statement returned no result set"), text);
     }
+    const QSqlRecord record = lite ? QSqlRecord() : q->record();
+    const int count = lite ? sqlite3_column_count(d->stmt) : record.count();
 
     d->kind = kind;
     d->types.reserve(count);
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
-    const QSqlRecord record = lite ? QSqlRecord() : q->record();
     if (kind == TDriverKind::MySql && d->bindAt.isEmpty())
         d->mysqlRows.attach(*q, record);
     QList<int> untyped;

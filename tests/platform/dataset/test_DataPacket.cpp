@@ -489,6 +489,61 @@ TEST(DataPacket, DatesAndTimesKeepTheirTextAcrossTheRange) {
     }
 }
 
+// Packets of nearly the same fields written one after another each get their own header.
+TEST(DataPacket, EachFieldListGetsItsOwnHeader) {
+    auto base = [] {
+        std::vector<TPacketField> f(2);
+        f[0].Name = QStringLiteral("K");
+        f[0].DataType = ftWideString;
+        f[0].Size = 10;
+        f[1].Name = QStringLiteral("L");
+        f[1].DataType = ftDataSet;
+        f[1].Children.resize(1);
+        f[1].Children[0].Name = QStringLiteral("C");
+        f[1].Children[0].DataType = ftInteger;
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<TPacketField>&, TPacketProps&)> change;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"same", [](auto&, auto&) {}, "<FIELD attrname=\"K\" fieldtype=\"string.uni\" WIDTH=\"10\"/>"},
+        {"name case", [](auto& f, auto&) { f[0].Name = QStringLiteral("k"); }, "attrname=\"k\""},
+        {"width", [](auto& f, auto&) { f[0].Size = 11; }, "WIDTH=\"11\""},
+        {"required", [](auto& f, auto&) { f[0].Required = true; }, "required=\"true\""},
+        {"read-only field", [](auto& f, auto&) { f[0].ReadOnly = true; }, "readonly=\"true\""},
+        {"type", [](auto& f, auto&) { f[0].DataType = ftString; }, "fieldtype=\"string\" WIDTH"},
+        {"read-only packet", [](auto&, auto& p) { p.ReadOnly = true; }, "<PARAMS READONLY=\"TRUE\"/>"},
+        {"nested field", [](auto& f, auto&) { f[1].Children[0].Name = QStringLiteral("D"); },
+         "<FIELD attrname=\"D\""},
+        {"one field fewer", [](auto& f, auto&) { f.pop_back(); }, "WIDTH=\"10\"/></FIELDS>"},
+    };
+    for (const Case& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) { // after the base list, then after itself
+            std::vector<TPacketField> fields = base();
+            TPacketProps props;
+            c.change(fields, props);
+            QBuffer before;
+            before.open(QIODevice::WriteOnly);
+            TDataPacketWriter(before, pass == 0 ? base() : fields, pass == 0 ? TPacketProps() : props)
+                .Finish();
+            QBuffer buf;
+            buf.open(QIODevice::ReadWrite);
+            TDataPacketWriter w(buf, fields, props);
+            w.WriteRow({TVariant(QStringLiteral("v"))});
+            w.Finish();
+            EXPECT_TRUE(buf.data().contains(c.expected)) << c.what << ": " << buf.data().toStdString();
+            buf.seek(0);
+            TDataPacketReader r(buf);
+            ASSERT_EQ(r.Fields().size(), fields.size()) << c.what;
+            EXPECT_EQ(r.Fields()[0].Name, fields[0].Name) << c.what;
+            EXPECT_EQ(r.Props().ReadOnly, props.ReadOnly) << c.what;
+        }
+    }
+}
+
 TEST(DataPacket, EscapesAreUndone) {
     const QString cases[] = {QString(),
                              QStringLiteral("plain"),
