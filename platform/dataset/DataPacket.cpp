@@ -468,45 +468,41 @@ namespace {
 // The value a reader gets back, told without the text where that is plain: strings come back as
 // they are (the escapes are undone), integers, money and truth values unchanged.
 bool readsBackAsIs(TFieldType written, TFieldType read, const TVariant& v, TVariant& out) {
+    VarType kept = VarType::Unassigned; // the kind of value that comes back unchanged
     switch (written) {
     case ftString:
     case ftFixedChar:
     case ftGuid:
     case ftWideString:
-        if (v.type() != VarType::String ||
-            (read != ftString && read != ftWideString && read != ftFixedChar && read != ftGuid))
-            return false;
-        out = v;
-        return true;
+        if (read == ftString || read == ftWideString || read == ftFixedChar || read == ftGuid)
+            kept = VarType::String;
+        break;
     case ftSmallint:
     case ftInteger:
     case ftAutoInc:
     case ftWord:
     case ftLargeint:
-        if (v.type() != VarType::Integer)
-            return false;
-        out = TVariant(v.toInt64());
-        return true;
+        kept = VarType::Integer;
+        break;
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
-        if (v.type() != VarType::Currency)
-            return false;
-        out = TVariant(v.toCurrency());
-        return true;
+        kept = VarType::Currency;
+        break;
     case ftBoolean:
-        if (v.type() != VarType::Boolean)
-            return false;
-        out = TVariant(v.toBool());
-        return true;
+        kept = VarType::Boolean;
+        break;
     case ftFloat: // the shortest text that reads back as the same number
-        if (v.type() != VarType::Float || !std::isfinite(v.toDouble()))
-            return false;
-        out = TVariant(v.toDouble());
-        return true;
+        if (v.type() == VarType::Float && std::isfinite(v.toDouble()))
+            kept = VarType::Float;
+        break;
     default:
-        return false;
+        break;
     }
+    if (kept == VarType::Unassigned || v.type() != kept)
+        return false;
+    out = v;
+    return true;
 }
 } // namespace
 

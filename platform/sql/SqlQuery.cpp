@@ -538,6 +538,13 @@ int TSQLQuery::ExecSQL() {
 }
 
 void TSQLQuery::fetch() {
+    // The row's values, each by its column.
+    const auto take = [this](const auto& valueAt) {
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = sqlimpl::readValue(valueAt(i), d->types[i], d->kind);
+    };
     if (d->buffered) {
         if (d->rows.empty()) {
             m_eof = true;
@@ -545,33 +552,19 @@ void TSQLQuery::fetch() {
         }
         const QList<QVariant> row = std::move(d->rows.front());
         d->rows.pop_front();
-        m_eof = false;
-        ++m_recNo;
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i].m_value = sqlimpl::readValue(row[i], d->types[i], d->kind);
+        take([&row](int i) { return row[i]; });
         return;
     }
-    if (d->stmt) {
-        if (!d->stepStmt()) {
-            m_eof = true;
-            throwOnFetchError();
-            return;
-        }
-        m_eof = false;
-        ++m_recNo;
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i].m_value = sqlimpl::readValue(d->stmtValue(i), d->types[i], d->kind);
-        return;
-    }
-    if (!d->query || !d->mysqlRows.next(*d->query)) {
+    const bool next = d->stmt ? d->stepStmt() : d->query && d->mysqlRows.next(*d->query);
+    if (!next) {
         m_eof = true;
         throwOnFetchError();
         return;
     }
-    m_eof = false;
-    ++m_recNo;
-    for (int i = 0; i < m_fields.size(); ++i)
-        m_fields[i].m_value = sqlimpl::readValue(d->mysqlRows.value(*d->query, i), d->types[i], d->kind);
+    if (d->stmt)
+        take([this](int i) { return d->stmtValue(i); });
+    else
+        take([this](int i) { return d->mysqlRows.value(*d->query, i); });
 }
 
 void TSQLQuery::throwOnFetchError() {
