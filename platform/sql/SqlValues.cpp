@@ -43,16 +43,21 @@ DeclTypeFn sqliteDeclTypeFn() {
     return fn;
 }
 
-// mysql_set_server_option from the client library the Qt driver already loaded.
+// The MariaDB (or MySQL) client library the Qt driver already loaded; null while it has not.
+void* mysqlClientLibrary() {
+    for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"})
+        if (void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD))
+            return lib;
+    return nullptr;
+}
+
+// mysql_set_server_option from that library.
 using SetServerOptionFn = int (*)(void*, int);
 SetServerOptionFn mysqlSetServerOptionFn() {
     static const SetServerOptionFn fn = [] {
-        for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"}) {
-            void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-            if (lib)
-                return reinterpret_cast<SetServerOptionFn>(dlsym(lib, "mysql_set_server_option"));
-        }
-        return SetServerOptionFn{};
+        void* lib = mysqlClientLibrary();
+        return lib ? reinterpret_cast<SetServerOptionFn>(dlsym(lib, "mysql_set_server_option"))
+                   : SetServerOptionFn{};
     }();
     return fn;
 }
@@ -69,16 +74,12 @@ struct MysqlRowCalls {
 const MysqlRowCalls& mysqlRowCalls() {
     static const MysqlRowCalls calls = [] {
         MysqlRowCalls c;
-        for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"}) {
-            void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
-            if (!lib)
-                continue;
+        if (void* lib = mysqlClientLibrary()) {
             c.rowTell = reinterpret_cast<void* (*)(void*)>(dlsym(lib, "mysql_row_tell"));
             c.rowSeek = reinterpret_cast<void* (*)(void*, void*)>(dlsym(lib, "mysql_row_seek"));
             c.fetchRow = reinterpret_cast<char** (*)(void*)>(dlsym(lib, "mysql_fetch_row"));
             c.fetchLengths = reinterpret_cast<unsigned long* (*)(void*)>(dlsym(lib, "mysql_fetch_lengths"));
             c.ok = c.rowTell && c.rowSeek && c.fetchRow && c.fetchLengths;
-            break;
         }
         return c;
     }();
