@@ -5,8 +5,6 @@
 #include "platform/ini/IniFile.h"
 #include "share/ZString.h"
 
-#include <QMutex>
-
 using namespace zv;
 
 namespace {
@@ -33,6 +31,18 @@ bool isAccessDriver(const QString& upperDriverName) {
     return upperDriverName == u"ADO" || upperDriverName == u"OPENODBCACCESS" ||
            upperDriverName == u"DBXMSJETACCESS";
 }
+
+// One setting of a connection's section, with its default.
+struct TdbxSetting {
+    QString key;
+    QString def;
+    QString in(const TCustomIniFile& ini, const QString& name) const {
+        return ini.ReadString(name, key, def);
+    }
+};
+const TdbxSetting kDriverFunc{QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL")};
+const TdbxSetting kLibraryName{QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll")};
+const TdbxSetting kVendorLib{QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll")};
 
 QString tradeName(const TCustomIniFile& ini, const QString& name) {
     QString trade = ini.ReadString(name, QStringLiteral("TradeName"), QString());
@@ -70,15 +80,15 @@ QString GetdbxDriverName(const QString& ConnectionName) {
 }
 
 QString GetdbxDriverFunc(const QString& ConnectionName) {
-    return readValue(ConnectionName, QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL"));
+    return kDriverFunc.in(TIniFile(GetDbxConnectFileName()), ConnectionName);
 }
 
 QString GetdbxLibraryName(const QString& ConnectionName) {
-    return readValue(ConnectionName, QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll"));
+    return kLibraryName.in(TIniFile(GetDbxConnectFileName()), ConnectionName);
 }
 
 QString GetdbxVendorLib(const QString& ConnectionName) {
-    return readValue(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
+    return kVendorLib.in(TIniFile(GetDbxConnectFileName()), ConnectionName);
 }
 
 void GetdbxParams(const QString& ConnectionName, QStringList& list) {
@@ -88,35 +98,14 @@ void GetdbxParams(const QString& ConnectionName, QStringList& list) {
 }
 
 TdbxSettings GetdbxSettings(const QString& ConnectionName) {
-    const QString fileName = GetDbxConnectFileName();
-    // Worked out again only when the file or the name changed.
-    struct Kept {
-        std::shared_ptr<const IniDocument> content;
-        QString fileName;
-        QString name;
-        TdbxSettings settings;
-    };
-    static QMutex mutex;
-    static Kept kept;
-    const std::shared_ptr<const IniDocument> content = IniFileContent(fileName);
-    {
-        QMutexLocker lock(&mutex);
-        if (kept.content == content && kept.fileName == fileName && kept.name == ConnectionName)
-            return kept.settings;
-    }
-    const TMemIniFile ini(fileName);
     TdbxSettings settings;
+    settings.FileName = GetDbxConnectFileName();
+    const TMemIniFile ini(settings.FileName); // one reading for all of them
     settings.TradeName = tradeName(ini, ConnectionName);
-    settings.DriverFunc =
-        ini.ReadString(ConnectionName, QStringLiteral("GetDriverFunc"), QStringLiteral("getSQLDriverMYSQL"));
-    settings.LibraryName =
-        ini.ReadString(ConnectionName, QStringLiteral("LibraryName"), QStringLiteral("dbexpmys.dll"));
-    settings.VendorLib =
-        ini.ReadString(ConnectionName, QStringLiteral("VendorLib"), QStringLiteral("LIBMYSQL.dll"));
+    settings.DriverFunc = kDriverFunc.in(ini, ConnectionName);
+    settings.LibraryName = kLibraryName.in(ini, ConnectionName);
+    settings.VendorLib = kVendorLib.in(ini, ConnectionName);
     ini.ReadSectionValues(ConnectionName, settings.Params);
-    settings.FileName = fileName;
-    QMutexLocker lock(&mutex);
-    kept = Kept{content, fileName, ConnectionName, settings};
     return settings;
 }
 

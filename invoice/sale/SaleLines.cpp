@@ -6,6 +6,7 @@
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 
+#include <QScopeGuard>
 #include <vector>
 
 using zv::Currency;
@@ -166,10 +167,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     if (!m_saleLines)
         m_saleLines = std::make_unique<TClientDataSet>(QStringLiteral("cdsPosLines"));
     TClientDataSet& lines = *m_saleLines;
-    struct Closer {
-        TClientDataSet& ds;
-        ~Closer() { ds.Close(); }
-    } closer{lines};
+    const auto closeLines = qScopeGuard([&lines] { lines.Close(); });
     lines.LoadFromFile(SaleFile);
     // A structure built for another sale-line kind would take every value one column off.
     ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
@@ -187,37 +185,35 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     const Currency nonVat = money(lines, QStringLiteral("PSH_N_NV"));
 
     // The fields, found once for every row.
-    auto field = [](const TClientDataSet& ds, const QString& name) -> zv::TField& {
-        return ds.FieldByName(name);
-    };
-    zv::TField& keyedPriceField = field(lines, QStringLiteral("PSD_U_PRCK"));
-    zv::TField& priceField = field(lines, QStringLiteral("PSD_U_PRC"));
-    zv::TField& catField = field(lines, QStringLiteral("PSD_U_CAT"));
-    zv::TField* const discountFields[] = {
-        &field(lines, QStringLiteral("PSD_DSC_PCNTV")), &field(lines, QStringLiteral("PSD_CPN_PCNTV")),
-        &field(lines, QStringLiteral("PSD_DSC_BAHTV")), &field(lines, QStringLiteral("PSD_CPN_BAHTV"))};
-    zv::TField& aliasField = field(lines, QStringLiteral("GOODS_ALIAS"));
-    zv::TField& skuNameField = field(lines, QStringLiteral("SKU_NAME"));
-    zv::TField& amountField = field(lines, QStringLiteral("PSD_G_AMT"));
-    zv::TField& codeField = field(lines, QStringLiteral("GOODS_CODE"));
-    zv::TField& qtyField = field(lines, QStringLiteral("PSD_QTY"));
-    zv::TField& tagField = field(lines, QStringLiteral("TAG_CODE"));
-    zv::TField& showName = field(FullTInv, QStringLiteral("PSD_SHOW_SKUNAME"));
+    zv::TField& keyedPriceField = lines.FieldByName(QStringLiteral("PSD_U_PRCK"));
+    zv::TField& priceField = lines.FieldByName(QStringLiteral("PSD_U_PRC"));
+    zv::TField& catField = lines.FieldByName(QStringLiteral("PSD_U_CAT"));
+    zv::TField* const discountFields[] = {&lines.FieldByName(QStringLiteral("PSD_DSC_PCNTV")),
+                                          &lines.FieldByName(QStringLiteral("PSD_CPN_PCNTV")),
+                                          &lines.FieldByName(QStringLiteral("PSD_DSC_BAHTV")),
+                                          &lines.FieldByName(QStringLiteral("PSD_CPN_BAHTV"))};
+    zv::TField& aliasField = lines.FieldByName(QStringLiteral("GOODS_ALIAS"));
+    zv::TField& skuNameField = lines.FieldByName(QStringLiteral("SKU_NAME"));
+    zv::TField& amountField = lines.FieldByName(QStringLiteral("PSD_G_AMT"));
+    zv::TField& codeField = lines.FieldByName(QStringLiteral("GOODS_CODE"));
+    zv::TField& qtyField = lines.FieldByName(QStringLiteral("PSD_QTY"));
+    zv::TField& tagField = lines.FieldByName(QStringLiteral("TAG_CODE"));
+    zv::TField& showName = FullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME"));
     // The computed amounts of a row: its own three, then those of the sale.
     const std::pair<zv::TField*, Currency> saleAmounts[] = {
-        {&field(FullTInv, QStringLiteral("PSH_VAT_APX")), t.Vat},
-        {&field(FullTInv, QStringLiteral("PSH_VAT_RATE")), VatRate},
-        {&field(FullTInv, QStringLiteral("PSH_VAT_GOODS")), t.Charge - nonVat - t.Vat},
-        {&field(FullTInv, QStringLiteral("PSH_VAT_SELL")), t.Charge - nonVat},
-        {&field(FullTInv, QStringLiteral("PSH_GOODS")), t.Charge - t.Vat},
-        {&field(FullTInv, QStringLiteral("PSH_COUPON_V")), t.Coupon},
-        {&field(FullTInv, QStringLiteral("PSH_DISC_V")), t.Bill},
-        {&field(FullTInv, QStringLiteral("PSH_CPN_DISC_V")), t.TotalDiscount}};
-    zv::TField& showPrice = field(FullTInv, QStringLiteral("PSD_SHOW_UPRC"));
-    zv::TField& showDiscount = field(FullTInv, QStringLiteral("PSD_SHOW_UDSC"));
-    zv::TField& showNet = field(FullTInv, QStringLiteral("PSD_SHOW_UNET"));
-    zv::TField& normalField = field(FullTInv, QStringLiteral("PSH_NORMAL"));
-    zv::TField& promotionField = field(FullTInv, QStringLiteral("PSH_PROMOTION"));
+        {&FullTInv.FieldByName(QStringLiteral("PSH_VAT_APX")), t.Vat},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_VAT_RATE")), VatRate},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_VAT_GOODS")), t.Charge - nonVat - t.Vat},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_VAT_SELL")), t.Charge - nonVat},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_GOODS")), t.Charge - t.Vat},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_COUPON_V")), t.Coupon},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_DISC_V")), t.Bill},
+        {&FullTInv.FieldByName(QStringLiteral("PSH_CPN_DISC_V")), t.TotalDiscount}};
+    zv::TField& showPrice = FullTInv.FieldByName(QStringLiteral("PSD_SHOW_UPRC"));
+    zv::TField& showDiscount = FullTInv.FieldByName(QStringLiteral("PSD_SHOW_UDSC"));
+    zv::TField& showNet = FullTInv.FieldByName(QStringLiteral("PSD_SHOW_UNET"));
+    zv::TField& normalField = FullTInv.FieldByName(QStringLiteral("PSH_NORMAL"));
+    zv::TField& promotionField = FullTInv.FieldByName(QStringLiteral("PSH_PROMOTION"));
 
     TShownAmounts amountText;
     int number = 0;

@@ -21,14 +21,19 @@ TFormatSettings& FormatSettings() {
 
 // ---- case and blanks ----
 
-QString Trim(const QString& s) {
+QStringView TrimView(QStringView s) {
     qsizetype b = 0;
     qsizetype e = s.size();
     while (b < e && s[b].unicode() <= 0x20)
         ++b;
     while (e > b && s[e - 1].unicode() <= 0x20)
         --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+    return s.sliced(b, e - b);
+}
+
+QString Trim(const QString& s) {
+    const QStringView t = TrimView(s);
+    return t.size() == s.size() ? s : t.toString();
 }
 
 QString TrimLeft(const QString& s) {
@@ -68,7 +73,7 @@ char16_t asciiUpper(QChar c) {
 }
 } // namespace
 
-int CompareText(const QString& a, const QString& b) {
+int CompareText(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const int d = int(asciiUpper(a[i])) - int(asciiUpper(b[i]));
@@ -78,7 +83,7 @@ int CompareText(const QString& a, const QString& b) {
     return static_cast<int>(a.size() - b.size());
 }
 
-bool SameText(const QString& a, const QString& b) {
+bool SameText(QStringView a, QStringView b) {
     return a.size() == b.size() && CompareText(a, b) == 0;
 }
 

@@ -77,13 +77,14 @@ QString DateTimeToStr(TDateTime dt);
 
 // Trim removes every character up to U+0020 at both ends (U+00A0 stays).
 QString Trim(const QString& s);
+QStringView TrimView(QStringView s); // Trim without a copy
 QString TrimLeft(const QString& s);
 QString TrimRight(const QString& s);
 // ASCII letters only change case.
 QString UpperCase(const QString& s);
 QString LowerCase(const QString& s);
-bool SameText(const QString& a, const QString& b); // ASCII case-insensitive equality
-int CompareText(const QString& a, const QString& b);
+bool SameText(QStringView a, QStringView b); // ASCII case-insensitive equality
+int CompareText(QStringView a, QStringView b);
 QString QuotedStr(const QString& s); // 'it''s'
 
 } // namespace zv

@@ -3,6 +3,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/dataset/RowStore_p.h"
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Folders.h"
 
 #include <QBuffer>
@@ -454,53 +455,13 @@ void TClientDataSet::SaveToFile(const QString& fileName) const {
         saveFile<TDurableFile>(*this, fileName);
 }
 
-namespace {
-
-// The whole of a regular file of at most the cache's size, read straight; false for any other
-// file or any failure, which QFile then reads and reports.
-bool readSmallFile(const QString& fileName, QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= TPacketFileCache::kMaxBytes;
-    qsizetype size = 0;
-    if (ok)
-        bytes.resize(static_cast<qsizetype>(st.st_size) + 1); // one more: the end is seen at once
-    while (ok) {
-        if (size == bytes.size()) { // grown since
-            if (size > TPacketFileCache::kMaxBytes) {
-                ok = false;
-                break;
-            }
-            bytes.resize(size * 2);
-        }
-        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<std::size_t>(bytes.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        else if (n == 0)
-            break;
-        else
-            size += n;
-    }
-    ::close(fd);
-    if (ok && size > TPacketFileCache::kMaxBytes)
-        ok = false;
-    if (ok)
-        bytes.truncate(size);
-    return ok;
-}
-
-} // namespace
-
 void TClientDataSet::LoadFromFile(const QString& fileName) {
     // Read into a buffer the thread keeps; a packet parsed anew keeps a copy of its own.
     thread_local QByteArray buffer;
     QByteArray whole;
     const QByteArray* bytes = &buffer;
-    if (!readSmallFile(fileName, buffer)) {
+    // A small regular file is read straight; anything else QFile reads and reports.
+    if (!ReadRegularFile(QFile::encodeName(fileName), buffer, TPacketFileCache::kMaxBytes)) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EDatabaseError(

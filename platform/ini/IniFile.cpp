@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ini/IniDocument.h"
@@ -7,11 +8,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zv {
 
@@ -61,37 +60,6 @@ const std::shared_ptr<const IniDocument>& emptyDocument() {
     return empty;
 }
 
-// The whole file with its stamps before and after reading; false when it cannot be read.
-bool readWhole(const QByteArray& path, QByteArray& bytes, FileStamp& before, FileStamp& after) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok) {
-        before = FileStamp::Of(st);
-        bytes.resize(static_cast<qsizetype>(st.st_size));
-        qsizetype got = 0;
-        for (;;) {
-            if (got == bytes.size())
-                bytes.resize(bytes.size() + 4096);
-            const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += n;
-        }
-        bytes.truncate(got);
-        ok = ok && ::fstat(fd, &st) == 0;
-        after = FileStamp::Of(st);
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The parsed content of the file as it is now. The parse is kept per file and used again
 // while the file's stamp (device, inode, size, modification and change times) is unchanged
 // and older than the racy time; a younger file is read and compared byte for byte.
@@ -123,9 +91,11 @@ std::shared_ptr<const IniDocument> SharedDocument(const QString& fileName) {
     timespec readAt{};
     clock_gettime(CLOCK_REALTIME, &readAt);
     QByteArray bytes;
-    FileStamp before, after;
-    if (!readWhole(native, bytes, before, after))
+    struct stat atOpen {
+    }, atEnd{};
+    if (!ReadRegularFile(native, bytes, std::numeric_limits<qint64>::max(), &atOpen, &atEnd))
         return emptyDocument();
+    const FileStamp before = FileStamp::Of(atOpen), after = FileStamp::Of(atEnd);
     std::shared_ptr<const IniDocument> doc =
         known.doc && known.bytes == bytes
             ? known.doc
@@ -158,10 +128,6 @@ void SaveOrThrow(const IniDocument& doc, const QString& fileName) {
 }
 
 } // namespace
-
-std::shared_ptr<const IniDocument> IniFileContent(const QString& fileName) {
-    return SharedDocument(fileName);
-}
 
 // ---- TCustomIniFile ----
 

@@ -27,10 +27,6 @@ public:
 
 class IniDocument;
 
-// The file's parsed content as TIniFile reads it: the same object while the file is unchanged,
-// so that a reader can keep what it worked out from it.
-std::shared_ptr<const IniDocument> IniFileContent(const QString& fileName);
-
 // The operations both ini classes share.
 class TCustomIniFile {
 public:

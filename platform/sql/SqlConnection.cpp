@@ -130,40 +130,10 @@ TSQLConnection::~TSQLConnection() {
     d->unregister();
 }
 
-namespace {
-
-// Trim (blanks and control characters off both ends) on a view, without a copy.
-QStringView trimmedView(QStringView s) {
-    while (!s.isEmpty() && s.front().unicode() <= 0x20)
-        s = s.sliced(1);
-    while (!s.isEmpty() && s.back().unicode() <= 0x20)
-        s.chop(1);
-    return s;
-}
-
-// SameText on views: ASCII letters without case.
-bool sameAsciiText(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x >= u'a' && x <= u'z')
-            x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z')
-            y = char16_t(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 QString TSQLConnection::ParamValue(const QString& name) const {
     for (const QString& line : Params) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && sameAsciiText(trimmedView(QStringView(line).left(eq)), name))
+        if (eq >= 0 && SameText(TrimView(QStringView(line).left(eq)), name))
             return line.mid(eq + 1);
     }
     return {};

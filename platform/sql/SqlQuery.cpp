@@ -9,6 +9,20 @@
 
 namespace zv {
 
+namespace {
+
+// The error of a SQLite call as the Qt driver reports it: the library's message, the code.
+struct SqliteFailure {
+    QString message;
+    QString code;
+};
+
+SqliteFailure sqliteFailure(sqlite3* db, int code) {
+    return {Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db)))), QString::number(code)};
+}
+
+} // namespace
+
 struct TSQLQuery::Impl {
     // The statement in use: the open result set, or the prepared statement kept for the next run.
     std::unique_ptr<QSqlQuery> query;
@@ -62,26 +76,27 @@ struct TSQLQuery::Impl {
         }
         if (!stmt)
             return false;
-        int res = sqlite3_step(stmt);
+        const int res = sqlite3_step(stmt);
         if (res == SQLITE_ROW)
             return true;
         if (res == SQLITE_DONE) {
             sqlite3_reset(stmt);
             return false;
         }
-        const auto message = [this] {
-            return Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(sqlite3_db_handle(stmt)))));
-        };
-        if (res == SQLITE_ERROR || res == SQLITE_CONSTRAINT) { // the specific error comes with the reset
-            res = sqlite3_reset(stmt);
-            stepError = message();
-        } else {
-            stepError = message();
-            sqlite3_reset(stmt);
-        }
-        stepCode = QString::number(res);
+        const SqliteFailure f = stepFailure(res);
+        stepError = f.message;
+        stepCode = f.code;
         stepFailed = true;
         return false;
+    }
+    // The error of a failed step as the Qt driver reports it; the statement is reset.
+    SqliteFailure stepFailure(int res) {
+        sqlite3* const db = sqlite3_db_handle(stmt);
+        if (res == SQLITE_ERROR || res == SQLITE_CONSTRAINT) // the specific error comes with the reset
+            return sqliteFailure(db, sqlite3_reset(stmt));
+        SqliteFailure f = sqliteFailure(db, res);
+        sqlite3_reset(stmt);
+        return f;
     }
     bool stepFailed = false;
     QString stepError;
@@ -267,16 +282,6 @@ void TSQLQuery::Close() {
 
 namespace {
 
-// The error of a SQLite call as the Qt driver reports it: the library's message, the code.
-struct SqliteFailure {
-    QString message;
-    QString code;
-};
-
-SqliteFailure sqliteFailure(sqlite3* db, int code) {
-    return {Trim(QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(db)))), QString::number(code)};
-}
-
 // Binds one value as the Qt driver binds it; the library's result.
 int bindSqlite(sqlite3_stmt* stmt, int position, const QVariant& value) {
     const int type = value.typeId();
@@ -366,14 +371,8 @@ bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QS
         d->firstPending = true;
         d->firstIsRow = false;
         return true;
-    case SQLITE_CONSTRAINT:
-    case SQLITE_ERROR: // the specific error comes with the reset
-        return fail(sqliteFailure(db, sqlite3_reset(d->stmt)));
-    default: {
-        const SqliteFailure f = sqliteFailure(db, res);
-        sqlite3_reset(d->stmt);
-        return fail(f);
-    }
+    default:
+        return fail(d->stepFailure(res));
     }
 }
 

@@ -31,18 +31,6 @@ TSqlTraceHook& hookSlot() {
     return hook;
 }
 
-// sqlite3_column_decltype from the SQLite library the Qt driver already loaded.
-using DeclTypeFn = const char* (*)(void*, int);
-DeclTypeFn sqliteDeclTypeFn() {
-    static const DeclTypeFn fn = [] {
-        void* lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            lib = dlopen("libsqlite3.so.0", RTLD_NOW);
-        return lib ? reinterpret_cast<DeclTypeFn>(dlsym(lib, "sqlite3_column_decltype")) : nullptr;
-    }();
-    return fn;
-}
-
 // The MariaDB (or MySQL) client library the Qt driver already loaded; null while it has not.
 void* mysqlClientLibrary() {
     for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"})
@@ -412,17 +400,16 @@ bool mysqlSingleStatements(const QSqlDatabase& db) {
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field) {
     switch (kind) {
     case TDriverKind::Sqlite: {
-        const DeclTypeFn fn = sqliteDeclTypeFn();
         const QSqlResult* result = query.result();
-        if (!fn || !result)
+        if (!result)
             return {};
         const QVariant handle = result->handle();
         if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
             return {};
-        void* stmt = *static_cast<void* const*>(handle.constData());
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
         if (!stmt)
             return {};
-        const char* decl = fn(stmt, column);
+        const char* decl = sqlite3_column_decltype(stmt, column);
         return decl ? QString::fromUtf8(decl) : QString();
     }
     case TDriverKind::MySql:

@@ -177,7 +177,7 @@ TEST_F(DbxConfTest, TheFileIsReadAfreshAndFoundWithoutCase) {
 TEST_F(DbxConfTest, SettingsForOpeningAreTheRoutinesValuesAndFollowTheFile) {
     const auto expectRoutinesValues = [](const QString& name) {
         SCOPED_TRACE(name.toStdString());
-        for (int call = 0; call < 2; ++call) { // the second from what was kept
+        for (int call = 0; call < 2; ++call) { // twice: the same both times
             const TdbxSettings s = GetdbxSettings(name);
             QStringList params;
             GetdbxParams(name, params);
