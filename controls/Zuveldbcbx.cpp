@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-TZuveldbcbx::TZuveldbcbx(QWidget* parent) : QComboBox(parent) {
-    setEditable(false);
+TZuveldbcbx::TZuveldbcbx(QWidget* parent)
+    : TDataComboBox(parent, true) { // state changes alone do not move it
     connect(this, &QComboBox::activated, this, [this](int) {
         if (m_changing)
             return;
@@ -20,30 +20,6 @@ TZuveldbcbx::TZuveldbcbx(QWidget* parent) : QComboBox(parent) {
 }
 
 TZuveldbcbx::~TZuveldbcbx() = default;
-
-void TZuveldbcbx::SetDataSource(zv::TDataSource* source) {
-    m_link.SetDataSource(source);
-}
-
-void TZuveldbcbx::SetDataField(const QString& name) {
-    m_link.SetFieldName(name);
-}
-
-QStringList TZuveldbcbx::Items() const {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << itemText(i);
-    return items;
-}
-
-void TZuveldbcbx::SetItems(const QStringList& items) {
-    m_changing = true;
-    clear();
-    addItems(items);
-    setCurrentIndex(-1);
-    m_changing = false;
-    DataChange();
-}
 
 void TZuveldbcbx::SetDefaultValue() {
     m_values.clear();

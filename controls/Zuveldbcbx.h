@@ -3,30 +3,19 @@
 // codes (Values, position for position).
 
 #include "platform/dataset/DataSource.h"
-#include "platform/widgets/FieldLink.h"
+#include "platform/widgets/DataComboBox.h"
 
-#include <QComboBox>
 #include <QString>
 #include <QStringList>
 
-class TZuveldbcbx : public QComboBox {
+class TZuveldbcbx : public TDataComboBox {
     Q_OBJECT
 public:
     explicit TZuveldbcbx(QWidget* parent = nullptr);
     ~TZuveldbcbx() override;
 
-    zv::TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(zv::TDataSource* source);
-    const QString& DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& name);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value) { m_readOnly = value; }
-    // The bound field, else nullptr.
-    zv::TField* Field() const { return m_link.Field(); }
-
-    QStringList Items() const;
-    // Replaces the texts and shows the field's value again.
-    void SetItems(const QStringList& items);
     const QStringList& Values() const { return m_values; }
     void SetValues(const QStringList& values) { m_values = values; }
     // Values := "0", "1", ... one per item.
@@ -42,7 +31,7 @@ public:
     void SetSelectNumValue(int value);
 
     // Field to control: the position of the field's text in Values, or nothing.
-    void DataChange();
+    void DataChange() override;
     // Control to field: the value of the selected item, or empty.
     void UpdateData();
     // The dataset can take a change through this control.
@@ -57,9 +46,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    // State changes alone do not move the list.
-    TFieldDataLink m_link{[this] { DataChange(); }, true};
     bool m_readOnly = false;
     QStringList m_values;
-    bool m_changing = false;
 };

@@ -2,8 +2,7 @@
 
 // ---- TDBComboBox
 
-TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(false);
+TDBComboBox::TDBComboBox(QWidget* parent) : TDataComboBox(parent, false) {
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_changing)
             return;
@@ -19,30 +18,6 @@ TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 TDBComboBox::~TDBComboBox() = default;
-
-void TDBComboBox::SetDataSource(zv::TDataSource* source) {
-    m_link.SetDataSource(source);
-}
-
-void TDBComboBox::SetDataField(const QString& name) {
-    m_link.SetFieldName(name);
-}
-
-QStringList TDBComboBox::Items() const {
-    QStringList items;
-    for (int i = 0; i < count(); ++i)
-        items << itemText(i);
-    return items;
-}
-
-void TDBComboBox::SetItems(const QStringList& items) {
-    m_changing = true;
-    clear();
-    addItems(items);
-    setCurrentIndex(-1);
-    m_changing = false;
-    DataChange();
-}
 
 void TDBComboBox::DataChange() {
     if (m_changing)

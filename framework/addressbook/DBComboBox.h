@@ -4,31 +4,15 @@
 // first when it browses.
 
 #include "platform/dataset/DataSource.h"
-#include "platform/widgets/FieldLink.h"
-
-#include <QComboBox>
-#include <QString>
+#include "platform/widgets/DataComboBox.h"
 
 // A drop-down list of texts whose chosen text is the field's value.
-class TDBComboBox : public QComboBox {
+class TDBComboBox : public TDataComboBox {
     Q_OBJECT
 public:
     explicit TDBComboBox(QWidget* parent = nullptr);
     ~TDBComboBox() override;
 
-    void SetDataSource(zv::TDataSource* source);
-    void SetDataField(const QString& name);
-    const QString& DataField() const { return m_link.FieldName(); }
     bool ReadOnly = false;
-    zv::TField* Field() const { return m_link.Field(); }
-    // Replaces the texts and shows the field's value again.
-    void SetItems(const QStringList& items);
-    QStringList Items() const;
-    void DataChange();
-
-private:
-    TFieldDataLink m_link{[this] {
-        DataChange();
-    }};
-    bool m_changing = false;
+    void DataChange() override;
 };

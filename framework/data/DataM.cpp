@@ -32,15 +32,6 @@ TdmZuvel::~TdmZuvel() {
 }
 
 void TdmZuvel::CreateActions() {
-    alEditCopy = new TEditCopy(this);
-    alEditCut = new TEditCut(this);
-    alEditDelete = new TEditDelete(this);
-    alEditPaste = new TEditPaste(this);
-    alEditSelectAll = new TEditSelectAll(this);
-    alEditUndo = new TEditUndo(this);
-    alDataSetDelete = new TDataSetDelete(this);
-    alDataSetEdit = new TDataSetEdit(this);
-    alDataSetInsert = new TDataSetInsert(this);
     alEditToggle = new TEditToggle(this);
     alDupRecCopy = new TDupRecCopy(this);
     alDupRecPaste = new TDupRecPaste(this);
@@ -49,31 +40,9 @@ void TdmZuvel::CreateActions() {
     alEditClear = new TEditClear(this);
     alEditView = new TEditView(this);
     alZdbgSelectAll = new TZuvelDbgridSelectAll(this);
-    // No handler: tool buttons bound to them show disabled.
-    alCalculator = new QAction(this);
-    alCalendar = new QAction(this);
-    for (QAction* a : {alCalculator, alCalendar})
-        a->setEnabled(false);
-
-    AddActions(
-        *ZuvelActionList,
+    CreateCommonActions(
+        this, *ZuvelActionList, QKeySequence(),
         {
-            {alEditCopy, "alEditCopy", u"Edit", u"&คัดลอก", u"Copy", ZuvelImage::Copy,
-             QKeySequence(Qt::CTRL | Qt::Key_C)},
-            {alEditCut, "alEditCut", u"Edit", u"&ตัด", u"Cut", ZuvelImage::Cut,
-             QKeySequence(Qt::CTRL | Qt::Key_X)},
-            {alEditDelete, "alEditDelete", u"Edit", u"ล&บ", u"", ZuvelImage::EditDelete, QKeySequence()},
-            {alEditPaste, "alEditPaste", u"Edit", u"&วาง", u"Paste", ZuvelImage::Paste,
-             QKeySequence(Qt::CTRL | Qt::Key_V)},
-            {alEditSelectAll, "alEditSelectAll", u"Edit", u"แ&ถบสีทั้งหมด", u"", -1, QKeySequence()},
-            {alEditUndo, "alEditUndo", u"Edit", u"เลิกทำ", u"", ZuvelImage::Undo,
-             QKeySequence(Qt::ALT | Qt::Key_Backspace)},
-            {alDataSetDelete, "alDataSetDelete", u"Dataset", u"ลบรายการ", u"Delete", ZuvelImage::RecordDelete,
-             QKeySequence()},
-            {alDataSetEdit, "alDataSetEdit", u"Dataset", u"แก้ไขรายการ", u"Edit", ZuvelImage::RecordEdit,
-             QKeySequence()},
-            {alDataSetInsert, "alDataSetInsert", u"Dataset", u"เพิ่มเติมรายการ", u"Insert",
-             ZuvelImage::RecordNew, QKeySequence()},
             {alEditToggle, "alEditToggle", u"Edit", u"สลับอักษรไทยอังกฤษ", u"", ZuvelImage::ThaiEnglish,
              QKeySequence()},
             {alDupRecCopy, "alDupRecCopy", u"ZuvelDupRec", u"คัดลอกทั้งรายการ", u"", -1, QKeySequence()},
@@ -83,8 +52,6 @@ void TdmZuvel::CreateActions() {
             {alEditClear, "alEditClear", u"Edit", u"&ล้าง", u"", -1, QKeySequence()},
             {alEditView, "alEditView", u"Edit", u"แสดง", u"", -1, QKeySequence()},
             {alZdbgSelectAll, "alZdbgSelectAll", u"Zuveldbgrid", u"เลือกทุกรายการ", u"", -1, QKeySequence()},
-            {alCalculator, "alCalculator", u"", u"เครื่องคิดเลข", u"", -1, QKeySequence()},
-            {alCalendar, "alCalendar", u"", u"ปฎิทิน", u"", -1, QKeySequence()},
         });
 }
 

@@ -4,6 +4,7 @@
 // list, the shared action list and small dataset services.
 
 #include "controls/ZGrdact.h"
+#include "framework/data/CommonActions.h"
 #include "framework/data/ZuvelImL.h"
 #include "framework/forms/ZDupRec.h"
 #include "framework/forms/ZToggle.h"
@@ -16,7 +17,7 @@
 #include <QObject>
 #include <QString>
 
-class TdmZuvel : public QObject {
+class TdmZuvel : public QObject, public TCommonActions {
     Q_OBJECT
 public:
     // The first instance becomes dmZuvel. Creating it runs DataModuleCreate.
@@ -28,16 +29,8 @@ public:
     TZuvelImageList* ZuvelImageList = nullptr;
     TActionList* ZuvelActionList = nullptr;
 
-    // The actions of ZuvelActionList (objectName = the member's name; the hint is the statusTip).
-    TEditCopy* alEditCopy = nullptr;
-    TEditCut* alEditCut = nullptr;
-    TEditDelete* alEditDelete = nullptr;
-    TEditPaste* alEditPaste = nullptr;
-    TEditSelectAll* alEditSelectAll = nullptr;
-    TEditUndo* alEditUndo = nullptr;
-    TDataSetDelete* alDataSetDelete = nullptr;
-    TDataSetEdit* alDataSetEdit = nullptr;
-    TDataSetInsert* alDataSetInsert = nullptr;
+    // The actions of ZuvelActionList (objectName = the member's name; the hint is the statusTip):
+    // the standard ones of TCommonActions and these.
     TEditToggle* alEditToggle = nullptr;
     TDupRecCopy* alDupRecCopy = nullptr;
     TDupRecPaste* alDupRecPaste = nullptr;
@@ -46,8 +39,6 @@ public:
     TEditClear* alEditClear = nullptr;
     TEditView* alEditView = nullptr;
     TZuvelDbgridSelectAll* alZdbgSelectAll = nullptr;
-    QAction* alCalculator = nullptr;
-    QAction* alCalendar = nullptr;
 
     // Fixes the shared digit settings (quantity 4, unit price 2, amount 2, weight 3) and rebuilds
     // the shared edit masks and display formats; a failure is shown in an error box.

@@ -2,13 +2,14 @@
 // TdmZuvelFind: the search data module that both programs create at start-up: image lists and an
 // action list of standard edit and dataset actions. It has no code of its own.
 
+#include "framework/data/CommonActions.h"
 #include "framework/data/ZuvelImL.h"
 #include "platform/widgets/StdActns.h"
 
 #include <QAction>
 #include <QObject>
 
-class TdmZuvelFind : public QObject {
+class TdmZuvelFind : public QObject, public TCommonActions {
     Q_OBJECT
 public:
     // The first instance becomes dmZuvelFind.
@@ -23,17 +24,7 @@ public:
     TZuvelImageList* ZuvelModule24x24 = nullptr;
     TActionList* ZuvelActionList = nullptr;
 
-    TEditCopy* alEditCopy = nullptr;
-    TEditCut* alEditCut = nullptr;
-    TEditDelete* alEditDelete = nullptr;
-    TEditPaste* alEditPaste = nullptr;
-    TEditSelectAll* alEditSelectAll = nullptr;
-    TEditUndo* alEditUndo = nullptr;
-    TDataSetDelete* alDataSetDelete = nullptr;
-    TDataSetEdit* alDataSetEdit = nullptr;
-    TDataSetInsert* alDataSetInsert = nullptr;
-    QAction* alCalculator = nullptr;
-    QAction* alCalendar = nullptr;
+    // The standard actions: TCommonActions.
 };
 
 extern TdmZuvelFind* dmZuvelFind;
