@@ -399,7 +399,7 @@ void BM_FloorSqlite(benchmark::State& state) {
     state.counters["lines/sale"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
 }
 
-// The few calls of MariaDB's client library the floor needs, from the library the Qt driver loads.
+// The few calls of MariaDB's client library the floor needs.
 struct MariaDbClient {
     using Handle = void*;
     Handle (*init)(Handle) = nullptr;

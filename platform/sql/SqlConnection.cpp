@@ -1,5 +1,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/sql/SqlInternal.h"
+#include "platform/sql/SqlMaria.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,25 +83,14 @@ bool driverAvailable(TDriverKind kind, const QString& qtDriver) {
     return available;
 }
 
-void applyHost(QSqlDatabase& db, const QString& hostName, QStringList& options) {
-    const QString host = Trim(hostName);
-    if (host.isEmpty())
-        return;
-    if (host.startsWith(u'/')) {
-        options.append(QStringLiteral("UNIX_SOCKET=") + host);
-        return;
-    }
-    const qsizetype colon = host.lastIndexOf(u':');
-    if (colon > 0 && host.indexOf(u':') == colon) {
-        bool ok = false;
-        const int port = host.mid(colon + 1).toInt(&ok);
-        if (ok) {
-            db.setHostName(host.left(colon));
-            db.setPort(port);
-            return;
-        }
-    }
-    db.setHostName(host);
+// Runs a statement of the connection itself on a MariaDB session; false with the message.
+bool runMaria(::st_mysql* session, const QByteArray& sql, QString& error) {
+    sqlimpl::MariaResult r;
+    sqlimpl::MariaFailure f;
+    if (r.run(session, sql, f))
+        return true;
+    error = f.message;
+    return false;
 }
 
 } // namespace
@@ -154,11 +144,22 @@ void TSQLConnection::SetConnected(bool value) {
         for (TSQLQuery* q : std::set<TSQLQuery*>(d->queries))
             q->detach();
         if (d->inTransaction) {
-            d->db().rollback();
+            QString ignored;
+            if (d->maria)
+                runMaria(d->maria, QByteArrayLiteral("ROLLBACK"), ignored);
+            else
+                d->db().rollback();
             d->inTransaction = false;
             d->transactionId = 0;
         }
         d->sqlite = nullptr;
+        if (d->maria) {
+            sqlimpl::mariaClose(d->maria);
+            d->maria = nullptr;
+            d->open = false;
+            d->session = sqlimpl::nextSession();
+            return;
+        }
         if (QThread::currentThread() == d->owner)
             d->handle.close(); // stays registered for the next open
         else
@@ -172,6 +173,27 @@ void TSQLConnection::SetConnected(bool value) {
     const QString trade = DriverName.isEmpty() ? QStringLiteral("MYSQL") : UpperCase(DriverName);
     if (kind == TDriverKind::Unknown)
         throw ESQLError(QStringLiteral("No database driver is known for the trade name %1").arg(trade), {});
+    if (kind == TDriverKind::MySql) {
+        // MariaDB goes through its client library directly; a Qt connection of before goes.
+        d->unregister();
+        sqlimpl::MariaLogin login;
+        sqlimpl::mariaHost(ParamValue(QStringLiteral("HostName")), login);
+        login.user = ParamValue(QStringLiteral("User_Name"));
+        login.password = ParamValue(QStringLiteral("Password"));
+        login.database = ParamValue(QStringLiteral("Database"));
+        sqlimpl::MariaFailure failure;
+        d->maria = sqlimpl::mariaConnect(login, failure);
+        if (!d->maria) {
+            if (failure.message.isEmpty())
+                failure.message = QStringLiteral("Cannot open the database %1").arg(login.database);
+            throw ESQLError(failure.message, {}, failure.code);
+        }
+        d->kind = kind;
+        d->sqlite = nullptr;
+        d->open = true;
+        d->session = sqlimpl::nextSession();
+        return;
+    }
     const QString qtDriver = QtDriverOf(kind);
     if (!driverAvailable(kind, qtDriver))
         throw ESQLError(
@@ -196,9 +218,6 @@ void TSQLConnection::SetConnected(bool value) {
         db.setUserName(ParamValue(QStringLiteral("User_Name")));
         db.setPassword(ParamValue(QStringLiteral("Password")));
         switch (kind) {
-        case TDriverKind::MySql:
-            applyHost(db, ParamValue(QStringLiteral("HostName")), options);
-            break;
         case TDriverKind::Sqlite:
             if (!database.isEmpty() && database != u":memory:" && !database.startsWith(u"file:") &&
                 QDir::isRelativePath(database) && !BaseDirectory.isEmpty())
@@ -210,30 +229,17 @@ void TSQLConnection::SetConnected(bool value) {
                 db.setHostName(Trim(ParamValue(QStringLiteral("HostName"))));
             options.append(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
             break;
+        case TDriverKind::MySql:
         case TDriverKind::Odbc:
         case TDriverKind::Unknown:
             break;
         }
         db.setDatabaseName(database);
         db.setConnectOptions(options.join(u';'));
-        QElapsedTimer timer;
-        timer.start();
         if (!db.open()) {
             failure = sqlimpl::errorText(db.lastError());
             if (failure.isEmpty())
                 failure = QStringLiteral("Cannot open the database %1").arg(database);
-        } else if (kind == TDriverKind::MySql) {
-            // One statement per call, so that text after a ";" never runs unseen.
-            if (!sqlimpl::mysqlSingleStatements(db))
-                failure = QStringLiteral("Cannot switch off multiple statements on the MariaDB session");
-            // Session rules every statement relies on, in one round trip.
-            if (failure.isEmpty()) {
-                QSqlQuery q(db);
-                if (!q.exec(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
-                                           "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
-                                           "SESSION tx_isolation = 'READ-COMMITTED'")))
-                    failure = sqlimpl::errorText(q.lastError());
-            }
         }
     }
     if (!failure.isEmpty()) {
@@ -250,7 +256,6 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
     Open();
     if (d->inTransaction)
         throw ESQLError(QStringLiteral("A transaction is already active"), {});
-    QSqlDatabase db = d->db();
     if (d->kind == TDriverKind::MySql && desc.IsolationLevel != xilREADCOMMITTED) {
         const QString level = desc.IsolationLevel == xilDIRTYREAD ? QStringLiteral("READ UNCOMMITTED")
                                                                   : QStringLiteral("REPEATABLE READ");
@@ -260,14 +265,17 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
     timer.start();
     bool ok = false;
     QString error;
-    if (d->kind == TDriverKind::Sqlite) {
+    if (d->maria) {
+        ok = runMaria(d->maria, QByteArrayLiteral("START TRANSACTION"), error);
+    } else if (d->kind == TDriverKind::Sqlite) {
         // The write lock is taken at the start, waiting out the busy time-out: a deferred
         // transaction that reads and then writes fails at once when another program writes.
-        QSqlQuery q(db);
+        QSqlQuery q(d->db());
         ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (!ok)
             error = sqlimpl::errorText(q.lastError());
     } else {
+        QSqlDatabase db = d->db();
         ok = db.transaction();
         if (!ok)
             error = sqlimpl::errorText(db.lastError());
@@ -282,11 +290,17 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
 void TSQLConnection::Commit(const TTransactionDesc&) {
     if (!d->open || !d->inTransaction)
         throw ESQLError(QStringLiteral("No transaction is active"), QStringLiteral("COMMIT"));
-    QSqlDatabase db = d->db();
     QElapsedTimer timer;
     timer.start();
-    const bool ok = db.commit();
-    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    QString error;
+    bool ok = false;
+    if (d->maria) {
+        ok = runMaria(d->maria, QByteArrayLiteral("COMMIT"), error);
+    } else {
+        QSqlDatabase db = d->db();
+        ok = db.commit();
+        error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    }
     sqlimpl::reportTrace(this, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
     if (!ok) // the transaction stays open so that the caller can roll it back
         throw ESQLError(error, QStringLiteral("COMMIT"));
@@ -297,11 +311,17 @@ void TSQLConnection::Commit(const TTransactionDesc&) {
 void TSQLConnection::Rollback(const TTransactionDesc&) {
     if (!d->open || !d->inTransaction)
         return;
-    QSqlDatabase db = d->db();
     QElapsedTimer timer;
     timer.start();
-    const bool ok = db.rollback();
-    const QString error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    QString error;
+    bool ok = false;
+    if (d->maria) {
+        ok = runMaria(d->maria, QByteArrayLiteral("ROLLBACK"), error);
+    } else {
+        QSqlDatabase db = d->db();
+        ok = db.rollback();
+        error = ok ? QString() : sqlimpl::errorText(db.lastError());
+    }
     sqlimpl::reportTrace(this, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
     d->inTransaction = false;
     d->transactionId = 0;
@@ -319,6 +339,17 @@ std::uint32_t TSQLConnection::TransactionID() const {
 
 int TSQLConnection::ExecuteDirect(const QString& sql) {
     Open();
+    if (d->maria) {
+        QElapsedTimer timer;
+        timer.start();
+        sqlimpl::MariaResult r;
+        sqlimpl::MariaFailure f;
+        const bool ok = r.run(d->maria, sql.toUtf8(), f);
+        sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, f.message);
+        if (!ok)
+            throw ESQLError(f.message, sql, f.code);
+        return int(r.rowsAffected());
+    }
     QSqlQuery q(d->db());
     q.setForwardOnly(true);
     QElapsedTimer timer;
@@ -337,6 +368,17 @@ void TSQLConnection::GetTableNames(QStringList& list, bool systemTables) {
 
 QStringList TSQLConnection::GetTableNames(bool systemTables) {
     Open();
+    if (d->maria) {
+        // The base tables of the session's database; MariaDB lists no system tables of its own.
+        TSQLQuery q(this);
+        q.ParamCheck = false;
+        q.SetSQLText(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                    "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE'"));
+        QStringList names;
+        for (q.Open(); !q.Eof(); q.Next())
+            names.append(q.Fields(0).AsString());
+        return names;
+    }
     QSqlDatabase db = d->db();
     QStringList names = db.tables(QSql::Tables);
     if (d->kind == TDriverKind::Sqlite)
@@ -367,7 +409,8 @@ QList<TSQLFieldDef> TSQLConnection::GetTableColumns(const QString& tableName) {
     TSQLQuery q(this);
     q.ParamCheck = false;
     q.SetSQLText(QStringLiteral("SELECT * FROM %1 WHERE 1=0")
-                     .arg(d->db().driver()->escapeIdentifier(table, QSqlDriver::TableName)));
+                     .arg(d->maria ? sqlimpl::mariaIdentifier(table)
+                                   : d->db().driver()->escapeIdentifier(table, QSqlDriver::TableName)));
     q.Open();
     QList<TSQLFieldDef> defs = q.FieldDefs();
     q.Close();
@@ -383,8 +426,23 @@ void TSQLConnection::GetFieldNames(const QString& tableName, QStringList& list) 
 QStringList TSQLConnection::GetKeyFieldNames(const QString& tableName) {
     Open();
     const QString table = resolveTable(*this, tableName);
-    QSqlDatabase db = d->db();
     QStringList keys;
+    if (d->maria) {
+        // Rows of the primary key come in key order; a table that cannot be read has no key.
+        TSQLQuery q(this);
+        q.ParamCheck = false;
+        q.SetSQLText(QStringLiteral("SHOW INDEX FROM ") + sqlimpl::mariaIdentifier(table));
+        try {
+            q.Open();
+        } catch (const EDatabaseError&) {
+            return keys;
+        }
+        for (; !q.Eof(); q.Next())
+            if (q.FieldByName(QStringLiteral("Key_name")).AsString() == u"PRIMARY")
+                keys.append(q.FieldByName(QStringLiteral("Column_name")).AsString());
+        return keys;
+    }
+    QSqlDatabase db = d->db();
     if (d->kind == TDriverKind::Sqlite) {
         QSqlQuery q(db);
         const QString sql = QStringLiteral("PRAGMA table_info(%1)")

@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct st_mysql;
 
 namespace zv {
 
@@ -28,6 +29,8 @@ struct TSQLConnection::Impl {
     // The SQLite library's own handle of an open SQLite connection, on which TSQLQuery runs its
     // statements directly.
     ::sqlite3* sqlite = nullptr;
+    // A MariaDB connection is the client library's session alone, without a Qt connection.
+    ::st_mysql* maria = nullptr;
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
@@ -58,33 +61,8 @@ void reportTrace(const TSQLConnection* connection, const QString& sql, std::int6
 
 // The sqlite3 handle of an open QSQLITE connection (nullptr when the driver gives none).
 ::sqlite3* sqliteHandle(const QSqlDatabase& db);
-// Reads the rows of a MariaDB text-protocol result beside the Qt driver, for the columns whose
-// value the driver gives as the column's text (DECIMAL, FLOAT, DOUBLE at high precision) but
-// only after also converting it to a number: the same text, without that conversion.
-class MysqlRawRows {
-public:
-    // Follows the query's result when it is a stored text-protocol result; else stays off.
-    void attach(const QSqlQuery& query, const QSqlRecord& record);
-    void detach() { m_result = nullptr; }
-    bool active() const { return m_result != nullptr; }
-    // The query's next row (QSqlQuery::next), the raw row following it.
-    bool next(QSqlQuery& query);
-    // The column's value as the driver gives it.
-    QVariant value(QSqlQuery& query, int column) const;
-
-private:
-    void* m_result = nullptr; // MYSQL_RES*
-    QList<bool> m_text;       // the column's value is its text
-    char** m_row = nullptr;
-    const unsigned long* m_lengths = nullptr;
-};
-
-// Lets a MariaDB session run one statement per call only; false when that cannot be set.
-bool mysqlSingleStatements(const QSqlDatabase& db);
 // Declared type of a result column, for the one mapping of FieldTypeOfDeclaredType.
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field);
-// FieldTypeOfDeclaredType of a MariaDB result column's declared type, kept per column kind.
-TFieldTypeInfo mysqlFieldType(const QSqlField& field);
 // Field type of an untyped column from the value it holds (on SQLite a text in the stored date
 // layouts is a date, date-time or time); ftUnknown for a null.
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind);
@@ -99,8 +77,13 @@ TVariant readValue(const QVariant& value, const TFieldTypeInfo& type, TDriverKin
 // A parameter as the driver binds it.
 QVariant bindValue(const TParam& param, TDriverKind kind);
 
-// The SQL text with each ":NAME" parameter replaced by "?", and the names in order.
-QString positionalSql(const QString& sql, QStringList& names);
+// Where a ":NAME" parameter stands in the SQL text.
+struct ParamSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+// The SQL text with each ":NAME" parameter replaced by "?", the names in order and where each stood.
+QString positionalSql(const QString& sql, QStringList& names, QList<ParamSpan>* spans = nullptr);
 // The distinct parameter names of a text, in order of appearance.
 QStringList parameterNames(const QString& sql);
 

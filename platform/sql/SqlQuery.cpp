@@ -1,5 +1,6 @@
 #include "platform/core/SysUtils.h"
 #include "platform/sql/SqlInternal.h"
+#include "platform/sql/SqlMaria.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -24,9 +25,9 @@ SqliteFailure sqliteFailure(sqlite3* db, int code) {
 } // namespace
 
 struct TSQLQuery::Impl {
-    // The statement in use: the open result set, or the prepared statement kept for the next run.
+    // The statement of a driver run through Qt (Firebird, ODBC) with its open result set.
     std::unique_ptr<QSqlQuery> query;
-    bool kept = false;         // query stays prepared after Close
+    bool kept = false;         // the SQLite statement stays prepared after Close
     std::uint64_t session = 0; // the connection session it was prepared in
     QList<TFieldTypeInfo> types;
     TDriverKind kind = TDriverKind::Unknown;
@@ -39,20 +40,23 @@ struct TSQLQuery::Impl {
     // From the SQL text, worked out when the text changes.
     QStringList parsedSql; // shares the SQL list while it is unchanged
     bool parsedParamCheck = true;
-    QString positional;      // the text with "?" for each parameter
-    QStringList bindNames;   // the parameter name at each "?"
-    QList<qsizetype> bindAt; // index in the parameters of each "?"
+    QString positional;                  // the text with "?" for each parameter
+    QStringList bindNames;               // the parameter name at each "?"
+    QList<qsizetype> bindAt;             // index in the parameters of each "?"
+    QList<sqlimpl::ParamSpan> bindSpans; // where each parameter stands in the text
 
     // A SQLite statement runs on the library directly, as the Qt driver would run it: prepared
     // (kept like the Qt statement), the first step taken when it runs.
     sqlite3_stmt* stmt = nullptr;
-    sqlimpl::MysqlRawRows mysqlRows; // MariaDB text-protocol results
-    bool firstPending = false;       // the first step is taken and its row not read yet
+    sqlimpl::MariaResult maria; // the result of a statement run on a MariaDB session
+    bool onMaria = false;       // the result set is maria's
+    bool firstPending = false;  // the first step is taken and its row not read yet
     bool firstIsRow = false;
 
     void release() {
         stepFailed = false;
-        mysqlRows.detach();
+        maria.clear();
+        onMaria = false;
         query.reset();
         if (stmt)
             sqlite3_finalize(stmt);
@@ -134,7 +138,8 @@ struct TSQLQuery::Impl {
         return any < 0x80;
     }
     void clearResult() {
-        mysqlRows.detach();
+        maria.clear();
+        onMaria = false;
         types.clear();
         fieldIndex.clear();
         buffered = false;
@@ -152,21 +157,11 @@ QString nameKey(const QString& name) {
     return name;
 }
 
-std::unique_ptr<QSqlQuery> newQuery(const QSqlDatabase& db, TDriverKind kind) {
+std::unique_ptr<QSqlQuery> newQuery(const QSqlDatabase& db) {
     auto q = std::make_unique<QSqlQuery>(db);
-    // MariaDB keeps the whole result on the client so other statements can run meanwhile;
-    // the other drivers stream it.
-    q->setForwardOnly(kind != TDriverKind::MySql);
+    q->setForwardOnly(true);
     q->setNumericalPrecisionPolicy(QSql::HighPrecision);
     return q;
-}
-
-// Whether a prepared statement is kept for the next run. SQLite prepares again by itself when
-// the schema changes; a MariaDB statement is kept only without result set, as the client
-// library sizes result buffers when it prepares. Firebird statements hang on the transaction
-// they were prepared in, ODBC ones on the driver's cursor rules: those are prepared each time.
-bool keepsStatement(TDriverKind kind, const QSqlQuery& q) {
-    return kind == TDriverKind::Sqlite || (kind == TDriverKind::MySql && !q.isSelect());
 }
 
 } // namespace
@@ -213,6 +208,7 @@ void TSQLQuery::parseParams() {
     m_params.clear();
     d->bindNames.clear();
     d->bindAt.clear();
+    d->bindSpans.clear();
     d->positional.clear();
     if (ParamCheck) {
         for (const QString& name : sqlimpl::parameterNames(text)) {
@@ -225,7 +221,7 @@ void TSQLQuery::parseParams() {
                 }
             m_params.append(p);
         }
-        d->positional = sqlimpl::positionalSql(text, d->bindNames);
+        d->positional = sqlimpl::positionalSql(text, d->bindNames, &d->bindSpans);
         for (const QString& name : d->bindNames) {
             qsizetype at = 0;
             while (at < m_params.size() && !SameText(m_params[at].Name, name))
@@ -268,8 +264,6 @@ void TSQLQuery::detach() {
 void TSQLQuery::Close() {
     if (d->kept && d->stmt)
         d->resetStmt(); // ends the result set, keeps the statement prepared
-    else if (d->kept && d->query)
-        d->query->finish();
     else
         d->release();
     d->clearResult();
@@ -384,6 +378,40 @@ const TParam* TSQLQuery::boundParam(qsizetype position) {
                : FindParam(name); // the list was changed by hand
 }
 
+bool TSQLQuery::runMaria(::st_mysql* session, QString& error, QString& code) {
+    d->release();
+    QByteArray sql;
+    const QString& text = m_parsedText;
+    if (d->bindSpans.isEmpty()) {
+        sql = text.toUtf8();
+    } else {
+        // The values go into the text as literals, escaped by the session's own rules.
+        sql.reserve(text.size() + 16 * d->bindSpans.size());
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i < d->bindSpans.size(); ++i) {
+            const sqlimpl::ParamSpan& span = d->bindSpans[i];
+            sql += QStringView(text).mid(copied, span.start - copied).toUtf8();
+            copied = span.start + span.length;
+            const TParam* p = boundParam(i);
+            if (!p)
+                throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
+            if (!sqlimpl::mariaLiteral(session, sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
+                error = QStringLiteral("Parameter '%1' holds no finite number").arg(p->Name);
+                return false;
+            }
+        }
+        sql += QStringView(text).mid(copied).toUtf8();
+    }
+    sqlimpl::MariaFailure failure;
+    if (!d->maria.run(session, sql, failure)) {
+        error = failure.message;
+        code = failure.code;
+        return false;
+    }
+    d->onMaria = d->maria.hasResultSet();
+    return true;
+}
+
 void TSQLQuery::execute(bool wantResult) {
     Close();
     if (!m_connection)
@@ -394,6 +422,7 @@ void TSQLQuery::execute(bool wantResult) {
     const TDriverKind kind = m_connection->d->kind;
     const std::uint64_t session = m_connection->d->session;
     sqlite3* const lite = kind == TDriverKind::Sqlite ? m_connection->d->sqlite : nullptr;
+    ::st_mysql* const maria = m_connection->d->maria;
 
     QElapsedTimer timer;
     timer.start();
@@ -402,18 +431,19 @@ void TSQLQuery::execute(bool wantResult) {
     QString code;
     if (lite) {
         ok = runSqlite(lite, session, error, code);
+    } else if (maria) {
+        ok = runMaria(maria, error, code);
     } else if (d->bindAt.isEmpty()) {
         d->release();
-        d->query = newQuery(m_connection->d->db(), kind);
+        d->query = newQuery(m_connection->d->db());
         ok = d->query->exec(text);
     } else {
-        ok = d->kept && d->query && d->session == session;
-        if (!ok) {
-            d->release();
-            d->query = newQuery(m_connection->d->db(), kind);
-            d->session = session;
-            ok = d->query->prepare(d->positional);
-        }
+        // Firebird statements hang on the transaction they were prepared in, ODBC ones on the
+        // driver's cursor rules: prepared on each run.
+        d->release();
+        d->query = newQuery(m_connection->d->db());
+        d->session = session;
+        ok = d->query->prepare(d->positional);
         if (ok) {
             // Every position is bound on every run, so nothing of the run before stays.
             QSqlQuery& q = *d->query;
@@ -429,7 +459,7 @@ void TSQLQuery::execute(bool wantResult) {
         }
     }
     QSqlQuery* q = d->query.get();
-    if (!ok && !lite) {
+    if (!ok && !lite && !maria) {
         error = sqlimpl::errorText(q->lastError());
         code = q->lastError().nativeErrorCode();
     }
@@ -438,25 +468,27 @@ void TSQLQuery::execute(bool wantResult) {
         d->release(); // prepared afresh next time
         throw ESQLError(error, text, code);
     }
-    d->kept = !d->bindAt.isEmpty() && (lite || keepsStatement(kind, *q));
-    m_rowsAffected = lite ? sqlite3_changes(lite) : q->numRowsAffected();
+    // SQLite prepares a kept statement again by itself when the schema changes.
+    d->kept = lite && !d->bindAt.isEmpty();
+    m_rowsAffected = lite    ? sqlite3_changes(lite)
+                     : maria ? int(d->maria.rowsAffected())
+                             : q->numRowsAffected();
     if (!wantResult) {
         Close();
         return;
     }
-    if (lite ? sqlite3_column_count(d->stmt) <= 0 : !q->isSelect()) {
+    const bool hasResult = lite ? sqlite3_column_count(d->stmt) > 0 : maria ? d->onMaria : q->isSelect();
+    if (!hasResult) {
         Close();
         throw ESQLError(QStringLiteral("The statement returned no result set"), text);
     }
-    const QSqlRecord record = lite ? QSqlRecord() : q->record();
-    const int count = lite ? sqlite3_column_count(d->stmt) : record.count();
+    const QSqlRecord record = lite || maria ? QSqlRecord() : q->record();
+    const int count = lite ? sqlite3_column_count(d->stmt) : maria ? d->maria.columnCount() : record.count();
 
     d->kind = kind;
     d->types.reserve(count);
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
-    if (kind == TDriverKind::MySql && d->bindAt.isEmpty())
-        d->mysqlRows.attach(*q, record);
     QList<int> untyped;
     for (int i = 0; i < count; ++i) {
         QString name;
@@ -464,12 +496,13 @@ void TSQLQuery::execute(bool wantResult) {
         if (lite) {
             name = QString::fromUtf8(sqlite3_column_name(d->stmt, i)).remove(u'"');
             info = FieldTypeOfDeclaredType(sqlite3_column_decltype(d->stmt, i));
+        } else if (maria) {
+            name = d->maria.columnName(i);
+            info = d->maria.columnType(i);
         } else {
             const QSqlField f = record.field(i);
             name = f.name();
-            info = kind == TDriverKind::MySql
-                       ? sqlimpl::mysqlFieldType(f)
-                       : FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
+            info = FieldTypeOfDeclaredType(sqlimpl::declaredType(kind, *q, i, f));
         }
         if (info.DataType == ftUnknown)
             untyped.append(i);
@@ -501,11 +534,11 @@ void TSQLQuery::execute(bool wantResult) {
     if (!untyped.isEmpty()) {
         // An untyped column's type must fit every row, not only the first.
         QList<TFieldTypeInfo> byValue(untyped.size());
-        while (lite ? d->stepStmt() : d->mysqlRows.next(*q)) {
+        while (nextRow()) {
             QList<QVariant> row;
             row.reserve(count);
             for (int i = 0; i < count; ++i)
-                row.append(lite ? d->stmtValue(i) : d->mysqlRows.value(*q, i));
+                row.append(rowValue(i));
             for (qsizetype u = 0; u < untyped.size(); ++u)
                 sqlimpl::widenTypeByValue(byValue[u], row[untyped[u]], kind);
             d->rows.push_back(std::move(row));
@@ -536,6 +569,22 @@ int TSQLQuery::ExecSQL() {
     return m_rowsAffected;
 }
 
+bool TSQLQuery::nextRow() {
+    if (d->stmt)
+        return d->stepStmt();
+    if (d->onMaria)
+        return d->maria.next();
+    return d->query && d->query->next();
+}
+
+QVariant TSQLQuery::rowValue(int column) const {
+    if (d->stmt)
+        return d->stmtValue(column);
+    if (d->onMaria)
+        return d->maria.value(column);
+    return d->query->value(column);
+}
+
 void TSQLQuery::fetch() {
     // The row's values, each by its column.
     const auto take = [this](const auto& valueAt) {
@@ -554,16 +603,12 @@ void TSQLQuery::fetch() {
         take([&row](int i) { return row[i]; });
         return;
     }
-    const bool next = d->stmt ? d->stepStmt() : d->query && d->mysqlRows.next(*d->query);
-    if (!next) {
+    if (!nextRow()) {
         m_eof = true;
         throwOnFetchError();
         return;
     }
-    if (d->stmt)
-        take([this](int i) { return d->stmtValue(i); });
-    else
-        take([this](int i) { return d->mysqlRows.value(*d->query, i); });
+    take([this](int i) { return rowValue(i); });
 }
 
 void TSQLQuery::throwOnFetchError() {

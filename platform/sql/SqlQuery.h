@@ -7,9 +7,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 struct sqlite3;
+struct st_mysql;
 
 namespace zv {
 
@@ -124,14 +126,19 @@ public:
 private:
     struct Impl;
     friend class TSQLConnection;
-    void detach(); // the connection goes away or closes
-    void fetch();  // reads the next row into the fields or sets Eof
+    void detach();                       // the connection goes away or closes
+    void fetch();                        // reads the next row into the fields or sets Eof
+    bool nextRow();                      // the open result's next row; false at its end
+    QVariant rowValue(int column) const; // a value of that row as the driver gives it
     // Throws the driver's error when reading a row failed (the query closed).
     void throwOnFetchError();
     void parseParams();
     void execute(bool wantResult);
     // Runs the statement on a SQLite connection's own handle; false with the error and its code.
     bool runSqlite(::sqlite3* db, std::uint64_t session, QString& error, QString& code);
+    // Runs the statement on a MariaDB session, the parameters as literals of the text; false with
+    // the error and its code.
+    bool runMaria(::st_mysql* session, QString& error, QString& code);
     // The parameter bound at a "?" of the text (nullptr when none has its name).
     const TParam* boundParam(qsizetype position);
 

@@ -14,7 +14,6 @@
 #include <QTime>
 #include <atomic>
 #include <cmath>
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace zv {
@@ -29,104 +28,6 @@ QMutex& hookMutex() {
 TSqlTraceHook& hookSlot() {
     static TSqlTraceHook hook;
     return hook;
-}
-
-// The MariaDB (or MySQL) client library the Qt driver already loaded; null while it has not.
-void* mysqlClientLibrary() {
-    for (const char* name : {"libmariadb.so.3", "libmysqlclient.so.21"})
-        if (void* lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD))
-            return lib;
-    return nullptr;
-}
-
-// mysql_set_server_option from that library.
-using SetServerOptionFn = int (*)(void*, int);
-SetServerOptionFn mysqlSetServerOptionFn() {
-    static const SetServerOptionFn fn = [] {
-        void* lib = mysqlClientLibrary();
-        return lib ? reinterpret_cast<SetServerOptionFn>(dlsym(lib, "mysql_set_server_option"))
-                   : SetServerOptionFn{};
-    }();
-    return fn;
-}
-
-// The row calls of the client library the Qt driver already loaded.
-struct MysqlRowCalls {
-    void* (*rowTell)(void*) = nullptr;
-    void* (*rowSeek)(void*, void*) = nullptr;
-    char** (*fetchRow)(void*) = nullptr;
-    unsigned long* (*fetchLengths)(void*) = nullptr;
-    bool ok = false;
-};
-
-const MysqlRowCalls& mysqlRowCalls() {
-    static const MysqlRowCalls calls = [] {
-        MysqlRowCalls c;
-        if (void* lib = mysqlClientLibrary()) {
-            c.rowTell = reinterpret_cast<void* (*)(void*)>(dlsym(lib, "mysql_row_tell"));
-            c.rowSeek = reinterpret_cast<void* (*)(void*, void*)>(dlsym(lib, "mysql_row_seek"));
-            c.fetchRow = reinterpret_cast<char** (*)(void*)>(dlsym(lib, "mysql_fetch_row"));
-            c.fetchLengths = reinterpret_cast<unsigned long* (*)(void*)>(dlsym(lib, "mysql_fetch_lengths"));
-            c.ok = c.rowTell && c.rowSeek && c.fetchRow && c.fetchLengths;
-        }
-        return c;
-    }();
-    return calls;
-}
-
-QString mysqlDeclaredType(const QSqlField& f) {
-    const int len = f.length();
-    const int dec = f.precision() < 0 ? 0 : f.precision();
-    const bool bytes = f.metaType().id() == QMetaType::QByteArray;
-    switch (f.typeID()) {
-    case 0:   // DECIMAL
-    case 246: // NEWDECIMAL
-        return u"DECIMAL(" + QString::number(qMax(1, len - 1 - (dec > 0 ? 1 : 0))) + u',' +
-               QString::number(dec) + u')';
-    case 1:
-        return QStringLiteral("TINYINT");
-    case 2:
-        return QStringLiteral("SMALLINT");
-    case 3:
-    case 9:
-        return QStringLiteral("INT");
-    case 8:
-        return QStringLiteral("BIGINT");
-    case 4:
-    case 5:
-        return QStringLiteral("DOUBLE");
-    case 7:
-        return QStringLiteral("TIMESTAMP");
-    case 10:
-    case 14:
-        return QStringLiteral("DATE");
-    case 11:
-        return QStringLiteral("TIME");
-    case 12:
-        return QStringLiteral("DATETIME");
-    case 13:
-        return QStringLiteral("YEAR");
-    case 16:
-        return QStringLiteral("BIT");
-    case 249:
-    case 250:
-    case 251:
-    case 252:
-        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
-    case 15:
-    case 253:
-    case 254:
-    case 247:
-    case 248:
-        // Widths come in bytes of the session's utf8mb4 (four per character).
-        if (bytes)
-            return (f.typeID() == 254 ? u"BINARY(" : u"VARBINARY(") + QString::number(len) + u')';
-        return u"VARCHAR(" + QString::number(len / 4) + u')';
-    case 6:
-        return {};
-    default:
-        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
-    }
 }
 
 QString genericDeclaredType(const QSqlField& f) {
@@ -338,65 +239,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-void MysqlRawRows::attach(const QSqlQuery& query, const QSqlRecord& record) {
-    m_result = nullptr;
-    m_row = nullptr;
-    const QSqlResult* result = query.result();
-    if (!mysqlRowCalls().ok || !result || query.isForwardOnly() ||
-        query.numericalPrecisionPolicy() != QSql::HighPrecision)
-        return;
-    const QVariant handle = result->handle();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "MYSQL_RES*") != 0 && qstrcmp(handle.typeName(), "st_mysql_res*") != 0))
-        return;
-    m_text.resize(record.count());
-    bool any = false;
-    for (int i = 0; i < record.count(); ++i) {
-        m_text[i] = record.field(i).metaType().id() == QMetaType::Double && record.field(i).typeID() != 16;
-        any = any || m_text[i];
-    }
-    if (any)
-        m_result = *static_cast<void* const*>(handle.constData());
-}
-
-bool MysqlRawRows::next(QSqlQuery& query) {
-    if (!m_result)
-        return query.next();
-    const MysqlRowCalls& c = mysqlRowCalls();
-    void* const before = c.rowTell(m_result);
-    if (!query.next())
-        return false;
-    void* const after = c.rowTell(m_result);
-    // The same row again, the cursor left where the driver left it.
-    c.rowSeek(m_result, before);
-    m_row = c.fetchRow(m_result);
-    m_lengths = m_row ? c.fetchLengths(m_result) : nullptr;
-    if (!m_row || !m_lengths || c.rowTell(m_result) != after) {
-        c.rowSeek(m_result, after);
-        m_result = nullptr; // the driver's values from here on
-    }
-    return true;
-}
-
-QVariant MysqlRawRows::value(QSqlQuery& query, int column) const {
-    if (!m_result || !m_row || column >= m_text.size() || !m_text[column])
-        return query.value(column);
-    if (!m_row[column])
-        return QVariant(QMetaType::fromType<double>());
-    return QString::fromUtf8(m_row[column], qsizetype(m_lengths[column]));
-}
-
-bool mysqlSingleStatements(const QSqlDatabase& db) {
-    const SetServerOptionFn fn = mysqlSetServerOptionFn();
-    const QVariant handle = db.driver()->handle();
-    if (!fn || !handle.isValid() ||
-        (qstrcmp(handle.typeName(), "MYSQL*") != 0 && qstrcmp(handle.typeName(), "st_mysql*") != 0))
-        return false;
-    void* mysql = *static_cast<void* const*>(handle.constData());
-    constexpr int multiStatementsOff = 1;
-    return mysql && fn(mysql, multiStatementsOff) == 0;
-}
-
 QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const QSqlField& field) {
     switch (kind) {
     case TDriverKind::Sqlite: {
@@ -412,30 +254,9 @@ QString declaredType(TDriverKind kind, const QSqlQuery& query, int column, const
         const char* decl = sqlite3_column_decltype(stmt, column);
         return decl ? QString::fromUtf8(decl) : QString();
     }
-    case TDriverKind::MySql:
-        return mysqlDeclaredType(field);
     default:
         return genericDeclaredType(field);
     }
-}
-
-TFieldTypeInfo mysqlFieldType(const QSqlField& field) {
-    // The declared type depends on these alone; result sets repeat a handful of them.
-    const int dec = field.precision() < 0 ? 0 : field.precision();
-    const bool bytes = field.metaType().id() == QMetaType::QByteArray;
-    const quint64 key = (quint64(quint32(field.length())) << 32) | (quint64(quint16(dec)) << 16) |
-                        (quint64(bytes) << 15) | quint64(quint8(field.typeID()));
-    const bool keyed = field.typeID() >= 0 && field.typeID() < 256; // MariaDB's types fit a byte
-    thread_local QHash<quint64, TFieldTypeInfo> known;
-    if (const auto it = known.constFind(key); keyed && it != known.cend())
-        return *it;
-    const TFieldTypeInfo info = FieldTypeOfDeclaredType(mysqlDeclaredType(field));
-    if (keyed) {
-        if (known.size() >= 512)
-            known.clear();
-        known.insert(key, info);
-    }
-    return info;
 }
 
 TFieldTypeInfo typeOfValue(const QVariant& value, TDriverKind kind) {
@@ -641,7 +462,7 @@ QVariant bindValue(const TParam& param, TDriverKind kind) {
     return QVariant();
 }
 
-QString positionalSql(const QString& sql, QStringList& names) {
+QString positionalSql(const QString& sql, QStringList& names, QList<ParamSpan>* spans) {
     QString out;
     qsizetype copied = 0;
     forEachParameter(sql, [&](qsizetype start, qsizetype length, const QString& name) {
@@ -649,6 +470,8 @@ QString positionalSql(const QString& sql, QStringList& names) {
         out += u'?';
         copied = start + length;
         names.append(name);
+        if (spans)
+            spans->append({start, length});
     });
     out += QStringView(sql).mid(copied);
     return out;

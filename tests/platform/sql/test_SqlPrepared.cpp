@@ -1,5 +1,6 @@
-// Statements with parameters kept prepared between runs: prepared again when the text or the
-// connection's session changes, every parameter bound afresh on each run.
+// Statements with parameters: on SQLite kept prepared between runs, prepared again when the text
+// or the connection's session changes; on MariaDB sent as text with the values as literals, so
+// nothing is prepared on the server. Every parameter bound afresh on each run.
 #include "QtPrint.h"
 #include "TestBackends.h"
 #include "platform/core/DateTime.h"
@@ -46,7 +47,7 @@ protected:
                 sessionStatus(QStringLiteral("COM_STMT_EXECUTE")) - sessionStart.runs};
     }
 
-    // The MariaDB counters as a session starts: the driver prepares a statement of its own.
+    // The MariaDB counters as a session starts.
     void sessionStarted() {
         sessionStart = {};
         if (!isSqlite())
@@ -84,8 +85,9 @@ TEST_P(SqlPreparedTest, PreparedAgainWhenTheTextChangesOrTheConnectionReopens) {
     q.SetSQLText(first);
     for (int k = 1; k <= 3; ++k)
         insert(q, k, QStringLiteral("a%1").arg(k));
-    // One statement, run three times.
-    EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (K, V)")), (StatementUse{1, 3}));
+    // One statement, run three times; none on the MariaDB server.
+    const StatementUse none{};
+    EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (K, V)")), (isSqlite() ? StatementUse{1, 3} : none));
 
     q.SetSQLText(second);
     insert(q, 4, QStringLiteral("b4"));
@@ -94,13 +96,13 @@ TEST_P(SqlPreparedTest, PreparedAgainWhenTheTextChangesOrTheConnectionReopens) {
         EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (K, V)")), (StatementUse{0, 0}));
         EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), (StatementUse{1, 2}));
     } else {
-        EXPECT_EQ(use({}), (StatementUse{2, 5}));
+        EXPECT_EQ(use({}), none);
     }
 
     // Setting the same text again keeps the statement.
     q.SetSQLText(second);
     insert(q, 6, QStringLiteral("b6"));
-    const StatementUse kept = isSqlite() ? StatementUse{1, 3} : StatementUse{2, 6};
+    const StatementUse kept = isSqlite() ? StatementUse{1, 3} : none;
     EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), kept);
 
     // A new session: the statement prepared before it is prepared again and still works.
@@ -108,7 +110,7 @@ TEST_P(SqlPreparedTest, PreparedAgainWhenTheTextChangesOrTheConnectionReopens) {
     conn().Open();
     sessionStarted();
     insert(q, 7, QStringLiteral("c7"));
-    EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), (StatementUse{1, 1}));
+    EXPECT_EQ(use(QStringLiteral("INSERT INTO PT (V, K)")), (isSqlite() ? StatementUse{1, 1} : none));
     // So does a query whose connection closed while it was idle and that opens it itself.
     conn().Close();
     insert(q, 8, QStringLiteral("c8"));

@@ -1,0 +1,492 @@
+#include "platform/sql/SqlMaria.h"
+
+#include "platform/core/SysUtils.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QTime>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <mysql.h>
+
+namespace zv::sqlimpl {
+
+namespace {
+
+// The library sets itself up once per process; mysql_init would do it unguarded.
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+QByteArray utf8OrNull(const QString& text) {
+    return text.isEmpty() ? QByteArray() : text.toUtf8();
+}
+
+const char* orNull(const QByteArray& bytes) {
+    return bytes.isEmpty() ? nullptr : bytes.constData();
+}
+
+// The declared type of a result column, from what the protocol tells of it.
+QString declaredType(int type, int length, int decimals, bool bytes) {
+    const int dec = decimals < 0 ? 0 : decimals;
+    switch (type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return u"DECIMAL(" + QString::number(qMax(1, length - 1 - (dec > 0 ? 1 : 0))) + u',' +
+               QString::number(dec) + u')';
+    case MYSQL_TYPE_TINY:
+        return QStringLiteral("TINYINT");
+    case MYSQL_TYPE_SHORT:
+        return QStringLiteral("SMALLINT");
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        return QStringLiteral("INT");
+    case MYSQL_TYPE_LONGLONG:
+        return QStringLiteral("BIGINT");
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return QStringLiteral("DOUBLE");
+    case MYSQL_TYPE_TIMESTAMP:
+        return QStringLiteral("TIMESTAMP");
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return QStringLiteral("DATE");
+    case MYSQL_TYPE_TIME:
+        return QStringLiteral("TIME");
+    case MYSQL_TYPE_DATETIME:
+        return QStringLiteral("DATETIME");
+    case MYSQL_TYPE_YEAR:
+        return QStringLiteral("YEAR");
+    case MYSQL_TYPE_BIT:
+        return QStringLiteral("BIT");
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    case MYSQL_TYPE_VARCHAR:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_ENUM:
+    case MYSQL_TYPE_SET:
+        // Widths come in bytes of the session's utf8mb4 (four per character).
+        if (bytes)
+            return (type == MYSQL_TYPE_STRING ? u"BINARY(" : u"VARBINARY(") + QString::number(length) + u')';
+        return u"VARCHAR(" + QString::number(length / 4) + u')';
+    case MYSQL_TYPE_NULL:
+        return {};
+    default:
+        return bytes ? QStringLiteral("BLOB") : QStringLiteral("TEXT");
+    }
+}
+
+// Whether a column of the type is text or bytes by its binary flag.
+bool isTextType(int type) {
+    switch (type) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_GEOMETRY:
+    case MYSQL_TYPE_JSON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAscii(const char* text, unsigned long size) {
+    unsigned char any = 0;
+    for (unsigned long i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return any < 0x80;
+}
+
+QString textOf(const char* text, unsigned long size) {
+    if (isAscii(text, size))
+        return QString::fromLatin1(text, qsizetype(size));
+    return QString::fromUtf8(text, qsizetype(size));
+}
+
+// Digits at text[at..at+count) as a number; -1 when one is not a digit or the text ends.
+int digits(const char* text, unsigned long size, unsigned long at, int count) {
+    if (at + unsigned(count) > size)
+        return -1;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[at + unsigned(i)];
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" (an invalid date for the zero date or anything else).
+QDate dateOf(const char* text, unsigned long size) {
+    if (size < 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int y = digits(text, size, 0, 4), m = digits(text, size, 5, 2), d = digits(text, size, 8, 2);
+    if (y < 0 || m < 0 || d < 0)
+        return {};
+    return QDate(y, m, d);
+}
+
+// "YYYY-MM-DD HH:MM:SS[.fraction]": the fraction to the millisecond from its first four digits,
+// as Qt's ISO date parser took it.
+QDateTime dateTimeOf(const char* text, unsigned long size) {
+    const QDate date = dateOf(text, size);
+    if (size < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return QDateTime(date, QTime());
+    const int h = digits(text, size, 11, 2), mi = digits(text, size, 14, 2), s = digits(text, size, 17, 2);
+    int ms = 0;
+    if (size > 20 && text[19] == '.') {
+        int n = 0, v = 0;
+        for (unsigned long i = 20; i < size && n < 4 && text[i] >= '0' && text[i] <= '9'; ++i, ++n)
+            v = v * 10 + (text[i] - '0');
+        if (n > 0)
+            ms = qMin(qRound(v / std::pow(10.0, n) * 1000.0), 999);
+    }
+    if (h < 0 || mi < 0 || s < 0)
+        return QDateTime(date, QTime());
+    return QDateTime(date, QTime(h, mi, s, ms));
+}
+
+void appendNumber(QByteArray& out, qlonglong v) {
+    char buf[24];
+    const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+    out.append(buf, n);
+}
+
+void appendTwo(QByteArray& out, int v) {
+    out.append(char('0' + v / 10 % 10));
+    out.append(char('0' + v % 10));
+}
+
+void appendDate(QByteArray& out, const QDate& d) {
+    if (!d.isValid()) {
+        out.append("0000-00-00");
+        return;
+    }
+    const int y = d.year();
+    char buf[16];
+    out.append(buf, std::snprintf(buf, sizeof buf, "%04d", y < 0 ? 0 : y));
+    out.append('-');
+    appendTwo(out, d.month());
+    out.append('-');
+    appendTwo(out, d.day());
+}
+
+void appendTime(QByteArray& out, const QTime& t) {
+    if (!t.isValid()) {
+        out.append("00:00:00");
+        return;
+    }
+    appendTwo(out, t.hour());
+    out.append(':');
+    appendTwo(out, t.minute());
+    out.append(':');
+    appendTwo(out, t.second());
+    if (t.msec() != 0) {
+        char buf[8];
+        out.append(buf, std::snprintf(buf, sizeof buf, ".%03d", t.msec()));
+    }
+}
+
+} // namespace
+
+MariaFailure mariaFailure(MYSQL* session) {
+    return {Trim(QString::fromUtf8(mysql_error(session))), QString::number(mysql_errno(session))};
+}
+
+void mariaHost(const QString& hostName, MariaLogin& login) {
+    login.host.clear();
+    login.port = 0;
+    const QString host = Trim(hostName);
+    if (host.isEmpty())
+        return;
+    login.host = host;
+    if (host.startsWith(u'/'))
+        return;
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > 0 && host.indexOf(u':') == colon) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            login.host = host.left(colon);
+            login.port = port;
+        }
+    }
+}
+
+MYSQL* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
+    initLibrary();
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) {
+        failure = {QStringLiteral("Out of memory"), {}};
+        return nullptr;
+    }
+    // The session rules every statement relies on, sent with the login: NO_BACKSLASH_ESCAPES
+    // makes a doubled quote the only escape of a literal.
+    mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_optionsv(m, MYSQL_INIT_COMMAND,
+                   "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
+                   "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+                   "SESSION tx_isolation = 'READ-COMMITTED'");
+    const bool socket = login.host.startsWith(u'/');
+    const QByteArray host = socket ? QByteArray() : utf8OrNull(login.host);
+    const QByteArray path = socket ? login.host.toUtf8() : QByteArray();
+    const QByteArray user = utf8OrNull(login.user);
+    const QByteArray password = utf8OrNull(login.password);
+    const QByteArray database = utf8OrNull(login.database);
+    // No CLIENT_MULTI_STATEMENTS: one statement per call, so text after a ";" never runs unseen.
+    if (!mysql_real_connect(m, orNull(host), orNull(user), orNull(password), orNull(database),
+                            login.port > 0 ? unsigned(login.port) : 0u, orNull(path), 0)) {
+        failure = mariaFailure(m);
+        mysql_close(m);
+        return nullptr;
+    }
+    return m;
+}
+
+void mariaClose(MYSQL* session) {
+    if (session)
+        mysql_close(session);
+}
+
+void mariaQuote(MYSQL* session, const QByteArray& utf8, QByteArray& out) {
+    const qsizetype at = out.size();
+    out.resize(at + 2 * utf8.size() + 2);
+    char* to = out.data() + at;
+    *to++ = '\'';
+    const unsigned long n =
+        mysql_real_escape_string(session, to, utf8.constData(), (unsigned long)utf8.size());
+    to[n] = '\'';
+    out.resize(at + qsizetype(n) + 2);
+}
+
+bool mariaLiteral(MYSQL* session, const QVariant& value, QByteArray& out) {
+    // A null text or byte string is NULL, as the drivers bind it.
+    const int type = value.typeId();
+    if (!value.isValid() || value.isNull() ||
+        (type == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull()) ||
+        (type == QMetaType::QByteArray && static_cast<const QByteArray*>(value.constData())->isNull())) {
+        out.append("NULL");
+        return true;
+    }
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        appendNumber(out, value.toLongLong());
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out.append(QByteArray::number(value.toULongLong()));
+        return true;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        // Shortest text that reads back as the same double; the exponent makes it a DOUBLE.
+        QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains('e'))
+            text.append("e0");
+        out.append(text);
+        return true;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        out.append("X'");
+        out.append(bytes.toHex());
+        out.append('\'');
+        return true;
+    }
+    case QMetaType::QDate:
+        out.append('\'');
+        appendDate(out, value.toDate());
+        out.append('\'');
+        return true;
+    case QMetaType::QTime:
+        out.append('\'');
+        appendTime(out, value.toTime());
+        out.append('\'');
+        return true;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        out.append('\'');
+        appendDate(out, dt.date());
+        out.append(' ');
+        appendTime(out, dt.time());
+        out.append('\'');
+        return true;
+    }
+    default:
+        mariaQuote(session, value.toString().toUtf8(), out);
+        return true;
+    }
+}
+
+QString mariaIdentifier(const QString& name) {
+    if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`'))
+        return name; // quoted already
+    QString out;
+    for (const QString& part : name.split(u'.')) {
+        if (!out.isEmpty())
+            out += u'.';
+        out += u'`' + QString(part).replace(u'`', QStringLiteral("``")) + u'`';
+    }
+    return out;
+}
+
+void MariaResult::clear() {
+    if (m_result)
+        mysql_free_result(m_result);
+    m_result = nullptr;
+    m_fields = nullptr;
+    m_columns = 0;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    m_affected = 0;
+}
+
+bool MariaResult::run(MYSQL* session, const QByteArray& sql, MariaFailure& failure) {
+    clear();
+    if (mysql_real_query(session, sql.constData(), (unsigned long)sql.size()) != 0) {
+        failure = mariaFailure(session);
+        return false;
+    }
+    if (mysql_field_count(session) > 0) {
+        m_result = mysql_store_result(session);
+        if (!m_result) {
+            failure = mariaFailure(session);
+            return false;
+        }
+    }
+    m_affected = mysql_affected_rows(session);
+    // A procedure's further results; the session takes no statement before they are read.
+    while (mysql_more_results(session)) {
+        const int next = mysql_next_result(session);
+        if (next > 0) {
+            failure = mariaFailure(session);
+            clear();
+            return false;
+        }
+        if (next < 0)
+            break;
+        if (MYSQL_RES* more = mysql_store_result(session))
+            mysql_free_result(more);
+    }
+    if (!m_result)
+        return true;
+    m_columns = int(mysql_num_fields(m_result));
+    m_fields = mysql_fetch_fields(m_result);
+    m_kinds.resize(m_columns);
+    for (int i = 0; i < m_columns; ++i) {
+        const MYSQL_FIELD& f = m_fields[i];
+        const bool isUnsigned = f.flags & UNSIGNED_FLAG;
+        Kind k = Kind::String;
+        switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+            k = isUnsigned ? Kind::UInt : Kind::Int;
+            break;
+        case MYSQL_TYPE_YEAR:
+            k = Kind::Int;
+            break;
+        case MYSQL_TYPE_LONGLONG:
+            k = isUnsigned ? Kind::ULongLong : Kind::LongLong;
+            break;
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            k = Kind::Text;
+            break;
+        case MYSQL_TYPE_DATE:
+            k = Kind::Date;
+            break;
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+            k = Kind::DateTime;
+            break;
+        default:
+            k = isTextType(f.type) && (f.flags & BINARY_FLAG) ? Kind::Bytes : Kind::String;
+            break;
+        }
+        m_kinds[i] = k;
+    }
+    return true;
+}
+
+QString MariaResult::columnName(int column) const {
+    const MYSQL_FIELD& f = m_fields[column];
+    return textOf(f.name, f.name_length);
+}
+
+TFieldTypeInfo MariaResult::columnType(int column) const {
+    const MYSQL_FIELD& f = m_fields[column];
+    // The declared type depends on these alone; result sets repeat a handful of them.
+    const int length = int(f.length);
+    const int dec = int(f.decimals);
+    const bool bytes = isTextType(f.type) && (f.flags & BINARY_FLAG);
+    const quint64 key = (quint64(quint32(length)) << 32) | (quint64(quint16(dec)) << 16) |
+                        (quint64(bytes) << 15) | quint64(quint8(f.type));
+    thread_local QHash<quint64, TFieldTypeInfo> known;
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    const TFieldTypeInfo info = FieldTypeOfDeclaredType(declaredType(int(f.type), length, dec, bytes));
+    if (known.size() >= 512)
+        known.clear();
+    known.insert(key, info);
+    return info;
+}
+
+bool MariaResult::next() {
+    if (!m_result)
+        return false;
+    m_row = mysql_fetch_row(m_result);
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+QVariant MariaResult::value(int column) const {
+    if (!m_row || column < 0 || column >= m_columns || !m_row[column])
+        return {};
+    const char* text = m_row[column];
+    const unsigned long size = m_lengths[column];
+    switch (m_kinds[column]) {
+    case Kind::Int:
+    case Kind::LongLong: {
+        char* end = nullptr;
+        const long long v = std::strtoll(text, &end, 10);
+        return m_kinds[column] == Kind::Int ? QVariant(int(v)) : QVariant(qlonglong(v));
+    }
+    case Kind::UInt:
+    case Kind::ULongLong: {
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(text, &end, 10);
+        return m_kinds[column] == Kind::UInt ? QVariant(uint(v)) : QVariant(qulonglong(v));
+    }
+    case Kind::Text:
+        return QString::fromLatin1(text, qsizetype(size));
+    case Kind::Date:
+        return size == 0 ? QVariant(QDate()) : QVariant(dateOf(text, size));
+    case Kind::DateTime:
+        return size == 0 ? QVariant(QDateTime()) : QVariant(dateTimeOf(text, size));
+    case Kind::Bytes:
+        return QByteArray(text, qsizetype(size));
+    case Kind::String:
+        break;
+    }
+    return textOf(text, size);
+}
+
+} // namespace zv::sqlimpl

@@ -1,0 +1,92 @@
+#pragma once
+// MariaDB sessions on the client library itself (not installed, not included outside platform/sql):
+// connecting with the session rules, running one statement, reading a stored result with the
+// values as the Qt driver gave them.
+
+#include "platform/sql/FieldType.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+struct st_mysql;
+struct st_mysql_res;
+struct st_mysql_field;
+
+namespace zv {
+class TParam;
+namespace sqlimpl {
+
+struct MariaLogin {
+    QString host; // empty, a host name or address, or an absolute socket path
+    int port = 0; // 0: the default
+    QString user;
+    QString password;
+    QString database;
+};
+
+// The failure of a call: the server's (or the library's) message and its error number.
+struct MariaFailure {
+    QString message;
+    QString code;
+};
+
+// Opens a session: utf8mb4 with utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES added to the server's
+// sql_mode, READ COMMITTED, one statement per call. nullptr with the failure when it cannot.
+::st_mysql* mariaConnect(const MariaLogin& login, MariaFailure& failure);
+void mariaClose(::st_mysql* session);
+MariaFailure mariaFailure(::st_mysql* session);
+
+// The host forms of a HostName parameter: "/socket", "host:port", "host".
+void mariaHost(const QString& hostName, MariaLogin& login);
+
+// A string literal for the session, quoted: escaped by the library by the session's own rules.
+void mariaQuote(::st_mysql* session, const QByteArray& utf8, QByteArray& out);
+// A value as a literal of the statement text, as the driver would have bound it; false when the
+// value has no literal (a number that is not finite).
+bool mariaLiteral(::st_mysql* session, const QVariant& value, QByteArray& out);
+// A table name quoted for a statement: each dot-separated part in backticks, backticks doubled.
+QString mariaIdentifier(const QString& name);
+
+// The result of one statement, stored whole on the client so other statements can run meanwhile.
+class MariaResult {
+public:
+    MariaResult() = default;
+    MariaResult(const MariaResult&) = delete;
+    MariaResult& operator=(const MariaResult&) = delete;
+    ~MariaResult() { clear(); }
+
+    // Runs the statement; false with the failure. Further results (a procedure's) are read and
+    // dropped, so the session is free for the next statement.
+    bool run(::st_mysql* session, const QByteArray& sql, MariaFailure& failure);
+    void clear();
+
+    bool hasResultSet() const { return m_result != nullptr; }
+    std::uint64_t rowsAffected() const { return m_affected; }
+    int columnCount() const { return m_columns; }
+    QString columnName(int column) const;
+    // FieldTypeOfDeclaredType of the column's declared type, kept per column kind.
+    TFieldTypeInfo columnType(int column) const;
+
+    // The next row; false at the end.
+    bool next();
+    // A value of the row as the Qt driver gave it: whole numbers int/uint/qlonglong/qulonglong,
+    // DECIMAL and floating columns as their text, DATE a QDate, DATETIME and TIMESTAMP a
+    // QDateTime, binary texts a QByteArray, the rest a QString; a null an invalid QVariant.
+    QVariant value(int column) const;
+
+private:
+    enum class Kind : std::uint8_t { Int, UInt, LongLong, ULongLong, Text, Date, DateTime, String, Bytes };
+    ::st_mysql_res* m_result = nullptr;
+    ::st_mysql_field* m_fields = nullptr;
+    int m_columns = 0;
+    QList<Kind> m_kinds;
+    char** m_row = nullptr;
+    const unsigned long* m_lengths = nullptr;
+    std::uint64_t m_affected = 0;
+};
+
+} // namespace sqlimpl
+} // namespace zv
