@@ -1,6 +1,7 @@
 #pragma once
-// TSQLConnection: a named database connection over Qt SQL, with the platform's names.
-// The only code that touches Qt SQL; everything else goes through this and TSQLQuery.
+// TSQLConnection: a named database connection with the platform's names, over Qt SQL; MariaDB
+// sessions over its client library directly. The only code that touches Qt SQL or a database's
+// library; everything else goes through this and TSQLQuery.
 
 #include "platform/sql/FieldType.h"
 #include "platform/sql/SqlError.h"
@@ -23,7 +24,8 @@ enum class TDriverKind { Unknown, MySql, Sqlite, Firebird, Odbc };
 // a DriverName parameter of the Access kinds (ADO, OPENODBCACCESS, DBXMSJETACCESS) → Odbc
 // whatever the trade name. Letter case ignored.
 TDriverKind DriverKindOf(const QString& tradeName, const QString& driverNameParam = {});
-// The Qt driver of a kind: QMYSQL, QSQLITE, QIBASE, QODBC (empty for Unknown).
+// The Qt driver of a kind: QMYSQL, QSQLITE, QIBASE, QODBC (empty for Unknown). Connections of
+// the MySql kind do not use it: they run on MariaDB's client library.
 QString QtDriverOf(TDriverKind kind);
 
 // The text of a string literal for that database, without the enclosing quotes: single quotes

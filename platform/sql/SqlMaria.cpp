@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -387,42 +388,8 @@ bool MariaResult::run(MYSQL* session, const QByteArray& sql, MariaFailure& failu
     m_columns = int(mysql_num_fields(m_result));
     m_fields = mysql_fetch_fields(m_result);
     m_kinds.resize(m_columns);
-    for (int i = 0; i < m_columns; ++i) {
-        const MYSQL_FIELD& f = m_fields[i];
-        const bool isUnsigned = f.flags & UNSIGNED_FLAG;
-        Kind k = Kind::String;
-        switch (f.type) {
-        case MYSQL_TYPE_TINY:
-        case MYSQL_TYPE_SHORT:
-        case MYSQL_TYPE_LONG:
-        case MYSQL_TYPE_INT24:
-            k = isUnsigned ? Kind::UInt : Kind::Int;
-            break;
-        case MYSQL_TYPE_YEAR:
-            k = Kind::Int;
-            break;
-        case MYSQL_TYPE_LONGLONG:
-            k = isUnsigned ? Kind::ULongLong : Kind::LongLong;
-            break;
-        case MYSQL_TYPE_FLOAT:
-        case MYSQL_TYPE_DOUBLE:
-        case MYSQL_TYPE_DECIMAL:
-        case MYSQL_TYPE_NEWDECIMAL:
-            k = Kind::Text;
-            break;
-        case MYSQL_TYPE_DATE:
-            k = Kind::Date;
-            break;
-        case MYSQL_TYPE_DATETIME:
-        case MYSQL_TYPE_TIMESTAMP:
-            k = Kind::DateTime;
-            break;
-        default:
-            k = isTextType(f.type) && (f.flags & BINARY_FLAG) ? Kind::Bytes : Kind::String;
-            break;
-        }
-        m_kinds[i] = k;
-    }
+    for (int i = 0; i < m_columns; ++i)
+        m_kinds[i] = mariaKindOf(int(m_fields[i].type), m_fields[i].flags);
     return true;
 }
 
@@ -460,30 +427,59 @@ bool MariaResult::next() {
 QVariant MariaResult::value(int column) const {
     if (!m_row || column < 0 || column >= m_columns || !m_row[column])
         return {};
-    const char* text = m_row[column];
-    const unsigned long size = m_lengths[column];
-    switch (m_kinds[column]) {
-    case Kind::Int:
-    case Kind::LongLong: {
-        char* end = nullptr;
-        const long long v = std::strtoll(text, &end, 10);
-        return m_kinds[column] == Kind::Int ? QVariant(int(v)) : QVariant(qlonglong(v));
+    return mariaValueOf(m_kinds[column], m_row[column], m_lengths[column]);
+}
+
+MariaKind mariaKindOf(int type, unsigned flags) {
+    const bool isUnsigned = flags & UNSIGNED_FLAG;
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+        return isUnsigned ? MariaKind::UInt : MariaKind::Int;
+    case MYSQL_TYPE_YEAR:
+        return MariaKind::Int;
+    case MYSQL_TYPE_LONGLONG:
+        return isUnsigned ? MariaKind::ULongLong : MariaKind::LongLong;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return MariaKind::Text;
+    case MYSQL_TYPE_DATE:
+        return MariaKind::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return MariaKind::DateTime;
+    default:
+        return isTextType(type) && (flags & BINARY_FLAG) ? MariaKind::Bytes : MariaKind::String;
     }
-    case Kind::UInt:
-    case Kind::ULongLong: {
-        char* end = nullptr;
-        const unsigned long long v = std::strtoull(text, &end, 10);
-        return m_kinds[column] == Kind::UInt ? QVariant(uint(v)) : QVariant(qulonglong(v));
+}
+
+QVariant mariaValueOf(MariaKind kind, const char* text, unsigned long size) {
+    switch (kind) {
+    case MariaKind::Int:
+    case MariaKind::LongLong: {
+        long long v = 0;
+        std::from_chars(text, text + size, v);
+        return kind == MariaKind::Int ? QVariant(int(v)) : QVariant(qlonglong(v));
     }
-    case Kind::Text:
+    case MariaKind::UInt:
+    case MariaKind::ULongLong: {
+        unsigned long long v = 0;
+        std::from_chars(text, text + size, v);
+        return kind == MariaKind::UInt ? QVariant(uint(v)) : QVariant(qulonglong(v));
+    }
+    case MariaKind::Text:
         return QString::fromLatin1(text, qsizetype(size));
-    case Kind::Date:
+    case MariaKind::Date:
         return size == 0 ? QVariant(QDate()) : QVariant(dateOf(text, size));
-    case Kind::DateTime:
+    case MariaKind::DateTime:
         return size == 0 ? QVariant(QDateTime()) : QVariant(dateTimeOf(text, size));
-    case Kind::Bytes:
+    case MariaKind::Bytes:
         return QByteArray(text, qsizetype(size));
-    case Kind::String:
+    case MariaKind::String:
         break;
     }
     return textOf(text, size);

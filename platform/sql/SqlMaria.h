@@ -1,5 +1,5 @@
 #pragma once
-// MariaDB sessions on the client library itself (not installed, not included outside platform/sql):
+// MariaDB sessions on the client library itself (not installed; used by platform/sql and its tests):
 // connecting with the session rules, running one statement, reading a stored result with the
 // values as the Qt driver gave them.
 
@@ -50,6 +50,15 @@ bool mariaLiteral(::st_mysql* session, const QVariant& value, QByteArray& out);
 // A table name quoted for a statement: each dot-separated part in backticks, backticks doubled.
 QString mariaIdentifier(const QString& name);
 
+// How a result column's value is read from its text in a row.
+enum class MariaKind : std::uint8_t { Int, UInt, LongLong, ULongLong, Text, Date, DateTime, String, Bytes };
+// The kind of a column of a protocol type (MYSQL_TYPE_...) with its flags.
+MariaKind mariaKindOf(int type, unsigned flags);
+// A value from its text in a row, as the Qt driver gave it: whole numbers int/uint/qlonglong/
+// qulonglong, DECIMAL and floating columns as their text, DATE a QDate, DATETIME and TIMESTAMP a
+// QDateTime, binary texts a QByteArray, the rest a QString. The text need not end in a NUL.
+QVariant mariaValueOf(MariaKind kind, const char* text, unsigned long size);
+
 // The result of one statement, stored whole on the client so other statements can run meanwhile.
 class MariaResult {
 public:
@@ -72,17 +81,14 @@ public:
 
     // The next row; false at the end.
     bool next();
-    // A value of the row as the Qt driver gave it: whole numbers int/uint/qlonglong/qulonglong,
-    // DECIMAL and floating columns as their text, DATE a QDate, DATETIME and TIMESTAMP a
-    // QDateTime, binary texts a QByteArray, the rest a QString; a null an invalid QVariant.
+    // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
 
 private:
-    enum class Kind : std::uint8_t { Int, UInt, LongLong, ULongLong, Text, Date, DateTime, String, Bytes };
     ::st_mysql_res* m_result = nullptr;
     ::st_mysql_field* m_fields = nullptr;
     int m_columns = 0;
-    QList<Kind> m_kinds;
+    QList<MariaKind> m_kinds;
     char** m_row = nullptr;
     const unsigned long* m_lengths = nullptr;
     std::uint64_t m_affected = 0;
