@@ -156,14 +156,11 @@ void TSQLConnection::SetConnected(bool value) {
         if (d->maria) {
             sqlimpl::mariaClose(d->maria);
             d->maria = nullptr;
-            d->open = false;
-            d->session = sqlimpl::nextSession();
-            return;
-        }
-        if (QThread::currentThread() == d->owner)
+        } else if (QThread::currentThread() == d->owner) {
             d->handle.close(); // stays registered for the next open
-        else
+        } else {
             d->unregister();
+        }
         d->open = false;
         d->session = sqlimpl::nextSession();
         return;

@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Db, SqliteQueryErrorTest, ::testing::Values(Backend::Sq
                          zvtest::BackendNamer());
 
 TEST_P(MariaDbSessionTest, DecimalAndFloatColumnsReadExactlyRowByRow) {
-    // Text-protocol results give DECIMAL, DOUBLE and FLOAT as their text, read beside the driver.
+    // Text-protocol results give DECIMAL, DOUBLE and FLOAT as their text, read exactly.
     exec(QStringLiteral("CREATE TABLE M (K INTEGER, D DECIMAL(19,4), F DOUBLE, S VARCHAR(5))"));
     exec(QStringLiteral("INSERT INTO M VALUES (1, 1234567890.1234, 0.1, 'a'), (2, NULL, NULL, NULL), "
                         "(3, -0.0001, 1.5, 'c'), (4, 99999999999999.9999, -2.25e10, 'd')"));
@@ -437,11 +437,13 @@ TEST_P(MariaDbSessionTest, DecimalAndFloatColumnsReadExactlyRowByRow) {
                 if (r.d) {
                     ASSERT_TRUE(Currency::tryParse(QString::fromLatin1(r.d), expected));
                     EXPECT_EQ(q.FieldByName(QStringLiteral("D")).AsCurrency().raw(), expected.raw());
-                } else
+                } else {
                     EXPECT_TRUE(q.FieldByName(QStringLiteral("D")).IsNull());
+                }
                 EXPECT_EQ(q.FieldByName(QStringLiteral("F")).IsNull(), r.fNull);
-                if (!r.fNull)
+                if (!r.fNull) {
                     EXPECT_EQ(q.FieldByName(QStringLiteral("F")).AsFloat(), r.f);
+                }
                 EXPECT_EQ(q.FieldByName(QStringLiteral("S")).IsNull(), k == 1);
             }
             EXPECT_EQ(k, 4);

@@ -1,10 +1,17 @@
-// MariaDB result columns of every kind: the field type each declared type gives, and each value
-// as read back (also after going in as a parameter of every kind).
+// MariaDB sessions on the client library: the field type of every kind of result column, each
+// value as read back (also after going in as a parameter of every kind), and failures with the
+// messages and codes Qt's MariaDB driver gives for the same statements.
 #include "QtPrint.h"
 #include "TestBackends.h"
 #include "platform/core/DateTime.h"
 #include "platform/sql/SqlQuery.h"
 
+#include "MariaDbServer.h"
+#include "TestDatabases.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -181,6 +188,58 @@ TEST_P(MariaDbColumnTest, ParametersOfEveryKindStoreTheirValue) {
         QStringLiteral(
             "3:3 | 2: | NULL | 4:-1.5E300 | NULL | NULL | NULL | NULL | NULL | date:45351.000000000 | NULL")};
     EXPECT_EQ(read(QStringLiteral("SELECT * FROM P ORDER BY K")), expected);
+}
+
+TEST_P(MariaDbColumnTest, FailuresCarryWhatQtsDriverGave) {
+    exec(QStringLiteral("CREATE TABLE NN (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(5) UNIQUE)"));
+    exec(QStringLiteral("INSERT INTO NN VALUES (1, 'a')"));
+    const zvtest::MariaDbServer server = zvtest::mariaDbServer();
+    {
+        QSqlDatabase qt = zvtest::addMariaDbConnection(QStringLiteral("qt-errors"), server, db->database());
+        ASSERT_TRUE(qt.open()) << qt.lastError().text().toStdString();
+        const char* const cases[] = {
+            "INSERT INTO NN VALUES (1, 'dup')",
+            "INSERT INTO NN VALUES (NULL, 'b')",
+            "INSERT INTO NN VALUES (2, 'a')",
+            "INSERT INTO NN VALUES (3, 'toolong')",
+            "SELEC 1",
+            "SELECT NOPE FROM NN",
+            "SELECT * FROM NO_SUCH_TABLE",
+        };
+        for (const char* c : cases) {
+            const QString sql = QString::fromLatin1(c);
+            SCOPED_TRACE(c);
+            QSqlQuery viaQt(qt);
+            viaQt.exec(QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+            ASSERT_FALSE(viaQt.exec(sql));
+            TSQLQuery q(&conn());
+            q.SetSQLText(sql);
+            try {
+                q.ExecSQL();
+                ADD_FAILURE() << "ran";
+            } catch (const ESQLError& e) {
+                EXPECT_EQ(e.Message(), viaQt.lastError().databaseText());
+                EXPECT_EQ(e.NativeCode(), viaQt.lastError().nativeErrorCode());
+                EXPECT_EQ(e.SQL(), sql);
+            }
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NN")).toInt(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("qt-errors"));
+    // A failed login carries the server's message and code too.
+    TSQLConnection c;
+    c.DriverName = QStringLiteral("MYSQL");
+    c.Params = QStringList{QStringLiteral("HostName=") + server.socket,
+                           QStringLiteral("User_Name=") + server.user, QStringLiteral("Password=wrong")};
+    try {
+        c.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const ESQLError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Access denied for user")))
+            << e.Message().toStdString();
+        EXPECT_EQ(e.NativeCode(), QStringLiteral("1045"));
+    }
+    EXPECT_FALSE(c.Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MariaDbColumnTest, ::testing::Values(Backend::MariaDb), zvtest::BackendNamer());
