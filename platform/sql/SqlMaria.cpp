@@ -301,13 +301,12 @@ bool mariaLiteral(MYSQL* session, const QVariant& value, QByteArray& out) {
         out.append(text);
         return true;
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        out.append("X'");
-        out.append(bytes.toHex());
-        out.append('\'');
+    case QMetaType::QByteArray:
+        // The bytes as they are (a statement may be as long as the server takes one packet),
+        // taken as binary, not as text of the session's character set.
+        out.append("_binary");
+        mariaQuote(session, *static_cast<const QByteArray*>(value.constData()), out);
         return true;
-    }
     case QMetaType::QDate:
         out.append('\'');
         appendDate(out, value.toDate());

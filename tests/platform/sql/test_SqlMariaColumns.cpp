@@ -190,6 +190,32 @@ TEST_P(MariaDbColumnTest, ParametersOfEveryKindStoreTheirValue) {
     EXPECT_EQ(read(QStringLiteral("SELECT * FROM P ORDER BY K")), expected);
 }
 
+TEST_P(MariaDbColumnTest, BytesOfEveryValueRoundTripAsAParameter) {
+    exec(QStringLiteral("CREATE TABLE BB (K INT NOT NULL PRIMARY KEY, B LONGBLOB)"));
+    QByteArray every;
+    for (int i = 0; i < 256; ++i)
+        every.append(char(i));
+    // Broken UTF-8 that could swallow the closing quote if the text were read as characters.
+    const QByteArray cases[] = {every, every.repeated(4096), QByteArray("\xF0'"), QByteArray("\xE0\\'"),
+                                QByteArray("\\")};
+    TSQLQuery insert(&conn());
+    insert.SetSQLText(QStringLiteral("INSERT INTO BB VALUES (:K, :B)"));
+    int k = 0;
+    for (const QByteArray& bytes : cases) {
+        insert.ParamByName(QStringLiteral("K")).SetAsInteger(++k);
+        insert.ParamByName(QStringLiteral("B")).SetAsBlob(bytes);
+        EXPECT_EQ(insert.ExecSQL(), 1);
+    }
+    TSQLQuery q(&conn());
+    q.SetSQLText(QStringLiteral("SELECT B FROM BB WHERE K = :K"));
+    for (k = 1; k <= int(std::size(cases)); ++k) {
+        q.ParamByName(QStringLiteral("K")).SetAsInteger(k);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).Value().toBytes(), cases[k - 1]) << k;
+        q.Close();
+    }
+}
+
 TEST_P(MariaDbColumnTest, FailuresCarryWhatQtsDriverGave) {
     exec(QStringLiteral("CREATE TABLE NN (K INTEGER NOT NULL PRIMARY KEY, U VARCHAR(5) UNIQUE)"));
     exec(QStringLiteral("INSERT INTO NN VALUES (1, 'a')"));
