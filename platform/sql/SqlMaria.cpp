@@ -232,8 +232,8 @@ MYSQL* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         failure = {QStringLiteral("Out of memory"), {}};
         return nullptr;
     }
-    // The session rules every statement relies on, sent with the login: NO_BACKSLASH_ESCAPES
-    // makes a doubled quote the only escape of a literal.
+    // The session rules every statement relies on, one statement run by the library right after
+    // the login: NO_BACKSLASH_ESCAPES makes a doubled quote the only escape of a literal.
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_INIT_COMMAND,
                    "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
