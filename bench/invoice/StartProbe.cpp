@@ -8,14 +8,8 @@
 #include <cstdio>
 
 #ifdef ZV_PROBE_PROGRAM
-#include "framework/data/DATAM07.h"
-#include "framework/data/DataM.h"
-#include "framework/data/DataM03.h"
-#include "framework/data/DataM09.h"
-#include "framework/data/Datam08.h"
-#include "framework/forms/DataFind.h"
-#include "framework/smartcard/ViewIdCardInfo.h"
 #include "invoice/FInv0001.h"
+#include "invoice/Startup.h"
 #include "platform/core/VersionInfo.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ZuvelApplication.h"
@@ -51,14 +45,7 @@ int main(int argc, char** argv) {
     CountingSink sink;
     zv::SetMessageSink(&sink);
     zv::TZuvelApplication app(argc, argv);
-    new TdmZuvel(&app);
-    auto* form = new TfmFInv0001();
-    new TdmZuvelFind(&app);
-    new TdmZuvel03(&app);
-    new TdmZuvel07(&app);
-    new TdmZuvel08(&app);
-    new TdmZuvel09(&app);
-    new TfmViewIdCardInfo(form);
+    TfmFInv0001* form = CreateInvoiceForms(&app);
     QWidget& window = *form;
 #else
     QApplication app(argc, argv);

@@ -218,8 +218,9 @@ struct OkSink : zv::TMessageSink {
 
 // ---- memory
 
-std::int64_t statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
+// A line of a process's status in kB ("VmRSS:", "VmHWM:"); -1 once the process is gone.
+std::int64_t statusKb(const char* key, const QString& process = QStringLiteral("self")) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(process));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -239,18 +240,6 @@ struct Figure {
     double peakMb = 0;
 };
 std::map<std::string, Figure> gFigures;
-
-// The high-water mark of another process's resident memory in kB (-1 once it is gone). A child's
-// rusage would count the parent's memory it shared until its exec.
-std::int64_t childPeakKb(pid_t pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 // Runs a program with standard input and output redirected; its own peak memory in MB.
 bool runTool(const std::vector<std::string>& args, const QString& in, const QString& out, Figure& figure) {
@@ -278,7 +267,9 @@ bool runTool(const std::vector<std::string>& args, const QString& in, const QStr
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             break;
-        peak = std::max(peak, childPeakKb(pid));
+        // The child's own high-water mark: its rusage would count the parent's memory it shared
+        // until its exec.
+        peak = std::max(peak, statusKb("VmHWM:", QString::number(pid)));
         usleep(2000);
     }
     figure.seconds = timer.nsecsElapsed() / 1e9;
@@ -298,6 +289,23 @@ void record(benchmark::State& state, const std::string& name, const Figure& f) {
     gFigures[name] = f;
 }
 
+// Times a run in this process with every box answered, and records its time and the memory it
+// added at its peak; the boxes' texts are the error when it fails.
+template <typename Run> void recordInProcess(benchmark::State& state, const std::string& name, Run&& run) {
+    OkSink sink;
+    zv::TMessageSink* old = zv::SetMessageSink(&sink);
+    resetPeak();
+    const std::int64_t base = statusKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = run();
+    const Figure f{timer.nsecsElapsed() / 1e9, (statusKb("VmHWM:") - base) / 1024.0};
+    zv::SetMessageSink(old);
+    if (!ok)
+        state.SkipWithError(qPrintable(sink.texts.join(u'\n')));
+    record(state, name, f);
+}
+
 // ---- the four runs per backend
 
 void BM_Backup(benchmark::State& state, Backend b) {
@@ -306,21 +314,13 @@ void BM_Backup(benchmark::State& state, Backend b) {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         auto conn = connect(b, b == Sqlite ? QStringLiteral("source") : kMariaSource);
-        OkSink sink;
-        zv::TMessageSink* old = zv::SetMessageSink(&sink);
-        resetPeak();
-        const std::int64_t base = statusKb("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        const bool ok = ExecZuvelBackup(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
-                                        b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
-                                        QStringLiteral("bench"), {}, {}, QStringLiteral("B"), commandIni(),
-                                        folder, false, false, true);
-        Figure f{timer.nsecsElapsed() / 1e9, (statusKb("VmHWM:") - base) / 1024.0};
-        zv::SetMessageSink(old);
-        if (!ok)
-            state.SkipWithError(qPrintable(sink.texts.join(u'\n')));
-        record(state, std::string("backup/") + kNames[b], f);
+        const QString ini = commandIni();
+        recordInProcess(state, std::string("backup/") + kNames[b], [&] {
+            return ExecZuvelBackup(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
+                                   b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
+                                   QStringLiteral("bench"), {}, {}, QStringLiteral("B"), ini, folder, false,
+                                   false, true);
+        });
     }
 }
 
@@ -328,22 +328,14 @@ void BM_Restore(benchmark::State& state, Backend b) {
     for (auto _ : state) {
         const QString folder = dataDir() + QStringLiteral("/set-%1/").arg(kNames[b]);
         auto conn = connect(b, freshTarget(b, QStringLiteral("restored")));
-        OkSink sink;
-        zv::TMessageSink* old = zv::SetMessageSink(&sink);
-        resetPeak();
-        const std::int64_t base = statusKb("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        QString message;
-        const bool ok = ExecZuvelRestore(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
-                                         b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
-                                         QStringLiteral("bench"), {}, {}, QStringLiteral("B"), commandIni(),
-                                         folder, 0, message);
-        Figure f{timer.nsecsElapsed() / 1e9, (statusKb("VmHWM:") - base) / 1024.0};
-        zv::SetMessageSink(old);
-        if (!ok)
-            state.SkipWithError(qPrintable(sink.texts.join(u'\n')));
-        record(state, std::string("restore/") + kNames[b], f);
+        const QString ini = commandIni();
+        recordInProcess(state, std::string("restore/") + kNames[b], [&] {
+            QString message;
+            return ExecZuvelRestore(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
+                                    b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
+                                    QStringLiteral("bench"), {}, {}, QStringLiteral("B"), ini, folder, 0,
+                                    message);
+        });
     }
 }
 

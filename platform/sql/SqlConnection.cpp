@@ -95,6 +95,16 @@ bool runMaria(::st_mysql* session, const QByteArray& sql, QString& error) {
 
 } // namespace
 
+bool TSQLConnection::Impl::endTransaction(bool commit, QString& error) {
+    if (maria)
+        return runMaria(maria, commit ? QByteArrayLiteral("COMMIT") : QByteArrayLiteral("ROLLBACK"), error);
+    QSqlDatabase database = db();
+    const bool ok = commit ? database.commit() : database.rollback();
+    if (!ok)
+        error = sqlimpl::errorText(database.lastError());
+    return ok;
+}
+
 void TSQLConnection::Impl::unregister() {
     if (qtName.isEmpty())
         return;
@@ -145,10 +155,7 @@ void TSQLConnection::SetConnected(bool value) {
             q->detach();
         if (d->inTransaction) {
             QString ignored;
-            if (d->maria)
-                runMaria(d->maria, QByteArrayLiteral("ROLLBACK"), ignored);
-            else
-                d->db().rollback();
+            d->endTransaction(false, ignored);
             d->inTransaction = false;
             d->transactionId = 0;
         }
@@ -290,14 +297,7 @@ void TSQLConnection::Commit(const TTransactionDesc&) {
     QElapsedTimer timer;
     timer.start();
     QString error;
-    bool ok = false;
-    if (d->maria) {
-        ok = runMaria(d->maria, QByteArrayLiteral("COMMIT"), error);
-    } else {
-        QSqlDatabase db = d->db();
-        ok = db.commit();
-        error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    }
+    const bool ok = d->endTransaction(true, error);
     sqlimpl::reportTrace(this, QStringLiteral("COMMIT"), timer.nsecsElapsed(), ok, error);
     if (!ok) // the transaction stays open so that the caller can roll it back
         throw ESQLError(error, QStringLiteral("COMMIT"));
@@ -311,14 +311,7 @@ void TSQLConnection::Rollback(const TTransactionDesc&) {
     QElapsedTimer timer;
     timer.start();
     QString error;
-    bool ok = false;
-    if (d->maria) {
-        ok = runMaria(d->maria, QByteArrayLiteral("ROLLBACK"), error);
-    } else {
-        QSqlDatabase db = d->db();
-        ok = db.rollback();
-        error = ok ? QString() : sqlimpl::errorText(db.lastError());
-    }
+    const bool ok = d->endTransaction(false, error);
     sqlimpl::reportTrace(this, QStringLiteral("ROLLBACK"), timer.nsecsElapsed(), ok, error);
     d->inTransaction = false;
     d->transactionId = 0;

@@ -46,6 +46,8 @@ struct TSQLConnection::Impl {
     }
     // Drops the Qt connection (closed first).
     void unregister();
+    // Commits or rolls back the open transaction on the driver; false with the driver's message.
+    bool endTransaction(bool commit, QString& error);
 };
 
 namespace sqlimpl {

@@ -32,17 +32,7 @@ int HeadOfficeTest::count(const QString& sql) {
 }
 
 QStringList HeadOfficeTest::rows(const QString& sql) {
-    zv::TSQLQuery q(&dm->ZuvelConnection);
-    q.SetSQLText(sql);
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next()) {
-        QStringList cols;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            cols << q.Fields(i).AsString();
-        out << cols.join(u'|');
-    }
-    return out;
+    return queryRows(dm->ZuvelConnection, sql);
 }
 
 } // namespace zvtest

@@ -107,6 +107,20 @@ zv::TVariant TestDatabase::value(const QString& sql) {
     return q.Eof() ? zv::TVariant::Null() : q.Fields(0).Value();
 }
 
+QStringList queryRows(zv::TSQLConnection& conn, const QString& sql, const QString& nullText) {
+    zv::TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    QStringList out;
+    for (; !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            cells << (q.Fields(i).IsNull() ? nullText : q.Fields(i).AsString());
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 zv::TVariant TestDatabase::scalar(const QString& sql) {
     zv::TSQLQuery q(m_conn.get());
     q.SetSQLText(sql);

@@ -18,6 +18,9 @@ namespace zvtest {
 
 enum class Backend { Sqlite, MariaDb, Firebird };
 
+// Every row of a query, its columns as text joined with "|"; a null as nullText.
+QStringList queryRows(zv::TSQLConnection& conn, const QString& sql, const QString& nullText = {});
+
 // The trade name of DConnect.ini and DriverName of a connection: SQLITE, MYSQL, FIREBIRD.
 QString tradeName(Backend backend);
 // SQLite, MariaDB, Firebird: the suffix of parameterised test names.

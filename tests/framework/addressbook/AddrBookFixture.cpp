@@ -63,17 +63,7 @@ QString HeadOffice::value(const QString& sql) {
 }
 
 QStringList HeadOffice::rows(const QString& sql) {
-    zv::TSQLQuery q(&conn());
-    q.SetSQLText(sql);
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next()) {
-        QStringList cols;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            cols << q.Fields(i).AsString();
-        out << cols.join(u'|');
-    }
-    return out;
+    return zvtest::queryRows(conn(), sql);
 }
 
 QStringList HeadOffice::logLines() const {

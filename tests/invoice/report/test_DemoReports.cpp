@@ -101,6 +101,19 @@ protected:
         fullTInv.First();
     }
 
+    // The text of the print dataset printed to a PDF file of that name through the save box
+    // (empty when printing failed).
+    QString printedPdfText(const QString& fileName) {
+        report->Settings.PrintTo = 2;
+        zv::DialogAnswer answer;
+        answer.result = zv::mrOk;
+        answer.fileName = file(fileName);
+        dialogs.answer(answer);
+        const QString failure = report->PrintReport(fullTInv, false);
+        EXPECT_EQ(failure, QString());
+        return failure.isEmpty() ? zvtest::pdfText(answer.fileName) : QString();
+    }
+
     // Keeps the first n rows, or repeats the first row up to n rows.
     void setRows(int n) {
         while (fullTInv.RecordCount() > n) {
@@ -255,13 +268,7 @@ TEST_P(DemoReportTest, ThaiNamesWithStackedMarksAreKept) {
     EXPECT_EQ(texts(model, 0, QStringLiteral("goods")), names);
     EXPECT_EQ(text(model, 0, QStringLiteral("buyerName")), QStringLiteral("ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ"));
 
-    report->Settings.PrintTo = 2;
-    zv::DialogAnswer answer;
-    answer.result = zv::mrOk;
-    answer.fileName = file(QStringLiteral("thai.pdf"));
-    dialogs.answer(answer);
-    ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
-    const QString pdf = zvtest::pdfText(file(QStringLiteral("thai.pdf")));
+    const QString pdf = printedPdfText(QStringLiteral("thai.pdf"));
     QString missing;
     EXPECT_TRUE(
         zvtest::containsInOrder(pdf, QStringList{QStringLiteral("ห้างหุ้นส่วนจำกัด ผู้ใหญ่ปั้นน้ำ")} + names, &missing))
@@ -275,13 +282,7 @@ TEST_P(DemoReportTest, PdfOfADemoSaleHoldsEveryRequiredItemInReadingOrder) {
         SCOPED_TRACE(name.toStdString());
         report->ReportName = name;
         ASSERT_TRUE(report->ReadReportSettings());
-        report->Settings.PrintTo = 2;
-        zv::DialogAnswer answer;
-        answer.result = zv::mrOk;
-        answer.fileName = file(name + QStringLiteral(".pdf"));
-        dialogs.answer(answer);
-        ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
-        const QString pdf = zvtest::pdfText(answer.fileName);
+        const QString pdf = printedPdfText(name + QStringLiteral(".pdf"));
         ASSERT_FALSE(pdf.isEmpty()) << "pdftotext gave nothing";
         QString missing;
         EXPECT_TRUE(zvtest::containsInOrder(pdf, requiredItems(), &missing))
@@ -300,13 +301,7 @@ TEST_P(DemoReportTest, PdfTextMatchesTheReference) {
         SCOPED_TRACE(name.toStdString());
         report->ReportName = name;
         ASSERT_TRUE(report->ReadReportSettings());
-        report->Settings.PrintTo = 2;
-        zv::DialogAnswer answer;
-        answer.result = zv::mrOk;
-        answer.fileName = file(name + QStringLiteral(".pdf"));
-        dialogs.answer(answer);
-        ASSERT_EQ(report->PrintReport(fullTInv, false), QString());
-        const QString text = zvtest::pdfText(answer.fileName);
+        const QString text = printedPdfText(name + QStringLiteral(".pdf"));
         const QString golden =
             goldenDir + QStringLiteral("FullInv") + name + QStringLiteral("-000100000001.txt");
         if (qEnvironmentVariable("ZUVEL_UPDATE_GOLDEN") == QStringLiteral("1")) {

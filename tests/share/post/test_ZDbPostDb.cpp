@@ -25,19 +25,7 @@ protected:
     }
 
     // One text per row of the table: the columns joined by "|" (null as "-").
-    QStringList table(const QString& sql) {
-        TSQLQuery q(&db->conn());
-        q.SetSQLText(sql);
-        q.Open();
-        QStringList out;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << (q.Fields(i).IsNull() ? QStringLiteral("-") : q.Fields(i).AsString());
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList table(const QString& sql) { return zvtest::queryRows(db->conn(), sql, QStringLiteral("-")); }
 
     zvtest::TempEnv env;
     zvtest::DialogRecorder messages;
