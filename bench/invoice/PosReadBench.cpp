@@ -2,15 +2,15 @@
 // (generated once under the build folder and reused), on SQLite and on the private MariaDB server
 // (ZUVEL_TEST_MYSQL_SOCKET / _USER / _PASSWORD):
 //   road     the whole read per sale as the main form runs it: connect by name, VAT rate, table
-//            set, sale key, the lines into PosData.cds, the print dataset filled from it,
-//            disconnect
+//            set, sale key, the lines saved as PosData.cds, disconnect, the print dataset filled
+//            from the lines read
 //   floor    the same four statements through the database's own C library in the same process,
 //            the connection opened and closed per sale as on the road: SQLite prepared with every
 //            row stepped and every column read; MariaDB through its client library on the text
 //            protocol (the one the Qt driver uses for these statements), every row fetched
 // and the road's phases: connect (by name, then disconnect), query (the four statements on an
-// open connection into a client dataset), files (the sale file written, the sale and print files
-// read back) and print (the print dataset filled). The road is printed against its floor at the
+// open connection into a client dataset), files (the sale file written, the print file read) and
+// print (the print dataset filled). The road is printed against its floor at the
 // end.
 
 #include "MariaDbServer.h"
@@ -302,6 +302,10 @@ void BM_Road(benchmark::State& state, Backend b) {
     const QString printFile = tempFile("FullTInv.cds");
     zv::TClientDataSet fullTInv;
     TSaleLines saleLines;
+    // Kept from sale to sale, as the reader keeps them.
+    zv::TSQLQuery query;
+    zv::TDataSetProvider provider;
+    zv::TClientDataSet lines;
     std::size_t i = 0;
     std::int64_t rows = 0;
     for (auto _ : state) {
@@ -311,10 +315,10 @@ void BM_Road(benchmark::State& state, Backend b) {
         const zv::Currency rate = GetVatRate(conn, kSaleDate, error);
         const QString sfx = error.isEmpty() ? pos.GetPosTable(conn, no.left(4), kSaleDate, error) : QString();
         const std::int32_t key = error.isEmpty() ? pos.GetSaleKey(conn, sfx, no, error) : -1;
-        const bool ok = error.isEmpty() && key > 0 && pos.ReadSaleLines(conn, sfx, key, saleFile, 2, error);
+        const bool ok = error.isEmpty() && key > 0 &&
+                        pos.ExtractSaleLines(conn, sfx, key, saleFile, 2, false, query, provider, lines, error);
         DisConnectDBMS(conn);
-        if (!ok ||
-            !saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField, rate, 2, error)) {
+        if (!ok || !saleLines.BuildSaleLines(fullTInv, printFile, lines, gFirstSaleField, rate, 2, error)) {
             state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("sale not found") : error));
             break;
         }
@@ -536,11 +540,9 @@ void BM_Files(benchmark::State& state, Backend b) {
                           lines, error);
         state.ResumeTiming();
         lines.SaveToFile(saleFile);
-        zv::TClientDataSet saleBack;
-        saleBack.LoadFromFile(saleFile);
         zv::TClientDataSet printBack;
         printBack.LoadFromFile(printFile);
-        benchmark::DoNotOptimize(saleBack.RecordCount() + printBack.FieldCount());
+        benchmark::DoNotOptimize(printBack.FieldCount());
     }
 }
 
@@ -551,14 +553,17 @@ void BM_PrintDataset(benchmark::State& state, Backend b) {
     const QString printFile = tempFile("FullTInv.cds");
     zv::TClientDataSet fullTInv;
     TSaleLines saleLines;
+    zv::TSQLQuery query;
+    zv::TDataSetProvider provider;
+    zv::TClientDataSet lines;
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QString error;
-        pos.ReadSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, sampleNo(i++), error), saleFile, 2,
-                          error);
+        pos.ExtractSaleLines(conn, kSuffix, pos.GetSaleKey(conn, kSuffix, sampleNo(i++), error), saleFile, 2,
+                             false, query, provider, lines, error);
         state.ResumeTiming();
-        saleLines.BuildSaleLines(fullTInv, printFile, saleFile, gFirstSaleField, zv::Currency::fromInt(7), 2,
+        saleLines.BuildSaleLines(fullTInv, printFile, lines, gFirstSaleField, zv::Currency::fromInt(7), 2,
                                  error);
         benchmark::DoNotOptimize(fullTInv.RecordCount());
     }

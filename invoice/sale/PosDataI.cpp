@@ -164,26 +164,33 @@ bool TPosDataIntf::OpenSaleLines(TSQLConnection& Conn, const QString& TableSuffi
     }
 }
 
-bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                             const QString& FileName, std::int32_t DataFilter, bool English,
-                             QString& ErrorText) {
-    ErrorText.clear();
+bool TPosDataIntf::ExtractSaleLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+                                    const QString& FileName, std::int32_t DataFilter, bool English,
+                                    TSQLQuery& Query, TDataSetProvider& Provider, TClientDataSet& Lines,
+                                    QString& ErrorText) {
+    if (!OpenSaleLines(Conn, TableSuffix, SaleKey, DataFilter, English, Query, Provider, Lines, ErrorText))
+        return false;
     try {
-        // Declared so that the dataset goes before its provider and query.
-        TSQLQuery query(&Conn);
-        TDataSetProvider provider(QStringLiteral("pvPosData"));
-        TClientDataSet lines(QStringLiteral("cdsPosData"));
-        if (!OpenSaleLines(Conn, TableSuffix, SaleKey, DataFilter, English, query, provider, lines,
-                           ErrorText))
-            return false;
-        lines.SaveToFile(FileName);
-        const bool active = lines.Active();
-        lines.Close();
-        return active;
+        Lines.SaveToFile(FileName);
+        return Lines.Active();
     } catch (const zv::Exception& e) {
+        Lines.Close();
         ErrorText = e.Message();
         return false;
     }
+}
+
+bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
+                             const QString& FileName, std::int32_t DataFilter, bool English,
+                             QString& ErrorText) {
+    // Declared so that the dataset goes before its provider and query.
+    TSQLQuery query(&Conn);
+    TDataSetProvider provider(QStringLiteral("pvPosData"));
+    TClientDataSet lines(QStringLiteral("cdsPosData"));
+    const bool read =
+        ExtractSaleLines(Conn, TableSuffix, SaleKey, FileName, DataFilter, English, query, provider, lines, ErrorText);
+    lines.Close();
+    return read;
 }
 
 bool TPosDataIntf::ReadSaleLines(TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,

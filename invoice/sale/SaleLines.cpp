@@ -133,7 +133,23 @@ bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     clear();
     ErrorText.clear();
     try {
-        return buildSaleLines(FullTInv, PrintFile, SaleFile, FirstSaleField, VatRate, DataFilter, ErrorText);
+        return buildSaleLines(FullTInv, PrintFile, SaleFile, nullptr, FirstSaleField, VatRate, DataFilter,
+                              ErrorText);
+    } catch (const zv::Exception& e) {
+        clear();
+        ErrorText = e.Message();
+        return false;
+    }
+}
+
+bool TSaleLines::BuildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, TClientDataSet& SaleLines,
+                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
+                                QString& ErrorText) {
+    clear();
+    ErrorText.clear();
+    try {
+        return buildSaleLines(FullTInv, PrintFile, QString(), &SaleLines, FirstSaleField, VatRate, DataFilter,
+                              ErrorText);
     } catch (const zv::Exception& e) {
         clear();
         ErrorText = e.Message();
@@ -159,16 +175,17 @@ QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TCli
 }
 
 bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
-                                std::int32_t FirstSaleField, Currency VatRate, std::int32_t DataFilter,
-                                QString& ErrorText) {
+                                TClientDataSet* SaleLines, std::int32_t FirstSaleField, Currency VatRate,
+                                std::int32_t DataFilter, QString& ErrorText) {
     FullTInv.Close();
     FullTInv.LoadFromFile(PrintFile);
     FullTInv.EmptyDataSet();
-    if (!m_saleLines)
+    if (!SaleLines && !m_saleLines)
         m_saleLines = std::make_unique<TClientDataSet>(QStringLiteral("cdsPosLines"));
-    TClientDataSet& lines = *m_saleLines;
+    TClientDataSet& lines = SaleLines ? *SaleLines : *m_saleLines;
     const auto closeLines = qScopeGuard([&lines] { lines.Close(); });
-    lines.LoadFromFile(SaleFile);
+    if (!SaleLines)
+        lines.LoadFromFile(SaleFile);
     // A structure built for another sale-line kind would take every value one column off.
     ErrorText = StructureMismatch(FullTInv, lines, FirstSaleField);
     if (!ErrorText.isEmpty())

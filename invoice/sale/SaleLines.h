@@ -43,6 +43,11 @@ public:
     bool BuildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
                         std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
                         QString& ErrorText);
+    // The same from the open lines that were saved as the sale file, instead of reading it back;
+    // SaleLines is closed afterwards.
+    bool BuildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, zv::TClientDataSet& SaleLines,
+                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
+                        QString& ErrorText);
     // Kind 1: loads FullTInv from SaleFile (already in its final layout) and lists its rows.
     // True, also for a sale without rows; False with the message when the file cannot be read.
     bool LoadPreparedLines(zv::TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText);
@@ -79,9 +84,10 @@ private:
     // each build.
     std::unique_ptr<zv::TClientDataSet> m_saleLines;
 
+    // The lines from the sale file when SaleLines is nullptr.
     bool buildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
-                        std::int32_t FirstSaleField, zv::Currency VatRate, std::int32_t DataFilter,
-                        QString& ErrorText);
+                        zv::TClientDataSet* SaleLines, std::int32_t FirstSaleField, zv::Currency VatRate,
+                        std::int32_t DataFilter, QString& ErrorText);
     void listPreparedLines(zv::TClientDataSet& FullTInv);
     void clear();
     void readSale(zv::TClientDataSet& lines, zv::Currency vatRate);

@@ -32,6 +32,8 @@ void TSaleReader::Reset() {
 }
 
 bool TSaleReader::fail(const QString& message) {
+    if (m_extracted)
+        m_extracted->Lines.Close();
     MessageDlg(message, mtError, mbOK);
     Reset();
     DisConnectDBMS(m_conn);
@@ -48,11 +50,12 @@ bool TSaleReader::connectStation() {
 bool TSaleReader::extract(const TSettings& Settings, const TFiles& Files, QString& ErrorText) {
     switch (Settings.PosDateType) {
     case 0:
-        return m_pos.ReadSaleLines(m_conn, State.TableSuffix, State.SaleKey, Files.SaleFile,
-                                   Settings.DataFilter, ErrorText);
     case 2:
-        return m_pos.ReadSaleLinesEng(m_conn, State.TableSuffix, State.SaleKey, Files.SaleFile,
-                                      Settings.DataFilter, ErrorText);
+        if (!m_extracted)
+            m_extracted = std::make_unique<TExtracted>();
+        return m_pos.ExtractSaleLines(m_conn, State.TableSuffix, State.SaleKey, Files.SaleFile,
+                                      Settings.DataFilter, Settings.PosDateType == 2, m_extracted->Query,
+                                      m_extracted->Provider, m_extracted->Lines, ErrorText);
     case 1: {
         TPrepare01 prepare;
         return prepare.Prepare(m_conn, State.TableSuffix, State.SaleKey, Files.SaleFile, QString(),
@@ -133,7 +136,7 @@ bool TSaleReader::Read(const QString& PshNo, TDateTime SaleDate, const TSettings
         const bool loaded =
             Settings.PosDateType == 1
                 ? Lines.LoadPreparedLines(FullTInv, Files.SaleFile, error)
-                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, Files.SaleFile, m_firstSaleField,
+                : Lines.BuildSaleLines(FullTInv, Files.PrintFile, m_extracted->Lines, m_firstSaleField,
                                        State.VatRate, Settings.DataFilter, error);
         // A cancelled sale is shown as such and stays read but not loaded; other failures reset.
         if (!loaded && !Lines.Cancelled)

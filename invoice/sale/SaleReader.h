@@ -6,10 +6,13 @@
 #include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataSetProvider.h"
 #include "platform/sql/SqlConnection.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TPosDataIntf;
 
@@ -70,6 +73,14 @@ private:
 
     zv::TSQLConnection& m_conn;
     TPosDataIntf& m_pos;
+    // The sale's lines as extracted (kinds 0 and 2): saved as the sale file and taken from here
+    // for the print dataset. The dataset goes before its provider and query.
+    struct TExtracted {
+        zv::TSQLQuery Query;
+        zv::TDataSetProvider Provider{QStringLiteral("pvPosData")};
+        zv::TClientDataSet Lines{QStringLiteral("cdsPosData")};
+    };
+    std::unique_ptr<TExtracted> m_extracted;
     std::int32_t m_structureKind = -1;
     QString m_structureSuffix;
     std::int32_t m_firstSaleField = 0;

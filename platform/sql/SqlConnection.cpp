@@ -84,7 +84,7 @@ bool driverAvailable(TDriverKind kind, const QString& qtDriver) {
 }
 
 // Runs a statement of the connection itself on a MariaDB session; false with the message.
-bool runMaria(::st_mysql* session, const QByteArray& sql, QString& error) {
+bool runMaria(sqlimpl::MariaSession* session, const QByteArray& sql, QString& error) {
     sqlimpl::MariaResult r;
     sqlimpl::MariaFailure f;
     if (r.run(session, sql, f))

@@ -15,9 +15,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-struct st_mysql;
-
 namespace zv {
+namespace sqlimpl {
+struct MariaSession;
+}
 
 struct TSQLConnection::Impl {
     // The Qt connection: registered at the first open and kept while closed, so that opening
@@ -30,7 +31,7 @@ struct TSQLConnection::Impl {
     // statements directly.
     ::sqlite3* sqlite = nullptr;
     // A MariaDB connection is the client library's session alone, without a Qt connection.
-    ::st_mysql* maria = nullptr;
+    sqlimpl::MariaSession* maria = nullptr;
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;

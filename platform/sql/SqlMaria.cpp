@@ -8,6 +8,7 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <mysql.h>
@@ -225,20 +226,24 @@ void mariaHost(const QString& hostName, MariaLogin& login) {
     }
 }
 
-MYSQL* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
+const QByteArray& mariaSessionRules() {
+    static const QByteArray rules = QByteArrayLiteral(
+        "SET collation_connection = 'utf8mb4_unicode_ci', "
+        "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+        "SESSION tx_isolation = 'READ-COMMITTED'");
+    return rules;
+}
+
+MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
     initLibrary();
     MYSQL* m = mysql_init(nullptr);
     if (!m) {
         failure = {QStringLiteral("Out of memory"), {}};
         return nullptr;
     }
-    // The session rules every statement relies on, one statement run by the library right after
-    // the login: NO_BACKSLASH_ESCAPES makes a doubled quote the only escape of a literal.
+    // The character set goes with the login; the collation and the rules that need a statement
+    // go with the first statement (MariaResult::run).
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_optionsv(m, MYSQL_INIT_COMMAND,
-                   "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
-                   "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
-                   "SESSION tx_isolation = 'READ-COMMITTED'");
     const bool socket = login.host.startsWith(u'/');
     const QByteArray host = socket ? QByteArray() : utf8OrNull(login.host);
     const QByteArray path = socket ? login.host.toUtf8() : QByteArray();
@@ -252,26 +257,35 @@ MYSQL* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         mysql_close(m);
         return nullptr;
     }
-    return m;
+    return new MariaSession{m, true};
 }
 
-void mariaClose(MYSQL* session) {
-    if (session)
-        mysql_close(session);
+void mariaClose(MariaSession* session) {
+    if (!session)
+        return;
+    mysql_close(session->handle);
+    delete session;
 }
 
-void mariaQuote(MYSQL* session, const QByteArray& utf8, QByteArray& out) {
-    const qsizetype at = out.size();
-    out.resize(at + 2 * utf8.size() + 2);
-    char* to = out.data() + at;
-    *to++ = '\'';
-    const unsigned long n =
-        mysql_real_escape_string(session, to, utf8.constData(), (unsigned long)utf8.size());
-    to[n] = '\'';
-    out.resize(at + qsizetype(n) + 2);
+void mariaQuote(const QByteArray& utf8, QByteArray& out) {
+    out.reserve(out.size() + utf8.size() + 2);
+    out.append('\'');
+    const char* from = utf8.constData();
+    const char* const end = from + utf8.size();
+    while (from < end) {
+        const char* quote = static_cast<const char*>(std::memchr(from, '\'', std::size_t(end - from)));
+        if (!quote) {
+            out.append(from, end - from);
+            break;
+        }
+        out.append(from, quote - from + 1);
+        out.append('\'');
+        from = quote + 1;
+    }
+    out.append('\'');
 }
 
-bool mariaLiteral(MYSQL* session, const QVariant& value, QByteArray& out) {
+bool mariaLiteral(const QVariant& value, QByteArray& out) {
     // A null text or byte string is NULL, as the drivers bind it.
     const int type = value.typeId();
     if (!value.isValid() || value.isNull() ||
@@ -305,7 +319,7 @@ bool mariaLiteral(MYSQL* session, const QVariant& value, QByteArray& out) {
         // The bytes as they are (a statement may be as long as the server takes one packet),
         // taken as binary, not as text of the session's character set.
         out.append("_binary");
-        mariaQuote(session, *static_cast<const QByteArray*>(value.constData()), out);
+        mariaQuote(*static_cast<const QByteArray*>(value.constData()), out);
         return true;
     case QMetaType::QDate:
         out.append('\'');
@@ -327,7 +341,7 @@ bool mariaLiteral(MYSQL* session, const QVariant& value, QByteArray& out) {
         return true;
     }
     default:
-        mariaQuote(session, value.toString().toUtf8(), out);
+        mariaQuote(value.toString().toUtf8(), out);
         return true;
     }
 }
@@ -355,12 +369,63 @@ void MariaResult::clear() {
     m_affected = 0;
 }
 
-bool MariaResult::run(MYSQL* session, const QByteArray& sql, MariaFailure& failure) {
-    clear();
-    if (mysql_real_query(session, sql.constData(), (unsigned long)sql.size()) != 0) {
-        failure = mariaFailure(session);
+namespace {
+
+bool send(MYSQL* session, const QByteArray& sql) {
+    return mysql_send_query(session, sql.constData(), (unsigned long)sql.size()) == 0;
+}
+
+// Runs the statement, the session rules first when they are owed. A statement without a backslash
+// reads the same with and without NO_BACKSLASH_ESCAPES, so the rules travel with it and both
+// answers are read after one wait; any other waits for the rules on their own first.
+bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    MYSQL* const m = s->handle;
+    if (s->rulesPending && sql.contains('\\')) {
+        if (mysql_real_query(m, mariaSessionRules().constData(), (unsigned long)mariaSessionRules().size())) {
+            failure = mariaFailure(m);
+            return false;
+        }
+        s->rulesPending = false;
+    }
+    if (!s->rulesPending) {
+        if (mysql_real_query(m, sql.constData(), (unsigned long)sql.size()) == 0)
+            return true;
+        failure = mariaFailure(m);
         return false;
     }
+    if (!send(m, mariaSessionRules())) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    if (!send(m, sql)) {
+        // The rules' answer is still due: the session is of no further use.
+        failure = mariaFailure(m);
+        mysql_read_query_result(m);
+        return false;
+    }
+    if (mysql_read_query_result(m) != 0) {
+        // Without its rules the session runs nothing: the statement's answer is read to stay in
+        // step and the rules' failure is the statement's; they stay owed.
+        failure = mariaFailure(m);
+        if (mysql_read_query_result(m) == 0 && mysql_field_count(m) > 0)
+            if (MYSQL_RES* dropped = mysql_store_result(m))
+                mysql_free_result(dropped);
+        return false;
+    }
+    s->rulesPending = false;
+    if (mysql_read_query_result(m) == 0)
+        return true;
+    failure = mariaFailure(m);
+    return false;
+}
+
+} // namespace
+
+bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    clear();
+    MYSQL* const session = s->handle;
+    if (!query(s, sql, failure))
+        return false;
     if (mysql_field_count(session) > 0) {
         m_result = mysql_store_result(session);
         if (!m_result) {

@@ -33,20 +33,31 @@ struct MariaFailure {
     QString code;
 };
 
-// Opens a session: utf8mb4 with utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES added to the server's
-// sql_mode, READ COMMITTED, one statement per call. nullptr with the failure when it cannot.
-::st_mysql* mariaConnect(const MariaLogin& login, MariaFailure& failure);
-void mariaClose(::st_mysql* session);
+// A session of the client library. Its rules (utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES added to
+// the server's sql_mode, READ COMMITTED) are owed to the server until the first statement: they
+// go ahead of it in the same exchange, so no statement ever runs without them.
+struct MariaSession {
+    ::st_mysql* handle = nullptr;
+    bool rulesPending = true;
+};
+
+// Opens a session: utf8mb4 from the login on, one statement per call. nullptr with the failure
+// when it cannot.
+MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure);
+void mariaClose(MariaSession* session);
 MariaFailure mariaFailure(::st_mysql* session);
+// The statement that sets the session rules.
+const QByteArray& mariaSessionRules();
 
 // The host forms of a HostName parameter: "/socket", "host:port", "host".
 void mariaHost(const QString& hostName, MariaLogin& login);
 
-// A string literal for the session, quoted: escaped by the library by the session's own rules.
-void mariaQuote(::st_mysql* session, const QByteArray& utf8, QByteArray& out);
+// A string literal, quoted, for a session under its rules: with NO_BACKSLASH_ESCAPES a doubled
+// quote is the only escape (utf8mb4 has no character with a quote byte inside it).
+void mariaQuote(const QByteArray& utf8, QByteArray& out);
 // A value as a literal of the statement text, as the driver would have bound it; false when the
 // value has no literal (a number that is not finite).
-bool mariaLiteral(::st_mysql* session, const QVariant& value, QByteArray& out);
+bool mariaLiteral(const QVariant& value, QByteArray& out);
 // A table name quoted for a statement: each dot-separated part in backticks, backticks doubled.
 QString mariaIdentifier(const QString& name);
 
@@ -67,9 +78,10 @@ public:
     MariaResult& operator=(const MariaResult&) = delete;
     ~MariaResult() { clear(); }
 
-    // Runs the statement; false with the failure. Further results (a procedure's) are read and
-    // dropped, so the session is free for the next statement.
-    bool run(::st_mysql* session, const QByteArray& sql, MariaFailure& failure);
+    // Runs the statement (the session rules first when still owed); false with the failure.
+    // Further results (a procedure's) are read and dropped, so the session is free for the next
+    // statement.
+    bool run(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
     void clear();
 
     bool hasResultSet() const { return m_result != nullptr; }

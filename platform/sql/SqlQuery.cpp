@@ -378,14 +378,14 @@ const TParam* TSQLQuery::boundParam(qsizetype position) {
                : FindParam(name); // the list was changed by hand
 }
 
-bool TSQLQuery::runMaria(::st_mysql* session, QString& error, QString& code) {
+bool TSQLQuery::runMaria(sqlimpl::MariaSession* session, QString& error, QString& code) {
     d->release();
     QByteArray sql;
     const QString& text = m_parsedText;
     if (d->bindSpans.isEmpty()) {
         sql = text.toUtf8();
     } else {
-        // The values go into the text as literals, escaped by the session's own rules.
+        // The values go into the text as literals, escaped for the session's rules.
         sql.reserve(text.size() + 16 * d->bindSpans.size());
         qsizetype copied = 0;
         for (qsizetype i = 0; i < d->bindSpans.size(); ++i) {
@@ -395,7 +395,7 @@ bool TSQLQuery::runMaria(::st_mysql* session, QString& error, QString& code) {
             const TParam* p = boundParam(i);
             if (!p)
                 throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
-            if (!sqlimpl::mariaLiteral(session, sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
+            if (!sqlimpl::mariaLiteral(sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
                 error = QStringLiteral("Parameter '%1' holds no finite number").arg(p->Name);
                 return false;
             }
@@ -422,7 +422,7 @@ void TSQLQuery::execute(bool wantResult) {
     const TDriverKind kind = m_connection->d->kind;
     const std::uint64_t session = m_connection->d->session;
     sqlite3* const lite = kind == TDriverKind::Sqlite ? m_connection->d->sqlite : nullptr;
-    ::st_mysql* const maria = m_connection->d->maria;
+    sqlimpl::MariaSession* const maria = m_connection->d->maria;
 
     QElapsedTimer timer;
     timer.start();

@@ -11,9 +11,11 @@
 #include <memory>
 
 struct sqlite3;
-struct st_mysql;
 
 namespace zv {
+namespace sqlimpl {
+struct MariaSession;
+}
 
 // A parameter of a query: ":NAME" in the SQL text (outside quotes and comments).
 class TParam {
@@ -138,7 +140,7 @@ private:
     bool runSqlite(::sqlite3* db, std::uint64_t session, QString& error, QString& code);
     // Runs the statement on a MariaDB session, the parameters as literals of the text; false with
     // the error and its code.
-    bool runMaria(::st_mysql* session, QString& error, QString& code);
+    bool runMaria(sqlimpl::MariaSession* session, QString& error, QString& code);
     // The parameter bound at a "?" of the text (nullptr when none has its name).
     const TParam* boundParam(qsizetype position);
 
