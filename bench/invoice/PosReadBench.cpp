@@ -315,8 +315,9 @@ void BM_Road(benchmark::State& state, Backend b) {
         const zv::Currency rate = GetVatRate(conn, kSaleDate, error);
         const QString sfx = error.isEmpty() ? pos.GetPosTable(conn, no.left(4), kSaleDate, error) : QString();
         const std::int32_t key = error.isEmpty() ? pos.GetSaleKey(conn, sfx, no, error) : -1;
-        const bool ok = error.isEmpty() && key > 0 &&
-                        pos.ExtractSaleLines(conn, sfx, key, saleFile, 2, false, query, provider, lines, error);
+        const bool ok =
+            error.isEmpty() && key > 0 &&
+            pos.ExtractSaleLines(conn, sfx, key, saleFile, 2, false, query, provider, lines, error);
         DisConnectDBMS(conn);
         if (!ok || !saleLines.BuildSaleLines(fullTInv, printFile, lines, gFirstSaleField, rate, 2, error)) {
             state.SkipWithError(qPrintable(error.isEmpty() ? QStringLiteral("sale not found") : error));

@@ -187,8 +187,8 @@ bool TPosDataIntf::readLines(TSQLConnection& Conn, const QString& TableSuffix, s
     TSQLQuery query(&Conn);
     TDataSetProvider provider(QStringLiteral("pvPosData"));
     TClientDataSet lines(QStringLiteral("cdsPosData"));
-    const bool read =
-        ExtractSaleLines(Conn, TableSuffix, SaleKey, FileName, DataFilter, English, query, provider, lines, ErrorText);
+    const bool read = ExtractSaleLines(Conn, TableSuffix, SaleKey, FileName, DataFilter, English, query,
+                                       provider, lines, ErrorText);
     lines.Close();
     return read;
 }

@@ -45,8 +45,9 @@ public:
     // process takes the lines from it rather than from the file. Never raises: a failure gives
     // False with the message in ErrorText (cleared on success).
     bool ExtractSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
-                          const QString& FileName, std::int32_t DataFilter, bool English, zv::TSQLQuery& Query,
-                          zv::TDataSetProvider& Provider, zv::TClientDataSet& Lines, QString& ErrorText);
+                          const QString& FileName, std::int32_t DataFilter, bool English,
+                          zv::TSQLQuery& Query, zv::TDataSetProvider& Provider, zv::TClientDataSet& Lines,
+                          QString& ErrorText);
     // Opens the lines and saves them to the file. Never raises: a failure gives False with the
     // message in ErrorText (cleared on success).
     bool ReadSaleLines(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,

@@ -227,10 +227,10 @@ void mariaHost(const QString& hostName, MariaLogin& login) {
 }
 
 const QByteArray& mariaSessionRules() {
-    static const QByteArray rules = QByteArrayLiteral(
-        "SET collation_connection = 'utf8mb4_unicode_ci', "
-        "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
-        "SESSION tx_isolation = 'READ-COMMITTED'");
+    static const QByteArray rules =
+        QByteArrayLiteral("SET collation_connection = 'utf8mb4_unicode_ci', "
+                          "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+                          "SESSION tx_isolation = 'READ-COMMITTED'");
     return rules;
 }
 
