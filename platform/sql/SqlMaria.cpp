@@ -267,7 +267,21 @@ void mariaClose(MariaSession* session) {
     delete session;
 }
 
-void mariaQuote(const QByteArray& utf8, QByteArray& out) {
+void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out) {
+    // Once the rules have run, the server reports its mode with every answer: a statement may have
+    // taken NO_BACKSLASH_ESCAPES away again, and then the library's escape is the complete one.
+    if (session && !session->rulesPending &&
+        !(session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES)) {
+        const qsizetype at = out.size();
+        out.resize(at + 2 * utf8.size() + 2);
+        char* to = out.data() + at;
+        *to++ = '\'';
+        const unsigned long n =
+            mysql_real_escape_string(session->handle, to, utf8.constData(), (unsigned long)utf8.size());
+        to[n] = '\'';
+        out.resize(at + qsizetype(n) + 2);
+        return;
+    }
     out.reserve(out.size() + utf8.size() + 2);
     out.append('\'');
     const char* from = utf8.constData();
@@ -285,7 +299,7 @@ void mariaQuote(const QByteArray& utf8, QByteArray& out) {
     out.append('\'');
 }
 
-bool mariaLiteral(const QVariant& value, QByteArray& out) {
+bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray& out) {
     // A null text or byte string is NULL, as the drivers bind it.
     const int type = value.typeId();
     if (!value.isValid() || value.isNull() ||
@@ -319,7 +333,7 @@ bool mariaLiteral(const QVariant& value, QByteArray& out) {
         // The bytes as they are (a statement may be as long as the server takes one packet),
         // taken as binary, not as text of the session's character set.
         out.append("_binary");
-        mariaQuote(*static_cast<const QByteArray*>(value.constData()), out);
+        mariaQuote(session, *static_cast<const QByteArray*>(value.constData()), out);
         return true;
     case QMetaType::QDate:
         out.append('\'');
@@ -341,7 +355,7 @@ bool mariaLiteral(const QVariant& value, QByteArray& out) {
         return true;
     }
     default:
-        mariaQuote(value.toString().toUtf8(), out);
+        mariaQuote(session, value.toString().toUtf8(), out);
         return true;
     }
 }

@@ -52,12 +52,13 @@ const QByteArray& mariaSessionRules();
 // The host forms of a HostName parameter: "/socket", "host:port", "host".
 void mariaHost(const QString& hostName, MariaLogin& login);
 
-// A string literal, quoted, for a session under its rules: with NO_BACKSLASH_ESCAPES a doubled
-// quote is the only escape (utf8mb4 has no character with a quote byte inside it).
-void mariaQuote(const QByteArray& utf8, QByteArray& out);
+// A string literal, quoted, for the session's next statement: under its rules
+// (NO_BACKSLASH_ESCAPES) a doubled quote is the only escape (utf8mb4 has no character with a
+// quote byte inside it); when a statement has since switched that mode off, the library escapes.
+void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out);
 // A value as a literal of the statement text, as the driver would have bound it; false when the
 // value has no literal (a number that is not finite).
-bool mariaLiteral(const QVariant& value, QByteArray& out);
+bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray& out);
 // A table name quoted for a statement: each dot-separated part in backticks, backticks doubled.
 QString mariaIdentifier(const QString& name);
 

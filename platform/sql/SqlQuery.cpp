@@ -395,7 +395,7 @@ bool TSQLQuery::runMaria(sqlimpl::MariaSession* session, QString& error, QString
             const TParam* p = boundParam(i);
             if (!p)
                 throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
-            if (!sqlimpl::mariaLiteral(sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
+            if (!sqlimpl::mariaLiteral(session, sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
                 error = QStringLiteral("Parameter '%1' holds no finite number").arg(p->Name);
                 return false;
             }

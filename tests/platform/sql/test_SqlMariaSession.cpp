@@ -124,3 +124,27 @@ TEST(MariaDbSessionRules, ASessionOpenedAndClosedWithoutStatementsLeavesNothingO
     }
     expectRules(c);
 }
+
+TEST(MariaDbSessionRules, BoundValuesKeepTheirValueAfterAStatementDropsTheRules) {
+    TestDatabase db(Backend::MariaDb, QStringLiteral("dropped"), QStringLiteral("MAIN"));
+    ASSERT_TRUE(db.connected());
+    db.exec(QStringLiteral("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(60))"));
+    const auto session = db.newConnection();
+    // A script may set its own mode: backslashes escape again from here on.
+    session->ExecuteDirect(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"));
+    for (int i = 0; i < int(std::size(kTricky)); ++i) {
+        SCOPED_TRACE(i);
+        TSQLQuery q(session.get());
+        q.SetSQLText(QStringLiteral("INSERT INTO T (K, V) VALUES (:K, :V)"));
+        q.ParamByName(QStringLiteral("K")).SetAsInteger(i);
+        q.ParamByName(QStringLiteral("V")).SetAsString(kTricky[i]);
+        q.ExecSQL();
+    }
+    TSQLQuery count(session.get());
+    count.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM T"));
+    count.Open();
+    EXPECT_EQ(count.Fields(0).AsInteger(), int(std::size(kTricky)));
+    const auto reader = db.newConnection();
+    for (int i = 0; i < int(std::size(kTricky)); ++i)
+        EXPECT_EQ(text(*reader, QStringLiteral("SELECT V FROM T WHERE K = %1").arg(i)), kTricky[i]) << i;
+}
