@@ -58,8 +58,9 @@ TdmZuvel07::TdmZuvel07(QObject* owner) : TZuvelDocModule(QStringLiteral("dmZuvel
                          {{QStringLiteral("TRANPAYD"), QStringLiteral("TPD_TPH")},
                           {QStringLiteral("TRANPAYA"), QStringLiteral("TPA_TPH")}}},
                         {QStringLiteral("CHEQUEBOOK"), QStringLiteral("CQBK_REFER_DI")}});
-    PaymentP->NullFlagFields = {QStringLiteral("VAT_TYPE")};
-    ApBegin->NullFlagFields = {QStringLiteral("VAT_TYPE")};
+    // The master's VAT_TYPE is not a DOCINFO column; VATTABLE's own VAT_TYPE is written.
+    PaymentP->MasterNullFlagFields = {QStringLiteral("VAT_TYPE")};
+    ApBegin->MasterNullFlagFields = {QStringLiteral("VAT_TYPE")};
     CqBkBegin->MarkDetailKeys = false;
     // Beginning balances are never deleted through these providers.
     for (TZuvelDocProvider* p : {Arbegin, ApBegin, CqinBegin, CqBkBegin})

@@ -92,6 +92,8 @@ void TZuvelDocProvider::UpdateData(TDataSetProvider&, TClientDataSet& DataSet) {
     if (MarkDetailKeys)
         markKeys(DataSet, m_top);
     clearFlags(DataSet);
+    for (const QString& name : std::as_const(MasterNullFlagFields))
+        TZuvelDbPost::SetNullProviderFlags(DataSet, name);
 }
 
 void TZuvelDocProvider::markKeys(TClientDataSet& ds, const std::vector<DetailQuery*>& details) {

@@ -49,6 +49,9 @@ public:
     bool MarkDetailKeys = true;
     // Columns whose provider flags the handler takes away (in the master and every detail).
     QStringList NullFlagFields;
+    // Columns whose provider flags the handler takes away in the master only; details keep
+    // theirs.
+    QStringList MasterNullFlagFields;
 
     // Detail query of that name (without case), else nullptr.
     zv::TSQLQuery* Detail(const QString& name) const;
@@ -56,7 +59,7 @@ public:
 
     // The update-data handler: marks the master key and every detail's key in the packet and its
     // nested datasets as in update and in key (not in where), then clears the flags of
-    // NullFlagFields.
+    // NullFlagFields and, in the master, of MasterNullFlagFields.
     void UpdateData(zv::TDataSetProvider& Sender, zv::TClientDataSet& DataSet);
     // A before-update-record handler that reports deletes as applied without a statement.
     static void SkipDeletes(zv::TDataSetProvider& Sender, zv::TSQLQuery* SourceDS,

@@ -8,6 +8,7 @@
 #include "share/SQLFunc.h"
 #include "share/dbxConf.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <limits>
@@ -28,7 +29,8 @@ int timeoutSetting(const TIniFile& ini, const QString& section, const QString& k
     const double seconds = Trim(ini.ReadString(section, key, QString())).toDouble(&ok);
     if (!ok || seconds <= 0)
         return defaultSeconds * 1000;
-    return static_cast<int>(std::min(seconds * 1000.0, 86400000.0));
+    // At least 1 ms: a time-out of 0 would wait without end.
+    return static_cast<int>(std::clamp(seconds * 1000.0, 1.0, 86400000.0));
 }
 
 bool isKey(std::int64_t r) {
@@ -36,6 +38,25 @@ bool isKey(std::int64_t r) {
 }
 
 } // namespace
+
+// Starts the time of a series when none runs; a series inside another shares its time.
+class TTcpGenKeyIntf::SeriesTime {
+public:
+    explicit SeriesTime(TTcpGenKeyIntf& owner) : m_owner(owner), m_started(owner.m_seriesEnd.isForever()) {
+        if (m_started)
+            m_owner.m_seriesEnd = QDeadlineTimer(2 * static_cast<qint64>(m_owner.m_replyTimeout));
+    }
+    ~SeriesTime() {
+        if (m_started)
+            m_owner.m_seriesEnd = QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    SeriesTime(const SeriesTime&) = delete;
+    SeriesTime& operator=(const SeriesTime&) = delete;
+
+private:
+    TTcpGenKeyIntf& m_owner;
+    bool m_started;
+};
 
 TTcpGenKeyIntf::TTcpGenKeyIntf(bool useServer, const QString& appKey, const QString& section,
                                TSQLConnection* connection)
@@ -102,7 +123,15 @@ int TTcpGenKeyIntf::FindTableShown(const QString& table) const {
 }
 
 TKeyServI TTcpGenKeyIntf::KeyServer() const {
-    return TKeyServI(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    if (m_seriesEnd.isForever())
+        return TKeyServI(m_server, m_port, m_connectTimeout, m_replyTimeout);
+    // At least 1 ms: a time-out of 0 would wait without end.
+    const int left = static_cast<int>(std::clamp<qint64>(m_seriesEnd.remainingTime(), 1, m_replyTimeout));
+    return TKeyServI(m_server, m_port, std::min(m_connectTimeout, left), left);
+}
+
+bool TTcpGenKeyIntf::SeriesOver() const {
+    return !m_seriesEnd.isForever() && m_seriesEnd.hasExpired();
 }
 
 QString TTcpGenKeyIntf::KeyColumn(int index) const {
@@ -112,8 +141,11 @@ QString TTcpGenKeyIntf::KeyColumn(int index) const {
 }
 
 void TTcpGenKeyIntf::Pause() const {
-    if (m_tickCount > 0)
-        QThread::msleep(static_cast<unsigned long>(m_tickCount));
+    qint64 ms = m_tickCount;
+    if (!m_seriesEnd.isForever())
+        ms = std::min(ms, m_seriesEnd.remainingTime());
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
 }
 
 bool TTcpGenKeyIntf::AskRetry(const QString& text, const QString& serverGuid, std::int64_t code,
@@ -137,12 +169,19 @@ bool TTcpGenKeyIntf::RunSeries(const QString& text, const Attempt& attempt, cons
     for (;;) {
         QString guid;
         result = kKeyServConnectionFail;
-        for (int i = 0; i <= m_retry; ++i) {
-            result = attempt(guid);
-            if (success(result) && guid == m_serverGuid)
-                return true;
-            Pause();
-            CheckServerGuid();
+        {
+            const SeriesTime series(*this);
+            for (int i = 0; i <= m_retry; ++i) {
+                result = attempt(guid);
+                if (success(result) && guid == m_serverGuid)
+                    return true;
+                if (SeriesOver())
+                    break;
+                Pause();
+                CheckServerGuid();
+                if (SeriesOver())
+                    break;
+            }
         }
         if (success(result))
             return true;
@@ -154,10 +193,10 @@ bool TTcpGenKeyIntf::RunSeries(const QString& text, const Attempt& attempt, cons
 std::int64_t TTcpGenKeyIntf::CheckServerGuid() {
     if (!m_loggedIn)
         return 0;
-    TKeyServI server = KeyServer();
     std::int64_t result = kKeyServConnectionFail;
     QString guid;
-    for (int i = 0; i <= m_retry; ++i) {
+    for (int i = 0; i <= m_retry && !SeriesOver(); ++i) {
+        TKeyServI server = KeyServer();
         result = server.GetCurrentGuid(guid);
         if (result == 0)
             break;
@@ -177,11 +216,33 @@ std::int64_t TTcpGenKeyIntf::ReLogin() {
     QString guid;
     const std::int32_t login = server.Connect(m_appKey, m_dataBaseId, guid);
     m_serverGuid = guid;
-    if (login > 0 && SeedAllKeys(m_connection) == 0) {
-        m_loginId = login;
-        return 0;
+    if (login <= 0)
+        return kKeyServConnectionFail;
+    // Seeding runs a series of its own for each counter, outside the time of the series that
+    // found the restart.
+    struct OuterTime {
+        QDeadlineTimer& end;
+        QDeadlineTimer saved;
+        QElapsedTimer took;
+        explicit OuterTime(QDeadlineTimer& e) : end(e), saved(e) {
+            end = QDeadlineTimer(QDeadlineTimer::Forever);
+            took.start();
+        }
+        ~OuterTime() {
+            end = saved;
+            if (!end.isForever())
+                end += took.elapsed();
+        }
+    };
+    std::int32_t seeded = 0;
+    {
+        const OuterTime outer(m_seriesEnd);
+        seeded = SeedAllKeys(m_connection);
     }
-    return kKeyServConnectionFail;
+    if (seeded != 0)
+        return kKeyServConnectionFail;
+    m_loginId = login;
+    return 0;
 }
 
 std::int32_t TTcpGenKeyIntf::GetRetryValue() {
@@ -190,15 +251,22 @@ std::int32_t TTcpGenKeyIntf::GetRetryValue() {
     for (;;) {
         std::int64_t result = kKeyServConnectionFail;
         QString guid;
-        for (int i = 0; i <= m_retry; ++i) {
-            result = CheckServerGuid();
-            if (result == 0) {
-                TKeyServI server = KeyServer();
-                result = server.GetRetryValue(guid);
-                if (result > 0)
-                    return static_cast<std::int32_t>(std::min<std::int64_t>(result, kMaxRetry));
+        {
+            const SeriesTime series(*this);
+            for (int i = 0; i <= m_retry; ++i) {
+                result = CheckServerGuid();
+                if (result == 0) {
+                    TKeyServI server = KeyServer();
+                    result = server.GetRetryValue(guid);
+                    if (result > 0)
+                        return static_cast<std::int32_t>(std::min<std::int64_t>(result, kMaxRetry));
+                }
+                if (SeriesOver())
+                    break;
+                Pause();
+                if (SeriesOver())
+                    break;
             }
-            Pause();
         }
         if (!AskRetry(QStringLiteral("GetRetryValue"), m_serverGuid, result, guid))
             return kDefaultRetry;
@@ -300,10 +368,9 @@ std::int32_t TTcpGenKeyIntf::RefreshKey(const QString& table) {
     const bool ok = RunSeries(
         Format(QStringLiteral("RefreshKey %s"), {table}),
         [&](QString& guid) {
-            TKeyServI server = KeyServer();
-            std::int64_t r = server.LastKey(m_dataBaseId, table, guid);
+            std::int64_t r = KeyServer().LastKey(m_dataBaseId, table, guid);
             if (r >= 0 && r < m)
-                r = server.SetKey(m_dataBaseId, table, m, guid);
+                r = KeyServer().SetKey(m_dataBaseId, table, m, guid);
             return r;
         },
         isKey, result);
@@ -316,19 +383,37 @@ bool TTcpGenKeyIntf::LockRec(const QString& table, const QString& recId) {
     for (;;) {
         std::int64_t result = 0;
         QString guid;
-        for (int i = 0; i <= m_retry; ++i) {
-            TKeyServI server = KeyServer();
-            result = server.LockRec(m_loginId, m_dataBaseId, table, recId, guid);
-            if (result > 0 && guid == m_serverGuid)
-                break;
-            Pause();
-            CheckServerGuid();
+        bool good = false;
+        {
+            const SeriesTime series(*this);
+            for (int i = 0; i <= m_retry; ++i) {
+                const QString expected = m_serverGuid;
+                const std::int32_t login = m_loginId;
+                result = KeyServer().LockRec(login, m_dataBaseId, table, recId, guid);
+                good = result > 0 && guid == expected;
+                if (good)
+                    break;
+                // Another server instance granted it: not ours to keep.
+                if (result > 0)
+                    ReleaseStaleLock(login, table, recId);
+                if (SeriesOver())
+                    break;
+                Pause();
+                CheckServerGuid();
+                if (SeriesOver())
+                    break;
+            }
         }
-        if (result == 1 && guid == m_serverGuid)
+        if (good && result == 1)
             return true;
         if (!AskRetry(Format(QStringLiteral("LockRec %s"), {table}), m_serverGuid, result, guid))
             return false;
     }
+}
+
+void TTcpGenKeyIntf::ReleaseStaleLock(std::int32_t loginId, const QString& table, const QString& recId) {
+    QString guid;
+    KeyServer().UnLockRec(loginId, m_dataBaseId, table, recId, guid);
 }
 
 bool TTcpGenKeyIntf::UnLockRec(const QString& table, const QString& recId) {
@@ -377,12 +462,23 @@ std::int64_t TTcpGenKeyIntf::SeedKey(const QString& table, std::int64_t value) {
     for (;;) {
         std::int64_t result = kKeyServConnectionFail;
         QString guid;
-        for (int i = 0; i <= m_retry; ++i) {
-            TKeyServI server = KeyServer();
-            result = server.SetKey(m_dataBaseId, table, value, guid);
-            if (result == 0)
-                return result;
-            Pause();
+        {
+            const SeriesTime series(*this);
+            for (int i = 0; i <= m_retry; ++i) {
+                result = KeyServer().LastKey(m_dataBaseId, table, guid);
+                if (result >= 0) {
+                    if (result >= value)
+                        return 0;
+                    result = KeyServer().SetKey(m_dataBaseId, table, value, guid);
+                    if (result == 0)
+                        return result;
+                }
+                if (SeriesOver())
+                    break;
+                Pause();
+                if (SeriesOver())
+                    break;
+            }
         }
         if (!AskRetry(Format(QStringLiteral("SetMaxKey %s"), {table}), m_serverGuid, result, guid))
             return result;

@@ -3,6 +3,7 @@
 // accepts the login, else computed from the database (the larger of the table's largest key and
 // its lowest key, plus the count asked for; locks always granted).
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -40,11 +41,15 @@ public:
     std::int32_t LastKey(const QString& table);
     std::int32_t SetKey(const QString& table, std::int32_t key);
     std::int32_t RefreshKey(const QString& table);
+    // True only for a lock granted by the server instance the client is logged in to; a grant in
+    // a reply of another instance (a restart) is given back before the series goes on.
     bool LockRec(const QString& table, const QString& recId);
     bool UnLockRec(const QString& table, const QString& recId);
     bool UnLockTable(const QString& table);
     bool UnLockDataBase();
     bool UseGenKeyServer() const { return m_loggedIn; }
+    // Raises the server's counter of every registry table (and "LASTUPD") to the database's
+    // largest key; a counter already ahead is left alone. 0 when the last counter is done.
     std::int32_t SeedAllKeys(zv::TSQLConnection* connection);
     void SeedLastUpd(zv::TSQLConnection* connection);
 
@@ -71,9 +76,10 @@ protected:
 private:
     using Attempt = std::function<std::int64_t(QString& guid)>;
     using IsSuccess = std::function<bool(std::int64_t)>;
+    class SeriesTime;
 
     // Attempt series with retries, GUID check and the operator's choice; false after No, with
-    // the last result in result.
+    // the last result in result. A series ends after twice the reply time-out at the latest.
     bool RunSeries(const QString& text, const Attempt& attempt, const IsSuccess& success,
                    std::int64_t& result);
     bool AskRetry(const QString& text, const QString& serverGuid, std::int64_t code,
@@ -82,12 +88,18 @@ private:
     std::int64_t ReLogin();
     std::int32_t GetRetryValue();
     void Pause() const;
-    // A client of the configured key server, for one command.
+    // True when the series under way has used up its time.
+    bool SeriesOver() const;
+    // A client of the configured key server, for one command; within a series its waits end
+    // with the series' time.
     TKeyServI KeyServer() const;
+    // Gives back a lock granted to loginId by a reply of another server instance.
+    void ReleaseStaleLock(std::int32_t loginId, const QString& table, const QString& recId);
     // The registry table's largest key raised to its lowest key; query errors shown (the
     // missing column then raises) or, when silent, read as 0.
     std::int32_t TableFloor(int index, const QString& alias, bool silent);
-    // SETKEY series for one counter (no GUID check); asks "SetMaxKey %s" until 0 or No.
+    // Raises a counter to value, never lowers it: LASTKEY, then SETKEY only when the value is
+    // ahead. Series without GUID check; asks "SetMaxKey %s" until done (0) or No.
     std::int64_t SeedKey(const QString& table, std::int64_t value);
 
     std::span<const TKeyTableRow> m_rows;
@@ -104,4 +116,6 @@ private:
     int m_tickCount = 1000;
     int m_connectTimeout = 5000; // milliseconds
     int m_replyTimeout = 10000;  // milliseconds
+    // End of the series under way (forever: none); a series gets twice the reply time-out.
+    QDeadlineTimer m_seriesEnd{QDeadlineTimer::Forever};
 };

@@ -91,7 +91,12 @@ void TIdCardReading::ReadCard(const TSendCommand& send, const TLog& log,
             log(QString::fromLatin1(b.logFormat).arg(data));
         return data;
     };
-    IdNumber = readBlock(kIdentity);
+    const QString id = readBlock(kIdentity);
+    if (id.isEmpty())
+        throw EIdNumberError(QStringLiteral("อ่านเลขประจำตัวประชาชนจากบัตรไม่ได้"));
+    if (!IsCitizenId(id))
+        throw EIdNumberError(QStringLiteral("เลขประจำตัวประชาชนที่อ่านจากบัตรไม่ถูกต้อง"));
+    IdNumber = id;
     ParseNames(readBlock(kNames));
     ParseAddress(readBlock(kAddress));
     ParseCardDates(readBlock(kDates));
@@ -201,6 +206,20 @@ void TIdCardReading::ParseCardDates(const QString& block) {
 QString TIdCardReading::GetProvince() const {
     const QString prefix = QStringLiteral("จังหวัด");
     return Province.startsWith(prefix) ? Province.mid(prefix.size()) : Province;
+}
+
+bool TIdCardReading::IsCitizenId(const QString& number) {
+    if (number.size() != 13)
+        return false;
+    int sum = 0;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const char16_t c = number[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        if (i < 12)
+            sum += (c - u'0') * static_cast<int>(13 - i);
+    }
+    return (11 - sum % 11) % 10 == number[12].unicode() - u'0';
 }
 
 QString TIdCardReading::DateToThaiText(const QDate& date) {

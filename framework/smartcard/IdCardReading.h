@@ -18,6 +18,13 @@ public:
     using zv::Exception::Exception;
 };
 
+// The identity block holds no valid citizen number (its fetch failed, or the number is blank,
+// damaged or fails its check digit).
+class EIdNumberError : public zv::Exception {
+public:
+    using zv::Exception::Exception;
+};
+
 // One date of the card: the value (invalid when the card gives none, as on a lifetime card or
 // a day or month written 00) and the text the form shows.
 struct TIdCardDate {
@@ -47,9 +54,10 @@ public:
     static QStringList CommandSequence(bool readPhoto);
 
     // Clears the texts, sets the dates to today, reads and decodes the four blocks (and the
-    // photo when ReadPhoto). Bad card data throws: EStringListError for a name block of fewer
-    // than seven parts, zv::EConvertError for a date that is no date, zv::Exception for a
-    // photo that is not a JPEG.
+    // photo when ReadPhoto). Bad card data throws: EIdNumberError for an identity block without
+    // a valid citizen number (before any other block is read), EStringListError for a name
+    // block of fewer than seven parts, zv::EConvertError for a date that is no date,
+    // zv::Exception for a photo that is not a JPEG.
     void ReadCard(const TSendCommand& send, const TLog& log,
                   const std::function<void(int position)>& photoProgress = {});
 
@@ -58,6 +66,9 @@ public:
     void ParseCardDates(const QString& block);
     // Province without a leading "จังหวัด".
     QString GetProvince() const;
+
+    // Thirteen digits, the last the check digit of the first twelve.
+    static bool IsCitizenId(const QString& number);
 
     // dd/mm/yyyy with the year + 543.
     static QString DateToThaiText(const QDate& date);

@@ -425,7 +425,7 @@ TEST_P(AddressEntry, FilledFromTheIdCard) {
             card->findChild<QPushButton*>(QStringLiteral("btSave"))->click();
         });
         form.btReadIdCard->click();
-        EXPECT_EQ(form.dbeTaxId->text(), QStringLiteral("3100912345671"));
+        EXPECT_EQ(form.dbeTaxId->text(), QStringLiteral("3100912345679"));
         EXPECT_EQ(form.dbeCompanyName->text(), QStringLiteral("นายทดสอบ ใจงาม"));
         EXPECT_EQ(form.dbeAddr1->text(), QStringLiteral("99/12 ซอยลาดพร้าว 15 ถนนลาดพร้าว"));
         EXPECT_EQ(form.dbeAddr2->text(), QStringLiteral("แขวงจอมพล"));
@@ -433,13 +433,13 @@ TEST_P(AddressEntry, FilledFromTheIdCard) {
         // A card read and then not confirmed changes nothing.
         onModal([](QDialog&) {});
         form.btReadIdCard->click();
-        EXPECT_EQ(form.dbeTaxId->text(), QStringLiteral("3100912345671"));
+        EXPECT_EQ(form.dbeTaxId->text(), QStringLiteral("3100912345679"));
         form.bbOK->click();
     });
     EXPECT_TRUE(ExecAddressBook(nullptr, params, 1));
     EXPECT_EQ(params, (QStringList{QStringLiteral("108"), QStringLiteral("นายทดสอบ ใจงาม")}));
     EXPECT_EQ(value(QStringLiteral("SELECT ADDB_TAX_ID FROM ADDRBOOK WHERE ADDB_KEY = 108")),
-              QStringLiteral("3100912345671"));
+              QStringLiteral("3100912345679"));
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
 }
 

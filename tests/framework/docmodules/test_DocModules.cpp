@@ -315,5 +315,52 @@ TEST_P(DocModulesOnDemo, PaymentVatTypeOfTheMasterIsNotWritten) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM DOCINFO WHERE DI_REF = 'PV-1A'")), 1);
 }
 
+// Only the master's VAT_TYPE loses its flags: the VAT lines keep theirs, new and changed alike.
+TEST_P(DocModulesOnDemo, VatLinesKeepTheirVatType) {
+    struct Case {
+        const char* provider;
+        const char* vatDetail;
+        int docKey;
+    };
+    const Case cases[] = {
+        {"pvPaymentP", "qyPaymentPVATTABLE", 9400},
+        {"pvApBegin", "qyApBeginVATTABLE", 9500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider);
+        const QString key = QString::number(c.docKey);
+        exec(
+            QStringLiteral("INSERT INTO DOCINFO (DI_KEY, DI_DT, DI_REF, DI_ACTIVE) VALUES (%1, 1, 'V-%1', 0)")
+                .arg(key));
+        exec(QStringLiteral("INSERT INTO VATTABLE (VAT_KEY, VAT_DI, VAT_TYPE) VALUES (%1, %2, 0)")
+                 .arg(c.docKey + 1)
+                 .arg(key));
+        TZuvelDocProvider* p = m07->FindProvider(QLatin1String(c.provider));
+        ASSERT_NE(p, nullptr);
+        open(*p, QStringLiteral("SELECT D.*, 1 AS VAT_TYPE FROM DOCINFO D WHERE D.DI_KEY = ") + key);
+        ASSERT_EQ(cds.RecordCount(), 1);
+        zv::TClientDataSet& vat = nested(cds, c.vatDetail);
+        ASSERT_EQ(vat.RecordCount(), 1);
+        vat.Edit();
+        vat.FieldByName(QStringLiteral("VAT_TYPE")).SetAsInteger(3);
+        vat.Post();
+        vat.Append();
+        vat.FieldByName(QStringLiteral("VAT_KEY")).SetAsInteger(c.docKey + 2);
+        vat.FieldByName(QStringLiteral("VAT_DI")).SetAsInteger(c.docKey);
+        vat.FieldByName(QStringLiteral("VAT_TYPE")).SetAsInteger(2);
+        vat.Post();
+        cds.Edit();
+        cds.FieldByName(QStringLiteral("VAT_TYPE")).SetAsInteger(2);
+        cds.Post();
+        EXPECT_EQ(cds.ApplyUpdates(0), 0) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT VAT_KEY, VAT_TYPE FROM VATTABLE WHERE VAT_DI = %1 ORDER BY VAT_KEY")
+                     .arg(key)),
+            (QStringList{QStringLiteral("%1|3").arg(c.docKey + 1),
+                         QStringLiteral("%1|2").arg(c.docKey + 2)}));
+        cds.Close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, DocModulesOnDemo, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),
                          zvtest::BackendNamer());

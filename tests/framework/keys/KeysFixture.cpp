@@ -42,7 +42,7 @@ void writeDConnect(zvtest::TempEnv& env, const QString& section, const QStringLi
 QStringList fastServerLines(int port) {
     return {QStringLiteral("KeyGenServer=127.0.0.1"), QStringLiteral("KeyGenPort=%1").arg(port),
             QStringLiteral("KeyGenRetry=1"),          QStringLiteral("KeyGenTickCount=1"),
-            QStringLiteral("KeyGenConnectTimeout=1"), QStringLiteral("KeyGenReplyTimeout=0.3")};
+            QStringLiteral("KeyGenConnectTimeout=1"), QStringLiteral("KeyGenReplyTimeout=1")};
 }
 
 QString keyLog() {

@@ -3,10 +3,12 @@
 #include "DialogRecorder.h"
 #include "KeyServerStub.h"
 #include "KeysFixture.h"
+#include "framework/keys/KeyServI.h"
 #include "framework/keys/ZvGkIntf.h"
 
-#include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using zvtest::Backend;
 using zvtest::KeyServerStub;
@@ -120,14 +122,23 @@ TEST_F(GenKeyTest, LoginSeedsAndDrawsFromTheServer) {
     EXPECT_EQ(keys->LoginId(), 1);
     EXPECT_EQ(keys->RetryCount(), 2);
     EXPECT_EQ(keys->ServerGuid(), server.guid());
-    // Every registry table seeded in order, then the replication counter.
+    // Every registry table seeded in order, then the replication counter; the fresh server's
+    // counters (0) are set only where the database is ahead.
     const QStringList sent = commands();
-    EXPECT_EQ(sent.count(QStringLiteral("SETKEY")), 227);
+    EXPECT_EQ(sent.count(QStringLiteral("LASTKEY")), 227);
+    int ahead = 1; // ZUVELVERSION holds key 1
+    for (const TKeyTableRow& row : TZuvelGenKeyIntf::Registry())
+        ahead += row.LowestKey > 0 ? 1 : 0;
+    EXPECT_EQ(sent.count(QStringLiteral("SETKEY")), ahead);
     EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("ADDRBOOK")), 120);
     EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("PAYMENTTYPE")), 3000);
-    EXPECT_EQ(sent.indexOf(QStringLiteral("SETKEY")), 3); // after CONNECT, GETCURRENTGUID, GETRETRYVALUE
-    EXPECT_EQ(server.received().at(3), "SETKEY," + keystest::kDataId.toLatin1() + ",ACCOUNTCHART,1000\r\n");
-    EXPECT_EQ(server.received().last(), "SETKEY," + keystest::kDataId.toLatin1() + ",LASTUPD,0\r\n");
+    EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("ZUVELVERSION")), 1);
+    EXPECT_EQ(sent.indexOf(QStringLiteral("LASTKEY")), 3); // after CONNECT, GETCURRENTGUID, GETRETRYVALUE
+    const QByteArray id = keystest::kDataId.toLatin1();
+    EXPECT_EQ(server.received().at(3), "LASTKEY," + id + ",ACCOUNTCHART\r\n");
+    EXPECT_EQ(server.received().at(4), "SETKEY," + id + ",ACCOUNTCHART,1000\r\n");
+    EXPECT_EQ(server.received().at(5), "LASTKEY," + id + ",ACCOUNTJOURNAL\r\n");
+    EXPECT_EQ(server.received().last(), "LASTKEY," + id + ",LASTUPD\r\n");
 
     EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 1), 121);
     EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 5), 126);
@@ -168,7 +179,8 @@ TEST_F(GenKeyTest, ServerRestartLogsInAgainAndReseeds) {
     const QStringList sent = commands();
     EXPECT_EQ(sent.first(), QStringLiteral("NEXTKEY"));
     EXPECT_TRUE(sent.contains(QStringLiteral("CONNECT")));
-    EXPECT_EQ(sent.count(QStringLiteral("SETKEY")), 227);
+    EXPECT_EQ(sent.count(QStringLiteral("LASTKEY")), 227);
+    EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("PAYMENTTYPE")), 3000);
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -186,16 +198,13 @@ TEST_F(GenKeyTest, FailingSeriesAsksTheOperator) {
         {"non-numeric", {Kind::NonNumeric, 0, 0, "NEXTKEY"}},
         {"error code", {Kind::ErrorCode, -5, 0, "NEXTKEY"}},
         {"beyond 32 bits", {Kind::Reply, 4294967297LL, 0, "NEXTKEY"}},
-        {"delayed", {Kind::Delay, 0, 800, "NEXTKEY"}},
+        {"delayed", {Kind::Delay, 0, 2500, "NEXTKEY"}},
     };
     for (const Case& c : cases) {
         boxes.clear();
         server.setFault(c.fault);
         boxes.answer(mrNo);
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 1), 101) << c.name;
-        EXPECT_LT(timer.elapsed(), 3000) << c.name;
         ASSERT_EQ(boxes.count(), 1) << c.name;
         const QStringList lines = boxes.last().text.split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 9) << c.name;
@@ -235,5 +244,139 @@ TEST_F(GenKeyTest, LockIsGrantedOnlyByAOne) {
     boxes.answer(mrNo);
     EXPECT_TRUE(keys->UnLockRec(QStringLiteral("DOCRUN"), QStringLiteral("1001.2024.3")));
 }
+
+// A server that answers the login and then goes silent: each series ends after about twice the
+// reply time-out (a request waiting for it and a GUID check), not after every attempt and check.
+TEST_F(GenKeyTest, SeriesAgainstASilentServerEndsInTime) {
+    server.setRetryValue(3);
+    auto keys = createOnServer();
+    ASSERT_TRUE(keys->UseGenKeyServer());
+    ASSERT_EQ(keys->RetryCount(), 3);
+    struct Case {
+        const char* name;
+        const char* command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"NextKey", "NextKey ADDRBOOK",
+         [&] {
+             EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 1), 101);
+         }},
+        {"LockRec", "LockRec DOCRUN",
+         [&] {
+             EXPECT_FALSE(keys->LockRec(QStringLiteral("DOCRUN"), QStringLiteral("1001.2024.3")));
+         }},
+        {"UnLockRec", "UnLockRec DOCRUN",
+         [&] {
+             EXPECT_TRUE(keys->UnLockRec(QStringLiteral("DOCRUN"), QStringLiteral("1001.2024.3")));
+         }},
+    };
+    server.setFault({Kind::Silent});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearReceived();
+        boxes.clear();
+        boxes.answer(mrNo);
+        c.run();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("คำสั่ง : ") + QLatin1String(c.command)));
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Error : Connection Fail")));
+        // Unbounded, a series waits for 4 attempts and 16 GUID checks.
+        EXPECT_LE(server.received().size(), 4) << commands().join(u' ').toStdString();
+    }
+    server.clearFaults();
+
+    // Silent after the login: asking the retry count ends in time too.
+    server.setFault({Kind::Silent, 0, 0, "GETCURRENTGUID"});
+    server.clearReceived();
+    boxes.clear();
+    boxes.answer(mrNo);
+    QStringList lines = keystest::fastServerLines(server.port());
+    lines.replaceInStrings(QStringLiteral("KeyGenRetry=1"), QStringLiteral("KeyGenRetry=3"));
+    auto late = create(true, lines);
+    EXPECT_TRUE(late->UseGenKeyServer());
+    EXPECT_EQ(late->RetryCount(), 3);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_TRUE(boxes.messages().front().text.contains(QStringLiteral("คำสั่ง : GetRetryValue")));
+    const QStringList sent = commands();
+    EXPECT_LE(sent.count(QStringLiteral("GETCURRENTGUID")), 4) << sent.join(u' ').toStdString();
+}
+
+// A lock granted by a restarted server before the client saw the restart is given back, so the
+// record stays free for the client after its new login and for everyone else.
+TEST_F(GenKeyTest, LockGrantedByARestartedServerIsGivenBack) {
+    auto keys = createOnServer();
+    ASSERT_TRUE(keys->UseGenKeyServer());
+    ASSERT_EQ(keys->LoginId(), 1);
+    server.restart();
+    // Another program logs in first and gets the login id this client had before the restart.
+    TKeyServI other(QStringLiteral("127.0.0.1"), server.port());
+    QString guid;
+    ASSERT_EQ(other.Connect(QStringLiteral("Other"), keystest::kDataId, guid), 1);
+
+    boxes.answer(mrNo);
+    EXPECT_TRUE(keys->LockRec(QStringLiteral("DOCRUN"), QStringLiteral("1001.2024.3")));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(keys->ServerGuid(), server.guid());
+    EXPECT_EQ(keys->LoginId(), 2);
+    EXPECT_EQ(server.lockCount(), 1);
+
+    TKeyServI third(QStringLiteral("127.0.0.1"), server.port());
+    const std::int32_t thirdId = third.Connect(QStringLiteral("Third"), keystest::kDataId, guid);
+    ASSERT_EQ(thirdId, 3);
+    EXPECT_EQ(third.LockRec(thirdId, keystest::kDataId, QStringLiteral("DOCRUN"),
+                            QStringLiteral("1001.2024.3"), guid),
+              -7);
+    EXPECT_TRUE(keys->UnLockRec(QStringLiteral("DOCRUN"), QStringLiteral("1001.2024.3")));
+    EXPECT_EQ(server.lockCount(), 0);
+    EXPECT_EQ(third.LockRec(thirdId, keystest::kDataId, QStringLiteral("DOCRUN"),
+                            QStringLiteral("1001.2024.3"), guid),
+              1);
+}
+
+// Programs logging in while others hold keys drawn but not yet stored: a login raises counters
+// to the database's keys and never lowers them, so no key is handed out twice.
+class KeySeeding : public zvtest::DatabaseTest {
+protected:
+    std::unique_ptr<TZuvelGenKeyIntf> login() {
+        return std::make_unique<TZuvelGenKeyIntf>(true, QStringLiteral("ZAddress"), QStringLiteral("MAIN"),
+                                                  &conn());
+    }
+    zvtest::DialogRecorder boxes;
+    KeyServerStub server;
+};
+
+TEST_P(KeySeeding, LoginNeverLowersACounter) {
+    keystest::createKeyTables(*db);
+    keystest::writeDConnect(env, QStringLiteral("MAIN"), keystest::fastServerLines(server.port()));
+    std::vector<std::unique_ptr<TZuvelGenKeyIntf>> programs;
+    programs.push_back(login());
+    ASSERT_TRUE(programs.back()->UseGenKeyServer());
+    std::set<std::int32_t> drawn;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 15 == 14) {
+            programs.push_back(login());
+            if (programs.size() > 3)
+                programs.erase(programs.begin());
+        }
+        const std::int32_t key =
+            programs[static_cast<size_t>(i) % programs.size()]->NextKey(QStringLiteral("ADDRBOOK"), 1);
+        EXPECT_TRUE(drawn.insert(key).second) << "key " << key << " handed out twice";
+        // Only some drawn keys reach the database before the next login.
+        if (i % 3 == 0)
+            exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY) VALUES (%1)").arg(key));
+    }
+    ASSERT_EQ(drawn.size(), 300u);
+    EXPECT_EQ(*drawn.begin(), 101);
+
+    // Keys written without the server put the database ahead: the next login raises the counter.
+    exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY) VALUES (5000)"));
+    programs.push_back(login());
+    EXPECT_GT(programs.back()->NextKey(QStringLiteral("ADDRBOOK"), 1), 5000);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeySeeding, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         zvtest::BackendNamer());
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
         << server.Log().right(3000).toStdString();
 
     ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("3100912345671"));
+    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("3100912345679"));
     EXPECT_EQ(EditText(form, "edThaiInitial"), QStringLiteral("นาย"));
     EXPECT_EQ(EditText(form, "edThaiName"), QStringLiteral("ทดสอบ"));
     EXPECT_EQ(EditText(form, "edThaiSurName"), QStringLiteral("ใจงาม"));
@@ -108,7 +108,7 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
         [&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_SHARED; }, 3000));
 
     ASSERT_TRUE(ReadThrough(form, reader1)) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123458"));
+    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123453"));
     EXPECT_EQ(EditText(form, "edThaiInitial"), QStringLiteral("นางสาวสมหญิง"));
     EXPECT_EQ(EditText(form, "edThaiName"), QStringLiteral("กลาง"));
     EXPECT_EQ(EditText(form, "edThaiSurName"), QStringLiteral("ทองดี"));
@@ -138,7 +138,7 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     EXPECT_TRUE(log.contains(QStringLiteral("SCardConnect (shared) succeeded.")));
     EXPECT_TRUE(log.contains(
         QStringLiteral("Card response status word: 610D (13 response bytes are still available.)")));
-    EXPECT_TRUE(log.contains(QStringLiteral("***ID=1509900123458")));
+    EXPECT_TRUE(log.contains(QStringLiteral("***ID=1509900123453")));
 
     // The card goes away: the reader reports no card.
     server.StopCard(0);
@@ -171,9 +171,36 @@ TEST_F(IdCardLive, TheFormFollowsARestartedDaemon) {
     ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(); }, 15000))
         << form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText().toStdString();
     ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
-    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123458"));
+    EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123453"));
     const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("Reader removed: Virtual PCD 00 00")));
+}
+
+// A card whose identity block holds no citizen number (here NULs) gives an error, never a
+// reading to save.
+TEST_F(IdCardLive, CardWithoutAValidNumberCannotBeSaved) {
+    PcscServer server(s_folder);
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    zvtest::ThaiIdentity blank = zvtest::BangkokIdentity();
+    blank.id = QString(13, QChar(0));
+    ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(blank), &error)) << error.toStdString();
+    zvtest::DialogRecorder messages;
+    TfmViewIdCardInfo form;
+    form.show();
+    const QString reader0 = QStringLiteral("Virtual PCD 00 00");
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const TPCSCReader* r = form.PCSC().FindReader(reader0);
+            return r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
+        },
+        15000))
+        << server.Log().right(3000).toStdString();
+    EXPECT_FALSE(ReadThrough(form, reader0));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.last().text, QStringLiteral("เลขประจำตัวประชาชนที่อ่านจากบัตรไม่ถูกต้อง"));
+    EXPECT_TRUE(EditText(form, "edIdNumber").isEmpty());
+    EXPECT_TRUE(form.IdNumber().isEmpty());
 }
 
 TEST_F(IdCardLive, WithoutTheDaemonTheFormShowsTheServiceFailure) {

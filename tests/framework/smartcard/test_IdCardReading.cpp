@@ -206,7 +206,7 @@ TEST(IdCardReading, ReadsEveryBlockWithTheFixedSequence) {
     TIdCardReading card;
     card.ReadCard(std::ref(sender), [&](const QString& line) { log << line; });
     EXPECT_EQ(sender.sent, TIdCardReading::CommandSequence(false));
-    EXPECT_EQ(card.IdNumber, QStringLiteral("1509900123458"));
+    EXPECT_EQ(card.IdNumber, QStringLiteral("1509900123453"));
     EXPECT_EQ(card.ThaiSurName, QStringLiteral("ทองดี"));
     EXPECT_EQ(card.EngInitial, QStringLiteral("Miss Somying"));
     EXPECT_EQ(card.Tork, QStringLiteral("หมู่ที่ 5"));
@@ -214,14 +214,14 @@ TEST(IdCardReading, ReadsEveryBlockWithTheFixedSequence) {
     EXPECT_EQ(card.IssueDate.Date, QDate(2017, 6, 1));
     EXPECT_EQ(card.ExpiryDate.Text, QStringLiteral("99/99/9999"));
     ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], QStringLiteral("***ID=1509900123458"));
+    EXPECT_EQ(log[0], QStringLiteral("***ID=1509900123453"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("***Name=นางสาว#สมหญิง#กลาง#ทองดี ")));
     EXPECT_TRUE(log[2].startsWith(QStringLiteral("***Address=12/3#")));
     EXPECT_EQ(log[3], QStringLiteral("***Last=256006019999999901"));
     EXPECT_TRUE(card.Photo.isNull()); // the photo is not read unless asked
 }
 
-TEST(IdCardReading, PulledCardStopsAtTheEmptyNameBlock) {
+TEST(IdCardReading, PulledCardStopsAtTheEmptyIdentityBlock) {
     zv::setClock(std::make_shared<zv::FixedClock>(zv::EncodeDate(2024, 5, 6)));
     TIdCardReading card;
     card.IdNumber = QStringLiteral("stale");
@@ -234,13 +234,82 @@ TEST(IdCardReading, PulledCardStopsAtTheEmptyNameBlock) {
             },
             {});
         ADD_FAILURE() << "no error";
-    } catch (const EStringListError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (0)"));
+    } catch (const EIdNumberError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("อ่านเลขประจำตัวประชาชนจากบัตรไม่ได้"));
     }
     zv::setClock(nullptr);
-    EXPECT_EQ(sent.size(), 6); // identity and name blocks only
+    EXPECT_EQ(sent.size(), 3); // the identity block only
     EXPECT_TRUE(card.IdNumber.isEmpty());
     EXPECT_EQ(card.IssueDate.Date, QDate(2024, 5, 6));
+}
+
+TEST(IdCardReading, CitizenNumberNeedsThirteenDigitsAndItsCheckDigit) {
+    struct Case {
+        QString number;
+        bool valid;
+    };
+    const Case cases[] = {
+        {QStringLiteral("3100912345679"), true},
+        {QStringLiteral("1509900123453"), true},
+        {QStringLiteral("1101700230708"), true},
+        {QStringLiteral("0100000000000"), true}, // 11 - 1: the check digit 10 is written 0
+        {QStringLiteral("0000000000001"), true}, // 11 - 0: 11 is written 1
+        {QStringLiteral("0100000000001"), false},
+        {QStringLiteral("3100912345671"), false}, // check digit
+        {QStringLiteral("1509900123458"), false},
+        {QStringLiteral("310091234567"), false}, // 12 digits
+        {QStringLiteral("31009123456790"), false},
+        {QStringLiteral("3100912345679 "), false},
+        {QStringLiteral(" 310091234567"), false},
+        {QStringLiteral("31009-2345679"), false},
+        {QString(13, QChar(0)), false},
+        {QString(13, u' '), false},
+        {QString(), false},
+        {QStringLiteral("๓๑๐๐๙๑๒๓๔๕๖๗๙"), false}, // Thai digits are no card data
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TIdCardReading::IsCitizenId(c.number), c.valid) << c.number.toStdString();
+}
+
+// A reading whose identity block holds no valid number stops there: nothing else is read and
+// no number is handed on.
+TEST(IdCardReading, IdentityWithoutAValidNumberStopsTheReading) {
+    struct Case {
+        const char* name;
+        QByteArray identity; // the identity fetch's answer
+        QString message;
+    };
+    const QString unreadable = QStringLiteral("อ่านเลขประจำตัวประชาชนจากบัตรไม่ได้");
+    const QString invalid = QStringLiteral("เลขประจำตัวประชาชนที่อ่านจากบัตรไม่ถูกต้อง");
+    const Case cases[] = {
+        {"fetch failed", QByteArray(), unreadable},
+        {"NUL-filled", QByteArray(13, '\0'), invalid},
+        {"blank", QByteArray(13, ' '), invalid},
+        {"check digit", QByteArray("3100912345671"), invalid},
+        {"short", QByteArray("310091234567"), invalid},
+        {"trailing NUL", QByteArray("310091234567\0", 13), invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardSender inner(zvtest::CardImage(zvtest::BangkokIdentity()));
+        QStringList log;
+        TIdCardReading card;
+        card.IdNumber = QStringLiteral("3100912345679"); // from an earlier reading
+        try {
+            card.ReadCard(
+                [&](const QString& hex) {
+                    const QByteArray answer = inner(hex);
+                    return hex == QLatin1String("00c000000d") ? c.identity : answer;
+                },
+                [&](const QString& line) { log << line; });
+            ADD_FAILURE() << "no error";
+        } catch (const EIdNumberError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(inner.sent.size(), 3);
+        EXPECT_EQ(log.size(), 1);
+        EXPECT_TRUE(card.IdNumber.isEmpty());
+    }
 }
 
 QByteArray SmallJpeg() {
@@ -307,7 +376,7 @@ TEST(IdCardReading, PhotoThatIsNoJpegIsAnError) {
     EXPECT_THROW(card.ReadCard(std::ref(sender), {}), zv::Exception);
     EXPECT_TRUE(card.Photo.isNull());
     // The text fields were read before the photo.
-    EXPECT_EQ(card.IdNumber, QStringLiteral("3100912345671"));
+    EXPECT_EQ(card.IdNumber, QStringLiteral("3100912345679"));
 }
 
 TEST(IdCardReading, DateToThaiTextAddsTheBuddhistEra) {

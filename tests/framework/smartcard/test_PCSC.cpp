@@ -330,7 +330,7 @@ TEST(PCSCReader, TransmitExchangesApdusAndSplitsTheStatusWord) {
     EXPECT_EQ(sw, 0x610D);
     EXPECT_EQ(reader.Transmit(QByteArray::fromHex("00c000000d"), response, sw), 0);
     EXPECT_EQ(sw, 0x9000);
-    EXPECT_EQ(response, QByteArray("3100912345671"));
+    EXPECT_EQ(response, QByteArray("3100912345679"));
 
     // One byte back: no status word, no data.
     fake.readers["R"].respond = [](const zvtest::Bytes&) {

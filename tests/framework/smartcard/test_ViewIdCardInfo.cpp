@@ -180,7 +180,7 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
             QByteArray(reinterpret_cast<const char*>(apdu.data()), apdu.size()).toHex());
     EXPECT_EQ(sent, TIdCardReading::CommandSequence(false));
 
-    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
+    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345679"));
     EXPECT_EQ(Edit(form, "edThaiInitial"), QStringLiteral("นาย"));
     EXPECT_EQ(Edit(form, "edThaiName"), QStringLiteral("ทดสอบ"));
     EXPECT_EQ(Edit(form, "edThaiSurName"), QStringLiteral("ใจงาม"));
@@ -188,7 +188,7 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     EXPECT_EQ(Edit(form, "edTambol"), QStringLiteral("แขวงจอมพล"));
     EXPECT_EQ(Edit(form, "edBirthDate"), QStringLiteral("31/12/2530"));
     EXPECT_EQ(Edit(form, "edExpiryDate"), QStringLiteral("30/12/2570"));
-    EXPECT_EQ(form.IdNumber(), QStringLiteral("3100912345671"));
+    EXPECT_EQ(form.IdNumber(), QStringLiteral("3100912345679"));
     EXPECT_EQ(form.ThaiInitial() + form.ThaiName() + u" " + form.ThaiSurName(),
               QStringLiteral("นายทดสอบ ใจงาม"));
     EXPECT_EQ(form.AddrNo() + u" " + form.Tork() + u" " + form.Road(),
@@ -208,21 +208,21 @@ TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
           QStringLiteral("Sending APDU to card: 00 A4 04 00 08 A0 00 00 00 54 48 00 01"),
           QStringLiteral("SCardTransmit succeeded."), QStringLiteral("Card response status word: 9000 (OK)"),
           QStringLiteral("Card response status word: 610D (13 response bytes are still available.)"),
-          QStringLiteral("Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 31"),
-          QStringLiteral("***ID=3100912345671")})
+          QStringLiteral("Card response data: 33 31 30 30 39 31 32 33 34 35 36 37 39"),
+          QStringLiteral("***ID=3100912345679")})
         EXPECT_TRUE(log.split(u'\n').contains(line)) << line.toStdString();
 
     Child<QPushButton>(form, "btSave")->click();
     EXPECT_EQ(form.result(), 1);
 }
 
-TEST_F(ViewIdCardInfo, PulledCardLogsFailedTransmissionsAndShowsTheIndexError) {
+TEST_F(ViewIdCardInfo, PulledCardLogsFailedTransmissionsAndShowsTheIdNumberError) {
     fake.AddReader("Reader A", zvtest::CardImage(zvtest::BangkokIdentity()));
     TfmViewIdCardInfo form;
     ShowWithReader(form);
     Connect(form);
     Child<QPushButton>(form, "btRead")->click();
-    ASSERT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
+    ASSERT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345679"));
     // The card goes; the next poll disconnects the reader.
     fake.RemoveCard("Reader A");
     ASSERT_TRUE(WaitUntil([&] { return !form.PCSC().FindReader(QStringLiteral("Reader A"))->Connected(); }));
@@ -232,13 +232,14 @@ TEST_F(ViewIdCardInfo, PulledCardLogsFailedTransmissionsAndShowsTheIndexError) {
     const QString failed = QStringLiteral(
         "SCardTransmit failed with error code 80100004 (One or more of the supplied parameters "
         "could not be properly interpreted.)");
-    EXPECT_EQ(log.count(failed), 6) << Log(form).toStdString(); // identity and name blocks
-    EXPECT_FALSE(Log(form).contains(QStringLiteral("***Address")));
+    EXPECT_EQ(log.count(failed), 3) << Log(form).toStdString(); // the identity block only
+    EXPECT_TRUE(log.contains(QStringLiteral("***ID=")));
+    EXPECT_FALSE(Log(form).contains(QStringLiteral("***Name")));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.last().kind, zv::mtError);
-    EXPECT_EQ(messages.last().text, QStringLiteral("List index out of bounds (0)"));
+    EXPECT_EQ(messages.last().text, QStringLiteral("อ่านเลขประจำตัวประชาชนจากบัตรไม่ได้"));
     // The edits keep what they showed; nothing to confirm.
-    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345671"));
+    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345679"));
     EXPECT_FALSE(Enabled(form, "btSave"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -261,8 +262,13 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
             return card->Process(apdu);
         };
     };
-    // Every fetch answers three bytes: a name block of three parts.
+    // A valid number, then every fetch answers three bytes: a name block of three parts.
     const auto shortAnswers = [](const zvtest::Bytes& apdu) {
+        if (apdu.size() >= 5 && apdu[1] == 0xC0 && apdu[4] == 0x0D) {
+            zvtest::Bytes id{'3', '1', '0', '0', '9', '1', '2', '3', '4', '5', '6', '7', '9'};
+            id.insert(id.end(), {0x90, 0x00});
+            return id;
+        }
         if (apdu.size() >= 2 && apdu[1] == 0xC0)
             return zvtest::Bytes{'A', '#', 'B', '#', 'C', 0x90, 0x00};
         return zvtest::Bytes{0x61, 0x00};
@@ -271,10 +277,32 @@ TEST_F(ViewIdCardInfo, BadCardDataGivesAnErrorBoxNeverACrash) {
     const auto statusOnly = [](const zvtest::Bytes&) {
         return zvtest::Bytes{0x6A, 0x82};
     };
+    // The card's own data, but the identity fetch fails.
+    const auto identityFails = [&](const zvtest::ThaiIdentity& who) {
+        auto inner = fromCard(who);
+        return [inner](const zvtest::Bytes& apdu) {
+            if (apdu.size() >= 5 && apdu[1] == 0xC0 && apdu[4] == 0x0D)
+                return zvtest::Bytes{0x69, 0x85};
+            return inner(apdu);
+        };
+    };
+    const auto withId = [](const QString& id) {
+        zvtest::ThaiIdentity who = zvtest::BangkokIdentity();
+        who.id = id;
+        return who;
+    };
+    const QString unreadable = QStringLiteral("อ่านเลขประจำตัวประชาชนจากบัตรไม่ได้");
+    const QString invalid = QStringLiteral("เลขประจำตัวประชาชนที่อ่านจากบัตรไม่ถูกต้อง");
     const Case cases[] = {
         {"expiry month 13", fromCard(badDate), -1, QStringLiteral("Invalid argument to date encode")},
         {"short answers", shortAnswers, -1, QStringLiteral("List index out of bounds (3)")},
-        {"status words only", statusOnly, -1, QStringLiteral("List index out of bounds (0)")},
+        {"status words only", statusOnly, -1, unreadable},
+        {"identity fetch fails", identityFails(zvtest::BangkokIdentity()), -1, unreadable},
+        {"card removed in the identity block", fromCard(zvtest::BangkokIdentity()), 2, unreadable},
+        {"number of NULs", fromCard(withId(QString(13, QChar(0)))), -1, invalid},
+        {"number of blanks", fromCard(withId(QString())), -1, invalid},
+        {"wrong check digit", fromCard(withId(QStringLiteral("3100912345671"))), -1, invalid},
+        {"letter in the number", fromCard(withId(QStringLiteral("31009123456A9"))), -1, invalid},
         {"card removed after the identity block", fromCard(zvtest::BangkokIdentity()), 3,
          QStringLiteral("List index out of bounds (0)")},
     };

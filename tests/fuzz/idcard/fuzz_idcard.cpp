@@ -1,6 +1,7 @@
 // Card responses as they reach the ID-card reading: the input is a flag byte (bit 0: read the
 // photo) followed by responses, each a 2-byte big-endian length and its data, handed out one per
-// command. Also feeds the raw input to the block decoders and the PC/SC text helpers.
+// command. Also feeds the raw input to the citizen-number check, the block decoders and the
+// PC/SC text helpers.
 #include "framework/smartcard/IdCardReading.h"
 #include "platform/core/Cp874.h"
 #include "platform/pcsc/YK_PCSCRaw.h"
@@ -40,13 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos += take;
         return out;
     };
+    bool read = false;
     try {
         card.ReadCard(send, [](const QString&) {});
+        read = true;
     } catch (const zv::Exception&) {
     }
     Ensure(card.PhotoData().size() <= TIdCardReading::PhotoBufferSize);
+    // A reading that went through always hands on a valid citizen number.
+    Ensure(!read || TIdCardReading::IsCitizenId(card.IdNumber));
 
     const QString text = zv::cp874::decode(input);
+    if (TIdCardReading::IsCitizenId(text)) {
+        Ensure(text.size() == 13);
+        for (const QChar c : text)
+            Ensure(c >= u'0' && c <= u'9');
+    }
     TIdCardReading blocks;
     try {
         blocks.ParseNames(text);
