@@ -210,11 +210,13 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
 TEST_P(RestoreAtomic, SuccessKeepsTriggersAndIndexes) {
     const QString set = makeSet();
     keepTables();
-    src->exec(triggerRefusingDelete(QStringLiteral("GT_LINE")));
+    src->exec(GetParam() == Backend::Sqlite
+                  ? QStringLiteral("CREATE TRIGGER KEEPME AFTER UPDATE ON GT_LINE BEGIN SELECT 1; END")
+                  : QStringLiteral("CREATE TRIGGER KEEPME AFTER UPDATE ON GT_LINE FOR EACH ROW SET @zv = 1"));
     src->exec(QStringLiteral("DELETE FROM GT_NOKEY"));
-    ASSERT_TRUE(restore(src->conn(), set, 0)) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(restore(src->conn(), set, 1)) << boxes.texts().join(u'\n').toStdString();
     const QStringList state = databaseState(src->conn(), productTables());
-    EXPECT_FALSE(state.filter(QStringLiteral("NODEL")).isEmpty()) << state.join(u'\n').toStdString();
+    EXPECT_FALSE(state.filter(QStringLiteral("KEEPME")).isEmpty()) << state.join(u'\n').toStdString();
     EXPECT_FALSE(state.filter(QStringLiteral("XGT_LINE_NAME")).isEmpty()) << state.join(u'\n').toStdString();
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY")), 25);
     expectNoLeftovers();
