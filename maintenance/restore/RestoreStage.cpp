@@ -208,6 +208,11 @@ void TRestoreStage::Swap() {
     m_swapped = true;
     m_copy->Close();
     m_copy.reset();
+    // The replaced tables go first: their triggers hold the names the new ones take.
+    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    for (const QString& table : liveTables)
+        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, RestoreOldTableName(table)));
+    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     QString failed;
     for (const QString& statement : triggers) {
         try {
@@ -216,10 +221,6 @@ void TRestoreStage::Swap() {
             failed = QString::fromUtf8(e.what());
         }
     }
-    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-    for (const QString& table : liveTables)
-        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, RestoreOldTableName(table)));
-    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + quoteName(m_copyName));
     if (!failed.isEmpty())
         throw EDatabaseError(failed);
