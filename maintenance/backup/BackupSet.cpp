@@ -140,5 +140,6 @@ QString BackupFileUnreadable(const QString& fileName, const QString& error) {
 }
 
 QString BackupRowsDiffer(const QString& table, std::int64_t rows, std::int64_t expected) {
-    return Format(QStringLiteral("แฟ้มของตาราง %s มี %d รายการ ไม่ตรงกับที่สำเนาไว้ %d รายการ"), {table, rows, expected});
+    return Format(QStringLiteral("แฟ้มของตาราง %s มี %d รายการ ไม่ตรงกับที่สำเนาไว้ %d รายการ"),
+                  {table, rows, expected});
 }

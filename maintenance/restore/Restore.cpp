@@ -85,8 +85,7 @@ void TZuvelRestore::log(const QString& text) const {
 
 bool TZuvelRestore::runSetup(const QString& Prefix, const QString& CommandIni, const QString& Command,
                              bool ShowErrors) {
-    return ExecSetupCommand(m_owner, *m_work, Prefix, CommandIni, Command, rstrCreateDBMS, false,
-                            ShowErrors);
+    return ExecSetupCommand(m_owner, *m_work, Prefix, CommandIni, Command, rstrCreateDBMS, false, ShowErrors);
 }
 
 QString TZuvelRestore::gatherSet(const QString& folder) {
@@ -227,7 +226,8 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     if (result) {
         log(QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว"));
     } else if (!changed) {
-        const QString text = QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+        const QString text =
+            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
         log(text);
         MessageDlg(text, mtInformation, mbOK);
     } else {
@@ -237,7 +237,8 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
 }
 
 bool TZuvelRestore::rebuild(const QString& Prefix, const QString& CommandIni, const QString& Folder,
-                            const QStringList& tables, std::int32_t Mode, const QString& DataID, QString& Message) {
+                            const QStringList& tables, std::int32_t Mode, const QString& DataID,
+                            QString& Message) {
     if (NeedDropTable(Prefix, CommandIni)) {
         runSetup(Prefix, CommandIni, QStringLiteral("UNINDEX"), false);
         if (!runSetup(Prefix, CommandIni, QStringLiteral("UNINSTALL"), true))

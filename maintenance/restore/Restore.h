@@ -59,8 +59,8 @@ private:
     zv::TSQLConnection* m_connection;
     zv::TSQLConnection* m_work; // where the restore writes: the copy of the database
     std::unique_ptr<TfmShowProgress> m_progress;
-    std::map<QString, std::int64_t> m_tableRows; // rows each table's files must hold
-    std::int64_t m_tableDone = 0;                 // rows of the current table loaded so far
+    std::map<QString, std::int64_t> m_tableRows;         // rows each table's files must hold
+    std::int64_t m_tableDone = 0;                        // rows of the current table loaded so far
     std::unique_ptr<zvmaint::TTableInserter> m_inserter; // kept over the files of one table
     QString m_staging;
 };

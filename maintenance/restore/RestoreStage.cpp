@@ -58,9 +58,9 @@ bool syncPath(const QString& path, bool folder) {
 // Triggers of a MariaDB database as statements that create them again.
 QStringList triggerStatements(TSQLConnection& conn, const QString& database) {
     QStringList statements;
-    const QStringList names =
-        column(conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                         conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY ACTION_ORDER"));
+    const QStringList names = column(
+        conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                  conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY ACTION_ORDER"));
     for (const QString& name : names)
         statements.append(
             column(conn, QStringLiteral("SHOW CREATE TRIGGER ") + qualified(database, name), 2).value(0));
@@ -120,7 +120,8 @@ TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
                 if (kOldPrefix.size() + table.size() > kMariaNameMax)
                     throw EDatabaseError(QStringLiteral("Table name too long to be replaced: %1").arg(table));
                 m_copy->ExecuteDirect(
-                    column(live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1).value(0));
+                    column(live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
+                        .value(0));
                 m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
                                       QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
             }
@@ -175,7 +176,8 @@ void TRestoreStage::Swap() {
         // The database was closed cleanly: a journal left beside it is not its own any more.
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(m_liveName + QString::fromLatin1(suffix));
-        if (std::rename(QFile::encodeName(m_copyName).constData(), QFile::encodeName(m_liveName).constData()) != 0) {
+        if (std::rename(QFile::encodeName(m_copyName).constData(),
+                        QFile::encodeName(m_liveName).constData()) != 0) {
             const QString error = QString::fromLocal8Bit(std::strerror(errno));
             m_live.Open();
             throw EDatabaseError(QStringLiteral("Cannot replace %1: %2").arg(m_liveName, error));
@@ -191,9 +193,10 @@ void TRestoreStage::Swap() {
     }
     // Triggers cannot move between databases: they are taken off the copy and made again after.
     const QStringList triggers = triggerStatements(*m_copy, m_copyName);
-    for (const QString& name :
-         column(*m_copy, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                             m_copy->QuoteLiteral(m_copyName)))
+    for (const QString& name : column(
+             *m_copy,
+             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                 m_copy->QuoteLiteral(m_copyName)))
         m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, name));
     const QStringList liveTables = m_live.GetTableNames();
     const QStringList copyTables = m_copy->GetTableNames();
@@ -211,7 +214,8 @@ void TRestoreStage::Swap() {
     // The replaced tables go first: their triggers hold the names the new ones take.
     m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
     for (const QString& table : liveTables)
-        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, RestoreOldTableName(table)));
+        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") +
+                             qualified(m_liveName, RestoreOldTableName(table)));
     m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
     QString failed;
     for (const QString& statement : triggers) {

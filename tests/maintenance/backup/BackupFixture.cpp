@@ -58,25 +58,29 @@ QStringList databaseState(TSQLConnection& conn, const QStringList& tables) {
             continue;
         }
         const QStringList rows = tableRows(conn, {table});
-        state.append(QStringLiteral("%1: %2 rows %3")
-                         .arg(table)
-                         .arg(rows.size())
-                         .arg(QString::fromLatin1(
-                             QCryptographicHash::hash(rows.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex())));
+        state.append(
+            QStringLiteral("%1: %2 rows %3")
+                .arg(table)
+                .arg(rows.size())
+                .arg(QString::fromLatin1(
+                    QCryptographicHash::hash(rows.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex())));
     }
     if (conn.DriverKind() == TDriverKind::Sqlite) {
         state += queryRows(conn, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
                                                 "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
     } else {
-        state += queryRows(conn, QStringLiteral("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE "
-                                                "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                                "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
-        state += queryRows(conn, QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME "
-                                                "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                                "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
-        state += queryRows(conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT "
-                                                "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                                                "ORDER BY TRIGGER_NAME"));
+        state +=
+            queryRows(conn, QStringLiteral("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE "
+                                           "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                           "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+        state += queryRows(
+            conn, QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME "
+                                 "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                 "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
+        state += queryRows(
+            conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT "
+                                 "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                 "ORDER BY TRIGGER_NAME"));
     }
     return state;
 }

@@ -55,9 +55,10 @@ int main(int argc, char** argv) {
         return 3;
     }
     QString message;
-    const bool ok = ExecZuvelRestore(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), args[1],
-                                     QStringLiteral("tester"), QStringLiteral("บริษัท ทดสอบ จำกัด"),
-                                     QStringLiteral("Test Co."), QStringLiteral("GT"), args[3], args[4], 0, message);
+    const bool ok =
+        ExecZuvelRestore(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), args[1],
+                         QStringLiteral("tester"), QStringLiteral("บริษัท ทดสอบ จำกัด"),
+                         QStringLiteral("Test Co."), QStringLiteral("GT"), args[3], args[4], 0, message);
     std::fprintf(stderr, "restore %s after %d matching statements\n", ok ? "succeeded" : "failed", seen);
     return ok ? 0 : 1;
 }

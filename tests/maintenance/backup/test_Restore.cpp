@@ -177,7 +177,8 @@ TEST_P(Restore, FailedDeleteFailsTheRestore) {
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (9, 'after the backup', 1)"));
     const QStringList before = tableRows(src->conn(), productTables());
     EXPECT_FALSE(restore(src->conn(), set, 1));
-    EXPECT_TRUE(lastError().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n"))) << lastError().text.toStdString();
+    EXPECT_TRUE(lastError().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")))
+        << lastError().text.toStdString();
     EXPECT_EQ(tableRows(src->conn(), productTables()), before) << "nothing was loaded";
 }
 

@@ -17,8 +17,7 @@ using namespace zv;
 
 namespace {
 
-const QString kUnchanged =
-    QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+const QString kUnchanged = QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
 
 // Rewrites a packet file through the packet reader and writer.
 void rewritePacket(const QString& fileName,
@@ -86,7 +85,8 @@ protected:
     // The rows of the set as restored, without the stamp of the backup's identity.
     QStringList restoredRows(const QString& set) {
         QStringList rows = tableRows(src->conn(), productTables());
-        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID, QString());
+        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID,
+                              QString());
         return rows;
     }
 
@@ -97,8 +97,9 @@ protected:
             EXPECT_FALSE(QFile::exists(src->database() + QStringLiteral(".restore")));
         } else {
             TSQLQuery q(&src->conn());
-            q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '") +
-                         src->database() + QStringLiteral("_zvrestore'"));
+            q.SetSQLText(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '") +
+                src->database() + QStringLiteral("_zvrestore'"));
             q.Open();
             EXPECT_EQ(q.Fields(0).AsInteger(), 0);
         }
@@ -107,7 +108,8 @@ protected:
 public:
     QString triggerRefusingDelete(const QString& table) {
         return GetParam() == Backend::Sqlite
-                   ? QStringLiteral("CREATE TRIGGER NODEL BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                   ? QStringLiteral(
+                         "CREATE TRIGGER NODEL BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
                          .arg(table)
                    : QStringLiteral("CREATE TRIGGER NODEL BEFORE DELETE ON %1 FOR EACH ROW "
                                     "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'")
@@ -177,7 +179,9 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
              t.keepTables();
              t.src->exec(t.triggerRefusingDelete(QStringLiteral("USERTAB")));
          },
-         [](RestoreAtomic& t, const QString&, const QString&) { t.src->exec(QStringLiteral("DROP TRIGGER NODEL")); },
+         [](RestoreAtomic& t, const QString&, const QString&) {
+             t.src->exec(QStringLiteral("DROP TRIGGER NODEL"));
+         },
          "พบข้อผิดพลาด\r\n"},
     };
     int n = 0;
