@@ -69,16 +69,17 @@ QStringList databaseState(TSQLConnection& conn, const QStringList& tables) {
         state += queryRows(conn, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
                                                 "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
     } else {
-        state +=
-            queryRows(conn, QStringLiteral("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE "
-                                           "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                                           "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+        state += queryRows(
+            conn,
+            QStringLiteral("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, CAST(COLUMN_TYPE AS CHAR(200)) "
+                           "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                           "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
         state += queryRows(
             conn, QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME "
                                  "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                                  "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
         state += queryRows(
-            conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT "
+            conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, MD5(ACTION_STATEMENT) "
                                  "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
                                  "ORDER BY TRIGGER_NAME"));
     }
