@@ -1,6 +1,5 @@
 #include "maintenance/backup/BackupSet.h"
 
-#include "maintenance/backup/TableIO.h"
 #include "platform/core/SysUtils.h"
 #include "platform/ini/IniDocument.h"
 
@@ -123,27 +122,24 @@ TBackupSetCheck CheckBackupSet(const QString& folder, const QStringList& tables)
         }
         if (expected == info.RecordCounts.end())
             return fail(Format(QStringLiteral("ไม่พบจำนวนรายการของตาราง %s ในแฟ้ม %s"), {t, kBackupInfoFile}));
-        std::int64_t rows = 0;
         int next = 1;
         for (const auto& [counter, name] : files->second) {
             if (counter != next)
                 return fail(Format(QStringLiteral("ไม่พบแฟ้ม %s"),
                                    {QFileInfo(BackupTableFile({}, t, next)).fileName()}));
             ++next;
-            try {
-                const std::int64_t fileRows = zvmaint::CountPacketRows(folder + name);
-                check.FileRows[name] = fileRows;
-                rows += fileRows;
-            } catch (const std::exception& e) {
-                return fail(Format(QStringLiteral("อ่านแฟ้ม %s ไม่ได้"), {name}) + QStringLiteral("\r\n") +
-                            QString::fromUtf8(e.what()));
-            }
         }
-        if (rows != expected->second)
-            return fail(Format(QStringLiteral("แฟ้มของตาราง %s มี %d รายการ ไม่ตรงกับที่สำเนาไว้ %d รายการ"),
-                               {t, rows, expected->second}));
-        check.TableRows[t] = rows;
+        check.TableRows[t] = expected->second;
     }
     check.Ok = true;
     return check;
+}
+
+QString BackupFileUnreadable(const QString& fileName, const QString& error) {
+    return Format(QStringLiteral("อ่านแฟ้ม %s ไม่ได้"), {fileName}) + QStringLiteral("\r\n") + error;
+}
+
+QString BackupRowsDiffer(const QString& table, std::int64_t rows, std::int64_t expected) {
+    return Format(QStringLiteral("แฟ้มของตาราง %s มี %d รายการ ไม่ตรงกับที่สำเนาไว้ %d รายการ"),
+                  {table, rows, expected});
 }

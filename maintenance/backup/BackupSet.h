@@ -63,11 +63,14 @@ TBackupSetIndex IndexBackupFiles(const QStringList& names);
 struct TBackupSetCheck {
     bool Ok = false;
     QString Problem;                           // the first fault found, in Thai
-    std::map<QString, std::int64_t> TableRows; // rows found per listed table
-    std::map<QString, std::int64_t> FileRows;  // rows of each table file (name as found)
+    std::map<QString, std::int64_t> TableRows; // rows each listed table must have (its RecordCount)
 };
-// Checks a set gathered into one folder against the listed tables: the information file and
-// "Backup.End" present, no "Backup.Err", each table's files numbered from 0001 without a gap,
-// each file readable to its end, and their rows summing to the table's RecordCount (a table
-// without a RecordCount entry must have no file).
+// Checks a set gathered into one folder against the listed tables, from the file names and the
+// information file alone: the information file and "Backup.End" present, no "Backup.Err", each
+// table's files numbered from 0001 without a gap, and a RecordCount entry for each table with
+// files (a table without files must have none or 0). The files' rows are counted and checked
+// against TableRows by whoever reads them.
 TBackupSetCheck CheckBackupSet(const QString& folder, const QStringList& tables);
+// The problem texts of a table whose files cannot be read or whose rows differ from its count.
+QString BackupFileUnreadable(const QString& fileName, const QString& error);
+QString BackupRowsDiffer(const QString& table, std::int64_t rows, std::int64_t expected);

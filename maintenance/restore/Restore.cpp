@@ -4,10 +4,13 @@
 #include "maintenance/backup/Backup.h"
 #include "maintenance/backup/TableIO.h"
 #include "maintenance/mdb/ZipMdb.h"
+#include "maintenance/restore/RestoreStage.h"
 #include "maintenance/setup/CommandIni.h"
 #include "maintenance/setup/Setupcmd.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ZuvelApplication.h"
 #include "platform/sql/SqlQuery.h"
@@ -34,6 +37,13 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A table file that cannot be read to its end, or a table whose files do not hold its count.
+class EBackupSetDamaged : public EDatabaseError {
+public:
+    explicit EBackupSetDamaged(const QString& problem) : EDatabaseError(problem), Problem(problem) {}
+    QString Problem;
+};
+
 } // namespace
 
 QString RestoreDiskQuestion(int diskNo, const QString& folder) {
@@ -55,11 +65,18 @@ bool askForDisk(int diskNo, const QString& folder) {
 } // namespace
 
 TZuvelRestore::TZuvelRestore(QWidget* owner, TSQLConnection* connection)
-    : m_owner(owner), m_connection(connection) {}
+    : m_owner(owner), m_connection(connection), m_work(connection) {}
 
 TZuvelRestore::~TZuvelRestore() {
     if (!m_staging.isEmpty())
         DeleteDir(m_staging, QStringLiteral("*.*"), true);
+}
+
+void TZuvelRestore::refuseSet(const QString& problem) {
+    const QString text = QStringLiteral("รายละเอียดในแฟ้มข้อมูลสำเนาไม่ครบถ้วน") + kCrLf + problem + kCrLf +
+                         QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้");
+    log(text);
+    MessageDlg(text, mtError, mbOK);
 }
 
 void TZuvelRestore::log(const QString& text) const {
@@ -68,8 +85,7 @@ void TZuvelRestore::log(const QString& text) const {
 
 bool TZuvelRestore::runSetup(const QString& Prefix, const QString& CommandIni, const QString& Command,
                              bool ShowErrors) {
-    return ExecSetupCommand(m_owner, *m_connection, Prefix, CommandIni, Command, rstrCreateDBMS, false,
-                            ShowErrors);
+    return ExecSetupCommand(m_owner, *m_work, Prefix, CommandIni, Command, rstrCreateDBMS, false, ShowErrors);
 }
 
 QString TZuvelRestore::gatherSet(const QString& folder) {
@@ -145,13 +161,10 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             return false;
         const TBackupSetCheck check = CheckBackupSet(setFolder, tables);
         if (!check.Ok) {
-            const QString text = QStringLiteral("รายละเอียดในแฟ้มข้อมูลสำเนาไม่ครบถ้วน") + kCrLf + check.Problem +
-                                 kCrLf + QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้");
-            log(text);
-            MessageDlg(text, mtError, mbOK);
+            refuseSet(check.Problem);
             return false;
         }
-        m_fileRows = check.FileRows;
+        m_tableRows = check.TableRows;
         break;
     }
 
@@ -169,13 +182,64 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     if (!m_connection->Connected())
         return false;
 
-    if (NeedDropTable(Prefix, CommandIni)) {
-        if (!IsSameProduct(Prefix, CommandIni)) {
-            MessageDlg(QStringLiteral("ข้อมูลที่ต้องการนำกลับเป็นคนละฐานข้อมูลกับข้อมูลสำรอง") + kCrLf +
-                           QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้"),
-                       mtError, mbOK);
-            return false;
+    if (NeedDropTable(Prefix, CommandIni) && !IsSameProduct(Prefix, CommandIni)) {
+        MessageDlg(QStringLiteral("ข้อมูลที่ต้องการนำกลับเป็นคนละฐานข้อมูลกับข้อมูลสำรอง") + kCrLf +
+                       QStringLiteral("ไม่สามารถนำข้อมูลกลับมาใช้งานได้"),
+                   mtError, mbOK);
+        return false;
+    }
+
+    std::unique_ptr<TRestoreStage> stage;
+    try {
+        stage = std::make_unique<TRestoreStage>(*m_connection);
+    } catch (const std::exception& e) {
+        const QString text = TZuvelApplication::ExceptionMessage(e);
+        log(text);
+        MessageDlg(text, mtError, mbOK);
+        return false;
+    }
+    m_work = &stage->Conn();
+    bool result = false;
+    try {
+        result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
+    } catch (...) {
+        m_work = m_connection;
+        MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
+                                             QStringLiteral("BackupDirectory"), Folder);
+        throw;
+    }
+    m_work = m_connection;
+    MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"), QStringLiteral("BackupDirectory"),
+                                         Folder);
+    if (result) {
+        try {
+            stage->Swap();
+        } catch (const std::exception& e) {
+            result = false;
+            const QString text = TZuvelApplication::ExceptionMessage(e);
+            log(text);
+            MessageDlg(text, mtError, mbOK);
         }
+    }
+    const bool changed = result || stage->Swapped() || !stage->HasCopy();
+    stage.reset();
+    if (result) {
+        log(QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว"));
+    } else if (!changed) {
+        const QString text =
+            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+        log(text);
+        MessageDlg(text, mtInformation, mbOK);
+    } else {
+        log(QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ"));
+    }
+    return result;
+}
+
+bool TZuvelRestore::rebuild(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                            const QStringList& tables, std::int32_t Mode, const QString& DataID,
+                            QString& Message) {
+    if (NeedDropTable(Prefix, CommandIni)) {
         runSetup(Prefix, CommandIni, QStringLiteral("UNINDEX"), false);
         if (!runSetup(Prefix, CommandIni, QStringLiteral("UNINSTALL"), true))
             return false;
@@ -199,16 +263,16 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             m_progress->NextStep();
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents();
-            if (!FindFileNoCase(setFolder, BackupTableFile({}, table, 1)).isEmpty() &&
-                !CopyBackupFile2Database(m_owner, setFolder, table, Message)) {
+            if (!FindFileNoCase(Folder, BackupTableFile({}, table, 1)).isEmpty() &&
+                !CopyBackupFile2Database(m_owner, Folder, table, Message)) {
                 result = false;
                 break;
             }
         }
         if (result) {
-            TSQLQuery stamp(m_connection);
+            TSQLQuery stamp(m_work);
             stamp.SetSQLText(QStringLiteral("UPDATE ZUVELVERSION SET VER_DATA_ID = :DATAID"));
-            stamp.ParamByName(QStringLiteral("DATAID")).SetAsString(info.DataID);
+            stamp.ParamByName(QStringLiteral("DATAID")).SetAsString(DataID);
             try {
                 stamp.ExecSQL();
             } catch (const std::exception& e) {
@@ -219,18 +283,12 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     } catch (...) {
         m_progress->Hide();
         m_progress.reset();
-        MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
-                                             QStringLiteral("BackupDirectory"), Folder);
         throw;
     }
     m_progress->Hide();
     m_progress.reset();
-    MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"), QStringLiteral("BackupDirectory"),
-                                         Folder);
-    if (!runSetup(Prefix, CommandIni, QStringLiteral("INDEX"), true))
-        result = false;
-    log(result ? QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว") : QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ"));
-    return result;
+    // The indexes are made on the loaded copy, before it replaces the database.
+    return result && runSetup(Prefix, CommandIni, QStringLiteral("INDEX"), true);
 }
 
 QString TZuvelRestore::GetBackupVersion(const QString& Folder) {
@@ -257,9 +315,9 @@ bool TZuvelRestore::DeleteData(const QString& Prefix, const QString& CommandIni)
         if (!zvmaint::IsPlainIdentifier(table))
             return false;
         try {
-            if (CountData(*m_connection,
+            if (CountData(*m_work,
                           Format(QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT FROM %s"), {table})) > 0 &&
-                !RunExecSQL(*m_connection, Format(QStringLiteral("DELETE FROM %s"), {table}), true))
+                !RunExecSQL(*m_work, Format(QStringLiteral("DELETE FROM %s"), {table}), true))
                 return false;
         } catch (const std::exception&) {
             return false;
@@ -270,18 +328,46 @@ bool TZuvelRestore::DeleteData(const QString& Prefix, const QString& CommandIni)
 
 bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Table) {
     const QString name = ExtractFileNameOnly(FileName);
-    const auto known = m_fileRows.find(QFileInfo(FileName).fileName());
-    const std::int64_t total = known != m_fileRows.end() ? known->second : zvmaint::CountPacketRows(FileName);
-    zvmaint::LoadPacketFileIntoTable(
-        *m_connection, Table, FileName,
-        [&](std::int64_t done) {
-            if (!m_progress)
-                return;
-            const std::int64_t all = total >= 0 ? total : done;
-            m_progress->PutLabel(Format(QStringLiteral("%s.......(%d/%d : %f%%)"),
-                                        {name, done, all, all > 0 ? done * 100.0 / all : 100.0}));
-        },
-        &m_inserter);
+    const QString shown = QFileInfo(FileName).fileName();
+    const auto known = m_tableRows.find(Table.toUpper());
+    const std::int64_t total = known != m_tableRows.end() ? known->second : -1;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EBackupSetDamaged(BackupFileUnreadable(shown, file.errorString()));
+    // Faults of the file refuse the set; faults of the database fail the loading.
+    std::optional<TDataPacketReader> reader;
+    try {
+        reader.emplace(file, FileName);
+    } catch (const std::exception& e) {
+        throw EBackupSetDamaged(BackupFileUnreadable(shown, QString::fromUtf8(e.what())));
+    }
+    if (!m_inserter || !m_inserter->Fits(Table, reader->Fields()))
+        m_inserter = std::make_unique<zvmaint::TTableInserter>(*m_work, Table, reader->Fields());
+    const std::int64_t before = m_inserter->RowsSent() - m_tableDone;
+    m_inserter->OnBatch = [&](std::int64_t sent) {
+        if (!m_progress)
+            return;
+        const std::int64_t done = sent - before;
+        const std::int64_t all = total >= done ? total : done;
+        m_progress->PutLabel(Format(QStringLiteral("%s.......(%d/%d : %f%%)"),
+                                    {name, done, all, all > 0 ? done * 100.0 / all : 100.0}));
+    };
+    TPacketRow row;
+    for (;;) {
+        bool more = false;
+        try {
+            more = reader->ReadRow(row);
+        } catch (const std::exception& e) {
+            m_inserter->OnBatch = nullptr;
+            throw EBackupSetDamaged(BackupFileUnreadable(shown, QString::fromUtf8(e.what())));
+        }
+        if (!more)
+            break;
+        ++m_tableDone;
+        m_inserter->Add(row);
+    }
+    m_inserter->Flush();
+    m_inserter->OnBatch = nullptr;
     return true;
 }
 
@@ -291,18 +377,27 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
     (void)Message;
     QString current;
     m_inserter.reset();
+    m_tableDone = 0;
     std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
     try {
-        transaction.emplace(*m_connection, TTransactionJoin::Refuse, &ZuvelTranactionId);
+        transaction.emplace(*m_work, TTransactionJoin::Refuse, &ZuvelTranactionId);
         for (int n = 1;; ++n) {
             current = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
             if (current.isEmpty())
                 break;
             ImportFromCdsFile(current, Table);
         }
+        const auto expected = m_tableRows.find(Table.toUpper());
+        if (expected != m_tableRows.end() && expected->second != m_tableDone)
+            throw EBackupSetDamaged(BackupRowsDiffer(Table.toUpper(), m_tableDone, expected->second));
         transaction->Commit();
         m_inserter.reset();
         return true;
+    } catch (const EBackupSetDamaged& e) {
+        m_inserter.reset();
+        transaction.reset();
+        refuseSet(e.Problem);
+        return false;
     } catch (const std::exception& e) {
         m_inserter.reset();
         transaction.reset();
@@ -317,7 +412,7 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
 
 bool TZuvelRestore::ExistTableBySQL(const QString& Table, const QString& Field) {
     try {
-        TSQLQuery q(m_connection);
+        TSQLQuery q(m_work);
         q.SetSQLText(Format(QStringLiteral("SELECT %s FROM %s WHERE %s IS NULL"), {Field, Table, Field}));
         q.Open();
         q.Close();
@@ -329,7 +424,7 @@ bool TZuvelRestore::ExistTableBySQL(const QString& Table, const QString& Field) 
 
 bool TZuvelRestore::NeedDropTable(const QString& Prefix, const QString& CommandIni) {
     QStringList names;
-    GetAllTableNames(*m_connection, names);
+    GetAllTableNames(*m_work, names);
     if (names.isEmpty())
         return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
     for (const QString& t : TCommandIni(CommandIni).UserTables(Prefix))
@@ -340,7 +435,7 @@ bool TZuvelRestore::NeedDropTable(const QString& Prefix, const QString& CommandI
 
 bool TZuvelRestore::IsSameProduct(const QString& Prefix, const QString& CommandIni) {
     QStringList names;
-    GetAllTableNames(*m_connection, names);
+    GetAllTableNames(*m_work, names);
     if (names.isEmpty())
         return ExistTableBySQL(QStringLiteral("USERTAB"), QStringLiteral("USER_KEY"));
     const QStringList prevent = TCommandIni(CommandIni).PreventTables(Prefix);

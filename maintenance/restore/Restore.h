@@ -1,6 +1,9 @@
 #pragma once
 // The restore: reads a backup set back into the database of the caller's connection. The whole
-// set is gathered and checked before anything in the database changes.
+// set is gathered and its files checked before anything in the database changes; the setup
+// commands and the loading then run on a copy of the database (see RestoreStage.h) that takes
+// the database's place only when everything succeeded, so a restore either completes or leaves
+// the database as it was.
 
 #include "maintenance/backup/BackupSet.h"
 #include "platform/sql/SqlConnection.h"
@@ -30,11 +33,12 @@ public:
     QString GetBackupVersion(const QString& Folder);
     // Empties the listed tables, last first; false when a DELETE failed.
     bool DeleteData(const QString& Prefix, const QString& CommandIni);
-    // Loads every file of the table in one transaction; false (rolled back, error shown) when
-    // any file failed.
+    // Loads every file of the table in one transaction and checks that their rows make the
+    // table's count; false (rolled back, error shown) when any file failed or the set is damaged.
     bool CopyBackupFile2Database(QWidget* Owner, const QString& Folder, const QString& Table,
                                  QString& Message);
-    // Appends one file's rows; throws on a failure.
+    // Appends one file's rows; throws on a failure (EBackupSetDamaged for a file that cannot be
+    // read to its end).
     bool ImportFromCdsFile(const QString& FileName, const QString& Table);
     bool NeedDropTable(const QString& Prefix, const QString& CommandIni);
     bool IsSameProduct(const QString& Prefix, const QString& CommandIni);
@@ -45,12 +49,18 @@ private:
     // a staging folder; the folder that then holds the whole set, empty when cancelled.
     QString gatherSet(const QString& folder);
     bool runSetup(const QString& Prefix, const QString& CommandIni, const QString& Command, bool ShowErrors);
+    // UNINDEX to INDEX and the closing stamp, on the working connection.
+    bool rebuild(const QString& Prefix, const QString& CommandIni, const QString& Folder,
+                 const QStringList& tables, std::int32_t Mode, const QString& DataID, QString& Message);
+    void refuseSet(const QString& problem);
     void log(const QString& text) const;
 
     QWidget* m_owner;
     zv::TSQLConnection* m_connection;
+    zv::TSQLConnection* m_work; // where the restore writes: the copy of the database
     std::unique_ptr<TfmShowProgress> m_progress;
-    std::map<QString, std::int64_t> m_fileRows;
+    std::map<QString, std::int64_t> m_tableRows;         // rows each table's files must hold
+    std::int64_t m_tableDone = 0;                        // rows of the current table loaded so far
     std::unique_ptr<zvmaint::TTableInserter> m_inserter; // kept over the files of one table
     QString m_staging;
 };

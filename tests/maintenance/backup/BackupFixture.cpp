@@ -5,7 +5,9 @@
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 using namespace zv;
@@ -43,6 +45,45 @@ QStringList filesIn(const QString& folder) {
     QStringList files = QDir(folder).entryList(QDir::Files);
     files.sort(Qt::CaseInsensitive);
     return files;
+}
+
+QStringList databaseState(TSQLConnection& conn, const QStringList& tables) {
+    QStringList state;
+    QStringList names = conn.GetTableNames();
+    names.sort(Qt::CaseInsensitive);
+    state.append(QStringLiteral("tables: ") + names.join(u','));
+    for (const QString& table : tables) {
+        if (!names.contains(table, Qt::CaseInsensitive)) {
+            state.append(table + QStringLiteral(": missing"));
+            continue;
+        }
+        const QStringList rows = tableRows(conn, {table});
+        state.append(
+            QStringLiteral("%1: %2 rows %3")
+                .arg(table)
+                .arg(rows.size())
+                .arg(QString::fromLatin1(
+                    QCryptographicHash::hash(rows.join(u'\n').toUtf8(), QCryptographicHash::Sha1).toHex())));
+    }
+    if (conn.DriverKind() == TDriverKind::Sqlite) {
+        state += queryRows(conn, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                                "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
+    } else {
+        state += queryRows(
+            conn,
+            QStringLiteral("SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, CAST(COLUMN_TYPE AS CHAR(200)) "
+                           "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                           "ORDER BY TABLE_NAME, ORDINAL_POSITION"));
+        state += queryRows(
+            conn, QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME "
+                                 "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                 "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
+        state += queryRows(
+            conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, MD5(ACTION_STATEMENT) "
+                                 "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                                 "ORDER BY TRIGGER_NAME"));
+    }
+    return state;
 }
 
 void BackupTest::SetUp() {
@@ -196,6 +237,23 @@ bool BackupTest::restore(TSQLConnection& conn, const QString& folder, int mode) 
                                      QStringLiteral("GT"), commandIni(), folder, mode, message);
     EXPECT_EQ(message, QStringLiteral("kept"));
     return ok;
+}
+
+QString BackupTest::makeSet() {
+    install(src->conn());
+    fill(src->conn());
+    const QString folder = env.path(QStringLiteral("set/"));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();
+    boxes.clear();
+    return folder;
+}
+
+QString BackupTest::copySet(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QString& f : filesIn(from))
+        QFile::copy(from + f, to + f);
+    return to;
 }
 
 } // namespace zvtest

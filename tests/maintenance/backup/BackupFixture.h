@@ -21,6 +21,10 @@ QStringList tableRows(zv::TSQLConnection& conn, const QStringList& tables);
 // Files of a folder, sorted.
 QStringList filesIn(const QString& folder);
 
+// What a restore must leave as it found: each table's row count and a checksum of its rows, and
+// the tables, columns, indexes and triggers of the database.
+QStringList databaseState(zv::TSQLConnection& conn, const QStringList& tables);
+
 class BackupTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override;
@@ -40,6 +44,9 @@ protected:
     bool backup(zv::TSQLConnection& conn, const QString& folder, bool noDiskPrompt = true,
                 bool skipMissing = false, bool skipNoBlob = false);
     bool restore(zv::TSQLConnection& conn, const QString& folder, int mode = 0);
+    // A full set of the filled product in set/.
+    QString makeSet();
+    static QString copySet(const QString& from, const QString& to);
 
     TempEnv env;
     DialogRecorder boxes;

@@ -18,21 +18,14 @@ namespace {
 
 class Restore : public BackupTest {
 protected:
-    // A full set of the filled product in set/.
-    QString makeSet() {
-        install(src->conn());
-        fill(src->conn());
-        const QString folder = env.path(QStringLiteral("set/"));
-        QDir().mkpath(folder);
-        EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();
-        boxes.clear();
-        return folder;
-    }
-    static QString copySet(const QString& from, const QString& to) {
-        QDir().mkpath(to);
-        for (const QString& f : filesIn(from))
-            QFile::copy(from + f, to + f);
-        return to;
+    // The last error box: a failure after the database copy was made is followed by the
+    // information that the database was left as it was.
+    RecordedMessage lastError() const {
+        const std::vector<RecordedMessage> shown = boxes.messages();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (it->kind == mtError)
+                return *it;
+        return {};
     }
 };
 
@@ -133,7 +126,7 @@ TEST_P(Restore, IncompleteSetsAreRefusedBeforeAnythingChanges) {
         boxes.clear();
         EXPECT_FALSE(restore(src->conn(), folder));
         ASSERT_GE(boxes.count(), 3);
-        const RecordedMessage refusal = boxes.last();
+        const RecordedMessage refusal = lastError();
         EXPECT_EQ(refusal.kind, mtError);
         const QStringList lines = refusal.text.split(QStringLiteral("\r\n"));
         ASSERT_GE(lines.size(), 3);
@@ -184,8 +177,8 @@ TEST_P(Restore, FailedDeleteFailsTheRestore) {
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (9, 'after the backup', 1)"));
     const QStringList before = tableRows(src->conn(), productTables());
     EXPECT_FALSE(restore(src->conn(), set, 1));
-    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")))
-        << boxes.last().text.toStdString();
+    EXPECT_TRUE(lastError().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")))
+        << lastError().text.toStdString();
     EXPECT_EQ(tableRows(src->conn(), productTables()), before) << "nothing was loaded";
 }
 
@@ -263,13 +256,10 @@ TEST_P(Restore, FailingTableIsRolledBackAndFailsTheRestore) {
     auto dst = newDatabase(QStringLiteral("bkfail"));
     EXPECT_FALSE(restore(dst->conn(), set));
     EXPECT_TRUE(
-        boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม GT_BLOB-0001.cds กลับมาใช้งาน")))
-        << boxes.last().text.toStdString();
-    EXPECT_EQ(dst->count(QStringLiteral("SELECT COUNT(*) FROM GT_BLOB")), 0);
-    EXPECT_EQ(dst->count(QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY")), 0)
-        << "no table after the failing one";
-    EXPECT_EQ(dst->value(QStringLiteral("SELECT VER_DATA_ID FROM ZUVELVERSION")).toString(), QString())
-        << "an incomplete restore is not stamped";
+        lastError().text.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม GT_BLOB-0001.cds กลับมาใช้งาน")))
+        << lastError().text.toStdString();
+    EXPECT_EQ(boxes.last().kind, mtInformation);
+    EXPECT_TRUE(dst->conn().GetTableNames().isEmpty()) << "the empty database stays empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Restore, ::testing::Values(Backend::Sqlite, Backend::MariaDb),

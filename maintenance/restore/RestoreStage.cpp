@@ -1,0 +1,248 @@
+#include "maintenance/restore/RestoreStage.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/sql/SqlQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace zv;
+
+namespace {
+
+const QString kOldPrefix = QStringLiteral("ZVOLD$");
+const QString kCopySuffix = QStringLiteral("_zvrestore");
+constexpr int kMariaNameMax = 64;
+
+QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
+    TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    QStringList values;
+    for (; !q.Eof(); q.Next())
+        values.append(q.Fields(index).AsString());
+    return values;
+}
+
+QString quoteName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
+QString qualified(const QString& database, const QString& table) {
+    return quoteName(database) + u'.' + quoteName(table);
+}
+
+void removeSqliteFiles(const QString& file) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QString::fromLatin1(suffix));
+}
+
+// Flushes a file (or folder) to the disk; false when it cannot.
+bool syncPath(const QString& path, bool folder) {
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Triggers of a MariaDB database as statements that create them again.
+QStringList triggerStatements(TSQLConnection& conn, const QString& database) {
+    QStringList statements;
+    const QStringList names = column(
+        conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                  conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY ACTION_ORDER"));
+    for (const QString& name : names)
+        statements.append(
+            column(conn, QStringLiteral("SHOW CREATE TRIGGER ") + qualified(database, name), 2).value(0));
+    return statements;
+}
+
+} // namespace
+
+QString RestoreOldTableName(const QString& table) {
+    return kOldPrefix + table;
+}
+
+TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
+    switch (live.DriverKind()) {
+    case TDriverKind::Sqlite: {
+        m_liveName = column(live, QStringLiteral("PRAGMA database_list"), 2).value(0);
+        if (m_liveName.isEmpty())
+            return; // a database in memory has no file to stand in for it
+        m_kind = Kind::SqliteFile;
+        m_copyName = m_liveName + QStringLiteral(".restore");
+        removeSqliteFiles(m_copyName);
+        try {
+            live.ExecuteDirect(QStringLiteral("VACUUM INTO ") + live.QuoteLiteral(m_copyName));
+            openCopy(m_copyName);
+            // A copy lost in a crash is made again; it reaches the disk before it is swapped in.
+            m_copy->ExecuteDirect(QStringLiteral("PRAGMA synchronous=OFF"));
+        } catch (...) {
+            discard();
+            throw;
+        }
+        break;
+    }
+    case TDriverKind::MySql: {
+        m_liveName = column(live, QStringLiteral("SELECT DATABASE()")).value(0);
+        if (m_liveName.isEmpty())
+            throw EDatabaseError(QStringLiteral("No database is selected"));
+        m_kind = Kind::MariaSchema;
+        m_copyName = m_liveName.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
+        // Left by an interrupted restore: the copy, and replaced tables not yet dropped.
+        live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_copyName));
+        for (const QString& table : live.GetTableNames())
+            if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
+                live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
+        const QStringList charset =
+            column(live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+                                        "WHERE SCHEMA_NAME = DATABASE()"));
+        const QStringList collation =
+            column(live, QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                        "WHERE SCHEMA_NAME = DATABASE()"));
+        live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + quoteName(m_copyName) +
+                           QStringLiteral(" CHARACTER SET ") + live.QuoteLiteral(charset.value(0)) +
+                           QStringLiteral(" COLLATE ") + live.QuoteLiteral(collation.value(0)));
+        try {
+            openCopy(m_copyName);
+            m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+            for (const QString& table : live.GetTableNames()) {
+                if (kOldPrefix.size() + table.size() > kMariaNameMax)
+                    throw EDatabaseError(QStringLiteral("Table name too long to be replaced: %1").arg(table));
+                m_copy->ExecuteDirect(
+                    column(live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
+                        .value(0));
+                m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
+                                      QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
+            }
+            for (const QString& statement : triggerStatements(live, m_liveName))
+                m_copy->ExecuteDirect(statement);
+            m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+        } catch (...) {
+            discard();
+            throw;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TRestoreStage::~TRestoreStage() {
+    if (!m_swapped)
+        discard();
+}
+
+void TRestoreStage::openCopy(const QString& database) {
+    m_copy = std::make_unique<TSQLConnection>();
+    m_copy->ConnectionName = m_live.ConnectionName + QStringLiteral("$RESTORE");
+    m_copy->DriverName = m_live.DriverName;
+    m_copy->GetDriverFunc = m_live.GetDriverFunc;
+    m_copy->LibraryName = m_live.LibraryName;
+    m_copy->VendorLib = m_live.VendorLib;
+    m_copy->LoginPrompt = false;
+    m_copy->BaseDirectory = m_live.BaseDirectory;
+    QStringList params;
+    for (const QString& line : m_live.Params)
+        if (line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) != 0)
+            params.append(line);
+    params.append(QStringLiteral("Database=") + database);
+    m_copy->Params = params;
+    m_copy->Open();
+}
+
+TSQLConnection& TRestoreStage::Conn() {
+    return m_copy ? *m_copy : m_live;
+}
+
+void TRestoreStage::Swap() {
+    if (m_kind == Kind::SqliteFile) {
+        m_copy->Close();
+        m_copy.reset();
+        if (!syncPath(m_copyName, false))
+            throw EDatabaseError(QStringLiteral("Cannot write file %1").arg(m_copyName));
+        m_live.Close();
+        // The database was closed cleanly: a journal left beside it is not its own any more.
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(m_liveName + QString::fromLatin1(suffix));
+        if (std::rename(QFile::encodeName(m_copyName).constData(),
+                        QFile::encodeName(m_liveName).constData()) != 0) {
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            m_live.Open();
+            throw EDatabaseError(QStringLiteral("Cannot replace %1: %2").arg(m_liveName, error));
+        }
+        m_swapped = true;
+        syncPath(QFileInfo(m_liveName).absolutePath(), true);
+        m_live.Open();
+        return;
+    }
+    if (m_kind != Kind::MariaSchema) {
+        m_swapped = true;
+        return;
+    }
+    // Triggers cannot move between databases: they are taken off the copy and made again after.
+    const QStringList triggers = triggerStatements(*m_copy, m_copyName);
+    for (const QString& name : column(
+             *m_copy,
+             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                 m_copy->QuoteLiteral(m_copyName)))
+        m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, name));
+    const QStringList liveTables = m_live.GetTableNames();
+    const QStringList copyTables = m_copy->GetTableNames();
+    QStringList renames;
+    for (const QString& table : liveTables)
+        renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
+                       qualified(m_liveName, RestoreOldTableName(table)));
+    for (const QString& table : copyTables)
+        renames.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, table));
+    if (!renames.isEmpty())
+        m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+    m_swapped = true;
+    m_copy->Close();
+    m_copy.reset();
+    // The replaced tables go first: their triggers hold the names the new ones take.
+    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    for (const QString& table : liveTables)
+        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") +
+                             qualified(m_liveName, RestoreOldTableName(table)));
+    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    QString failed;
+    for (const QString& statement : triggers) {
+        try {
+            m_live.ExecuteDirect(statement);
+        } catch (const std::exception& e) {
+            failed = QString::fromUtf8(e.what());
+        }
+    }
+    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + quoteName(m_copyName));
+    if (!failed.isEmpty())
+        throw EDatabaseError(failed);
+}
+
+void TRestoreStage::discard() noexcept {
+    try {
+        if (m_copy)
+            m_copy->Close();
+    } catch (const std::exception&) {
+    }
+    m_copy.reset();
+    if (m_kind == Kind::SqliteFile) {
+        removeSqliteFiles(m_copyName);
+    } else if (m_kind == Kind::MariaSchema) {
+        try {
+            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_copyName));
+        } catch (const std::exception&) {
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// Runs a restore in a process of its own and kills itself with SIGKILL right after the n-th
+// statement that matches a pattern, for the tests of restores cut off at a given moment:
+// restore_worker <trade name> <params joined by '|'> <command ini> <folder> <pattern> <n>
+// Exit code 0 when the restore succeeded, 1 when it failed. Message boxes go to stderr and are
+// answered OK.
+#include "maintenance/Exports.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlConnection.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class StderrSink : public zv::TMessageSink {
+public:
+    zv::TModalResult ShowMessageBox(const zv::MessageRequest& request) override {
+        std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
+        return zv::mrOk;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 7) {
+        std::fprintf(stderr, "usage: restore_worker trade params commandini folder pattern n\n");
+        return 2;
+    }
+    StderrSink sink;
+    zv::SetMessageSink(&sink);
+    const QRegularExpression pattern(args[5], QRegularExpression::CaseInsensitiveOption);
+    const int killAt = args[6].toInt();
+    int seen = 0;
+    zv::SetSqlTraceHook([&](const zv::TSqlTraceEvent& event) {
+        if (event.Succeeded && pattern.match(event.SQL).hasMatch() && ++seen == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    zv::TSQLConnection conn;
+    conn.ConnectionName = QStringLiteral("GT");
+    conn.DriverName = args[1];
+    conn.Params = args[2].split(u'|');
+    conn.LoginPrompt = false;
+    try {
+        conn.Open();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot open: %s\n", e.what());
+        return 3;
+    }
+    QString message;
+    const bool ok =
+        ExecZuvelRestore(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), args[1],
+                         QStringLiteral("tester"), QStringLiteral("บริษัท ทดสอบ จำกัด"),
+                         QStringLiteral("Test Co."), QStringLiteral("GT"), args[3], args[4], 0, message);
+    std::fprintf(stderr, "restore %s after %d matching statements\n", ok ? "succeeded" : "failed", seen);
+    return ok ? 0 : 1;
+}

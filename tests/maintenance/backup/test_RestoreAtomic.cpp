@@ -1,0 +1,270 @@
+// Restores that fail part-way, or whose process is killed part-way, leave every table, row, index
+// and trigger as they were, and the same set restores completely afterwards.
+
+#include "BackupFixture.h"
+#include "maintenance/backup/BackupSet.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/sql/SqlQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <functional>
+
+using namespace zvtest;
+using namespace zv;
+
+namespace {
+
+const QString kUnchanged = QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+
+// Rewrites a packet file through the packet reader and writer.
+void rewritePacket(const QString& fileName,
+                   const std::function<void(std::vector<TPacketField>&, std::vector<TPacketRow>&)>& change) {
+    std::vector<TPacketField> fields;
+    std::vector<TPacketRow> rows;
+    {
+        QFile in(fileName);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << fileName.toStdString();
+        TDataPacketReader reader(in, fileName);
+        fields = reader.Fields();
+        TPacketRow row;
+        while (reader.ReadRow(row))
+            rows.push_back(row);
+    }
+    change(fields, rows);
+    QSaveFile out(fileName);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    TDataPacketWriter writer(out, fields);
+    for (const TPacketRow& row : rows)
+        writer.WriteRow(row.Values);
+    writer.Finish();
+    ASSERT_TRUE(out.commit());
+}
+
+std::size_t fieldIndex(const std::vector<TPacketField>& fields, const char* name) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+class RestoreAtomic : public BackupTest {
+public:
+    using BackupTest::src;
+
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        strictSqlite();
+    }
+
+    // SQLite takes any text and any type in a column: checks make it refuse what MariaDB refuses.
+    void strictSqlite() {
+        QFile f(env.path(QStringLiteral("cmd/SQLITE/TABLES.SQL")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("LN_NAME VARCHAR(60)", "LN_NAME VARCHAR(60) CHECK (length(LN_NAME) <= 60)");
+        text.replace("NK_QTY INTEGER", "NK_QTY INTEGER CHECK (typeof(NK_QTY) IN ('integer', 'null'))");
+        env.writeFile(QStringLiteral("cmd/SQLITE/TABLES.SQL"), text);
+    }
+
+public:
+    // The install scripts keep the tables (and mode 1 empties them).
+    void keepTables() {
+        for (const char* trade : {"SQLITE", "MYSQL"}) {
+            env.writeFile(QStringLiteral("cmd/%1/DROP.SQL").arg(QString::fromLatin1(trade)), "");
+            env.writeFile(QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade)), "");
+        }
+    }
+
+protected:
+    // The rows of the set as restored, without the stamp of the backup's identity.
+    QStringList restoredRows(const QString& set) {
+        QStringList rows = tableRows(src->conn(), productTables());
+        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID,
+                              QString());
+        return rows;
+    }
+
+    // Nothing of a restore's copy is left beside the database.
+    void expectNoLeftovers() {
+        EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
+        if (GetParam() == Backend::Sqlite) {
+            EXPECT_FALSE(QFile::exists(src->database() + QStringLiteral(".restore")));
+        } else {
+            TSQLQuery q(&src->conn());
+            q.SetSQLText(
+                QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '") +
+                src->database() + QStringLiteral("_zvrestore'"));
+            q.Open();
+            EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+        }
+    }
+
+public:
+    QString triggerRefusingDelete(const QString& table) {
+        return GetParam() == Backend::Sqlite
+                   ? QStringLiteral(
+                         "CREATE TRIGGER NODEL BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                         .arg(table)
+                   : QStringLiteral("CREATE TRIGGER NODEL BEFORE DELETE ON %1 FOR EACH ROW "
+                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'kept'")
+                         .arg(table);
+    }
+};
+
+struct Failure {
+    const char* name;
+    int mode;
+    // Spoils the set copy or the database; the restore must then fail.
+    std::function<void(RestoreAtomic&, const QString& folder)> spoil;
+    // Puts it right for the second run.
+    std::function<void(RestoreAtomic&, const QString& folder, const QString& set)> mend;
+    const char* failure; // start of the error shown
+};
+
+void mendSet(RestoreAtomic&, const QString& folder, const QString& set) {
+    for (const QString& f : filesIn(set)) {
+        QFile::remove(folder + f);
+        QFile::copy(set + f, folder + f);
+    }
+}
+
+TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    const Failure failures[] = {
+        {"duplicate key", 0,
+         [](RestoreAtomic&, const QString& folder) {
+             rewritePacket(folder + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
+                 const std::size_t key = fieldIndex(fields, "USER_KEY");
+                 rows.at(1).Values[key] = rows.at(0).Values[key];
+             });
+         },
+         mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม USERTAB-0001.cds กลับมาใช้งาน"},
+        {"text too long for its column", 0,
+         [](RestoreAtomic&, const QString& folder) {
+             rewritePacket(folder + QStringLiteral("GT_LINE-0002.cds"), [](auto& fields, auto& rows) {
+                 rows.at(10).Values[fieldIndex(fields, "LN_NAME")] = TVariant(QString(61, u'ก'));
+             });
+         },
+         mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม GT_LINE-0002.cds กลับมาใช้งาน"},
+        {"changed field type", 0,
+         [](RestoreAtomic&, const QString& folder) {
+             rewritePacket(folder + QStringLiteral("GT_NOKEY-0001.cds"), [](auto& fields, auto& rows) {
+                 const std::size_t qty = fieldIndex(fields, "NK_QTY");
+                 fields[qty].DataType = ftString;
+                 fields[qty].Size = 20;
+                 for (TPacketRow& row : rows)
+                     if (!row.Values[qty].isNullOrUnassigned())
+                         row.Values[qty] = TVariant(row.Values[qty].toString());
+                 rows.at(3).Values[qty] = TVariant(QStringLiteral("many"));
+             });
+         },
+         mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม GT_NOKEY-0001.cds กลับมาใช้งาน"},
+        {"failing DROP of a table the database lacks", 0,
+         [](RestoreAtomic& t, const QString&) { t.src->exec(QStringLiteral("DROP TABLE GT_BLOB")); },
+         [](RestoreAtomic& t, const QString&, const QString&) {
+             t.src->exec(QStringLiteral("CREATE TABLE GT_BLOB (BL_KEY INTEGER NOT NULL PRIMARY KEY, "
+                                        "BL_NAME VARCHAR(40), BL_DATA %1)")
+                             .arg(t.src->blobType()));
+         },
+         "พบข้อผิดพลาด\r\n"},
+        {"DELETE refused by a trigger", 1,
+         [](RestoreAtomic& t, const QString&) {
+             t.keepTables();
+             t.src->exec(t.triggerRefusingDelete(QStringLiteral("USERTAB")));
+         },
+         [](RestoreAtomic& t, const QString&, const QString&) {
+             t.src->exec(QStringLiteral("DROP TRIGGER NODEL"));
+         },
+         "พบข้อผิดพลาด\r\n"},
+    };
+    int n = 0;
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        writeCommandIni();
+        strictSqlite();
+        const QString folder = copySet(set, env.path(QStringLiteral("case%1/").arg(++n)));
+        failure.spoil(*this, folder);
+        src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(100 + n));
+        const QStringList before = databaseState(src->conn(), productTables());
+        boxes.clear();
+        EXPECT_FALSE(restore(src->conn(), folder, failure.mode));
+        EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+        const std::vector<RecordedMessage> shown = boxes.messages();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back().text, kUnchanged);
+        EXPECT_TRUE(shown[shown.size() - 2].text.startsWith(QString::fromUtf8(failure.failure)))
+            << shown[shown.size() - 2].text.toStdString();
+        expectNoLeftovers();
+
+        failure.mend(*this, folder, set);
+        boxes.clear();
+        ASSERT_TRUE(restore(src->conn(), folder, failure.mode)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(restoredRows(folder), setRows);
+        expectNoLeftovers();
+    }
+}
+
+TEST_P(RestoreAtomic, SuccessKeepsTriggersAndIndexes) {
+    const QString set = makeSet();
+    keepTables();
+    src->exec(GetParam() == Backend::Sqlite
+                  ? QStringLiteral("CREATE TRIGGER KEEPME AFTER UPDATE ON GT_LINE BEGIN SELECT 1; END")
+                  : QStringLiteral("CREATE TRIGGER KEEPME AFTER UPDATE ON GT_LINE FOR EACH ROW SET @zv = 1"));
+    src->exec(QStringLiteral("DELETE FROM GT_NOKEY"));
+    ASSERT_TRUE(restore(src->conn(), set, 1)) << boxes.texts().join(u'\n').toStdString();
+    const QStringList state = databaseState(src->conn(), productTables());
+    EXPECT_FALSE(state.filter(QStringLiteral("KEEPME")).isEmpty()) << state.join(u'\n').toStdString();
+    EXPECT_FALSE(state.filter(QStringLiteral("XGT_LINE_NAME")).isEmpty()) << state.join(u'\n').toStdString();
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY")), 25);
+    expectNoLeftovers();
+}
+
+struct Kill {
+    const char* name;
+    const char* pattern; // the statement after which the restore's process is killed
+    int nth;
+};
+
+TEST_P(RestoreAtomic, KilledRestoreLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    const Kill kills[] = {
+        {"during UNINSTALL", "^DROP TABLE USERTAB", 1},
+        {"during the load", "^INSERT INTO GT_LINE ", 5},
+        {"during INDEX", "^CREATE INDEX XGT_LINE_NAME", 1},
+    };
+    int n = 0;
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.name);
+        src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(100 + ++n));
+        const QStringList before = databaseState(src->conn(), productTables());
+        QProcess worker;
+        worker.start(QStringLiteral(RESTORE_WORKER),
+                     {tradeName(GetParam()), connectionParams(GetParam(), src->database()).join(u'|'),
+                      commandIni(), set, QString::fromLatin1(kill.pattern), QString::number(kill.nth)});
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        const QByteArray err = worker.readAllStandardError();
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << "not killed: " << err.toStdString();
+
+        src->conn().Close();
+        src->conn().Open();
+        EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+
+        boxes.clear();
+        ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(restoredRows(set), setRows);
+        expectNoLeftovers();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreAtomic, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         BackendNamer());
+
+} // namespace
