@@ -228,7 +228,8 @@ void BM_PacketStreamSave(benchmark::State& state) {
     state.counters["peak_growth_kb"] = double(peakKb() - before);
 }
 
-void BM_PacketStreamLoad(benchmark::State& state) {
+// Read by the byte scanner (reading Fast) or by the XML reader alone (General).
+void BM_PacketStreamLoad(benchmark::State& state, TPacketReading reading) {
     const int rows = static_cast<int>(state.range(0));
     {
         QFile f(packetPath("stream-load.cds"));
@@ -243,7 +244,7 @@ void BM_PacketStreamLoad(benchmark::State& state) {
     for (auto _ : state) {
         QFile f(packetPath("stream-load.cds"));
         f.open(QIODevice::ReadOnly);
-        TDataPacketReader r(f);
+        TDataPacketReader r(f, {}, reading);
         TPacketRow row;
         int n = 0;
         while (r.ReadRow(row))
@@ -291,7 +292,12 @@ BENCHMARK(BM_PacketStreamSave)
     ->Arg(4 * kPacketRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_PacketStreamLoad)
+BENCHMARK_CAPTURE(BM_PacketStreamLoad, scanned, TPacketReading::Fast)
+    ->Arg(kPacketRows)
+    ->Arg(4 * kPacketRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_PacketStreamLoad, xml, TPacketReading::General)
     ->Arg(kPacketRows)
     ->Arg(4 * kPacketRows)
     ->Unit(benchmark::kMillisecond)
