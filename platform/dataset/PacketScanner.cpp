@@ -237,7 +237,7 @@ void TPacketScanner::checkEncoding() {
         const std::size_t length = utf8Length(b + i, b + n);
         if (length == 0) {
             m_bad = m_base + i;
-            return;
+            break;
         }
         if (length > n - i) { // the rest of the character is still to come
             if (m_eof)
