@@ -183,12 +183,13 @@ void BM_PreparedInsertLoop(benchmark::State& state) {
 constexpr int kMixedHeaders = 3000;
 
 void resetMixed(BenchDb& db) {
-    for (const char* sql : {"DROP TABLE IF EXISTS BENCHHDR", "DROP TABLE IF EXISTS BENCHLIN",
-                            "CREATE TABLE BENCHHDR (BH_KEY INTEGER NOT NULL PRIMARY KEY, BH_NAME VARCHAR(60), "
-                            "BH_AMT DECIMAL(19,4))",
-                            "CREATE TABLE BENCHLIN (BL_KEY INTEGER NOT NULL PRIMARY KEY, BL_BH INTEGER, "
-                            "BL_QTY INTEGER, BL_AMT DECIMAL(19,4))",
-                            "CREATE INDEX BENCHLIN_BH ON BENCHLIN (BL_BH)"})
+    for (const char* sql :
+         {"DROP TABLE IF EXISTS BENCHHDR", "DROP TABLE IF EXISTS BENCHLIN",
+          "CREATE TABLE BENCHHDR (BH_KEY INTEGER NOT NULL PRIMARY KEY, BH_NAME VARCHAR(60), "
+          "BH_AMT DECIMAL(19,4))",
+          "CREATE TABLE BENCHLIN (BL_KEY INTEGER NOT NULL PRIMARY KEY, BL_BH INTEGER, "
+          "BL_QTY INTEGER, BL_AMT DECIMAL(19,4))",
+          "CREATE INDEX BENCHLIN_BH ON BENCHLIN (BL_BH)"})
         db.conn->ExecuteDirect(QString::fromLatin1(sql));
     QSqlDatabase raw = db.qt();
     raw.transaction();

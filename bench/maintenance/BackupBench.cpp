@@ -185,10 +185,12 @@ void prepareSmallSource(Backend b) {
     if (countRows(db) != smallCount()) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("DROP TABLE D2404"));
-        for (const QString& s : lineTableScript(b == Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb")))
+        for (const QString& s :
+             lineTableScript(b == Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb")))
             mustExec(q, s);
         if (b == Sqlite) {
-            mustExec(q, QStringLiteral("ATTACH DATABASE '%1' AS whole").arg(sqliteFile(QStringLiteral("source"))));
+            mustExec(
+                q, QStringLiteral("ATTACH DATABASE '%1' AS whole").arg(sqliteFile(QStringLiteral("source"))));
             mustExec(q, QStringLiteral("INSERT INTO D2404 SELECT * FROM whole.D2404 WHERE PSD_KEY <= %1")
                             .arg(smallCount()));
             mustExec(q, QStringLiteral("DETACH DATABASE whole"));
@@ -376,7 +378,8 @@ void BM_Backup(benchmark::State& state, Backend b, Size size) {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         const QString source = b == Sqlite ? QStringLiteral("source") : kMariaSource;
-        auto conn = connect(b, size == Whole ? source : source + (b == Sqlite ? u'-' : u'_') + QStringLiteral("small"));
+        auto conn = connect(
+            b, size == Whole ? source : source + (b == Sqlite ? u'-' : u'_') + QStringLiteral("small"));
         const QString ini = commandIni();
         recordInProcess(state, std::string("backup/") + kNames[b] + kSizeNames[size], rowsOf(size), [&] {
             return ExecZuvelBackup(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
@@ -438,8 +441,8 @@ void printSummary() {
             const auto whole = gFigures.find(std::string(run) + b);
             const auto small = gFigures.find(std::string(run) + b + kSizeNames[Small]);
             if (whole != gFigures.end() && small != gFigures.end())
-                std::printf("  %-8s %-8s peak memory growth from %d to %d rows: %.1f MB\n", run, b, smallCount(),
-                            rowCount(), whole->second.peakMb - small->second.peakMb);
+                std::printf("  %-8s %-8s peak memory growth from %d to %d rows: %.1f MB\n", run, b,
+                            smallCount(), rowCount(), whole->second.peakMb - small->second.peakMb);
         }
     for (const char* b : kNames) {
         const auto ours = gFigures.find(std::string("backup/") + b);
@@ -467,8 +470,8 @@ int main(int argc, char** argv) {
     if (gServer) {
         const std::int64_t pool = std::max<std::int64_t>(std::int64_t(rowCount()) * 1024, 128LL << 20);
         QString error;
-        if (!zvtest::mariaDbAdminExec(*gServer, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(pool),
-                                      &error))
+        if (!zvtest::mariaDbAdminExec(
+                *gServer, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(pool), &error))
             die(error);
         std::fprintf(stderr, "MariaDB buffer pool: %lld MB\n", static_cast<long long>(pool >> 20));
     }
