@@ -1,4 +1,6 @@
-// ApplyUpdates of inserted rows against a hand-written prepared INSERT loop in one transaction
+// ApplyUpdates of inserted rows against a hand-written prepared INSERT loop in one transaction,
+// and of mixed inserts, updates and deletes of headers with nested lines against prepared
+// statements that insert and delete many rows each
 // (SQLite file; MariaDB when ZUVEL_TEST_MYSQL_SOCKET names the private server), and saving and
 // loading data packets: rows per second and growth of the peak resident memory.
 #include "MariaDbServer.h"
@@ -174,6 +176,170 @@ void BM_PreparedInsertLoop(benchmark::State& state) {
     closeDb(db);
 }
 
+// ---- mixed changes with nested details
+
+// Sale headers with two lines each: a third of them changed (header and first line), a third
+// deleted with their lines, and as many new headers with two lines each.
+constexpr int kMixedHeaders = 3000;
+
+void resetMixed(BenchDb& db) {
+    for (const char* sql :
+         {"DROP TABLE IF EXISTS BENCHHDR", "DROP TABLE IF EXISTS BENCHLIN",
+          "CREATE TABLE BENCHHDR (BH_KEY INTEGER NOT NULL PRIMARY KEY, BH_NAME VARCHAR(60), "
+          "BH_AMT DECIMAL(19,4))",
+          "CREATE TABLE BENCHLIN (BL_KEY INTEGER NOT NULL PRIMARY KEY, BL_BH INTEGER, "
+          "BL_QTY INTEGER, BL_AMT DECIMAL(19,4))",
+          "CREATE INDEX BENCHLIN_BH ON BENCHLIN (BL_BH)"})
+        db.conn->ExecuteDirect(QString::fromLatin1(sql));
+    QSqlDatabase raw = db.qt();
+    raw.transaction();
+    QSqlQuery q(raw);
+    QStringList heads, lines;
+    for (int h = 1; h <= kMixedHeaders; ++h) {
+        heads << QStringLiteral("(%1, 'h%1', %2)").arg(h).arg(h * 1.25);
+        lines << QStringLiteral("(%1, %2, 1, %3)").arg(2 * h).arg(h).arg(h * 0.5)
+              << QStringLiteral("(%1, %2, 2, %3)").arg(2 * h + 1).arg(h).arg(h * 0.75);
+        if (heads.size() == 500 || h == kMixedHeaders) {
+            q.exec(QStringLiteral("INSERT INTO BENCHHDR VALUES ") + heads.join(u','));
+            q.exec(QStringLiteral("INSERT INTO BENCHLIN VALUES ") + lines.join(u','));
+            heads.clear();
+            lines.clear();
+        }
+    }
+    raw.commit();
+}
+
+Currency mixedAmount(int k) {
+    return Currency::fromRaw(k * 12345LL);
+}
+
+void BM_ApplyUpdatesMixed(benchmark::State& state) {
+    auto db = openDbOrSkip(state);
+    if (!db)
+        return;
+    int changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetMixed(*db);
+        TSQLQuery head(db->conn.get());
+        TSQLQuery lines(db->conn.get());
+        lines.SetSQLText(QStringLiteral("SELECT * FROM BENCHLIN WHERE BL_BH = :BH_KEY ORDER BY BL_KEY"));
+        TDataSetProvider provider;
+        provider.SetDataSet(&head);
+        provider.Options = {poAllowCommandText};
+        provider.UpdateMode = upWhereKeyOnly;
+        provider.AddDetail(QStringLiteral("qyLines"), &lines);
+        TClientDataSet cds;
+        cds.SetProvider(&provider);
+        cds.CommandText = QStringLiteral("SELECT * FROM BENCHHDR ORDER BY BH_KEY");
+        cds.Open();
+        TClientDataSet* det = cds.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+        int h = 0;
+        for (cds.First(); !cds.Eof();) {
+            ++h;
+            if (h % 3 == 1) {
+                cds.Edit();
+                cds.FieldByName(QStringLiteral("BH_NAME")).SetAsString(rowName(h));
+                cds.Post();
+                det->First();
+                det->Edit();
+                det->FieldByName(QStringLiteral("BL_AMT")).SetAsCurrency(mixedAmount(h));
+                det->Post();
+                cds.Next();
+            } else if (h % 3 == 2) {
+                cds.Delete();
+            } else {
+                cds.Next();
+            }
+        }
+        for (int k = 1; k <= kMixedHeaders / 3; ++k) {
+            const int key = kMixedHeaders + k;
+            cds.AppendRecord({key, rowName(key), mixedAmount(key)});
+            det->AppendRecord({2 * key, key, 1, mixedAmount(k)});
+            det->AppendRecord({2 * key + 1, key, 2, mixedAmount(k + 1)});
+        }
+        changes = cds.ChangeCount();
+        state.ResumeTiming();
+        if (cds.ApplyUpdates(0) != 0)
+            state.SkipWithError("apply failed");
+    }
+    state.counters["changes"] = changes;
+    closeDb(db);
+}
+
+// The same changes through prepared statements in one transaction: inserts and deletes many
+// rows a statement, updates one row each.
+void BM_PreparedMixed(benchmark::State& state) {
+    auto db = openDbOrSkip(state);
+    if (!db)
+        return;
+    QSqlDatabase raw = db->qt();
+    auto money = [&](Currency c) {
+        return db->maria ? QVariant(c.toString()) : QVariant(c.toDouble());
+    };
+    constexpr int kBatch = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetMixed(*db);
+        state.ResumeTiming();
+        raw.transaction();
+        QSqlQuery updHead(raw), updLine(raw), delHeads(raw), delLines(raw), insHeads(raw), insLines(raw);
+        updHead.prepare(QStringLiteral("UPDATE BENCHHDR SET BH_NAME = ? WHERE BH_KEY = ?"));
+        updLine.prepare(QStringLiteral("UPDATE BENCHLIN SET BL_AMT = ? WHERE BL_KEY = ?"));
+        auto placeholders = [](int rows, int columns) {
+            const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
+            return QStringList(rows, one).join(u',');
+        };
+        delHeads.prepare(QStringLiteral("DELETE FROM BENCHHDR WHERE BH_KEY IN (%1)")
+                             .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
+        delLines.prepare(QStringLiteral("DELETE FROM BENCHLIN WHERE BL_BH IN (%1)")
+                             .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
+        insHeads.prepare(QStringLiteral("INSERT INTO BENCHHDR VALUES ") + placeholders(kBatch, 3));
+        insLines.prepare(QStringLiteral("INSERT INTO BENCHLIN VALUES ") + placeholders(2 * kBatch, 4));
+        bool ok = true;
+        QList<int> deleted;
+        for (int h = 1; h <= kMixedHeaders; ++h) {
+            if (h % 3 == 1) {
+                updHead.bindValue(0, rowName(h));
+                updHead.bindValue(1, h);
+                updLine.bindValue(0, money(mixedAmount(h)));
+                updLine.bindValue(1, 2 * h);
+                ok = ok && updHead.exec() && updLine.exec();
+            } else if (h % 3 == 2) {
+                deleted << h;
+            }
+        }
+        // kMixedHeaders / 3 is a multiple of kBatch.
+        for (qsizetype at = 0; at + kBatch <= deleted.size(); at += kBatch) {
+            for (int i = 0; i < kBatch; ++i) {
+                delLines.bindValue(i, deleted[at + i]);
+                delHeads.bindValue(i, deleted[at + i]);
+            }
+            ok = ok && delLines.exec() && delHeads.exec();
+        }
+        for (int k = 1; k <= kMixedHeaders / 3; k += kBatch) {
+            for (int i = 0; i < kBatch; ++i) {
+                const int key = kMixedHeaders + k + i;
+                insHeads.bindValue(3 * i, key);
+                insHeads.bindValue(3 * i + 1, rowName(key));
+                insHeads.bindValue(3 * i + 2, money(mixedAmount(key)));
+                for (int l = 0; l < 2; ++l) {
+                    const int at = 4 * (2 * i + l);
+                    insLines.bindValue(at, 2 * key + l);
+                    insLines.bindValue(at + 1, key);
+                    insLines.bindValue(at + 2, l + 1);
+                    insLines.bindValue(at + 3, money(mixedAmount(k + i + l)));
+                }
+            }
+            ok = ok && insHeads.exec() && insLines.exec();
+        }
+        raw.commit();
+        if (!ok)
+            state.SkipWithError("a statement failed");
+    }
+    closeDb(db);
+}
+
 // ---- data packets
 
 long peakKb() {
@@ -228,7 +394,8 @@ void BM_PacketStreamSave(benchmark::State& state) {
     state.counters["peak_growth_kb"] = double(peakKb() - before);
 }
 
-void BM_PacketStreamLoad(benchmark::State& state) {
+// Read by the byte scanner (reading Fast) or by the XML reader alone (General).
+void BM_PacketStreamLoad(benchmark::State& state, TPacketReading reading) {
     const int rows = static_cast<int>(state.range(0));
     {
         QFile f(packetPath("stream-load.cds"));
@@ -243,7 +410,7 @@ void BM_PacketStreamLoad(benchmark::State& state) {
     for (auto _ : state) {
         QFile f(packetPath("stream-load.cds"));
         f.open(QIODevice::ReadOnly);
-        TDataPacketReader r(f);
+        TDataPacketReader r(f, {}, reading);
         TPacketRow row;
         int n = 0;
         while (r.ReadRow(row))
@@ -286,12 +453,19 @@ void BM_ClientDataSetSaveLoad(benchmark::State& state) {
 
 BENCHMARK(BM_ApplyUpdatesInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PreparedInsertLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ApplyUpdatesMixed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreparedMixed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PacketStreamSave)
     ->Arg(kPacketRows)
     ->Arg(4 * kPacketRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_PacketStreamLoad)
+BENCHMARK_CAPTURE(BM_PacketStreamLoad, scanned, TPacketReading::Fast)
+    ->Arg(kPacketRows)
+    ->Arg(4 * kPacketRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BM_PacketStreamLoad, xml, TPacketReading::General)
     ->Arg(kPacketRows)
     ->Arg(4 * kPacketRows)
     ->Unit(benchmark::kMillisecond)

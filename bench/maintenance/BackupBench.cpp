@@ -5,7 +5,10 @@
 //   mariadb-dump db D2404 > dump.sql   and  mariadb newdb < dump.sql
 // Rows per second and peak memory (ours: growth of the process's high-water mark from a reset
 // before the run; the tools: their own high-water mark, sampled while they run) are printed at
-// the end with the ratios.
+// the end with the ratios. Both sides use the same MariaDB server with a buffer pool that holds
+// the table (set when the program starts). Our backup and restore run once more on the first
+// tenth of the table (ZUVEL_BENCH_MAINT_SMALL rows): the growth of the peak memory between the two
+// sizes is printed too (flat memory: under 16 MB).
 
 #include "MariaDbServer.h"
 #include "ScriptText.h"
@@ -47,6 +50,19 @@ const QString kMariaSource = QStringLiteral("zvbench_maint_src");
 int rowCount() {
     const int n = qEnvironmentVariableIntValue("ZUVEL_BENCH_MAINT_ROWS");
     return n > 0 ? n : 1000000;
+}
+
+int smallCount() {
+    const int n = qEnvironmentVariableIntValue("ZUVEL_BENCH_MAINT_SMALL");
+    return n > 0 ? n : std::max(1, rowCount() / 10);
+}
+
+// The source of the whole table, and of its first smallCount() rows.
+enum Size { Whole = 0, Small = 1 };
+const char* const kSizeNames[] = {"", "-small"};
+
+int rowsOf(Size size) {
+    return size == Whole ? rowCount() : smallCount();
 }
 
 QString dataDir() {
@@ -147,6 +163,46 @@ std::unique_ptr<zv::TSQLConnection> connect(Backend b, const QString& database) 
     return conn;
 }
 
+// The first smallCount() rows of the source in a database of their own, with the same table.
+void prepareSmallSource(Backend b) {
+    const QString qtName = QStringLiteral("small-%1").arg(kNames[b]);
+    QSqlDatabase db;
+    if (b == Sqlite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName);
+        db.setDatabaseName(sqliteFile(QStringLiteral("source-small")));
+    } else {
+        QString error;
+        if (!zvtest::mariaDbAdminExec(*gServer,
+                                      QStringLiteral("CREATE DATABASE IF NOT EXISTS %1_small CHARACTER SET "
+                                                     "utf8mb4 COLLATE utf8mb4_unicode_ci")
+                                          .arg(kMariaSource),
+                                      &error))
+            die(error);
+        db = zvtest::addMariaDbConnection(qtName, *gServer, kMariaSource + QStringLiteral("_small"));
+    }
+    if (!db.open())
+        die(db.lastError().text());
+    if (countRows(db) != smallCount()) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP TABLE D2404"));
+        for (const QString& s :
+             lineTableScript(b == Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb")))
+            mustExec(q, s);
+        if (b == Sqlite) {
+            mustExec(
+                q, QStringLiteral("ATTACH DATABASE '%1' AS whole").arg(sqliteFile(QStringLiteral("source"))));
+            mustExec(q, QStringLiteral("INSERT INTO D2404 SELECT * FROM whole.D2404 WHERE PSD_KEY <= %1")
+                            .arg(smallCount()));
+            mustExec(q, QStringLiteral("DETACH DATABASE whole"));
+        } else {
+            mustExec(q, QStringLiteral("INSERT INTO D2404 SELECT * FROM %1.D2404 WHERE PSD_KEY <= %2")
+                            .arg(kMariaSource)
+                            .arg(smallCount()));
+        }
+    }
+    db.close();
+}
+
 bool prepareSource(Backend b) {
     const QString qtName = QStringLiteral("gen-%1").arg(kNames[b]);
     QSqlDatabase db;
@@ -172,6 +228,7 @@ bool prepareSource(Backend b) {
         generate(db, b == Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb"));
     }
     db.close();
+    prepareSmallSource(b);
     return true;
 }
 
@@ -238,6 +295,7 @@ void resetPeak() {
 struct Figure {
     double seconds = 0;
     double peakMb = 0;
+    int rows = 0;
 };
 std::map<std::string, Figure> gFigures;
 
@@ -282,16 +340,18 @@ std::vector<std::string> mariaArgs(const char* program, const QString& database)
             "--password=" + gServer->password.toStdString(), database.toStdString()};
 }
 
-void record(benchmark::State& state, const std::string& name, const Figure& f) {
+void record(benchmark::State& state, const std::string& name, Figure f, int rows) {
+    f.rows = rows;
     state.SetIterationTime(f.seconds);
-    state.counters["rows_per_s"] = rowCount() / f.seconds;
+    state.counters["rows_per_s"] = rows / f.seconds;
     state.counters["peak_MB"] = f.peakMb;
     gFigures[name] = f;
 }
 
 // Times a run in this process with every box answered, and records its time and the memory it
 // added at its peak; the boxes' texts are the error when it fails.
-template <typename Run> void recordInProcess(benchmark::State& state, const std::string& name, Run&& run) {
+template <typename Run>
+void recordInProcess(benchmark::State& state, const std::string& name, int rows, Run&& run) {
     OkSink sink;
     zv::TMessageSink* old = zv::SetMessageSink(&sink);
     resetPeak();
@@ -303,19 +363,25 @@ template <typename Run> void recordInProcess(benchmark::State& state, const std:
     zv::SetMessageSink(old);
     if (!ok)
         state.SkipWithError(qPrintable(sink.texts.join(u'\n')));
-    record(state, name, f);
+    record(state, name, f, rows);
 }
 
 // ---- the four runs per backend
 
-void BM_Backup(benchmark::State& state, Backend b) {
+QString setFolder(Backend b, Size size) {
+    return dataDir() + QStringLiteral("/set-%1%2/").arg(kNames[b], kSizeNames[size]);
+}
+
+void BM_Backup(benchmark::State& state, Backend b, Size size) {
     for (auto _ : state) {
-        const QString folder = dataDir() + QStringLiteral("/set-%1/").arg(kNames[b]);
+        const QString folder = setFolder(b, size);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        auto conn = connect(b, b == Sqlite ? QStringLiteral("source") : kMariaSource);
+        const QString source = b == Sqlite ? QStringLiteral("source") : kMariaSource;
+        auto conn = connect(
+            b, size == Whole ? source : source + (b == Sqlite ? u'-' : u'_') + QStringLiteral("small"));
         const QString ini = commandIni();
-        recordInProcess(state, std::string("backup/") + kNames[b], [&] {
+        recordInProcess(state, std::string("backup/") + kNames[b] + kSizeNames[size], rowsOf(size), [&] {
             return ExecZuvelBackup(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
                                    b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
                                    QStringLiteral("bench"), {}, {}, QStringLiteral("B"), ini, folder, false,
@@ -324,12 +390,12 @@ void BM_Backup(benchmark::State& state, Backend b) {
     }
 }
 
-void BM_Restore(benchmark::State& state, Backend b) {
+void BM_Restore(benchmark::State& state, Backend b, Size size) {
     for (auto _ : state) {
-        const QString folder = dataDir() + QStringLiteral("/set-%1/").arg(kNames[b]);
+        const QString folder = setFolder(b, size);
         auto conn = connect(b, freshTarget(b, QStringLiteral("restored")));
         const QString ini = commandIni();
-        recordInProcess(state, std::string("restore/") + kNames[b], [&] {
+        recordInProcess(state, std::string("restore/") + kNames[b] + kSizeNames[size], rowsOf(size), [&] {
             QString message;
             return ExecZuvelRestore(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
                                     b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
@@ -349,7 +415,7 @@ void BM_ToolDump(benchmark::State& state, Backend b) {
                         : runTool(mariaArgs("mariadb-dump", kMariaSource), {}, dump, f);
         if (!ok)
             state.SkipWithError("dump failed");
-        record(state, std::string("dump/") + kNames[b], f);
+        record(state, std::string("dump/") + kNames[b], f, rowCount());
     }
 }
 
@@ -362,14 +428,22 @@ void BM_ToolLoad(benchmark::State& state, Backend b) {
                                     : runTool(mariaArgs("mariadb", target), dump, {}, f);
         if (!ok)
             state.SkipWithError("load failed");
-        record(state, std::string("load/") + kNames[b], f);
+        record(state, std::string("load/") + kNames[b], f, rowCount());
     }
 }
 
 void printSummary() {
-    std::printf("\n%d sale lines                 rows/s     peak MB\n", rowCount());
+    std::printf("\n%d sale lines (small: %d)             rows/s     peak MB\n", rowCount(), smallCount());
     for (const auto& [name, f] : gFigures)
-        std::printf("  %-22s %12.0f %10.1f\n", name.c_str(), rowCount() / f.seconds, f.peakMb);
+        std::printf("  %-28s %12.0f %10.1f\n", name.c_str(), f.rows / f.seconds, f.peakMb);
+    for (const char* run : {"backup/", "restore/"})
+        for (const char* b : kNames) {
+            const auto whole = gFigures.find(std::string(run) + b);
+            const auto small = gFigures.find(std::string(run) + b + kSizeNames[Small]);
+            if (whole != gFigures.end() && small != gFigures.end())
+                std::printf("  %-8s %-8s peak memory growth from %d to %d rows: %.1f MB\n", run, b,
+                            smallCount(), rowCount(), whole->second.peakMb - small->second.peakMb);
+        }
     for (const char* b : kNames) {
         const auto ours = gFigures.find(std::string("backup/") + b);
         const auto dump = gFigures.find(std::string("dump/") + b);
@@ -391,13 +465,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QDir().mkpath(dataDir());
     gServer = zvtest::mariaDbServerFromEnv();
+    // The dump tools and our programs read and write through the same server: a buffer pool that
+    // holds the table (about 0.5 kB a row with its indexes) keeps either from waiting on the disk.
+    if (gServer) {
+        const std::int64_t pool = std::max<std::int64_t>(std::int64_t(rowCount()) * 1024, 128LL << 20);
+        QString error;
+        if (!zvtest::mariaDbAdminExec(
+                *gServer, QStringLiteral("SET GLOBAL innodb_buffer_pool_size = %1").arg(pool), &error))
+            die(error);
+        std::fprintf(stderr, "MariaDB buffer pool: %lld MB\n", static_cast<long long>(pool >> 20));
+    }
     for (Backend b : {Sqlite, MariaDb}) {
         if (!prepareSource(b)) {
             std::fprintf(stderr, "ZUVEL_TEST_MYSQL_SOCKET is not set: no MariaDB figures\n");
             continue;
         }
         const std::string n = kNames[b];
-        benchmark::RegisterBenchmark(("Backup/" + n).c_str(), BM_Backup, b)
+        benchmark::RegisterBenchmark(("Backup/" + n).c_str(), BM_Backup, b, Whole)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("BackupSmall/" + n).c_str(), BM_Backup, b, Small)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
@@ -405,7 +493,11 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark(("Restore/" + n).c_str(), BM_Restore, b)
+        benchmark::RegisterBenchmark(("Restore/" + n).c_str(), BM_Restore, b, Whole)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("RestoreSmall/" + n).c_str(), BM_Restore, b, Small)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);

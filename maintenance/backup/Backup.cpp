@@ -175,15 +175,23 @@ bool TZuvelBackup::copyToDisks(const QString& temp, const QString& folder) {
     m_progress->PutFormCaption(QStringLiteral("สำเนาข้อมูล"));
     m_progress->Show();
     bool result = true;
+    QStringList onDisk{folder + kBackupInfoFile, folder + BackupDiskMarker(1)};
+    QString syncError;
     for (const QString& file : m_writtenFiles) {
         const QString name = QFileInfo(file).fileName();
         m_progress->PutLabel(Format(QStringLiteral("กำลังสำเนาแฟ้ม %s ......."), {name}));
         const std::int64_t size = QFileInfo(file).size();
         if (size > BackupMedia().FreeSpace(folder)) {
+            // The full disk is on the disk before it is taken out.
+            if (!syncSet(onDisk, folder, syncError)) {
+                result = failOnDisk(syncError);
+                break;
+            }
             if (!PrepareNextDisk(folder, diskNo)) {
                 result = failOnDisk(QStringLiteral("ยกเลิกการสำเนาข้อมูล ข้อมูลสำเนาไม่ครบชุด"));
                 break;
             }
+            onDisk = {folder + BackupDiskMarker(diskNo - 1)};
             if (size > BackupMedia().FreeSpace(folder)) {
                 result = failOnDisk(Format(QStringLiteral("แฟ้ม %s มีขนาดใหญ่กว่าเนื้อที่ว่างของดิสก์"), {name}));
                 break;
@@ -193,13 +201,19 @@ bool TZuvelBackup::copyToDisks(const QString& temp, const QString& folder) {
             result = failOnDisk(Format(QStringLiteral("สำเนาแฟ้ม %s ลงดิสก์ไม่สำเร็จ"), {name}));
             break;
         }
+        onDisk.append(folder + name);
         m_progress->NextStep();
     }
+    if (result && !syncSet(onDisk, folder, syncError))
+        result = failOnDisk(syncError);
     if (result) {
         int code = 0;
         if (!CreateEmptyFile(folder + kBackupEndFile, code)) {
             ShowFileCreationError(kBackupEndFile, code);
             result = false;
+        } else if (!syncSet({folder + kBackupEndFile}, folder, syncError)) {
+            QFile::remove(folder + kBackupEndFile);
+            result = failOnDisk(syncError);
         } else {
             MessageDlg(QStringLiteral("สำเนาข้อมูลเรียบร้อยแล้ว"), mtInformation, mbOK);
         }
@@ -287,10 +301,19 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
         result = DoBackup(folder, table, key, result, diskNo, message, SkipMissingTable);
     }
 
+    // The set reaches the disk as a whole before its end marker is written, and the marker after
+    // it, so a crash never leaves a set that looks complete.
+    if (result && m_storeDirectory)
+        result =
+            syncSet(QStringList(m_writtenFiles) << iniName << folder + BackupDiskMarker(1), folder, message);
     if (result) {
         if (!CreateEmptyFile(folder + kBackupEndFile, code)) {
             ShowFileCreationError(kBackupEndFile, code);
             result = false;
+        } else if (m_storeDirectory && !syncSet({folder + kBackupEndFile}, folder, message)) {
+            QFile::remove(folder + kBackupEndFile);
+            result = false;
+            MessageDlg(QStringLiteral("พบข้อผิดพลาดขณะทำการสำเนาข้อมูล") + kCrLf + message, mtError, mbOK);
         } else {
             if (!NoDiskPrompt)
                 MessageDlg(QStringLiteral("สำเนาข้อมูลเรียบร้อยแล้ว"), mtInformation, mbOK);
@@ -368,12 +391,22 @@ bool TZuvelBackup::DoBackup(const QString& Folder, const QString& Table, const Q
 std::int64_t TZuvelBackup::writeQuery(TSQLQuery& query, const QString& table, const QString& folder,
                                       std::int64_t maxRows) {
     const QString file = BackupTableFile(folder, table, m_fileCounter + 1);
-    const std::int64_t rows =
-        zvmaint::WriteQueryToPacketFile(query, zvmaint::PacketFieldsOf(query), file, maxRows);
+    const std::int64_t rows = zvmaint::WriteQueryToPacketFile(query, zvmaint::PacketFieldsOf(query), file,
+                                                              maxRows, zvmaint::TFileSync::Deferred);
     ++m_fileCounter;
     m_tableRows += rows;
     m_writtenFiles.append(file);
     return rows;
+}
+
+bool TZuvelBackup::syncSet(const QStringList& files, const QString& folder, QString& message) {
+    try {
+        zvmaint::SyncToDisk(files, folder);
+        return true;
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
 bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const QString& Folder,

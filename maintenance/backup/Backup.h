@@ -59,6 +59,8 @@ private:
     std::int64_t writeQuery(zv::TSQLQuery& query, const QString& table, const QString& folder,
                             std::int64_t maxRows);
     void log(const QString& text) const;
+    // Puts the files and their folder on the disk; false with the reason in message.
+    static bool syncSet(const QStringList& files, const QString& folder, QString& message);
 
     QWidget* m_owner;
     zv::TSQLConnection* m_connection;

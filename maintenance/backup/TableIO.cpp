@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zv;
 
@@ -57,12 +62,54 @@ int RecordSizeOf(const std::vector<TPacketField>& fields) {
     return std::max(size, 1);
 }
 
-std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
-                                    const QString& fileName, std::int64_t maxRows) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(QStringLiteral("Cannot create file %1: %2").arg(fileName, file.errorString()));
-    TDataPacketWriter writer(file, fields);
+namespace {
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Written beside the target and renamed to it when complete; removed when anything fails.
+class TPacketFileOut {
+public:
+    explicit TPacketFileOut(const QString& fileName)
+        : m_name(fileName), m_part(fileName + QStringLiteral(".part")), m_file(m_part) {}
+    ~TPacketFileOut() {
+        if (!m_done) {
+            m_file.close();
+            QFile::remove(m_part);
+        }
+    }
+    TPacketFileOut(const TPacketFileOut&) = delete;
+    TPacketFileOut& operator=(const TPacketFileOut&) = delete;
+
+    QIODevice& open() {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        errno = 0;
+        if (!m_file.flush())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file %1: %2").arg(m_name, m_file.errorString()));
+        m_file.close();
+        if (std::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_name).constData()) != 0)
+            throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(m_name, systemError(errno)));
+        m_done = true;
+    }
+
+private:
+    QString m_name;
+    QString m_part;
+    QFile m_file;
+    bool m_done = false;
+};
+
+template <class Out>
+std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields, Out& file,
+                       std::int64_t maxRows) {
+    TDataPacketWriter writer(file.open(), fields);
     std::vector<TVariant> values(fields.size());
     std::int64_t rows = 0;
     while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
@@ -75,9 +122,60 @@ std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketF
         query.Next();
     }
     writer.Finish();
-    if (!file.commit())
-        throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+    file.commit();
     return rows;
+}
+
+// QSaveFile, which syncs the file before it takes its name.
+class TDurableOut {
+public:
+    explicit TDurableOut(const QString& fileName) : m_name(fileName), m_file(fileName) {}
+    QIODevice& open() {
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
+        return m_file;
+    }
+    void commit() {
+        if (!m_file.commit())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file %1: %2").arg(m_name, m_file.errorString()));
+    }
+
+private:
+    QString m_name;
+    QSaveFile m_file;
+};
+
+void syncPath(const QString& path, bool folder) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(path, systemError(errno)));
+    const int rc = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (rc != 0)
+        throw EDatabaseError(
+            QStringLiteral("Cannot write file %1 to the disk: %2").arg(path, systemError(error)));
+}
+
+} // namespace
+
+std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
+                                    const QString& fileName, std::int64_t maxRows, TFileSync sync) {
+    if (sync == TFileSync::Deferred) {
+        TPacketFileOut file(fileName);
+        return writeRows(query, fields, file, maxRows);
+    }
+    TDurableOut file(fileName);
+    return writeRows(query, fields, file, maxRows);
+}
+
+void SyncToDisk(const QStringList& files, const QString& folder) {
+    for (const QString& f : files)
+        syncPath(f, false);
+    syncPath(folder, true);
 }
 
 std::int64_t CountPacketRows(const QString& fileName) {
@@ -85,9 +183,8 @@ std::int64_t CountPacketRows(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));
     TDataPacketReader reader(file, fileName);
-    TPacketRow row;
     std::int64_t rows = 0;
-    while (reader.ReadRow(row))
+    while (reader.SkipRow())
         ++rows;
     return rows;
 }
@@ -161,22 +258,24 @@ TSQLQuery& TTableInserter::statementFor(int rows) {
 }
 
 void TTableInserter::Add(const TPacketRow& row) {
-    std::vector<TVariant> values(m_fieldIndex.size());
+    // The rows of a batch keep their storage from one batch to the next.
+    if (m_held == m_rows.size())
+        m_rows.emplace_back(m_fieldIndex.size());
+    std::vector<TVariant>& values = m_rows[m_held++];
     for (std::size_t c = 0; c < m_fieldIndex.size(); ++c) {
         const std::size_t i = static_cast<std::size_t>(m_fieldIndex[c]);
         values[c] = i < row.Values.size() ? row.Values[i] : TVariant::Null();
     }
-    m_rows.push_back(std::move(values));
-    if (static_cast<int>(m_rows.size()) >= m_batchRows)
+    if (static_cast<int>(m_held) >= m_batchRows)
         Flush();
 }
 
 void TTableInserter::Flush() {
-    if (m_rows.empty())
+    if (m_held == 0)
         return;
     if (m_columns.isEmpty())
         throw EDatabaseError(QStringLiteral("No column of table %1 in the data").arg(m_table));
-    const int n = static_cast<int>(m_rows.size());
+    const int n = static_cast<int>(m_held);
     TSQLQuery& q = statementFor(n);
     QList<TParam>& params = q.Params();
     const qsizetype cols = m_columns.size();
@@ -189,7 +288,7 @@ void TTableInserter::Flush() {
         }
     q.ExecSQL();
     m_sent += n;
-    m_rows.clear();
+    m_held = 0;
     if (OnBatch)
         OnBatch(m_sent);
 }

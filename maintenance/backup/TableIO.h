@@ -26,14 +26,23 @@ bool HasBlobField(const std::vector<zv::TPacketField>& fields);
 // Rough size of one record of these fields in bytes (at least 1).
 int RecordSizeOf(const std::vector<zv::TPacketField>& fields);
 
+// When a packet file reaches the disk: Durable before it takes its name; Deferred leaves that to
+// SyncToDisk, for a set of files made durable at once when it is complete.
+enum class TFileSync { Durable, Deferred };
+
 // Writes rows of the open query from its current row on, at most maxRows (-1: all), into a new
 // packet file, written completely or not at all. Returns the rows written. Throws
 // EDatabaseError when a row cannot be read or the file cannot be written.
 std::int64_t WriteQueryToPacketFile(zv::TSQLQuery& query, const std::vector<zv::TPacketField>& fields,
-                                    const QString& fileName, std::int64_t maxRows = -1);
+                                    const QString& fileName, std::int64_t maxRows = -1,
+                                    TFileSync sync = TFileSync::Durable);
 
-// Reads every row of a packet file; returns their number. Throws EDatabaseError for a file that
-// cannot be read or is damaged anywhere.
+// Puts the files and then the folder that holds them on the disk (fsync). Throws EDatabaseError
+// naming the file and the system's reason.
+void SyncToDisk(const QStringList& files, const QString& folder);
+
+// Checks every row of a packet file as the reader reads it, without keeping values; returns their
+// number. Throws EDatabaseError for a file that cannot be read or is damaged anywhere.
 std::int64_t CountPacketRows(const QString& fileName);
 
 // Appends rows to a table. Packet fields are matched to the table's columns by name (letter case
@@ -71,7 +80,8 @@ private:
     std::vector<zv::TFieldType> m_types;
     QStringList m_columns;
     int m_batchRows;
-    std::vector<std::vector<zv::TVariant>> m_rows;
+    std::vector<std::vector<zv::TVariant>> m_rows; // the first m_held are the batch
+    std::size_t m_held = 0;
     std::unique_ptr<zv::TSQLQuery> m_full;
     std::unique_ptr<zv::TSQLQuery> m_tail;
     int m_tailRows = 0;

@@ -1,15 +1,19 @@
 #include "platform/dataset/DataPacket.h"
+#include "platform/dataset/DataPacket_p.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/Field.h"
 
+#include <QFileDevice>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace zv {
@@ -338,7 +342,7 @@ QDate packetDate(QStringView s) {
     return QDate::fromString(s.toString(), QStringLiteral("yyyyMMdd"));
 }
 
-bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
+bool parseValue(const TPacketField& f, QStringView s, TVariant& out) {
     bool ok = true;
     switch (f.DataType) {
     case ftSmallint:
@@ -363,7 +367,7 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
     case ftBCD:
     case ftFMTBcd: {
         Currency c;
-        if (!Currency::tryParse(s, c))
+        if (!Currency::tryParse(s.toString(), c))
             return false;
         out = TVariant(c);
         return true;
@@ -385,12 +389,12 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
     case ftDateTime:
     case ftTimeStamp: {
         const qsizetype t = s.indexOf(u'T');
-        const QStringView datePart = t < 0 ? QStringView(s) : QStringView(s).left(t);
+        const QStringView datePart = t < 0 ? s : s.left(t);
         const QDate d = packetDate(datePart);
         if (!d.isValid() || datePart.size() != 8)
             return false;
         int h = 0, m = 0, sec = 0, ms = 0;
-        if (t >= 0 && !parseTime(QStringView(s).mid(t + 1), h, m, sec, ms))
+        if (t >= 0 && !parseTime(s.mid(t + 1), h, m, sec, ms))
             return false;
         const TDateTime date = fromQDate(d);
         const TDateTime time = EncodeTime(h, m, sec, ms);
@@ -410,10 +414,18 @@ bool parseValue(const TPacketField& f, const QString& s, TVariant& out) {
             out = TVariant(*r);
         return true;
     }
-    out = TVariant(PacketUnescape(s));
+    out = TVariant(PacketUnescape(s.toString()));
     return true;
 }
 } // namespace
+
+bool ParsePacketValue(const TPacketField& f, QStringView text, TVariant& out) {
+    return parseValue(f, text, out);
+}
+
+QString PacketRowAttr(const TPacketField& f, int index) {
+    return rowAttrOf(f, index);
+}
 
 namespace {
 // The type a reader gives a field written with type t; false for none.
@@ -749,6 +761,7 @@ struct TDataPacketWriter::Impl {
     std::shared_ptr<const Layout> layout;
     bool failed = false;
     bool finished = false;
+    QString reason;
 
     explicit Impl(QIODevice& dev) : device(dev) { out.reserve(16 * 1024); }
 
@@ -785,10 +798,37 @@ struct TDataPacketWriter::Impl {
     void flush() {
         if (out.empty())
             return;
-        if (!failed &&
-            device.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
-            failed = true;
+        if (!failed) {
+            errno = 0;
+            const qint64 written = device.write(out.data(), static_cast<qint64>(out.size()));
+            if (written != static_cast<qint64>(out.size()))
+                fail(errno, written, static_cast<qint64>(out.size()));
+        }
         out.clear();
+    }
+
+    // The system's reason: the file layer's error, else errno, else what was written.
+    void fail(int error, qint64 written, qint64 size) {
+        failed = true;
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        if (file && file->error() != QFileDevice::NoError)
+            reason = file->errorString();
+        else if (error != 0)
+            reason = QString::fromLocal8Bit(std::strerror(error));
+        else if (written >= 0)
+            reason = QStringLiteral("only %1 of %2 bytes were written").arg(written).arg(size);
+        else
+            reason = device.errorString();
+    }
+
+    // Buffered bytes of a file reach the system now, so a full disk is seen here.
+    void flushDevice() {
+        auto* file = qobject_cast<QFileDevice*>(&device);
+        if (failed || !file)
+            return;
+        errno = 0;
+        if (!file->flush())
+            fail(errno, -1, 0);
     }
 
     void writeFields(const std::vector<TPacketField>& list) {
@@ -873,9 +913,13 @@ struct TDataPacketWriter::Impl {
     }
 
     void check() const {
-        if (failed)
+        if (!failed)
+            return;
+        const auto* file = qobject_cast<const QFileDevice*>(&device);
+        if (file && !file->fileName().isEmpty())
             throw EDatabaseError(
-                QStringLiteral("Cannot write the data packet: %1").arg(device.errorString()));
+                QStringLiteral("Cannot write the data packet %1: %2").arg(file->fileName(), reason));
+        throw EDatabaseError(QStringLiteral("Cannot write the data packet: %1").arg(reason));
     }
 };
 
@@ -945,6 +989,7 @@ void TDataPacketWriter::Finish() {
     d->finished = true;
     d->out.append("</ROWDATA></DATAPACKET>\n");
     d->flush();
+    d->flushDevice();
     d->check();
 }
 
@@ -954,9 +999,15 @@ struct TDataPacketReader::Impl {
     // Far above any real packet; the readers below recurse once per level.
     static constexpr int MaxNestingDepth = 64;
 
+    QIODevice& device;
     QXmlStreamReader r;
     QString source;
     bool done = false;
+    // The scanner reads the rows while the packet keeps the writer's layout; from where it gives
+    // up, the general reader takes over, from the start of the packet.
+    std::unique_ptr<TPacketScanner> scanner;
+    qint64 start = 0;
+    std::int64_t delivered = 0;
     struct Level {
         const std::vector<TPacketField>* fields = nullptr;
         QHash<QString, int> byAttr;
@@ -965,7 +1016,7 @@ struct TDataPacketReader::Impl {
     };
     Level root;
 
-    explicit Impl(QIODevice& device) : r(&device) {}
+    explicit Impl(QIODevice& dev) : device(dev), r(&dev) {}
 
     [[noreturn]] void damaged(const QString& what) {
         throw EDatabaseError(
@@ -1036,6 +1087,123 @@ struct TDataPacketReader::Impl {
         checkReader();
     }
 
+    // Reads up to the rows: true at the opening ROWDATA tag, false for a packet without rows.
+    bool readHeader(std::vector<TPacketField>& fields, TPacketProps& props) {
+        if (!r.readNextStartElement() || r.name() != QStringLiteral("DATAPACKET")) {
+            checkReader();
+            throw EDatabaseError(QStringLiteral("%1 is not a data packet").arg(source));
+        }
+        bool haveMeta = false;
+        while (r.readNextStartElement()) {
+            if (r.name() == QStringLiteral("METADATA")) {
+                haveMeta = true;
+                while (r.readNextStartElement()) {
+                    if (r.name() == QStringLiteral("FIELDS"))
+                        readFields(fields);
+                    else if (r.name() == QStringLiteral("PARAMS")) {
+                        props.ReadOnly = r.attributes()
+                                             .value(QStringLiteral("READONLY"))
+                                             .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
+                        r.skipCurrentElement();
+                    } else
+                        r.skipCurrentElement();
+                }
+                checkReader();
+            } else if (r.name() == QStringLiteral("ROWDATA")) {
+                if (!haveMeta)
+                    damaged(QStringLiteral("rows before the field list"));
+                return true;
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        checkReader();
+        if (!haveMeta)
+            damaged(QStringLiteral("no field list"));
+        return false; // a packet without ROWDATA holds no rows
+    }
+
+    // The header read from the device's bytes up to the first "<ROWDATA>", which must be where
+    // the XML reader finds the rows (no DTD, no other markup before it); then the scanner takes
+    // the bytes after it. False when the packet does not start that way.
+    bool startScanner(std::vector<TPacketField>& fields, TPacketProps& props) {
+        static constexpr qint64 kHeadChunk = 64 * 1024;
+        static constexpr qsizetype kHeadLimit = 16 * 1024 * 1024;
+        QByteArray bytes;
+        qsizetype at = -1;
+        while (at < 0 && bytes.size() < kHeadLimit) {
+            const qsizetype from = std::max<qsizetype>(0, bytes.size() - 8);
+            const QByteArray more = device.read(kHeadChunk);
+            if (more.isEmpty())
+                return false;
+            bytes += more;
+            at = bytes.indexOf("<ROWDATA", from);
+        }
+        if (at < 0 || at + 9 > bytes.size() || bytes[at + 8] != '>')
+            return false;
+        const QByteArray head = bytes.left(at + 9);
+        if (head.contains("<!"))
+            return false;
+        Impl probe(device);
+        probe.r.setDevice(nullptr);
+        probe.r.addData(head);
+        probe.source = source;
+        try {
+            if (!probe.readHeader(fields, props))
+                return false;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+        if (probe.r.hasError() || probe.r.characterOffset() != QString::fromUtf8(head).size())
+            return false;
+        scanner = std::make_unique<TPacketScanner>(device, at + 9, bytes.mid(at + 9), fields);
+        if (!scanner->Usable()) {
+            scanner.reset();
+            return false;
+        }
+        buildLevel(root, fields);
+        return true;
+    }
+
+    // The general reader from the start of the packet, past the rows already given.
+    void fallBack(const std::vector<TPacketField>& fields) {
+        scanner.reset();
+        if (!device.seek(start))
+            throw EDatabaseError(QStringLiteral("%1 cannot be read: %2").arg(source, device.errorString()));
+        r.setDevice(&device);
+        std::vector<TPacketField> again;
+        TPacketProps props;
+        if (!readHeader(again, props) || !sameFields(again, fields)) {
+            done = true;
+            return;
+        }
+        TPacketRow row;
+        for (std::int64_t k = 0; k < delivered; ++k)
+            if (!readRowGeneral(row))
+                return;
+    }
+
+    bool readRowGeneral(TPacketRow& row) {
+        if (done)
+            return false;
+        if (r.readNextStartElement()) {
+            if (r.name() != QStringLiteral("ROW"))
+                damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+            readRow(root, row);
+            return true;
+        }
+        checkReader();
+        // End of ROWDATA: the document must close properly.
+        done = true;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement())
+                damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+        }
+        checkReader();
+        return false;
+    }
+
     void readRow(const Level& level, TPacketRow& row) {
         // positioned on a row element
         const auto& fields = *level.fields;
@@ -1087,6 +1255,9 @@ struct TDataPacketReader::Impl {
 };
 
 TDataPacketReader::TDataPacketReader(QIODevice& device, const QString& source)
+    : TDataPacketReader(device, source, TPacketReading::Fast) {}
+
+TDataPacketReader::TDataPacketReader(QIODevice& device, const QString& source, TPacketReading reading)
     : d(std::make_unique<Impl>(device)) {
     d->source = source.isEmpty() ? QStringLiteral("The data packet") : source;
     // Anything but markup at the start is no XML packet (the binary format among others).
@@ -1102,42 +1273,19 @@ TDataPacketReader::TDataPacketReader(QIODevice& device, const QString& source)
         throw EDatabaseError(
             QStringLiteral("%1 is not an XML data packet: data packets in the binary format cannot be read")
                 .arg(d->source));
-    auto& r = d->r;
-    if (!r.readNextStartElement() || r.name() != QStringLiteral("DATAPACKET")) {
-        d->checkReader();
-        throw EDatabaseError(QStringLiteral("%1 is not a data packet").arg(d->source));
-    }
-    bool haveMeta = false;
-    while (r.readNextStartElement()) {
-        if (r.name() == QStringLiteral("METADATA")) {
-            haveMeta = true;
-            while (r.readNextStartElement()) {
-                if (r.name() == QStringLiteral("FIELDS"))
-                    d->readFields(m_fields);
-                else if (r.name() == QStringLiteral("PARAMS")) {
-                    m_props.ReadOnly = r.attributes()
-                                           .value(QStringLiteral("READONLY"))
-                                           .compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0;
-                    r.skipCurrentElement();
-                } else
-                    r.skipCurrentElement();
-            }
-            d->checkReader();
-        } else if (r.name() == QStringLiteral("ROWDATA")) {
-            if (!haveMeta)
-                d->damaged(QStringLiteral("rows before the field list"));
-            d->buildLevel(d->root, m_fields);
+    if (reading == TPacketReading::Fast && !device.isSequential()) {
+        d->start = device.pos();
+        if (d->startScanner(m_fields, m_props))
             return;
-        } else {
-            r.skipCurrentElement();
-        }
+        m_fields.clear();
+        m_props = {};
+        if (!device.seek(d->start))
+            throw EDatabaseError(
+                QStringLiteral("%1 cannot be read: %2").arg(d->source, device.errorString()));
+        d->r.setDevice(&device);
     }
-    d->checkReader();
-    if (!haveMeta)
-        d->damaged(QStringLiteral("no field list"));
-    // A packet without ROWDATA holds no rows.
+    d->done = !d->readHeader(m_fields, m_props);
     d->buildLevel(d->root, m_fields);
-    d->done = true;
 }
 
 TDataPacketReader::~TDataPacketReader() = default;
@@ -1145,23 +1293,48 @@ TDataPacketReader::~TDataPacketReader() = default;
 bool TDataPacketReader::ReadRow(TPacketRow& row) {
     if (d->done)
         return false;
-    auto& r = d->r;
-    if (r.readNextStartElement()) {
-        if (r.name() != QStringLiteral("ROW"))
-            d->damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
-        d->readRow(d->root, row);
-        return true;
+    if (d->scanner) {
+        switch (d->scanner->Next(&row)) {
+        case TPacketScanner::Result::Row:
+            ++d->delivered;
+            return true;
+        case TPacketScanner::Result::End:
+            d->done = true;
+            return false;
+        case TPacketScanner::Result::GiveUp:
+            d->fallBack(m_fields);
+            if (d->done)
+                return false;
+            break;
+        }
     }
-    d->checkReader();
-    // End of ROWDATA: the document must close properly.
-    d->done = true;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement())
-            d->damaged(QStringLiteral("unexpected element '%1'").arg(r.name().toString()));
+    return d->readRowGeneral(row);
+}
+
+bool TDataPacketReader::SkipRow() {
+    if (d->done)
+        return false;
+    if (d->scanner) {
+        switch (d->scanner->Next(nullptr)) {
+        case TPacketScanner::Result::Row:
+            ++d->delivered;
+            return true;
+        case TPacketScanner::Result::End:
+            d->done = true;
+            return false;
+        case TPacketScanner::Result::GiveUp:
+            d->fallBack(m_fields);
+            if (d->done)
+                return false;
+            break;
+        }
     }
-    d->checkReader();
-    return false;
+    TPacketRow row;
+    return d->readRowGeneral(row);
+}
+
+bool TDataPacketReader::Scanning() const {
+    return d->scanner != nullptr;
 }
 
 } // namespace zv

@@ -101,11 +101,17 @@ private:
     std::int64_t m_rows = 0;
 };
 
+// How a reader takes the rows: Fast scans the bytes of packets laid out as the writer writes them
+// and hands anything else to the XML reader; General always uses the XML reader. Both give the
+// same rows and the same errors; a sequential device is always read by the XML reader.
+enum class TPacketReading { Fast, General };
+
 class TDataPacketReader {
 public:
     // Reads the header. Throws EDatabaseError for a binary packet, a file that is no data packet
     // or damaged metadata; Source names the file in messages.
     explicit TDataPacketReader(QIODevice& device, const QString& source = {});
+    TDataPacketReader(QIODevice& device, const QString& source, TPacketReading reading);
     ~TDataPacketReader();
     TDataPacketReader(const TDataPacketReader&) = delete;
     TDataPacketReader& operator=(const TDataPacketReader&) = delete;
@@ -114,6 +120,10 @@ public:
     const TPacketProps& Props() const { return m_props; }
     // The next row; false at the end. Throws EDatabaseError for a damaged row or document.
     bool ReadRow(TPacketRow& row);
+    // Checks the next row as ReadRow reads it, without keeping its values; false at the end.
+    bool SkipRow();
+    // Whether the rows are still scanned from the bytes (not yet handed to the XML reader).
+    bool Scanning() const;
 
 private:
     struct Impl;

@@ -1,0 +1,431 @@
+// The byte scanner of data packets against the XML reader: the same rows, the same counts and the
+// same errors over packets of every field type, change logs, nested rows and damaged copies.
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dataset/DataPacket.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zv;
+
+namespace {
+
+QString describe(const TVariant& v) {
+    switch (v.type()) {
+    case VarType::Null:
+        return QStringLiteral("null");
+    case VarType::Float:
+    case VarType::DateTime: {
+        const double d = v.type() == VarType::Float ? v.toDouble() : v.toDateTime();
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        return QStringLiteral("%1:%2").arg(int(v.type())).arg(bits, 16, 16, QLatin1Char('0'));
+    }
+    case VarType::Bytes:
+        return QStringLiteral("bytes:") + QString::fromLatin1(v.toBytes().toHex());
+    default: {
+        const QString s = v.toString();
+        QString hex;
+        for (const QChar c : s)
+            hex += QString::number(c.unicode(), 16) + u' ';
+        return QStringLiteral("%1:%2").arg(int(v.type())).arg(hex);
+    }
+    }
+}
+
+QString describe(const TPacketRow& row) {
+    QString out = QStringLiteral("[%1|").arg(row.RowState);
+    for (const TVariant& v : row.Values)
+        out += describe(v) + u',';
+    for (std::size_t i = 0; i < row.Nested.size(); ++i)
+        for (const TPacketRow& child : row.Nested[i])
+            out += QString::number(i) + u'{' + describe(child) + u'}';
+    return out + u']';
+}
+
+// Everything a reader makes of a packet: its fields, every row, and how it ended.
+struct Outcome {
+    QStringList rows;
+    int fields = -1;
+    QString end;
+    bool scanned = false;
+};
+
+Outcome readAll(const QByteArray& bytes, TPacketReading reading) {
+    Outcome o;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        TDataPacketReader reader(buffer, QStringLiteral("p.cds"), reading);
+        o.fields = static_cast<int>(reader.Fields().size());
+        TPacketRow row;
+        while (reader.ReadRow(row))
+            o.rows << describe(row);
+        o.scanned = reader.Scanning();
+        o.end = QStringLiteral("end");
+    } catch (const EDatabaseError& e) {
+        o.end = e.Message();
+    }
+    return o;
+}
+
+QString countAll(const QByteArray& bytes, TPacketReading reading) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    int rows = 0;
+    try {
+        TDataPacketReader reader(buffer, QStringLiteral("p.cds"), reading);
+        while (reader.SkipRow())
+            ++rows;
+        return QStringLiteral("%1 rows").arg(rows);
+    } catch (const EDatabaseError& e) {
+        return QStringLiteral("%1 rows, then %2").arg(rows).arg(e.Message());
+    }
+}
+
+QString hostileText() {
+    QString s = QStringLiteral("it's \"quoted\" \\back\\slash <tag> &amp; ภาษาไทย ๑๒๓ ");
+    for (char16_t c : {u'\x01', u'\x1F', u'\t', u'\n', u'\r', u'\uFFFE', u'\uF780', u'\xE9'})
+        s += QChar(c);
+    s += QString::fromUtf16(u"\U0001F600 \\u0041 end");
+    return s;
+}
+
+// Every field type, a row of nulls, a row of empty values, and a change log.
+QByteArray everyTypePacket() {
+    TClientDataSet ds;
+    const std::pair<const char*, TFieldType> defs[] = {
+        {"FSTR", ftString},     {"FWSTR", ftWideString}, {"FFIX", ftFixedChar}, {"FGUID", ftGuid},
+        {"FSMALL", ftSmallint}, {"FINT", ftInteger},     {"FWORD", ftWord},     {"FLARGE", ftLargeint},
+        {"FAUTO", ftAutoInc},   {"FBOOL", ftBoolean},    {"FFLOAT", ftFloat},   {"FCURR", ftCurrency},
+        {"FBCD", ftBCD},        {"FFMT", ftFMTBcd},      {"FDATE", ftDate},     {"FTIME", ftTime},
+        {"FDT", ftDateTime},    {"FTS", ftTimeStamp},    {"FMEMO", ftMemo},     {"FFMEMO", ftFmtMemo},
+        {"FBLOB", ftBlob},      {"FGRAPH", ftGraphic},   {"FBYTES", ftBytes},   {"FVBYTES", ftVarBytes}};
+    for (const auto& [name, type] : defs)
+        ds.FieldDefs().Add(QString::fromLatin1(name), type, IsStringFieldType(type) ? 300 : 0);
+    ds.FieldDefs()[12].Size = 4;
+    ds.FieldDefs()[12].Precision = 19;
+    ds.FieldDefs()[13].Size = 2;
+    ds.CreateDataSet();
+    ds.AppendRecord({hostileText(),
+                     hostileText(),
+                     QStringLiteral("AB  "),
+                     QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"),
+                     -32768,
+                     2147483647,
+                     65535,
+                     static_cast<std::int64_t>(-9223372036854775807LL),
+                     7,
+                     true,
+                     0.1 + 0.2,
+                     Currency::fromRaw(-9223372036854775807LL),
+                     Currency::fromRaw(123456789012340001LL),
+                     Currency::fromRaw(1),
+                     TVariant::fromDateTime(EncodeDate(2024, 2, 29)),
+                     TVariant::fromDateTime(EncodeTime(23, 59, 59, 999)),
+                     TVariant::fromDateTime(EncodeDate(1899, 12, 29) + EncodeTime(6, 0, 0, 1)),
+                     TVariant::fromDateTime(EncodeDate(9999, 12, 31) + EncodeTime(13, 5, 7, 123)),
+                     QStringLiteral("line1\r\nบรรทัด\x01"),
+                     QStringLiteral("{\\rtf1}"),
+                     QByteArray("\x00\x01\xFF\x00zz", 6),
+                     QByteArray("\x89PNG", 4),
+                     QByteArray(1, '\0'),
+                     QByteArray(300, 'v')});
+    ds.AppendRecord({});
+    ds.AppendRecord({QString(),
+                     QString(),
+                     QString(),
+                     QString(),
+                     0,
+                     0,
+                     0,
+                     0,
+                     0,
+                     false,
+                     -0.0,
+                     Currency(),
+                     Currency::fromRaw(-1),
+                     Currency::fromRaw(-10000),
+                     TVariant::fromDateTime(EncodeDate(1, 1, 1)),
+                     TVariant::fromDateTime(0.0),
+                     TVariant::fromDateTime(EncodeDate(1800, 6, 1) - EncodeTime(6, 0, 0, 0)),
+                     TVariant::fromDateTime(0.0),
+                     QString(),
+                     QString(),
+                     QByteArray(),
+                     QByteArray(),
+                     QByteArray(),
+                     QByteArray()});
+    ds.MergeChangeLog();
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("FINT")).SetAsInteger(-1);
+    ds.FieldByName(QStringLiteral("FWSTR")).SetAsString(QStringLiteral("แก้ไข"));
+    ds.Post();
+    ds.Last();
+    ds.Delete();
+    ds.AppendRecord({QStringLiteral("new")});
+    return ds.Data();
+}
+
+// Nested details two levels deep, odd field names, and changes at each level.
+QByteArray nestedPacket() {
+    TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("SUM(X)"), ftInteger);
+    ds.FieldDefs().Add(QStringLiteral("ชื่อ"), ftWideString, 10);
+    TFieldDef& lines = ds.FieldDefs().Add(QStringLiteral("qyLines"), ftDataSet);
+    lines.ChildDefs().Add(QStringLiteral("RowState"), ftInteger);
+    lines.ChildDefs().Add(QStringLiteral("AMT"), ftBCD, 4);
+    TFieldDef& deep = lines.ChildDefs().Add(QStringLiteral("qyDeep"), ftDataSet);
+    deep.ChildDefs().Add(QStringLiteral("D"), ftString, 5);
+    ds.FieldDefs().Add(QStringLiteral("qyEmpty"), ftDataSet).ChildDefs().Add(QStringLiteral("E"), ftInteger);
+    ds.CreateDataSet();
+    for (int r = 0; r < 3; ++r) {
+        ds.Append();
+        ds.Field(0).SetAsInteger(r);
+        ds.Field(1).SetAsString(QStringLiteral("ไทย%1").arg(r));
+        TClientDataSet* det = ds.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+        for (int k = 0; k < r + 1; ++k) {
+            det->Append();
+            det->Field(0).SetAsInteger(k);
+            det->Field(1).SetAsString(QStringLiteral("%1.25").arg(k));
+            det->FieldByName(QStringLiteral("qyDeep"))
+                .NestedDataSet()
+                ->AppendRecord({QStringLiteral("d<&>")});
+            det->Post();
+        }
+        ds.Post();
+    }
+    ds.MergeChangeLog();
+    ds.First();
+    TClientDataSet* det = ds.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+    ds.Edit();
+    det->First();
+    det->Edit();
+    det->Field(1).SetAsString(QStringLiteral("9"));
+    det->Post();
+    det->AppendRecord({5, QStringLiteral("1")});
+    ds.Post();
+    return ds.Data();
+}
+
+// Enough rows that a row crosses the scanner's reads of the device.
+QByteArray manyRowsPacket() {
+    std::vector<TPacketField> fields(3);
+    fields[0].Name = QStringLiteral("K");
+    fields[0].DataType = ftLargeint;
+    fields[1].Name = QStringLiteral("NAME");
+    fields[1].DataType = ftWideString;
+    fields[1].Size = 60;
+    fields[2].Name = QStringLiteral("AMT");
+    fields[2].DataType = ftBCD;
+    fields[2].Size = 4;
+    fields[2].Precision = 19;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TDataPacketWriter writer(buffer, fields);
+    for (int k = 0; k < 3000; ++k)
+        writer.WriteRow({TVariant(std::int64_t(k) * 1000003), TVariant(QStringLiteral("สินค้า %1 &").arg(k)),
+                         TVariant(Currency::fromRaw(k * 2501LL - 7))});
+    writer.Finish();
+    return bytes;
+}
+
+QByteArray replaced(QByteArray bytes, const char* from, const char* to) {
+    const qsizetype at = bytes.indexOf(from);
+    if (at < 0)
+        return {};
+    return bytes.replace(at, static_cast<qsizetype>(std::strlen(from)), to);
+}
+
+struct Variant {
+    const char* what;
+    QByteArray bytes;
+};
+
+// The packet as written, altered in the ways listed, and cut short or changed in one byte at about
+// `spots` places.
+std::vector<Variant> variantsOf(const QByteArray& good, int spots) {
+    const qsizetype rows = good.indexOf("<ROWDATA>") + 9;
+    std::vector<Variant> out = {
+        {"as written", good},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good},
+        {"blanks between rows", QByteArray(good).replace("/><ROW", "/>\n  <ROW")},
+        {"line ends of another system", QByteArray(good).replace("/><ROW", "/>\r\n<ROW")},
+        {"two blanks before an attribute", replaced(good.mid(rows), " ", "  ").prepend(good.left(rows))},
+        {"single quotes",
+         QByteArray(good.left(rows)) + replaced(good.mid(rows), "=\"", "='").replace("\" ", "' ")},
+        {"a comment among rows", replaced(good, "/><ROW", "/><!-- note --><ROW")},
+        {"a comment in the header", replaced(good, "<METADATA>", "<METADATA><!-- -->")},
+        {"a processing instruction among rows", replaced(good, "/><ROW", "/><?pi x?><ROW")},
+        {"a DTD with an entity",
+         replaced(good, "<DATAPACKET", "<!DOCTYPE DATAPACKET [<!ENTITY e \"1\">]><DATAPACKET")},
+        {"a decimal reference", replaced(good.mid(rows), "=\"", "=\"&#51;").prepend(good.left(rows))},
+        {"a hexadecimal reference", replaced(good.mid(rows), "=\"", "=\"&#x33;").prepend(good.left(rows))},
+        {"an apostrophe reference", replaced(good.mid(rows), "=\"", "=\"&apos;").prepend(good.left(rows))},
+        {"an unknown entity", replaced(good.mid(rows), "=\"", "=\"&zz;").prepend(good.left(rows))},
+        {"a reference to no character", replaced(good.mid(rows), "=\"", "=\"&#0;").prepend(good.left(rows))},
+        {"an unclosed reference", replaced(good.mid(rows), "=\"", "=\"&amp").prepend(good.left(rows))},
+        {"a raw control character", replaced(good.mid(rows), "=\"", "=\"\x01").prepend(good.left(rows))},
+        {"a raw tab", replaced(good.mid(rows), "=\"", "=\"\t").prepend(good.left(rows))},
+        {"markup in a value", replaced(good.mid(rows), "=\"", "=\"<").prepend(good.left(rows))},
+        {"broken UTF-8", replaced(good.mid(rows), "=\"", "=\"\xC3\x28").prepend(good.left(rows))},
+        {"an overlong UTF-8 sequence",
+         replaced(good.mid(rows), "=\"", "=\"\xC0\xAF").prepend(good.left(rows))},
+        {"a surrogate in UTF-8", replaced(good.mid(rows), "=\"", "=\"\xED\xA0\x80").prepend(good.left(rows))},
+        {"U+FFFF", replaced(good.mid(rows), "=\"", "=\"\xEF\xBF\xBF").prepend(good.left(rows))},
+        {"a letter in front of a value", replaced(good.mid(rows), "=\"", "=\"x").prepend(good.left(rows))},
+        {"a plus sign in front of a value", replaced(good.mid(rows), "=\"", "=\"+").prepend(good.left(rows))},
+        {"a blank in front of a value", replaced(good.mid(rows), "=\"", "=\" ").prepend(good.left(rows))},
+        {"a long number",
+         replaced(good.mid(rows), "=\"", "=\"1234567890123456789012").prepend(good.left(rows))},
+        {"a RowState", replaced(good, "<ROW ", "<ROW RowState=\"4\" ")},
+        {"a signed RowState", replaced(good, "<ROW ", "<ROW RowState=\"+4\" ")},
+        {"a bad RowState", replaced(good, "<ROW ", "<ROW RowState=\"x\" ")},
+        {"RowState twice", replaced(good, "<ROW ", "<ROW RowState=\"4\" RowState=\"4\" ")},
+        {"an unknown attribute", replaced(good, "<ROW ", "<ROW QQQ=\"1\" ")},
+        {"an attribute twice",
+         [&] {
+             const qsizetype a = good.indexOf("<ROW ") + 5;
+             const qsizetype e = good.indexOf('"', good.indexOf("=\"", a) + 2);
+             if (a < 5 || e < 0)
+                 return QByteArray();
+             return QByteArray(good).insert(a, good.mid(a, e - a + 1) + ' ');
+         }()},
+        {"an unknown element in a row", replaced(good, "/><ROW", "><X/></ROW><ROW")},
+        {"an element of another name", replaced(good, "<ROW ", "<ROWX ")},
+        {"text in a row", replaced(good, "/><ROW", ">text</ROW><ROW")},
+        {"a namespace on ROWDATA",
+         replaced(good, "<ROWDATA>", "<n:ROWDATA xmlns:n=\"u\">").replace("</ROWDATA>", "</n:ROWDATA>")},
+        {"ROWDATA with an attribute", replaced(good, "<ROWDATA>", "<ROWDATA a=\"1\">")},
+        {"an empty ROWDATA", good.left(rows - 9) + "<ROWDATA/></DATAPACKET>"},
+        {"no ROWDATA", good.left(rows - 9) + "</DATAPACKET>"},
+        {"a row after the end", QByteArray(good).replace("</DATAPACKET>", "</DATAPACKET><ROW/>")},
+        {"a comment after the end", QByteArray(good).replace("</DATAPACKET>", "</DATAPACKET><!-- x -->")},
+        {"garbage after the end", good + "x"},
+        {"no end", good.left(good.indexOf("</ROWDATA>"))},
+        {"no document end", good.left(good.indexOf("</DATAPACKET>"))},
+        {"mismatched end", replaced(good, "</ROWDATA>", "</ROWDATAX>")},
+    };
+    // Cut short everywhere in the rows (every byte of a short packet).
+    const qsizetype step = std::max<qsizetype>(1, (good.size() - rows) / spots);
+    for (qsizetype at = rows - 12; at < good.size(); at += step)
+        out.push_back({"cut short", good.left(at)});
+    // One byte changed, here and there.
+    for (qsizetype at = rows; at < good.size(); at += step * 3 + 1)
+        for (const char c : {'"', '<', '>', '/', '=', '\0', '\xFF', 'A'}) {
+            QByteArray b = good;
+            b[at] = c;
+            out.push_back({"a byte changed", b});
+        }
+    return out;
+}
+
+struct Good {
+    const char* what;
+    QByteArray bytes;
+    int spots;
+};
+
+std::vector<Good> goodPackets() {
+    return {{"every field type and a change log", everyTypePacket(), 150},
+            {"nested details", nestedPacket(), 150},
+            {"many rows", manyRowsPacket(), 8}};
+}
+
+TEST(PacketScanner, ReadsWhatTheXmlReaderReads) {
+    for (const Good& g : goodPackets()) {
+        for (const Variant& v : variantsOf(g.bytes, g.spots)) {
+            if (v.bytes.isEmpty())
+                continue;
+            const QString where = QStringLiteral("%1, %2 (%3 bytes)")
+                                      .arg(QLatin1String(g.what), QLatin1String(v.what))
+                                      .arg(v.bytes.size());
+            const Outcome fast = readAll(v.bytes, TPacketReading::Fast);
+            const Outcome general = readAll(v.bytes, TPacketReading::General);
+            ASSERT_EQ(fast.fields, general.fields) << qPrintable(where);
+            ASSERT_EQ(fast.rows.size(), general.rows.size()) << qPrintable(where) << "\n"
+                                                             << qPrintable(general.end);
+            for (qsizetype i = 0; i < fast.rows.size(); ++i)
+                ASSERT_EQ(fast.rows[i], general.rows[i]) << qPrintable(where) << " row " << i;
+            EXPECT_EQ(fast.end, general.end) << qPrintable(where);
+            EXPECT_EQ(countAll(v.bytes, TPacketReading::Fast), countAll(v.bytes, TPacketReading::General))
+                << qPrintable(where);
+        }
+    }
+}
+
+TEST(PacketScanner, ScansWhatTheWriterWritesToTheEnd) {
+    for (const Good& g : goodPackets()) {
+        const Outcome fast = readAll(g.bytes, TPacketReading::Fast);
+        EXPECT_EQ(fast.end, QStringLiteral("end")) << g.what;
+        EXPECT_TRUE(fast.scanned) << g.what << ": the XML reader took over";
+        EXPECT_FALSE(fast.rows.isEmpty()) << g.what;
+        EXPECT_FALSE(readAll(g.bytes, TPacketReading::General).scanned) << g.what;
+    }
+}
+
+// Rows read by the scanner and written again give the same bytes.
+TEST(PacketScanner, RowsReadAreWrittenToTheSameBytes) {
+    for (const Good& g : goodPackets()) {
+        QBuffer in;
+        in.setData(g.bytes);
+        in.open(QIODevice::ReadOnly);
+        TDataPacketReader reader(in, {}, TPacketReading::Fast);
+        QByteArray again;
+        QBuffer out(&again);
+        out.open(QIODevice::WriteOnly);
+        TDataPacketWriter writer(out, reader.Fields());
+        TPacketRow row;
+        while (reader.ReadRow(row))
+            writer.WriteRow(row);
+        writer.Finish();
+        EXPECT_TRUE(reader.Scanning()) << g.what;
+        EXPECT_EQ(again, g.bytes) << g.what;
+    }
+}
+
+// A device that cannot go back is read by the XML reader alone.
+TEST(PacketScanner, SequentialDevicesAreReadByTheXmlReader) {
+    const QByteArray bytes = nestedPacket();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+    ::close(ends[1]);
+    QFile pipe;
+    ASSERT_TRUE(pipe.open(ends[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    ASSERT_TRUE(pipe.isSequential());
+    TDataPacketReader reader(pipe, {});
+    QStringList rows;
+    TPacketRow row;
+    while (reader.ReadRow(row))
+        rows << describe(row);
+    EXPECT_FALSE(reader.Scanning());
+    EXPECT_EQ(rows, readAll(bytes, TPacketReading::Fast).rows);
+}
+
+TEST(PacketWriter, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    std::vector<TPacketField> fields(1);
+    fields[0].Name = QStringLiteral("N");
+    fields[0].DataType = ftInteger;
+    try {
+        TDataPacketWriter writer(full, fields);
+        writer.WriteRow({TVariant(1)});
+        writer.Finish();
+        ADD_FAILURE() << "the write to a full device was not reported";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot write the data packet /dev/full: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+}
+
+} // namespace
