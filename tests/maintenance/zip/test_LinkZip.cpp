@@ -112,8 +112,9 @@ TEST_F(LinkZip, LinksStandingInTheTargetAreNeverWrittenThrough) {
         EXPECT_FALSE(ExecUnZip(archive, out));
         EXPECT_EQ(readAll(base + QStringLiteral("/victim.txt")), QByteArray("victim"));
         const QString outside = base + u'/' + QString::fromLatin1(c.outside);
-        if (!outside.endsWith(QStringLiteral("/victim.txt")))
+        if (!outside.endsWith(QStringLiteral("/victim.txt"))) {
             EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
+        }
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays as it was";
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/good.txt"))) << "nothing is unpacked";
     }
