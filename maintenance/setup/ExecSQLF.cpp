@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <map>
 
 using namespace zv;
@@ -38,16 +37,9 @@ QStringList readLines(const QString& fileName) {
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(static_cast<int>(f.error()), f.errorString());
     const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLocal8Bit(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (f.error() != QFileDevice::NoError)
+        throw EInOutError(static_cast<int>(f.error()), f.errorString());
+    return ScriptLines(bytes);
 }
 
 // The rows of the repeat query as field name (upper case) → text.

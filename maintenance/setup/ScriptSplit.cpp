@@ -1,5 +1,6 @@
 #include "maintenance/setup/ScriptSplit.h"
 
+#include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
 #include "share/ZuvelSys.h"
 
@@ -81,6 +82,16 @@ QString translateLine(QString line, const TScriptTranslation& t) {
 
 } // namespace
 
+QStringList ScriptLines(const QByteArray& bytes) {
+    QString text = zv::cp874::decodeAuto(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 QStringList FilterScriptSection(const QStringList& lines, const QString& section) {
     if (section.isEmpty())
         return lines;
@@ -132,7 +143,10 @@ std::vector<TScriptStatement> SplitSqlScript(const QStringList& lines,
             const QString trimmed = zv::Trim(line);
             if (trimmed.isEmpty() || trimmed.startsWith(QStringLiteral("//")))
                 continue;
-            if (trimmed.contains(QStringLiteral("SET TERM "), Qt::CaseInsensitive)) {
+            // Only a statement of its own switches the terminator; "SET TERM" inside a statement
+            // or a literal is text.
+            if (buffer.Lines.isEmpty() &&
+                trimmed.startsWith(QStringLiteral("SET TERM "), Qt::CaseInsensitive)) {
                 const QString value = SetTermValue(trimmed, term);
                 if (!value.isEmpty())
                     term = value;

@@ -1,8 +1,9 @@
 #pragma once
 // Reading an SQL script file into statements: the current terminator (";" at the start, changed
-// by "SET TERM"), "/*" comments to the end of the line, "//" lines, optional section blocks and
-// optional per-DBMS word translation. A terminator counts only outside quoted text and "--"
-// comments, so a quoted ";" never ends a statement and a body written under SET TERM stays whole.
+// by a "SET TERM" line that starts a statement outside quoted text), "/*" comments to the end of the line,
+// "//" lines, optional section blocks and optional per-DBMS word translation. A terminator counts only
+// outside quoted text and "--" comments, so a quoted ";" never ends a statement and a body written under SET
+// TERM stays whole.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ struct TScriptTranslation {
     bool Active() const { return !Names.isEmpty() || Used; }
     bool Used = false; // a translation ini was given (lines are upper-cased even when empty)
 };
+
+// The lines of a script file's bytes, decoded by the one rule for text files (UTF-8 or code page
+// 874, decided for the whole file); CR LF, CR and LF end lines.
+QStringList ScriptLines(const QByteArray& bytes);
 
 // Keeps only the lines of the blocks headed "[SECTION]" (upper case compare); with an empty
 // section every line stays.

@@ -1,5 +1,7 @@
 #include "maintenance/zip/LinkZip.h"
 
+#include "maintenance/zip/ZipEntryNames.h"
+
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
 #include "share/ZShData.h"
@@ -77,6 +79,18 @@ bool ExecUnZip(const QString& ArchiveName, const QString& TargetFolder) {
 }
 
 bool ExecZipFileListWComment(const QStringList& Files, const QString& ArchiveName, const QString& Comment) {
+    // The package refuses a list whose entry names collide; say which file it was.
+    const qsizetype duplicate = zvzcds::FirstDuplicateEntry(Files);
+    if (duplicate >= 0) {
+        const QString name = zvzcds::FileEntryName(Files.at(duplicate));
+        qsizetype first = 0;
+        while (zvzcds::FileEntryName(Files.at(first)) != name)
+            ++first;
+        MessageDlg(Format(QStringLiteral("แฟ้ม %s และ %s มีชื่อ %s ซ้ำกัน ไม่สามารถสร้างแฟ้ม %s"),
+                          {Files.at(first), Files.at(duplicate), name, ArchiveName}),
+                   mtError, mbOK);
+        return false;
+    }
     using F = bool (*)(const QStringList*, const QString*, const QString*);
     return call<F>("ExecZipFileListWComment", &Files, &ArchiveName, &Comment);
 }

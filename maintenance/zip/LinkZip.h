@@ -17,4 +17,6 @@ bool ExecSaveToCdsZip(zv::TSQLConnection& Conn, const QStringList& Tables, const
                       const QString& ArchiveName);
 bool ExecRestoreFromCdsZip(zv::TSQLConnection& Conn, const QStringList& Tables, const QString& ArchiveName);
 bool ExecUnZip(const QString& ArchiveName, const QString& TargetFolder);
+// Two files of the same name (in different folders) are refused with a message before the
+// package is loaded.
 bool ExecZipFileListWComment(const QStringList& Files, const QString& ArchiveName, const QString& Comment);

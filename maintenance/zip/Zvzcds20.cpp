@@ -1,6 +1,7 @@
 #include "maintenance/zip/Zvzcds20.h"
 
 #include "maintenance/backup/TableIO.h"
+#include "maintenance/zip/ZipEntryNames.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlQuery.h"
 #include "platform/sql/SqlTransaction.h"
@@ -8,13 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace zvzcds {
@@ -78,7 +83,8 @@ bool writeArchive(const QList<std::pair<QString, QString>>& entries, const QStri
         zip_source_t* src = zip_source_file(z, QFile::encodeName(file).constData(), 0, -1);
         if (!src)
             return false;
-        if (zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        // A name given twice fails here: no entry replaces another.
+        if (zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(src);
             return false;
         }
@@ -144,19 +150,160 @@ ZipPtr openArchive(const QString& archive) {
     return ZipPtr(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
 }
 
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(Fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The folders and the last name of an entry below the target folder; "." and empty parts are
+// dropped. A file entry without a name is refused (empty parts).
+struct EntryPath {
+    QList<QByteArray> folders;
+    QByteArray name; // empty for a folder entry
+};
+
+bool splitEntry(const QString& entry, EntryPath& path) {
+    QList<QByteArray> parts;
+    for (const QString& part : entry.split(u'/', Qt::SkipEmptyParts))
+        if (part != QStringLiteral("."))
+            parts.append(QFile::encodeName(part));
+    if (entry.endsWith(u'/')) {
+        path.folders = parts;
+        return true;
+    }
+    if (parts.isEmpty())
+        return false;
+    path.name = parts.takeLast();
+    path.folders = parts;
+    return true;
+}
+
+// Opens a folder below parent without following a link; with create, a missing folder is made.
+// Fails on a link, a file, or a missing folder without create.
+Fd openFolder(int parent, const QByteArray& name, bool create) {
+    if (create && ::mkdirat(parent, name.constData(), 0777) != 0 && errno != EEXIST)
+        return Fd();
+    return Fd(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// What stands under a name in a folder: 0 nothing, else the st_mode; -1 on an error.
+long long standing(int folder, const QByteArray& name) {
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return st.st_mode;
+    return errno == ENOENT ? 0 : -1;
+}
+
+// True when the entry can be written below root without passing through or replacing a link
+// or a non-folder; nothing is changed.
+bool entryFits(int root, const EntryPath& path) {
+    Fd held;
+    int folder = root;
+    for (const QByteArray& part : path.folders) {
+        const long long mode = standing(folder, part);
+        if (mode == 0)
+            return true; // made later, below a folder that is ours
+        if (mode < 0 || !S_ISDIR(mode))
+            return false;
+        held = openFolder(folder, part, false);
+        if (!held.valid())
+            return false;
+        folder = held.get();
+    }
+    if (path.name.isEmpty())
+        return true;
+    const long long mode = standing(folder, path.name);
+    return mode == 0 || (mode > 0 && S_ISREG(mode));
+}
+
+// Writes one entry below root: folders opened one by one without following links, the file
+// written under a temporary name in its folder and renamed over the entry's name, which must
+// not be a link. Nothing outside root is ever opened for writing.
+bool extractBelow(zip_t* z, zip_uint64_t index, int root, const EntryPath& path) {
+    Fd held;
+    int folder = root;
+    for (const QByteArray& part : path.folders) {
+        held = openFolder(folder, part, true);
+        if (!held.valid())
+            return false;
+        folder = held.get();
+    }
+    if (path.name.isEmpty())
+        return true;
+    const long long mode = standing(folder, path.name);
+    if (mode < 0 || (mode > 0 && !S_ISREG(mode)))
+        return false;
+    QByteArray temp;
+    Fd out;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temp = ".zvunzip-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        out = Fd(
+            ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST)
+            return false;
+    }
+    if (!out.valid())
+        return false;
+    zip_file_t* f = zip_fopen_index(z, index, 0);
+    bool ok = f != nullptr;
+    char buffer[65536];
+    while (ok) {
+        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+        if (got < 0) {
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            for (zip_int64_t done = 0; ok && done < got;) {
+                const ssize_t n = ::write(out.get(), buffer + done, static_cast<size_t>(got - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                ok = n > 0;
+                done += n > 0 ? n : 0;
+            }
+        }
+    }
+    if (f)
+        zip_fclose(f);
+    ok = ok && ::fsync(out.get()) == 0;
+    out = Fd();
+    // A link put there meanwhile is replaced by the file, never written through.
+    ok = ok && ::renameat(folder, temp.constData(), folder, path.name.constData()) == 0;
+    if (!ok)
+        ::unlinkat(folder, temp.constData(), 0);
+    return ok;
+}
+
 } // namespace
 
 extern "C" {
 
 bool ExecZipFileListWComment(const QStringList* Files, const QString* ArchiveName, const QString* Comment) {
     try {
-        if (!Files || !ArchiveName || ArchiveName->isEmpty())
+        if (!Files || !ArchiveName || ArchiveName->isEmpty() || zvzcds::FirstDuplicateEntry(*Files) >= 0)
             return false;
         QList<std::pair<QString, QString>> entries;
         for (const QString& file : *Files) {
             if (!QFileInfo(file).isFile())
                 return false;
-            entries.append({QFileInfo(file).fileName(), file});
+            entries.append({zvzcds::FileEntryName(file), file});
         }
         return writeArchive(entries, *ArchiveName, Comment ? *Comment : QString());
     } catch (...) {
@@ -172,28 +319,22 @@ bool ExecUnZip(const QString* ArchiveName, const QString* TargetFolder) {
         QStringList names;
         if (!z || !listEntries(z.get(), names))
             return false;
-        QDir root(*TargetFolder);
-        if (!root.exists() && !QDir().mkpath(*TargetFolder))
+        if (!QDir().mkpath(*TargetFolder))
             return false;
-        const QString base = QDir(root.absolutePath()).canonicalPath();
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            const QString& name = names.at(i);
-            const QString target = base + u'/' + name;
-            if (name.endsWith(u'/')) {
-                if (!QDir().mkpath(target))
-                    return false;
-                continue;
-            }
-            const QString folder = QFileInfo(target).absolutePath();
-            if (!QDir().mkpath(folder))
+        const Fd root(
+            ::open(QFile::encodeName(*TargetFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!root.valid())
+            return false;
+        QList<EntryPath> paths;
+        for (const QString& name : names) {
+            EntryPath path;
+            if (!splitEntry(name, path) || !entryFits(root.get(), path))
                 return false;
-            // A folder reached through a link made earlier could lie elsewhere.
-            const QString real = QDir(folder).canonicalPath();
-            if (real != base && !real.startsWith(base + u'/'))
-                return false;
-            if (!extractEntry(z.get(), static_cast<zip_uint64_t>(i), target))
-                return false;
+            paths.append(path);
         }
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (!extractBelow(z.get(), static_cast<zip_uint64_t>(i), root.get(), paths.at(i)))
+                return false;
         return true;
     } catch (...) {
         return false;

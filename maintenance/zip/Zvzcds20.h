@@ -36,11 +36,15 @@ ZVZCDS_EXPORT bool ExecRestoreFromCdsZip(zv::TSQLConnection* Conn, const QString
                                          const QString* ArchiveName);
 
 // Unpacks every entry under TargetFolder (created when missing); nothing is unpacked from an
-// archive with a refused entry name. Each file is written under a temporary name and renamed.
+// archive with a refused entry name, nor from one whose entry would pass through or replace a
+// symbolic link or a file that stands below TargetFolder. Folders are opened one by one without
+// following links and each file is written under a temporary name in its folder and renamed, so
+// nothing outside TargetFolder is written.
 ZVZCDS_EXPORT bool ExecUnZip(const QString* ArchiveName, const QString* TargetFolder);
 
 // Writes one archive holding the listed files (each under its name without folder) with the
-// comment, through a temporary file renamed on success.
+// comment, through a temporary file renamed on success. Two files of the same name are refused:
+// no listed file is left out. (So are two entries of one name in any archive written here.)
 ZVZCDS_EXPORT bool ExecZipFileListWComment(const QStringList* Files, const QString* ArchiveName,
                                            const QString* Comment);
 }

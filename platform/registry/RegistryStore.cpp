@@ -48,18 +48,43 @@ QString Unescape(const QString& s) {
     return out;
 }
 
-void Write(const Key& key, const QString& path, QString& out) {
-    out += u'[' + path + QStringLiteral("]\n");
-    for (const Value& v : key.values) {
-        if (v.isInteger)
-            out +=
-                QStringLiteral("integer ") + Escape(v.name, true) + u'=' + QString::number(v.integer) + u'\n';
+// Keys are written depth first without recursion: the root as "[]", its children by full
+// path, deeper keys by depth and name.
+void Write(const Key& root, QString& out) {
+    struct Frame {
+        const Key* key;
+        int depth;
+        std::size_t next; // the next child to write
+    };
+    std::vector<Frame> stack{{&root, 0, 0}};
+    const auto writeKey = [&out](const Key& key, int depth) {
+        if (depth == 0)
+            out += QStringLiteral("[]\n");
+        else if (depth == 1)
+            out += u'[' + Escape(key.name, true) + QStringLiteral("]\n");
         else
-            out += QStringLiteral("string ") + Escape(v.name, true) + u'=' + Escape(v.text, false) + u'\n';
-    }
-    for (const auto& child : key.children) {
-        const QString name = Escape(child->name, true);
-        Write(*child, path.isEmpty() ? name : path + u'\\' + name, out);
+            out += QStringLiteral("[=") + QString::number(depth) + u'=' + Escape(key.name, true) +
+                   QStringLiteral("]\n");
+        for (const Value& v : key.values) {
+            if (v.isInteger)
+                out += QStringLiteral("integer ") + Escape(v.name, true) + u'=' + QString::number(v.integer) +
+                       u'\n';
+            else
+                out +=
+                    QStringLiteral("string ") + Escape(v.name, true) + u'=' + Escape(v.text, false) + u'\n';
+        }
+    };
+    writeKey(root, 0);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.key->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Key& child = *top.key->children[top.next++];
+        const int depth = top.depth + 1;
+        writeKey(child, depth);
+        stack.push_back({&child, depth, 0});
     }
 }
 
@@ -76,11 +101,64 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// Below this many names a key is searched from the start.
+constexpr std::size_t kIndexFrom = 16;
+
+// The position of the first name matching, through the index once there are many names; the
+// index keeps the first of names that fold alike, as the scan would find it.
+template <typename Items, typename NameOf>
+qsizetype lookup(const Items& items, NameOf nameOf, std::unique_ptr<QHash<QString, qsizetype>>& index,
+                 const QString& name) {
+    if (items.size() < kIndexFrom) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (SameName(nameOf(items[i]), name))
+                return static_cast<qsizetype>(i);
+        return -1;
+    }
+    if (!index) {
+        index = std::make_unique<QHash<QString, qsizetype>>();
+        index->reserve(static_cast<qsizetype>(items.size()));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const QString folded = nameOf(items[i]).toCaseFolded();
+            if (!index->contains(folded))
+                index->insert(folded, static_cast<qsizetype>(i));
+        }
+    }
+    return index->value(name.toCaseFolded(), -1);
+}
+
+template <typename Items, typename NameOf>
+void noteAdded(const Items& items, NameOf nameOf, const std::unique_ptr<QHash<QString, qsizetype>>& index) {
+    if (!index)
+        return;
+    const QString folded = nameOf(items.back()).toCaseFolded();
+    if (!index->contains(folded))
+        index->insert(folded, static_cast<qsizetype>(items.size() - 1));
+}
+
+const QString& keyName(const std::unique_ptr<Key>& k) {
+    return k->name;
+}
+
+const QString& valueName(const Value& v) {
+    return v.name;
+}
+
+} // namespace
+
+qsizetype Key::childIndex(const QString& childName) const {
+    return lookup(children, keyName, m_children, childName);
+}
+
+qsizetype Key::valueIndex(const QString& valueName_) const {
+    return lookup(values, valueName, m_values, valueName_);
+}
+
 Key* Key::Child(const QString& childName) const {
-    for (const auto& c : children)
-        if (SameName(c->name, childName))
-            return c.get();
-    return nullptr;
+    const qsizetype i = childIndex(childName);
+    return i < 0 ? nullptr : children[static_cast<std::size_t>(i)].get();
 }
 
 Key* Key::AddChild(const QString& childName) {
@@ -88,48 +166,48 @@ Key* Key::AddChild(const QString& childName) {
         return existing;
     children.push_back(std::make_unique<Key>());
     children.back()->name = childName;
+    noteAdded(children, keyName, m_children);
     return children.back().get();
 }
 
 bool Key::RemoveChild(const QString& childName) {
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        if (SameName((*it)->name, childName)) {
-            children.erase(it);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype i = childIndex(childName);
+    if (i < 0)
+        return false;
+    children.erase(children.begin() + i);
+    m_children.reset();
+    return true;
 }
 
-Value* Key::FindValue(const QString& valueName) {
-    for (Value& v : values)
-        if (SameName(v.name, valueName))
-            return &v;
-    return nullptr;
+Value* Key::FindValue(const QString& valueName_) {
+    const qsizetype i = valueIndex(valueName_);
+    return i < 0 ? nullptr : &values[static_cast<std::size_t>(i)];
 }
 
-const Value* Key::FindValue(const QString& valueName) const {
-    for (const Value& v : values)
-        if (SameName(v.name, valueName))
-            return &v;
-    return nullptr;
+const Value* Key::FindValue(const QString& valueName_) const {
+    const qsizetype i = valueIndex(valueName_);
+    return i < 0 ? nullptr : &values[static_cast<std::size_t>(i)];
 }
 
-Value& Key::SetValue(const QString& valueName) {
-    if (Value* v = FindValue(valueName))
+Value& Key::SetValue(const QString& valueName_) {
+    if (Value* v = FindValue(valueName_))
         return *v;
-    values.push_back(Value{valueName, false, {}, 0});
+    return AddValue(Value{valueName_, false, {}, 0});
+}
+
+Value& Key::AddValue(Value value) {
+    values.push_back(std::move(value));
+    noteAdded(values, valueName, m_values);
     return values.back();
 }
 
-bool Key::RemoveValue(const QString& valueName) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (SameName(it->name, valueName)) {
-            values.erase(it);
-            return true;
-        }
-    }
-    return false;
+bool Key::RemoveValue(const QString& valueName_) {
+    const qsizetype i = valueIndex(valueName_);
+    if (i < 0)
+        return false;
+    values.erase(values.begin() + i);
+    m_values.reset();
+    return true;
 }
 
 Store::Store() : m_root(std::make_unique<Key>()) {}
@@ -144,14 +222,41 @@ Store Store::Load(const QString& fileName) {
 Store Store::FromText(const QString& text) {
     Store store;
     Key* current = nullptr;
+    // The keys from the root to the last key read, by depth.
+    std::vector<Key*> chain{store.m_root.get()};
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            // A key deeper than the registry allows is ignored with its values (the tree is
-            // walked recursively).
-            const QStringList path = SplitPath(line.mid(1, line.size() - 2).toString());
-            current = path.size() <= MaxKeyDepth ? &store.Make(path) : nullptr;
+        if (line.startsWith(u'[') && line.endsWith(u']') && line.size() >= 2) {
+            const QStringView inside = line.mid(1, line.size() - 2);
+            current = nullptr;
+            if (inside.startsWith(u'=')) {
+                // "=depth=name": a child of the last key read one level up.
+                const qsizetype eq = inside.indexOf(u'=', 1);
+                bool ok = false;
+                const int depth = eq > 1 && eq <= 4 ? inside.mid(1, eq - 1).toInt(&ok) : 0;
+                if (!ok || depth < 1) {
+                    chain.resize(1);
+                    continue;
+                }
+                const QString name = Unescape(inside.mid(eq + 1).toString());
+                if (depth > MaxKeyDepth || static_cast<std::size_t>(depth) > chain.size() || name.isEmpty()) {
+                    chain.resize(std::min(chain.size(), static_cast<std::size_t>(depth)));
+                    continue;
+                }
+                chain.resize(static_cast<std::size_t>(depth));
+                chain.push_back(chain.back()->AddChild(name));
+                current = chain.back();
+                continue;
+            }
+            // A full path. A key deeper than the registry allows is ignored with its values.
+            const QStringList path = SplitPath(inside.toString());
+            chain.resize(1);
+            if (path.size() > MaxKeyDepth)
+                continue;
+            for (const QString& name : path)
+                chain.push_back(chain.back()->AddChild(name));
+            current = chain.back();
             continue;
         }
         if (!current)
@@ -172,9 +277,9 @@ Store Store::FromText(const QString& text) {
             const int v = data.toInt(&ok);
             if (!ok)
                 continue;
-            current->values.push_back(Value{name, true, {}, v});
+            current->AddValue(Value{name, true, {}, v});
         } else {
-            current->values.push_back(Value{name, false, Unescape(data), 0});
+            current->AddValue(Value{name, false, Unescape(data), 0});
         }
     }
     return store;
@@ -182,7 +287,7 @@ Store Store::FromText(const QString& text) {
 
 QString Store::ToText() const {
     QString out;
-    Write(*m_root, QString(), out);
+    Write(*m_root, out);
     return out;
 }
 

@@ -3,11 +3,17 @@
 //
 // File format (UTF-8, one item a line):
 //   [Software\Company\Product v1.0]     a key, by its full path ("[]" is the root)
+//   [=4=Default]                        a key, by its depth and name: a child of the last key
+//                                       read at depth 3 (the depth of "[Software]" is 1)
 //   string Name=text                    a string value
 //   integer Top=120                     an integer value
 // "%", "[", "]", "=", "\" and control characters inside names, and "%" and control characters
 // inside texts, are written as "%" and two hex digits. Lines of any other form are ignored.
+// Both key forms are read; the root is written "[]", its children by full path and every deeper
+// key by depth and name, so each name is written once and the text grows with the tree, not
+// with its depth. A depth that no key read before can take is ignored with its values.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +29,8 @@ struct Value {
     int integer = 0;
 };
 
+// Children and values are changed only through the operations below, which keep an index of
+// the names of a key with many of them, so a lookup does not scan them all.
 struct Key {
     QString name;
     std::vector<Value> values;
@@ -34,7 +42,17 @@ struct Key {
     Value* FindValue(const QString& valueName);
     const Value* FindValue(const QString& valueName) const;
     Value& SetValue(const QString& valueName);
+    // Appends a value whose name the key does not hold yet.
+    Value& AddValue(Value value);
     bool RemoveValue(const QString& valueName);
+
+private:
+    qsizetype childIndex(const QString& childName) const;
+    qsizetype valueIndex(const QString& valueName) const;
+
+    // Folded name → position; built once a key holds many names, dropped on removal.
+    mutable std::unique_ptr<QHash<QString, qsizetype>> m_children;
+    mutable std::unique_ptr<QHash<QString, qsizetype>> m_values;
 };
 
 bool SameName(const QString& a, const QString& b);

@@ -1,12 +1,13 @@
-// The SQL script reader: section blocks, SET TERM, comments, quotes and word translation.
+// The SQL script reader: the file's bytes decoded (UTF-8 or code page 874), section blocks,
+// SET TERM, comments, quotes and word translation.
 
 #include "maintenance/setup/ScriptSplit.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = ScriptLines(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     TScriptTranslation t;
     t.Used = size % 2 == 1;
     if (t.Used) {

@@ -52,12 +52,50 @@ TEST(ScriptSplit, Statements) {
          {QStringLiteral("SET TERM ^ ;"), QStringLiteral("SELECT 1;^"), QStringLiteral("SET TERM ; ^"),
           QStringLiteral("SELECT 2;")},
          {QStringLiteral("SELECT 1;"), QStringLiteral("SELECT 2")}},
+        {"SET TERM inside a literal is text",
+         {QStringLiteral("INSERT INTO NOTES VALUES (1, 'SET TERM ^');"), QStringLiteral("DELETE FROM A;")},
+         {QStringLiteral("INSERT INTO NOTES VALUES (1, 'SET TERM ^')"), QStringLiteral("DELETE FROM A")}},
+        {"SET TERM inside a comment is text",
+         {QStringLiteral("DELETE FROM A -- SET TERM ^"), QStringLiteral(";"),
+          QStringLiteral("DELETE FROM B;")},
+         {QStringLiteral("DELETE FROM A -- SET TERM ^"), QStringLiteral("DELETE FROM B")}},
+        {"SET TERM inside a statement is text",
+         {QStringLiteral("INSERT INTO NOTES VALUES (1,"), QStringLiteral("  'x') /* SET TERM ^"),
+          QStringLiteral("SET TERM ^"), QStringLiteral(";"), QStringLiteral("DELETE FROM A;")},
+         {QStringLiteral("INSERT INTO NOTES VALUES (1,\n  'x')\nSET TERM ^"),
+          QStringLiteral("DELETE FROM A")}},
+        {"SET TERM starting a statement, any case, switches",
+         {QStringLiteral("  set term ^"), QStringLiteral("SELECT ';'^")},
+         {QStringLiteral("SELECT ';'")}},
         {"terminator inside a quote under SET TERM",
          {QStringLiteral("SET TERM !!"), QStringLiteral("SELECT '!!' FROM A!!")},
          {QStringLiteral("SELECT '!!' FROM A")}},
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(texts(SplitSqlScript(c.lines)), c.statements) << c.name;
+}
+
+TEST(ScriptSplit, FileBytesDecodedAsOneText) {
+    const QString thai = QStringLiteral("ภาษาไทย แดง ลบ");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"code page 874",
+         QByteArray("INSERT INTO T VALUES ('\xC0\xD2\xC9\xD2\xE4\xB7\xC2 \xE1\xB4\xA7 \xC5\xBA');\r\n"
+                    "DELETE FROM T;\r\n"),
+         {QStringLiteral("INSERT INTO T VALUES ('") + thai + QStringLiteral("');"),
+          QStringLiteral("DELETE FROM T;")}},
+        {"UTF-8",
+         (QStringLiteral("SELECT '") + thai + QStringLiteral("';\n")).toUtf8(),
+         {QStringLiteral("SELECT '") + thai + QStringLiteral("';")}},
+        {"UTF-8 with a BOM",
+         "\xEF\xBB\xBFSELECT 1;\rSELECT 2;",
+         {QStringLiteral("SELECT 1;"), QStringLiteral("SELECT 2;")}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptLines(c.bytes), c.lines) << c.name;
 }
 
 TEST(ScriptSplit, StatementTextEndsEachLineWithCrLf) {

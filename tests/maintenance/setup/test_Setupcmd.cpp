@@ -74,6 +74,27 @@ TEST_P(SetupCommand, ScriptFromTradeNameFolderWithSetTermAndQuotedTerminators) {
     EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("WRONG_FOLDER")));
 }
 
+TEST_P(SetupCommand, ScriptInCodePage874KeepsItsThaiText) {
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,THAI.SQL\n");
+    // "ภาษาไทย แดง" in code page 874; its bytes are no valid UTF-8.
+    env.writeFile(QStringLiteral("cmd/THAI.SQL"), "CREATE TABLE T9 (K INTEGER, S VARCHAR(40));\r\n"
+                                                  "INSERT INTO T9 VALUES (1, '\xC0\xD2\xC9\xD2\xE4\xB7\xC2 "
+                                                  "\xE1\xB4\xA7');\r\n");
+    EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM T9 WHERE K = 1")).toString(),
+              QStringLiteral("ภาษาไทย แดง"));
+}
+
+TEST_P(SetupCommand, SetTermInsideALiteralLeavesTheTerminator) {
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,NOTES.SQL\n");
+    env.writeFile(QStringLiteral("cmd/NOTES.SQL"), "CREATE TABLE T10 (K INTEGER, S VARCHAR(40));\n"
+                                                   "INSERT INTO T10 VALUES (1, 'SET TERM ^');\n"
+                                                   "INSERT INTO T10 VALUES (2, 'after');\n");
+    EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT K, S FROM T10 ORDER BY K")),
+              (QStringList{QStringLiteral("1|SET TERM ^"), QStringLiteral("2|after")}));
+}
+
 TEST_P(SetupCommand, FailuresAreReported) {
     ini("[P.INSTALL]\nMaxStep=3\nSTEP001=a,a,MISSING.SQL\nSTEP002=b,b,BAD.SQL\nSTEP003=c,c,../OUT.SQL\n");
     env.writeFile(

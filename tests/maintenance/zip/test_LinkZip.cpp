@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zvtest;
 
@@ -77,6 +79,98 @@ TEST_F(LinkZip, HostileEntryNamesRefuseTheWholeArchive) {
         EXPECT_FALSE(QFileInfo::exists(env.path(QStringLiteral("target/evil.txt"))));
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/zv-evil.txt")));
     }
+}
+
+TEST_F(LinkZip, LinksStandingInTheTargetAreNeverWrittenThrough) {
+    const struct {
+        const char* name;
+        const char* link;   // below the target folder
+        const char* points; // what the link points to, from the link's folder
+        QByteArray entry;
+        const char* outside; // must not be written (victim.txt: keeps its text)
+    } cases[] = {
+        {"link to a file", "f.txt", "../victim.txt", "f.txt", "victim.txt"},
+        {"link to a file that is not there yet", "f.txt", "../made.txt", "f.txt", "made.txt"},
+        {"link as a folder of the entry", "sub", "../elsewhere", "sub/f.txt", "elsewhere/f.txt"},
+        {"link as a deeper folder", "a/b", "../../elsewhere", "a/b/c/f.txt", "elsewhere/c"},
+        {"link to a folder inside the target", "sub", "real", "sub/f.txt", "out/real/f.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = env.path(QStringLiteral("case"));
+        QDir(base).removeRecursively();
+        const QString out = base + QStringLiteral("/out");
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/a")));
+        ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/real")));
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere")));
+        env.writeFile(QStringLiteral("case/victim.txt"), "victim");
+        const QString link = out + u'/' + QString::fromLatin1(c.link);
+        ASSERT_EQ(::symlink(c.points, QFile::encodeName(link).constData()), 0);
+        const QString archive = base + QStringLiteral("/in.zip");
+        ASSERT_TRUE(writeRawArchive(archive, {{"good.txt", "good"}, {c.entry, "evil"}}));
+
+        EXPECT_FALSE(ExecUnZip(archive, out));
+        EXPECT_EQ(readAll(base + QStringLiteral("/victim.txt")), QByteArray("victim"));
+        const QString outside = base + u'/' + QString::fromLatin1(c.outside);
+        if (!outside.endsWith(QStringLiteral("/victim.txt"))) {
+            EXPECT_FALSE(QFileInfo::exists(outside)) << outside.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/good.txt"))) << "nothing is unpacked";
+    }
+}
+
+TEST_F(LinkZip, UnzipReplacesFilesAndMakesFoldersInsideTheTarget) {
+    const QString archive = env.path(QStringLiteral("in.zip"));
+    ASSERT_TRUE(writeRawArchive(archive, {{"a.txt", "new"}, {"./d1//d2/b.txt", "deep"}, {"empty/", ""}}));
+    const QString out = env.path(QStringLiteral("out"));
+    env.writeFile(QStringLiteral("out/a.txt"), "old");
+    // A hard link to a file outside: replacing a.txt must not change the other name's content.
+    ASSERT_EQ(::link(QFile::encodeName(out + QStringLiteral("/a.txt")).constData(),
+                     QFile::encodeName(env.path(QStringLiteral("hard.txt"))).constData()),
+              0);
+    ASSERT_TRUE(ExecUnZip(archive, out));
+    EXPECT_EQ(readAll(out + QStringLiteral("/a.txt")), QByteArray("new"));
+    EXPECT_EQ(readAll(env.path(QStringLiteral("hard.txt"))), QByteArray("old"));
+    EXPECT_EQ(readAll(out + QStringLiteral("/d1/d2/b.txt")), QByteArray("deep"));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("/empty")).isDir());
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("d1"), QStringLiteral("empty")}))
+        << "no temporary file is left";
+}
+
+TEST_F(LinkZip, FilesOfTheSameNameAreRefusedNotDropped) {
+    const QString one = env.writeFile(QStringLiteral("d1/same.txt"), "one");
+    const QString two = env.writeFile(QStringLiteral("d2/same.txt"), "two");
+    const QString other = env.writeFile(QStringLiteral("d1/other.txt"), "other");
+    const QString archive = env.path(QStringLiteral("out.zip"));
+    EXPECT_FALSE(ExecZipFileListWComment({one, other, two}, archive, QStringLiteral("c")));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, zv::mtError);
+    EXPECT_TRUE(boxes.last().text.contains(one)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(two));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("same.txt")));
+
+    // The package refuses such a list by itself too, and any archive with a name given twice.
+    void* package = dlopen(QFile::encodeName(ExePath + ZipPackageName()).constData(), RTLD_NOW);
+    ASSERT_NE(package, nullptr) << dlerror();
+    using F = bool (*)(const QStringList*, const QString*, const QString*);
+    const auto zipList = reinterpret_cast<F>(dlsym(package, "ExecZipFileListWComment"));
+    ASSERT_NE(zipList, nullptr);
+    const QStringList files{one, two};
+    const QString comment;
+    EXPECT_FALSE(zipList(&files, &archive, &comment));
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    dlclose(package);
+
+    TestDatabase db(Backend::Sqlite, QStringLiteral("zipsame"), QStringLiteral("ZS"));
+    db.exec(QStringLiteral("CREATE TABLE A (K INTEGER PRIMARY KEY)"));
+    db.exec(QStringLiteral("CREATE TABLE B (K INTEGER PRIMARY KEY)"));
+    EXPECT_FALSE(ExecSaveToCdsZip(db.conn(), {QStringLiteral("A"), QStringLiteral("a")}, {}, archive));
+    EXPECT_FALSE(ExecSaveToCdsZip(db.conn(), {QStringLiteral("A"), QStringLiteral("B")},
+                                  {QStringLiteral("X.cds"), QStringLiteral("X.cds")}, archive));
+    EXPECT_FALSE(QFileInfo::exists(archive));
 }
 
 TEST_F(LinkZip, TablesSavedAndRestoredAsPackets) {

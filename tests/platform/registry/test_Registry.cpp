@@ -1,5 +1,6 @@
 #include "TempEnv.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -298,8 +299,113 @@ TEST(Registry, AKeyNameHoldingABackslashStaysOneKey) {
     reg.WriteString(QStringLiteral("N"), QStringLiteral("1")); // the file is written again
     reg.CloseKey();
     const QByteArray text = ReadBytes(env.path(QStringLiteral("config/QZV/registry.ini")));
-    EXPECT_TRUE(text.contains("[Software\\A%5Cb]\nstring Name=value\n")) << text.constData();
+    EXPECT_TRUE(text.contains("[Software]\n[=2=A%5Cb]\nstring Name=value\n")) << text.constData();
     EXPECT_FALSE(reg.KeyExists(QStringLiteral("Software\\A\\b")));
+}
+
+TEST(Registry, WrittenFileGrowsWithTheTreeNotWithItsDepth) {
+    zvtest::TempEnv env;
+    // A chain of 200 keys with long names: every line naming its full path would make the written
+    // file about a hundred times the size of this one.
+    QStringList parts;
+    for (int i = 0; i < 200; ++i)
+        parts << QStringLiteral("%1%2").arg(QString(50, u'k')).arg(i);
+    const QByteArray input = "[" + parts.join(u'\\').toUtf8() + "]\nstring Deepest=yes\n";
+    const QString file = env.writeFile(QStringLiteral("config/QZV/registry.ini"), input);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Other"), true));
+    reg.WriteString(QStringLiteral("N"), QStringLiteral("1"));
+    reg.CloseKey();
+    const QByteArray written = ReadBytes(file);
+    EXPECT_LT(written.size(), 2 * input.size()) << "written " << written.size() << " bytes";
+    ASSERT_TRUE(reg.OpenKey(parts.join(u'\\'), false));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Deepest")), QStringLiteral("yes"));
+}
+
+TEST(Registry, FileFormDocumented) {
+    // Full paths (as older files hold them) and depth lines read alike; the writer names the
+    // root's children by path and deeper keys by depth.
+    const QString old = QStringLiteral(
+        "[Software\\Undefined CompanyName\\Zuvel Full Tax Invoice v2.9\\Default]\n"
+        "string UserGuid={8A4B}\n"
+        "[Software\\Undefined CompanyName\\Zuvel Full Tax Invoice v2.9\\FormPosition\\fmMain]\n"
+        "integer Top=120\n"
+        "[Software\\Undefined CompanyName\\Zuvel Full Tax Invoice v2.9\\Default]\n"
+        "string QtyDigit=4\n");
+    const QString written = QStringLiteral("[]\n"
+                                           "[Software]\n"
+                                           "[=2=Undefined CompanyName]\n"
+                                           "[=3=Zuvel Full Tax Invoice v2.9]\n"
+                                           "[=4=Default]\n"
+                                           "string UserGuid={8A4B}\n"
+                                           "string QtyDigit=4\n"
+                                           "[=4=FormPosition]\n"
+                                           "[=5=fmMain]\n"
+                                           "integer Top=120\n");
+    EXPECT_EQ(zv::registry::Store::FromText(old).ToText(), written);
+    EXPECT_EQ(zv::registry::Store::FromText(written).ToText(), written);
+}
+
+TEST(Registry, DepthLinesThatFitNoKeyAreIgnoredWithTheirValues) {
+    const struct {
+        const char* name;
+        QString text;
+        QString written;
+    } cases[] = {
+        {"depth beyond the last key", "[A]\n[=3=Gap]\nstring V=1\n[=2=B]\nstring W=2\n",
+         "[]\n[A]\n[=2=B]\nstring W=2\n"},
+        {"children of an ignored key", "[A]\n[=3=Gap]\n[=4=Below]\nstring V=1\n", "[]\n[A]\n"},
+        {"depth zero", "[A]\n[=0=Zero]\nstring V=1\n", "[]\n[A]\n"},
+        {"no number", "[A]\n[=x=Bad]\nstring V=1\n[=2=Lost]\n", "[]\n[A]\n"},
+        {"no name", "[A]\n[=2=]\nstring V=1\n", "[]\n[A]\n"},
+        {"deeper than the registry allows", "[A]\n[=513=Deep]\nstring V=1\n", "[]\n[A]\n"},
+        {"back up a level", "[A]\n[=2=B]\n[=3=C]\n[=2=D]\nstring V=1\n",
+         "[]\n[A]\n[=2=B]\n[=3=C]\n[=2=D]\nstring V=1\n"},
+        {"full path after depth lines", "[A]\n[=2=B]\n[X\\Y]\n[=3=Z]\nstring V=1\n",
+         "[]\n[A]\n[=2=B]\n[X]\n[=2=Y]\n[=3=Z]\nstring V=1\n"},
+        {"one key named twice", "[A]\n[=2=B]\nstring V=1\n[A\\b]\nstring W=2\n",
+         "[]\n[A]\n[=2=B]\nstring V=1\nstring W=2\n"},
+        {"escaped names", "[A%3D1]\n[=2=%3D2=x%5Cy]\nstring V=1\n",
+         "[]\n[A%3D1]\n[=2=%3D2%3Dx%5Cy]\nstring V=1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zv::registry::Store::FromText(c.text).ToText(), c.written) << c.name;
+}
+
+TEST(Registry, ManyKeysAndValuesFoundWithoutCase) {
+    zvtest::TempEnv env;
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("Software\\Many"), true));
+    for (int i = 0; i < 40; ++i) {
+        reg.WriteString(QStringLiteral("Value%1").arg(i), QString::number(i));
+        ASSERT_TRUE(reg.CreateKey(QStringLiteral("Key%1").arg(i)));
+    }
+    EXPECT_TRUE(reg.DeleteValue(QStringLiteral("VALUE20")));
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("key20")));
+    reg.WriteString(QStringLiteral("value39"), QStringLiteral("again"));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reg.ValueExists(QStringLiteral("VALUE%1").arg(i)), i != 20);
+        EXPECT_EQ(reg.KeyExists(QStringLiteral("KEY%1").arg(i)), i != 20);
+    }
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Value39")), QStringLiteral("again"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Value21")), QStringLiteral("21"));
+    const QStringList names = reg.GetValueNames();
+    ASSERT_EQ(names.size(), 39);
+    EXPECT_EQ(names.last(), QStringLiteral("Value39")) << "stored case and order kept";
+
+    // Read back from the file: the first of names that differ only in case counts.
+    QString text = QStringLiteral("[A]\n");
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("string V%1=%1\n").arg(i);
+    text += QStringLiteral("string v7=late\n[=2=K]\n[=2=k]\nstring X=1\n");
+    const zv::registry::Store store = zv::registry::Store::FromText(text);
+    const zv::registry::Key* a = store.Find({QStringLiteral("a")});
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->values.size(), 30u);
+    ASSERT_NE(a->FindValue(QStringLiteral("V7")), nullptr);
+    EXPECT_EQ(a->FindValue(QStringLiteral("V7"))->text, QStringLiteral("7"));
+    EXPECT_EQ(a->children.size(), 1u);
 }
 
 } // namespace
