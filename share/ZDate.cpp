@@ -595,7 +595,9 @@ TDateTime TZuvelDate::GetBillDateByDom(std::span<const std::int32_t> days, TDate
     const int yearB = monthA == 12 ? yearA + 1 : yearA;
     const int monthB = monthA == 12 ? 1 : monthA + 1;
     // Candidates as yyyymmdd numbers, which order as the dates do.
-    const auto key = [](int y, int m, int d) { return (y * 100 + m) * 100 + d; };
+    const auto key = [](int y, int m, int d) {
+        return (y * 100 + m) * 100 + d;
+    };
     std::vector<int> candidates;
     for (const std::int32_t day : days) {
         if (day <= 0)

@@ -10,10 +10,10 @@
 #include "share/ZString.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 

@@ -24,8 +24,8 @@ TFieldDataLink::~TFieldDataLink() {
 }
 
 void TFieldDataLink::detach() {
-    if (m_notice)
-        m_notice->Link = nullptr;
+    if (const auto notice = m_notice.lock())
+        notice->Link = nullptr;
     m_notice.reset();
     if (m_source && m_linkId)
         m_source->RemoveDataLink(m_linkId);
@@ -45,9 +45,10 @@ void TFieldDataLink::SetDataSource(TDataSource* source) {
     detach();
     m_source = source;
     if (m_source) {
-        m_notice = std::make_shared<TRemovalNotice>();
-        m_notice->Link = this;
-        m_linkId = m_source->AddDataLink([this, notice = m_notice](TDataEvent e, TField*) {
+        auto notice = std::make_shared<TRemovalNotice>();
+        notice->Link = this;
+        m_notice = notice;
+        m_linkId = m_source->AddDataLink([this, notice](TDataEvent e, TField*) {
             if (notice->Link && !(m_ignoreStateChanges && e == TDataEvent::StateChange) && m_onChange)
                 m_onChange();
         });

@@ -46,7 +46,7 @@ private:
     bool m_ignoreStateChanges = false;
     zv::TDataSource* m_source = nullptr;
     int m_linkId = 0;
-    std::shared_ptr<TRemovalNotice> m_notice;
+    std::weak_ptr<TRemovalNotice> m_notice; // owned by the listener the source keeps
     QString m_field;
 };
 

@@ -253,7 +253,7 @@ TEST_P(CodeLists, RightsAndTheModelessLauncher) {
     // A vanished row is not shown.
     params = QStringList{QString(), QStringLiteral("999")};
     EXPECT_FALSE(ExecBusinessType(nullptr, params, 1));
-    EXPECT_EQ(modal.count(), 1);
+    EXPECT_EQ(modal.count(), 2) << "the two shown above, not this one";
     EXPECT_EQ(boxes.last().text, QStringLiteral("ผู้ใช้อื่นได้ทำการลบข้อมูลที่ต้องการแก้ไข\r\nคำสั่งแก้ไขยกเลิก"));
 }
 

@@ -38,12 +38,13 @@ protected:
         for (const char* file : {"FullTaxInv.frm", "PrtParam.ini"})
             QFile::copy(zvtest::demoDir() + u'/' + QLatin1String(file),
                         env.programDir() + u'/' + QLatin1String(file));
-        env.writeFile(QStringLiteral("program/ZFullInv.ini"),
-                      "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nFullInvNo=1\r\nDtFullTInv=1001\r\n"
-                      "PosDateType=0\r\nReport=Text\r\n[Report]\r\n1=Text\r\n[Report.Text]\r\nPrintMode=0\r\n"
-                      "CmdFile=FullTaxInv.frm\r\nPrinter=" +
-                          env.path(QStringLiteral("textjob.prn")).toUtf8() +
-                          "\r\nNeedFullInvNo=0\r\n[Option]\r\nChangeDate=1\r\n");
+        env.writeFile(
+            QStringLiteral("program/ZFullInv.ini"),
+            "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nFullInvNo=1\r\nDtFullTInv=1001\r\n"
+            "PosDateType=0\r\nReport=Text\r\n[Report]\r\n1=Text\r\n[Report.Text]\r\nPrintMode=0\r\n"
+            "CmdFile=FullTaxInv.frm\r\nPrinter=" +
+                env.path(QStringLiteral("textjob.prn")).toUtf8() +
+                "\r\nNeedFullInvNo=0\r\n[Option]\r\nChangeDate=1\r\n");
         form = std::make_unique<TfmFInv0001>(nullptr, 1024);
         form->FormActivate();
         number = form->findChild<QLineEdit*>(QStringLiteral("edPshNo"));

@@ -54,12 +54,8 @@ TEST(ZuvelEditDate, ATextThatIsNoDateIsRefusedOnEnterWithTheInvalidDateMessage) 
         const char* typed;
         const char* shown; // in the message; nullptr: accepted
     } const cases[] = {
-        {"31022567", "31/02/2567"},
-        {"99999999", "99/99/9999"},
-        {"29022566", "29/02/2566"},
-        {"0503", "05/03/____"},
-        {"05032567", nullptr},
-        {"29022567", nullptr},
+        {"31022567", "31/02/2567"}, {"99999999", "99/99/9999"}, {"29022566", "29/02/2566"},
+        {"0503", "05/03/____"},     {"05032567", nullptr},      {"29022567", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -82,7 +78,7 @@ TEST(ZuvelEditDate, ATextThatIsNoDateIsRefusedOnEnterWithTheInvalidDateMessage) 
         EXPECT_EQ(boxes.last().kind, mtError);
         EXPECT_FALSE(enterPassed);
         EXPECT_EQ(edit.GetZuvelDate(), 0);
-        EXPECT_EQ(edit.selectedText(), edit.text()) << "the text is selected for retyping";
+        EXPECT_EQ(edit.selectedText(), edit.displayText()) << "the text is selected for retyping";
         EXPECT_FALSE(edit.CheckZuvelDate());
         EXPECT_EQ(boxes.count(), 2);
     }
