@@ -1,6 +1,7 @@
 #include "addrpick/Addr0002.h"
 
 #include "addrpick/AddrPick.h"
+#include "framework/forms/Standard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -13,6 +14,7 @@ TfmAddr0002::TfmAddr0002(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     ui->setupUi(this);
     connect(ui->bbOk, &QPushButton::clicked, this, &TfmAddr0002::bbOkClick);
     connect(ui->bbCancel, &QPushButton::clicked, this, &TfmAddr0002::bbCancelClick);
+    connect(ui->bbHelp, &QPushButton::clicked, this, &TfmAddr0002::bbHelpClick);
     for (QComboBox* box : {ui->cbHODataBaseName, ui->cbBrDataBaseName}) {
         box->installEventFilter(this);
         box->setEditable(false);
@@ -57,6 +59,10 @@ void TfmAddr0002::bbOkClick() {
 
 void TfmAddr0002::bbCancelClick() {
     reject();
+}
+
+void TfmAddr0002::bbHelpClick() {
+    ShowHelpContext(0);
 }
 
 bool TfmAddr0002::eventFilter(QObject* watched, QEvent* event) {

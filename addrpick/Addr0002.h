@@ -24,6 +24,8 @@ public:
     // Writes [Config] and closes; a file that cannot be written is shown and the dialog stays.
     void bbOkClick();
     void bbCancelClick();
+    // The dialog has no help topic of its own: the help shows that the topic is not found.
+    void bbHelpClick();
 
 protected:
     // cbHODataBaseNameKeyPress of both boxes: typed characters are discarded.

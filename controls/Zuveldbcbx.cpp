@@ -54,6 +54,10 @@ bool TZuveldbcbx::CanModify() const {
     return !m_readOnly && m_link.CanModify();
 }
 
+bool TZuveldbcbx::EditLink() {
+    return CanModify() && m_link.StartEdit();
+}
+
 void TZuveldbcbx::DataChange() {
     if (m_changing)
         return;
@@ -75,10 +79,13 @@ void TZuveldbcbx::UpdateData() {
         return;
     const int i = currentIndex();
     const QString value = i >= 0 && i < m_values.size() ? m_values.at(i) : QString();
+    if (!EditLink()) {
+        // A record that cannot be edited keeps its value, and the box shows it.
+        DataChange();
+        return;
+    }
     m_changing = true;
     try {
-        if (f->DataSet()->State() == zv::dsBrowse)
-            m_link.DataSource()->Edit();
         f->SetText(value);
     } catch (...) {
         m_changing = false;
@@ -95,7 +102,8 @@ void TZuveldbcbx::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (!CanModify()) {
+        // Keys that move the list need the record in edit.
+        if (!EditLink()) {
             event->accept();
             return;
         }
@@ -104,7 +112,7 @@ void TZuveldbcbx::keyPressEvent(QKeyEvent* event) {
         DataChange();
         break;
     default:
-        if (!event->text().isEmpty() && !CanModify()) {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint() && !EditLink()) {
             event->accept();
             return;
         }
@@ -117,7 +125,7 @@ void TZuveldbcbx::keyPressEvent(QKeyEvent* event) {
 }
 
 void TZuveldbcbx::wheelEvent(QWheelEvent* event) {
-    if (!CanModify()) {
+    if (!EditLink()) {
         event->accept();
         return;
     }
@@ -125,10 +133,8 @@ void TZuveldbcbx::wheelEvent(QWheelEvent* event) {
 }
 
 void TZuveldbcbx::showPopup() {
-    if (!CanModify())
-        return;
     // Opening the list starts the edit of the record.
-    if (!m_link.DataSource()->Edit())
+    if (!EditLink())
         return;
     QComboBox::showPopup();
 }

@@ -36,6 +36,10 @@ public:
     void UpdateData();
     // The dataset can take a change through this control.
     bool CanModify() const;
+    // Puts the link in edit mode for a change through this control (kept when the record is
+    // already edited or inserted); false when it cannot enter it (read-only, or a browsing record
+    // whose data source does not edit automatically).
+    bool EditLink();
     // Opening the list puts the record in edit (nothing when it cannot be edited); closing it
     // without a choice shows the field's value again.
     void showPopup() override;

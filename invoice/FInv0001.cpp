@@ -475,6 +475,8 @@ void TfmFInv0001::showSale() {
 }
 
 void TfmFInv0001::ReadSale() {
+    if (!ui->edPosDate->CheckZuvelDate())
+        return;
     try {
         const QString remembered = ui->edFullInvNo->text();
         const QString previousStored = m_reader.State.StoredFullInvNo;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using zv::TDateTime;
 
@@ -589,16 +590,30 @@ TDateTime TZuvelDate::GetBillDateByDow(const QString& weekdayFlags, const QStrin
 
 TDateTime TZuvelDate::GetBillDateByDom(std::span<const std::int32_t> days, TDateTime date) {
     SetZuvelDate(date);
-    // Every day from 1 to 31 occurs within two months; later months only cover days a month lacks.
-    return scanMonths(m_year, m_month, m_day, [&](int year, int month, int fromDay) {
-        const int length = zv::DaysInAMonth(year, month);
-        int best = 0;
-        for (const std::int32_t day : days) {
-            if (day < 1 || day < fromDay || day > length)
-                continue;
-            if (best == 0 || day < best)
-                best = day;
-        }
-        return best;
-    });
+    const int yearA = m_year;
+    const int monthA = m_month;
+    const int yearB = monthA == 12 ? yearA + 1 : yearA;
+    const int monthB = monthA == 12 ? 1 : monthA + 1;
+    // Candidates as yyyymmdd numbers, which order as the dates do.
+    const auto key = [](int y, int m, int d) {
+        return (y * 100 + m) * 100 + d;
+    };
+    std::vector<int> candidates;
+    for (const std::int32_t day : days) {
+        if (day <= 0)
+            continue;
+        TDateTime inA = 0;
+        if (!zv::TryEncodeDate(yearA, monthA, day, inA))
+            continue; // a day month A lacks drops both candidates
+        candidates.push_back(key(yearA, monthA, day));
+        TDateTime inB = 0;
+        if (zv::TryEncodeDate(yearB, monthB, day, inB))
+            candidates.push_back(key(yearB, monthB, day));
+    }
+    std::sort(candidates.begin(), candidates.end());
+    const int from = key(yearA, monthA, m_day);
+    const auto it = std::lower_bound(candidates.begin(), candidates.end(), from);
+    if (it == candidates.end())
+        return date;
+    return zv::EncodeDate(*it / 10000, *it / 100 % 100, *it % 100);
 }

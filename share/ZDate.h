@@ -109,8 +109,9 @@ public:
     // As GetBillDateByWom with the n-th weekday of the month (flag index n - 1).
     zv::TDateTime GetBillDateByDow(const QString& weekdayFlags, const QString& occurrenceFlags,
                                    zv::TDateTime date);
-    // The first date on or after the date whose day of month is one of the days; days a month
-    // lacks are skipped in that month. No day from 1 to 31 in the list gives 0 (no date).
+    // The first date on or after the date whose day of month is one of the days, looked for in
+    // the date's month and the next: a day the date's month lacks is dropped in both, a day only
+    // the next month lacks in that month. Without such a date, the date itself.
     zv::TDateTime GetBillDateByDom(std::span<const std::int32_t> days, zv::TDateTime date);
 
 private:

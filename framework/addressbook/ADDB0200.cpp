@@ -161,15 +161,7 @@ TfmAddb0200::TfmAddb0200(QWidget* owner) : TfmEdit(owner, 9), ui(std::make_uniqu
 }
 
 TfmAddb0200::~TfmAddb0200() {
-    // The controls let go of the data source before the datasets and the source go.
-    for (QWidget* w : dataControls()) {
-        if (auto* e = qobject_cast<TDBEdit*>(w))
-            e->SetDataSource(nullptr);
-        else if (auto* c = qobject_cast<TZuveldbcbx*>(w))
-            c->SetDataSource(nullptr);
-        else if (auto* p = qobject_cast<TDBComboBox*>(w))
-            p->SetDataSource(nullptr);
-    }
+    // The dataset goes before the data source of the base form.
     CurrentDataSource.SetDataSet(nullptr);
 }
 

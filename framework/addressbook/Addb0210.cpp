@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -102,9 +103,25 @@ void TfmAddb0210::bbFindNowClick() {
         FilterByWords(SearchData, column, cbMatchCase->isChecked());
         for (const TCaption& c : kCaptions)
             SetFieldLabel(SearchData, QString::fromLatin1(c.field), QString::fromUtf16(c.caption));
+        showCaptionedColumns();
         StatusPanel(0)->setText(zv::Format(QStringLiteral("%d รายการ"), {SearchData.RecordCount()}));
     } catch (const zv::Exception& e) {
         zv::MessageDlg(e.Message(), zv::mtError, zv::mbOK);
+    }
+}
+
+void TfmAddb0210::showCaptionedColumns() {
+    // Keys, codes and stamps have no caption and are not shown: the grid starts with the name.
+    const zv::TDataSetModel* model = dbgShowSearch->DataModel();
+    if (!model)
+        return;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const zv::TField* field = model->FieldAt(column);
+        const bool captioned =
+            field && std::any_of(std::begin(kCaptions), std::end(kCaptions), [field](const TCaption& c) {
+                return field->FieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0;
+            });
+        dbgShowSearch->setColumnHidden(column, !captioned);
     }
 }
 

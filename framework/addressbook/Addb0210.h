@@ -27,5 +27,7 @@ public:
     void done(int result) override;
 
 private:
+    // Shows only the result columns that have a caption.
+    void showCaptionedColumns();
     bool m_inDone = false;
 };

@@ -139,7 +139,8 @@ void TCodeListForm::StampRecord() {
 
 void TCodeListForm::bbOKClick() {
     if (!MayEdit) {
-        done(zv::mrOk);
+        // Nothing was saved: the form just closes, without the OK result.
+        close();
         return;
     }
     if (!ValidateEntry())

@@ -1,7 +1,19 @@
 #include "framework/forms/RadioGroup.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QRadioButton>
+
+#include <algorithm>
+
+int TRadioGroup::TextHeight(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    // Thai marks above and below a consonant can reach past the line's ascent and descent; the
+    // text is centred on the line, so room is kept on both sides.
+    const QRect ink = fm.boundingRect(text);
+    const int over = std::max({0, -ink.top() - fm.ascent(), ink.bottom() + 1 - fm.descent()});
+    return std::max(fm.height(), ink.height()) + 2 * over;
+}
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
     m_group.setExclusive(true);
@@ -36,6 +48,8 @@ void TRadioGroup::rebuild() {
     for (int i = 0; i < m_items.size(); ++i) {
         auto* b = new QRadioButton(m_items.at(i), this);
         b->setObjectName(objectName() + QString::number(i));
+        // The layout may not squeeze a button below its text.
+        b->setMinimumHeight(std::max(b->sizeHint().height(), TextHeight(b->font(), m_items.at(i))));
         m_group.addButton(b, i);
         grid->addWidget(b, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
     }

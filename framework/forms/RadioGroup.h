@@ -20,6 +20,8 @@ public:
     int ItemIndex() const;
     // Selects the item; an index outside the items selects none.
     void SetItemIndex(int index);
+    // Height a line of the text needs in the font, the Thai marks above and below included.
+    static int TextHeight(const QFont& font, const QString& text);
 
 Q_SIGNALS:
     void itemIndexChanged(int index);

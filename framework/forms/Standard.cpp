@@ -109,6 +109,14 @@ THelpViewer SetHelpViewer(THelpViewer viewer) {
     return viewer;
 }
 
+void ShowHelpContext(int context) {
+    if (context == 0) {
+        zv::MessageDlg(QString::fromUtf16(kNoHelp), zv::mtError, zv::mbOK);
+        return;
+    }
+    showHelp(context, QString());
+}
+
 // ---- TUserForms
 
 int TUserForms::Add(QWidget* form) {
@@ -455,12 +463,7 @@ void TfmStandard::sbHelpClick() {
     if (!control)
         return;
     QVariant context = control->property("HelpContext");
-    const int ctx = context.isValid() && context.toInt() != 0 ? context.toInt() : m_helpContext;
-    if (ctx == 0) {
-        zv::MessageDlg(QString::fromUtf16(kNoHelp), zv::mtError, zv::mbOK);
-        return;
-    }
-    showHelp(ctx, QString());
+    ShowHelpContext(context.isValid() && context.toInt() != 0 ? context.toInt() : m_helpContext);
 }
 
 void TfmStandard::mnHelpTopicsClick() {

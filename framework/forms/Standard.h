@@ -80,6 +80,9 @@ TTabCaptionStyle ZuvelTabCaptionStyle(bool active);
 // available. None is installed by default.
 using THelpViewer = std::function<bool(int context, const QString& topic)>;
 THelpViewer SetHelpViewer(THelpViewer viewer);
+// The help of a help button or menu: the topic of the context number; context 0, or a topic the
+// help cannot show, gives the error box "ไม่พบวิธีใช้ที่ต้องการ".
+void ShowHelpContext(int context);
 
 // The program's main form (the programs set it at start-up); nullptr when there is none.
 QWidget* ApplicationMainForm();

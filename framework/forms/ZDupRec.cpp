@@ -1,11 +1,11 @@
 #include "framework/forms/ZDupRec.h"
 
 #include "controls/ZuvelGrd.h"
-#include "controls/Zuveldbcbx.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dataset/DataSource.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/widgets/FieldLink.h"
 
 #include <QApplication>
 #include <optional>
@@ -17,9 +17,6 @@ struct TTemplate {
     QList<zv::TVariant> values;
 };
 std::optional<TTemplate> g_template;
-
-const char* const kBindingDataSet = "ZuvelDupRecDataSet";
-const char* const kBindingField = "ZuvelDupRecField";
 
 bool inEditState(const zv::TClientDataSet& ds) {
     return ds.State() == zv::dsEdit || ds.State() == zv::dsInsert || ds.State() == zv::dsSetKey;
@@ -54,11 +51,6 @@ void DupRecClearTemplate() {
     g_template.reset();
 }
 
-void SetDupRecBinding(QWidget* control, zv::TClientDataSet* dataSet, const QString& fieldName) {
-    control->setProperty(kBindingDataSet, QVariant::fromValue(static_cast<void*>(dataSet)));
-    control->setProperty(kBindingField, fieldName);
-}
-
 TDupRecTarget DupRecTargetOf(QWidget* control) {
     if (!control)
         return {};
@@ -66,18 +58,10 @@ TDupRecTarget DupRecTargetOf(QWidget* control) {
         zv::TField* f = grid->SelectedField();
         return {f ? f->FieldName() : QString(), grid->DataSet()};
     }
-    if (auto* box = qobject_cast<TZuveldbcbx*>(control))
-        return {box->DataField(), box->DataSource() ? box->DataSource()->DataSet() : nullptr};
-    // The line edit of an editable combo box stands for the box.
-    QWidget* bound = control;
-    if (!bound->property(kBindingField).isValid() && bound->parentWidget() &&
-        bound->parentWidget()->property(kBindingField).isValid())
-        bound = bound->parentWidget();
-    const QVariant field = bound->property(kBindingField);
-    if (!field.isValid())
+    const TFieldDataLink* link = DataLinkOf(control);
+    if (!link)
         return {};
-    return {field.toString(),
-            static_cast<zv::TClientDataSet*>(bound->property(kBindingDataSet).value<void*>())};
+    return {link->FieldName(), link->DataSource() ? link->DataSource()->DataSet() : nullptr};
 }
 
 // ---- TDupRecAction

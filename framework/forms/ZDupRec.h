@@ -24,11 +24,9 @@ const QList<zv::TVariant>& DupRecTemplateValues();
 // Drops the template (as at program start).
 void DupRecClearTemplate();
 
-// Binds an edit control to a field for the paste action (data-aware edits set this).
-void SetDupRecBinding(QWidget* control, zv::TClientDataSet* dataSet, const QString& fieldName);
-
 // The target field and dataset the active control of a form gives: a grid its selected field and
-// dataset, a bound control its field and dataset; none otherwise.
+// dataset, a data-aware edit or drop-down list its data field and its data source's dataset; none
+// otherwise.
 struct TDupRecTarget {
     QString FieldName;
     zv::TClientDataSet* DataSet = nullptr;

@@ -23,6 +23,7 @@ public:
     void SetDataSource(zv::TDataSource* source);
     zv::TDataSource* DataSource() const { return m_link.DataSource(); }
     void SetDataField(const QString& field);
+    const TFieldDataLink& DataLink() const { return m_link; }
     const QString& DataField() const { return m_link.FieldName(); }
     // Typed letters become upper case (ASCII letters only).
     bool UpperCaseInput = false;

@@ -17,6 +17,7 @@ public:
     void SetDataSource(zv::TDataSource* source) { m_link.SetDataSource(source); }
     const QString& DataField() const { return m_link.FieldName(); }
     void SetDataField(const QString& name) { m_link.SetFieldName(name); }
+    const TFieldDataLink& DataLink() const { return m_link; }
     // The bound field, else nullptr.
     zv::TField* Field() const { return m_link.Field(); }
 

@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QWidget;
 
 namespace zv {
 class TDataSource;
@@ -19,6 +22,8 @@ public:
     TFieldDataLink(const TFieldDataLink&) = delete;
     TFieldDataLink& operator=(const TFieldDataLink&) = delete;
 
+    // Registers for the source's removal notice: when the source goes, the link lets go of it
+    // and the control shows no data.
     void SetDataSource(zv::TDataSource* source);
     zv::TDataSource* DataSource() const { return m_source; }
     void SetFieldName(const QString& name);
@@ -33,9 +38,18 @@ public:
     bool StartEdit() const;
 
 private:
+    struct TRemovalNotice;
+    void detach();
+    void sourceRemoved();
+
     std::function<void()> m_onChange;
     bool m_ignoreStateChanges = false;
     zv::TDataSource* m_source = nullptr;
     int m_linkId = 0;
+    std::weak_ptr<TRemovalNotice> m_notice; // owned by the listener the source keeps
     QString m_field;
 };
+
+// The field link of a data-aware control (a data-aware edit or drop-down list; the line edit of
+// an editable one stands for it); nullptr for any other control.
+const TFieldDataLink* DataLinkOf(const QWidget* control);

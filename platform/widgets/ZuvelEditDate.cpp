@@ -1,8 +1,13 @@
 #include "platform/widgets/ZuvelEditDate.h"
 
+#include "platform/core/SysUtils.h"
 #include "platform/dataset/EditMask.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDate>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <cmath>
 
 using namespace zv;
@@ -45,4 +50,49 @@ void TZuvelEditDate::SetZuvelDate(TDateTime value) {
                 .arg(day, 2, 10, QLatin1Char('0'))
                 .arg(month, 2, 10, QLatin1Char('0'))
                 .arg(year + ZuvelYearBase, 4, 10, QLatin1Char('0')));
+}
+
+bool TZuvelEditDate::CheckZuvelDate() {
+    if (GetZuvelDate() != 0)
+        return true;
+    if (m_refusing)
+        return false;
+    m_refusing = true;
+    zv::MessageDlg(Format(InvalidDateMessage, {displayText()}), mtError, mbOK);
+    m_refusing = false;
+    // The focus comes back once the box and the focus change that left the edit are over.
+    QMetaObject::invokeMethod(
+        this,
+        [edit = QPointer<TZuvelEditDate>(this)] {
+            if (edit && edit->isEnabled() && edit->isVisible()) {
+                edit->setFocus(Qt::OtherFocusReason);
+                edit->selectAll();
+            }
+        },
+        Qt::QueuedConnection);
+    selectAll();
+    return false;
+}
+
+void TZuvelEditDate::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !CheckZuvelDate()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TZuvelEditDate::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Leaving by the keyboard or the mouse; not when another window or a menu takes the focus.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::ShortcutFocusReason:
+        CheckZuvelDate();
+        break;
+    default:
+        break;
+    }
 }

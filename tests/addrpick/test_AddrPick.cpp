@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -197,6 +198,17 @@ TEST_P(Picker, SettingsDialogListsTheNamesIgnoresTypingAndSaves) {
     const TZAddressConfig saved = ReadZAddressConfig(ini);
     EXPECT_EQ(saved.HeadOffice, QStringLiteral("HeadOffice"));
     EXPECT_EQ(saved.Branch, QStringLiteral("HeadOffice"));
+}
+
+TEST_P(Picker, SettingsDialogHelpShowsThatTheTopicIsNotFound) {
+    TfmAddr0002 dialog;
+    auto* help = dialog.findChild<QPushButton*>(QStringLiteral("bbHelp"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), QStringLiteral("วิธีใช้"));
+    help->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("ไม่พบวิธีใช้ที่ต้องการ"));
+    EXPECT_EQ(boxes.last().kind, zv::mtError);
 }
 
 TEST_P(Picker, TraceWindowCollectsTheConnectionsStatementsWhileHidden) {

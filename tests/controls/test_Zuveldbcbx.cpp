@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,66 @@ TEST_F(ValueCombo, OpeningTheListStartsTheEditAndClosingItShowsTheField) {
     box.showPopup();
     EXPECT_EQ(ds.State(), zv::dsBrowse);
     EXPECT_FALSE(box.view()->isVisible());
+}
+
+TEST_F(ValueCombo, ArrowKeysNeedTheRecordInEditWhenTheSourceDoesNotEditByItself) {
+    source.AutoEdit = false;
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home}) {
+        QTest::keyClick(&box, key);
+        EXPECT_EQ(box.currentText(), QStringLiteral("B")) << "the list stays on the field's value";
+        EXPECT_EQ(ds.State(), zv::dsBrowse);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("KIND")).AsString(), QStringLiteral("1"));
+    }
+    Q_EMIT box.activated(2);
+    EXPECT_EQ(box.currentText(), QStringLiteral("B")) << "a choice in the list is undone";
+    EXPECT_EQ(ds.State(), zv::dsBrowse);
+
+    // A record already in edit takes the change.
+    ds.Edit();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.currentText(), QStringLiteral("C"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("KIND")).AsString(), QStringLiteral("2"));
+    ds.Cancel();
+    EXPECT_EQ(box.currentText(), QStringLiteral("B"));
+}
+
+TEST(ValueComboSource, ARemovedDataSourceIsLetGo) {
+    zv::TClientDataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("KIND"), zv::ftString, 5);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("1")});
+    auto box = std::make_unique<TZuveldbcbx>();
+    box->SetItems({QStringLiteral("A"), QStringLiteral("B")});
+    box->SetDefaultValue();
+    auto source = std::make_unique<zv::TDataSource>(&ds);
+    box->SetDataSource(source.get());
+    box->SetDataField(QStringLiteral("KIND"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("B"));
+
+    source.reset();
+    EXPECT_EQ(box->DataSource(), nullptr);
+    EXPECT_EQ(box->Field(), nullptr);
+    EXPECT_EQ(box->currentIndex(), -1) << "no data without a source";
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), -1);
+    // The box goes after its source without reaching back into it.
+    box.reset();
+
+    // A box bound to another source afterwards follows that one.
+    zv::TDataSource other(&ds);
+    TZuveldbcbx again;
+    again.SetItems({QStringLiteral("A"), QStringLiteral("B")});
+    again.SetDefaultValue();
+    {
+        zv::TDataSource first(&ds);
+        again.SetDataSource(&first);
+    }
+    again.SetDataSource(&other);
+    again.SetDataField(QStringLiteral("KIND"));
+    EXPECT_EQ(again.currentText(), QStringLiteral("B"));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("KIND")).SetAsString(QStringLiteral("0"));
+    EXPECT_EQ(again.currentText(), QStringLiteral("A"));
+    ds.Cancel();
+    again.SetDataSource(nullptr);
 }

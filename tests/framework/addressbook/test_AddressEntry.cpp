@@ -13,6 +13,7 @@
 #include "framework/addressbook/LinkProg.h"
 #include "framework/addressbook/addb0100.h"
 #include "framework/forms/RadioGroup.h"
+#include "framework/forms/ZDupRec.h"
 #include "framework/keys/ZvGkIntf.h"
 #include "framework/smartcard/ViewIdCardInfo.h"
 #include "share/ZShData.h"
@@ -349,6 +350,79 @@ TEST_P(AddressEntry, RightsRefusedAndGranted) {
     });
     EXPECT_TRUE(ExecAddressBook(nullptr, params, 1));
     EXPECT_EQ(row(104), before);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
+}
+
+TEST_P(AddressEntry, RecordTemplateFromTheFocusedFieldOfTheEntryAndBusinessTypeForms) {
+    DupRecClearTemplate();
+    // Focuses the control of an active form and lets the record actions follow the focus.
+    auto focus = [](QWidget& form, QWidget* control) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        control->setFocus();
+        QApplication::processEvents();
+        dmZuvel->alDupRecCopy->Update();
+        dmZuvel->alDupRecPaste->Update();
+    };
+    {
+        TfmAddb0200 source;
+        source.LoadFromParams({QStringLiteral("101")});
+        focus(source, source.dbePhone);
+        ASSERT_TRUE(source.mnCopyToTemplate->isEnabled()) << "a data-aware edit gives the dataset";
+        source.mnCopyToTemplate->trigger();
+        ASSERT_TRUE(DupRecHasTemplate());
+        EXPECT_TRUE(DupRecTemplateNames().contains(QStringLiteral("ADDB_PHONE")));
+        // The province box gives its dataset as well.
+        DupRecClearTemplate();
+        focus(source, source.dbcbProvince);
+        ASSERT_TRUE(source.mnCopyToTemplate->isEnabled());
+        source.mnCopyToTemplate->trigger();
+        ASSERT_TRUE(DupRecHasTemplate());
+    }
+    TfmAddb0200 target;
+    target.LoadFromParams({QStringLiteral("-1")});
+    const struct {
+        QWidget* control;
+        const char* field;
+        const char* pasted;
+    } pastes[] = {
+        {target.dbePhone, "ADDB_PHONE", "02-234-5678"},
+        {target.dbeAddr1, "ADDB_ADDB_1", "เลขที่ 120 ถนนสีลม"},
+        {target.dbeRemark, "ADDB_REMARK", "เครดิต 30 วัน"},
+        {target.dbcbProvince, "ADDB_PROVINCE", "กรุงเทพมหานคร"},
+        {target.dbcbBusinessType, "ADDB_BT", "102"},
+    };
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.field);
+        focus(target, p.control);
+        ASSERT_TRUE(target.mnPasteFieldFromTemplate->isEnabled());
+        target.mnPasteFieldFromTemplate->trigger();
+        EXPECT_EQ(field(target, p.field), QString::fromUtf8(p.pasted));
+    }
+    EXPECT_EQ(target.dbePhone->text(), QStringLiteral("02-234-5678"));
+    EXPECT_TRUE(field(target, "ADDB_COMPANY").isEmpty()) << "only the focused fields";
+    focus(target, target.bbOK);
+    EXPECT_FALSE(target.mnPasteFieldFromTemplate->isEnabled()) << "a button gives no field";
+
+    // The business-type form: its code and name edits.
+    DupRecClearTemplate();
+    {
+        TfmAddb0100 types;
+        types.LoadFromParams({QString(), QStringLiteral("102")});
+        focus(types, types.dbeName);
+        ASSERT_TRUE(types.mnCopyToTemplate->isEnabled());
+        types.mnCopyToTemplate->trigger();
+    }
+    TfmAddb0100 newType;
+    newType.LoadFromParams({QString(), QStringLiteral("-1")});
+    focus(newType, newType.dbeName);
+    ASSERT_TRUE(newType.mnPasteFieldFromTemplate->isEnabled());
+    newType.mnPasteFieldFromTemplate->trigger();
+    EXPECT_EQ(newType.RecData.FieldByName(QStringLiteral("BT_NAME")).AsString(), QStringLiteral("ค้าส่ง"));
+    EXPECT_EQ(newType.dbeName->text(), QStringLiteral("ค้าส่ง"));
+    EXPECT_TRUE(newType.RecData.FieldByName(QStringLiteral("BT_CODE")).AsString().isEmpty());
+    DupRecClearTemplate();
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'|').toStdString();
 }
 

@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -219,6 +222,56 @@ TEST_P(AddressSearch, ModelessLauncherHandsItsResultBackByValue) {
     EXPECT_EQ(result, QStringList{QStringLiteral("103")});
     addrtest::RunDeferredDeletes();
     EXPECT_TRUE(form.isNull()) << "a modeless search frees itself on close";
+}
+
+TEST_P(AddressSearch, ChoiceLabelsHaveRoomForThaiMarksAndTheGridStartsWithTheName) {
+    TfmAddb0210 form;
+    QStringList extra = {QStringLiteral("AND (ADDB_KEY > 0)")};
+    form.Params = &extra;
+    form.resize(640, 480);
+    form.show();
+    QApplication::processEvents();
+    // ชื่อบริษัท and โทรศัพท์ carry marks above and below the line; the whole ink must be inside
+    // each button, and each button inside the visible search panel.
+    for (QWidget* page : {form.tsSearchText, form.tsOrderBy}) {
+        form.pcSearchText->setCurrentWidget(page);
+        QApplication::processEvents();
+        const QList<QRadioButton*> buttons = page->findChildren<QRadioButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QRadioButton* b : buttons) {
+            SCOPED_TRACE(b->text().toStdString());
+            const QFontMetrics fm(b->font());
+            const QRect ink = fm.boundingRect(b->text());
+            EXPECT_GE(b->height(), fm.height());
+            EXPECT_GE(b->height(), ink.height());
+            // The text is centred on its line: marks past the ascent or descent need room too.
+            const int top = (b->height() - fm.height()) / 2;
+            EXPECT_GE(top + fm.ascent() + ink.top(), 0) << "upper marks clipped";
+            EXPECT_LE(top + fm.ascent() + ink.bottom(), b->height()) << "lower marks clipped";
+            const QRect inPanel(b->mapTo(form.Panel1, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(form.Panel1->rect().contains(inPanel)) << "cut off by the search panel";
+        }
+    }
+
+    form.rgWhichField->SetItemIndex(0);
+    search(form, QString());
+    ASSERT_GT(form.SearchData.RecordCount(), 0);
+    const QHeaderView* header = form.dbgShowSearch->horizontalHeader();
+    const QAbstractItemModel* model = form.dbgShowSearch->model();
+    QStringList shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            shown << model->headerData(logical, Qt::Horizontal).toString();
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("ชื่อกิจการ"));
+    for (const QString& caption : shown)
+        EXPECT_FALSE(caption.startsWith(QLatin1String("ADDB_")) || caption.startsWith(QLatin1String("BT_")) ||
+                     caption.startsWith(QLatin1String("STA_")))
+            << "raw field name " << caption.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("การติดต่อ")));
+    EXPECT_EQ(keys(form).size(), 7) << "the key stays in the result";
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, AddressSearch, addrtest::AllBackends(), zvtest::BackendNamer());

@@ -218,9 +218,17 @@ TEST_P(CodeLists, RightsAndTheModelessLauncher) {
         form.bbOK->click();
         EXPECT_FALSE(form.isVisible()) << "OK just closes";
     });
-    EXPECT_TRUE(ExecBusinessType(nullptr, params, 1));
+    EXPECT_FALSE(ExecBusinessType(nullptr, params, 1)) << "closed without saving is no OK";
     EXPECT_EQ(value(QStringLiteral("SELECT BT_NAME FROM BUSINESSTYPE WHERE BT_KEY = 101")),
               QStringLiteral("ค้าปลีก"));
+    onModal([](QDialog& dialog) {
+        TCodeListForm& form = codeForm(dialog);
+        EXPECT_FALSE(form.MayEdit);
+        form.bbOK->click();
+        EXPECT_FALSE(form.isVisible());
+    });
+    QStringList stateParams = {QString(), QStringLiteral("101")};
+    EXPECT_FALSE(ExecContactStatus(nullptr, stateParams, 1)) << "closed without saving is no OK";
 
     ZuvelUserPosn = 1;
     QWidget owner;
@@ -245,7 +253,7 @@ TEST_P(CodeLists, RightsAndTheModelessLauncher) {
     // A vanished row is not shown.
     params = QStringList{QString(), QStringLiteral("999")};
     EXPECT_FALSE(ExecBusinessType(nullptr, params, 1));
-    EXPECT_EQ(modal.count(), 1);
+    EXPECT_EQ(modal.count(), 2) << "the two shown above, not this one";
     EXPECT_EQ(boxes.last().text, QStringLiteral("ผู้ใช้อื่นได้ทำการลบข้อมูลที่ต้องการแก้ไข\r\nคำสั่งแก้ไขยกเลิก"));
 }
 

@@ -525,10 +525,11 @@ TEST(ZDateBilling, NextDateByNthWeekday) {
 }
 
 TEST(ZDateBilling, NextDateByDayOfMonth) {
+    // Candidates come from the date's month and the next only; without one the date itself.
     const struct {
         std::vector<std::int32_t> days;
         Ymd from;
-        Ymd expected; // {0,0,0}: no date
+        Ymd expected;
     } cases[] = {
         {{5, 20}, {2024, 1, 21}, {2024, 2, 5}},
         {{5, 20}, {2024, 1, 31}, {2024, 2, 5}},
@@ -537,15 +538,22 @@ TEST(ZDateBilling, NextDateByDayOfMonth) {
         {{5}, {2024, 12, 10}, {2025, 1, 5}},
         {{0, -3, 15}, {2024, 1, 16}, {2024, 2, 15}},
         {{29}, {2024, 2, 1}, {2024, 2, 29}},
-        // A day the month lacks is skipped there; the result is always one of the days.
-        {{29}, {2023, 2, 1}, {2023, 3, 29}},
-        {{31}, {2024, 2, 15}, {2024, 3, 31}},
-        {{30}, {2023, 1, 31}, {2023, 3, 30}},
-        {{31}, {2024, 4, 5}, {2024, 5, 31}},
+        {{31}, {2024, 1, 31}, {2024, 1, 31}},
+        // A day the date's month lacks drops both candidates: no date, so the date itself.
+        {{29}, {2023, 2, 1}, {2023, 2, 1}},
+        {{31}, {2024, 2, 15}, {2024, 2, 15}},
+        {{31}, {2024, 4, 5}, {2024, 4, 5}},
         {{31, 15}, {2024, 4, 5}, {2024, 4, 15}},
-        // No day from 1 to 31: no billing date.
-        {{0, -3, 32}, {2024, 3, 5}, {0, 0, 0}},
-        {{}, {2024, 3, 5}, {0, 0, 0}},
+        {{31, 3}, {2024, 4, 5}, {2024, 5, 3}},
+        // A day only the next month lacks drops that candidate alone.
+        {{30}, {2023, 1, 31}, {2023, 1, 31}},
+        {{30}, {2024, 1, 29}, {2024, 1, 30}},
+        {{31}, {2024, 8, 31}, {2024, 8, 31}},
+        {{31}, {2024, 3, 20}, {2024, 3, 31}},
+        {{30}, {2024, 3, 31}, {2024, 4, 30}},
+        // Nothing from 1 to 31, or no days at all.
+        {{0, -3, 32}, {2024, 3, 5}, {2024, 3, 5}},
+        {{}, {2024, 3, 5}, {2024, 3, 5}},
     };
     for (const auto& c : cases) {
         QString days;
@@ -554,6 +562,10 @@ TEST(ZDateBilling, NextDateByDayOfMonth) {
         EXPECT_EQ(iso(ZuvelDate->GetBillDateByDom(c.days, c.from.date())), iso(expectedDate(c.expected)))
             << "days " << days.toStdString() << "from " << iso(c.from.date());
     }
+    // The date itself keeps its time of day.
+    const zv::TDateTime noon = zv::EncodeDate(2023, 2, 1) + 0.5;
+    const std::int32_t day29[] = {29};
+    EXPECT_EQ(ZuvelDate->GetBillDateByDom(day29, noon), noon);
 }
 
 } // namespace
