@@ -37,7 +37,7 @@ struct TReportItem {
     TItemType type = TItemType::Text;
     QString name;
     QString path; // its place in the file (bands.detail.items[2])
-    QRectF rect; // millimetres from the band's top left corner
+    QRectF rect;  // millimetres from the band's top left corner
     QString text;
     int field = -1;     // Field: index in the table's fields
     int parameter = -1; // Parameter: index in the parameters
@@ -53,7 +53,7 @@ struct TReportItem {
 
 struct TReportBand {
     bool present = false;
-    QString path; // its place in the file (bands.detail)
+    QString path;      // its place in the file (bands.detail)
     double height = 0; // millimetres
     std::vector<TReportItem> items;
     TFormula suppress;

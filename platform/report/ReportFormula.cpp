@@ -537,8 +537,8 @@ Currency checkedNegate(Currency a) {
 TRptValue movedDate(TDateTime date, Currency days, bool later) {
     const TDateTime moved = later ? date + days.toDouble() : date - days.toDouble();
     if (!IsValidDateTime(moved))
-        throw EFormulaValue(QStringLiteral("the date %1 days from 30/12/1899 is out of range")
-                                .arg(moved, 0, 'f', 0));
+        throw EFormulaValue(
+            QStringLiteral("the date %1 days from 30/12/1899 is out of range").arg(moved, 0, 'f', 0));
     return TRptValue::fromDate(moved);
 }
 

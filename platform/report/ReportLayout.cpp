@@ -375,7 +375,8 @@ private:
                 out.text = item.text;
                 break;
             case TItemType::Field:
-                named(item, [&] { out.text = FormatValue(m_data.fieldValue(m_row, item.field), item.format); });
+                named(item,
+                      [&] { out.text = FormatValue(m_data.fieldValue(m_row, item.field), item.format); });
                 break;
             case TItemType::Parameter:
                 out.text = m_data.parameterValue(item.parameter).toText();
@@ -399,7 +400,8 @@ private:
                 break;
             }
             if (laterSuppress)
-                m_deferred.push_back({pageIndex, page.items.size(), &item.suppress, cx, QString(), true, &item});
+                m_deferred.push_back(
+                    {pageIndex, page.items.size(), &item.suppress, cx, QString(), true, &item});
             page.items.push_back(std::move(out));
         }
         m_y += band.height;

@@ -113,9 +113,11 @@ TEST(ReportRange, ADateOutOfRangeNamesTheReportAndTheItem) {
         {R"~({"type": "formula", "name": "due", "formula": "{D} - 3000000", "format": "dd/mm/yyyy"})~",
          "due.json: bands.detail.items[1] (\"due\"): "},
         {R"~({"type": "formula", "formula": "{D} - 3000000"})~", "due.json: bands.detail.items[1]: "},
-        {R"~({"type": "text", "text": "x", "suppress": "{D} + 3000000 > {D}"})~", "due.json: bands.detail.items[1]: "},
+        {R"~({"type": "text", "text": "x", "suppress": "{D} + 3000000 > {D}"})~",
+         "due.json: bands.detail.items[1]: "},
         // Decided once the page count is known.
-        {R"~({"type": "formula", "formula": "{D} - 3000000 * PageCount()"})~", "due.json: bands.detail.items[1]: "},
+        {R"~({"type": "formula", "formula": "{D} - 3000000 * PageCount()"})~",
+         "due.json: bands.detail.items[1]: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
