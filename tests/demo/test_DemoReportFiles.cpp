@@ -4,6 +4,7 @@
 
 #include "QtPrint.h"
 #include "SourceFiles.h"
+#include "invoice/report/ReportFunctions.h"
 #include "platform/report/ReportDef.h"
 
 #include <QDir>
@@ -31,6 +32,8 @@ std::vector<const TReportItem*> images(const TReportDef& def) {
 }
 
 TEST(DemoReportFiles, EveryPictureANamedReportNeedsLiesBesideIt) {
+    // The demo reports call the functions the invoice program adds.
+    RegisterInvoiceReportFunctions();
     const QDir reports(zvtest::sourceFile(QStringLiteral("demo/reports")));
     const QStringList files = reports.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files, (QStringList{QStringLiteral("FullInvA4.json"), QStringLiteral("FullInvHalf.json")}));
