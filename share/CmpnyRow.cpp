@@ -30,6 +30,8 @@ bool ReadCompanyRow(TSQLConnection& Conn, TCompanyInfo& Info) {
         row.TaxID = text("CMPNY_TAXID");
         const TSQLField* regNo = query.FindField(QStringLiteral("CMPNY_REG_NO"));
         row.RegNo = regNo ? regNo->AsString() : row.TaxID;
+        const TSQLField* branch = query.FindField(QStringLiteral("CMPNY_BRANCH"));
+        row.Branch = branch ? branch->AsString() : QString();
         Info = row;
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);

@@ -19,7 +19,8 @@ struct TCompanyInfo {
     QString Fax;
     QString Post;
     QString TaxID;
-    QString RegNo; // CMPNY_REG_NO, or the tax id when the table has no such column
+    QString RegNo;  // CMPNY_REG_NO, or the tax id when the table has no such column
+    QString Branch; // CMPNY_BRANCH ("สำนักงานใหญ่", "สาขาที่ 00001"); empty without the column
 };
 
 // Reads "SELECT * FROM COMPANYINFO WHERE CMPNY_CODE = 1" through RunSQL, errors shown. True and

@@ -24,7 +24,7 @@ const QStringList& ReportParamNames() {
         QStringLiteral("ENGLISHCOMPANYNAME"), QStringLiteral("ENGLISHADDRESS1"),
         QStringLiteral("ENGLISHADDRESS2"),    QStringLiteral("ENGLISHADDRESS3"),
         QStringLiteral("REPORTBY"),           QStringLiteral("COMPANYTAXID"),
-        QStringLiteral("COMPANYREGNO"),
+        QStringLiteral("COMPANYREGNO"),       QStringLiteral("COMPANYBRANCH"),
     };
     return names;
 }
@@ -148,7 +148,7 @@ QString TFInvReport::ParamValue(const QString& Name) const {
     const QString values[] = {
         c.ThaiCompanyName, c.ThaiAddress_1, c.ThaiAddress_2, c.ThaiAddress_3,
         c.EngCompanyName,  c.EngAddress_1,  c.EngAddress_2,  c.EngAddress_3,
-        ZuvelUserName,     c.TaxID,         c.RegNo,
+        ZuvelUserName,     c.TaxID,         c.RegNo,         c.Branch,
     };
     const QStringList& names = ReportParamNames();
     for (qsizetype i = 0; i < names.size(); ++i)

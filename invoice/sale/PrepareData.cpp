@@ -1,8 +1,11 @@
 #include "invoice/sale/PrepareData.h"
 
+#include "invoice/FInvCmpny.h"
 #include "platform/core/SysUtils.h"
 #include "share/ZDate.h"
 #include "share/ZDbPost.h"
+
+#include <utility>
 
 using zv::Currency;
 using zv::Format;
@@ -46,6 +49,13 @@ const FieldSpec kFields[] = {
     {"PSP_CHEQUE_DD", zv::ftDate, 0},      {"PSP_AR_CODE", zv::ftString, 12},
 };
 
+// After them the seller, so that a print form prints it from the print dataset.
+const FieldSpec kSellerFields[] = {
+    {"CMPNY_TCOMPANYNAME", zv::ftString, 100}, {"CMPNY_TADDRESS_1", zv::ftString, 100},
+    {"CMPNY_TADDRESS_2", zv::ftString, 100},   {"CMPNY_TADDRESS_3", zv::ftString, 100},
+    {"CMPNY_TAXID", zv::ftString, 20},         {"CMPNY_BRANCH", zv::ftString, 60},
+};
+
 // Header columns copied onto every row, by name in both.
 const char* const kHeaderFields[] = {
     "ADDB_COMPANY",  "ADDB_BRANCH", "ADDB_TAX_ID", "ADDB_ADDB_1", "ADDB_ADDB_2",  "ADDB_ADDB_3",
@@ -62,12 +72,14 @@ bool blank(const QString& s) {
 
 } // namespace
 
-TPrepareData::TPrepareData(QObject* Owner) : FOwner(Owner) {}
+TPrepareData::TPrepareData(QObject* Owner) : Company(&InvCompanyValues), FOwner(Owner) {}
 
 TPrepareData::~TPrepareData() = default;
 
 void TPrepareData::CreateFields(TClientDataSet& DataSet) {
     for (const FieldSpec& f : kFields)
+        TZuvelDbPost::AddFieldDef(DataSet, L(f.name), f.type, f.size);
+    for (const FieldSpec& f : kSellerFields)
         TZuvelDbPost::AddFieldDef(DataSet, L(f.name), f.type, f.size);
     DataSet.CreateDataSet();
 }
@@ -75,6 +87,15 @@ void TPrepareData::CreateFields(TClientDataSet& DataSet) {
 void TPrepareData::CopyHeader(const TSQLQuery& Header, TClientDataSet& Target) {
     for (const char* name : kHeaderFields)
         Target.FieldByName(L(name)).SetValue(Header.FieldByName(L(name)).Value());
+    const std::pair<const char*, const QString*> seller[] = {
+        {"CMPNY_TCOMPANYNAME", &Company->ThaiCompanyName},
+        {"CMPNY_TADDRESS_1", &Company->ThaiAddress_1},
+        {"CMPNY_TADDRESS_2", &Company->ThaiAddress_2},
+        {"CMPNY_TADDRESS_3", &Company->ThaiAddress_3},
+        {"CMPNY_TAXID", &Company->TaxID},
+        {"CMPNY_BRANCH", &Company->Branch}};
+    for (const auto& [name, value] : seller)
+        Target.FieldByName(L(name)).SetAsString(*value);
 }
 
 void TPrepareData::BeginLine(const TSQLQuery& Header, TClientDataSet& Target, std::int32_t LineType,

@@ -6,6 +6,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/sql/SqlConnection.h"
 #include "platform/sql/SqlQuery.h"
+#include "share/CmpnyRow.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,10 +21,15 @@ public:
     TPrepareData(const TPrepareData&) = delete;
     TPrepareData& operator=(const TPrepareData&) = delete;
 
-    // Adds the 44 field definitions of the printed-lines layout and creates the dataset.
+    // Adds the field definitions of the printed-lines layout (the 44 of the customer, the sale
+    // and the line, then the seller's name, address, tax id and branch) and creates the dataset.
     virtual void CreateFields(zv::TClientDataSet& DataSet);
 
-    // Copies the customer and sale header fields of the header query into the current row.
+    // The seller printed on every row (default: the company values read from the head office).
+    const TCompanyInfo* Company;
+
+    // Copies the customer and sale header fields of the header query, and the seller, into the
+    // current row.
     void CopyHeader(const zv::TSQLQuery& Header, zv::TClientDataSet& Target);
     // Appends a row with the header, the line kind, text and amount and the blank line fields
     // (keyed code and discount empty, unit price and quantity 0); the caller sets the rest and

@@ -315,6 +315,7 @@ private:
         const QJsonObject o = v.toObject();
         checkKeys(o, path, {"height", "items", "suppress", "atBottom"});
         band.present = true;
+        band.path = path;
         band.height = number(o, "height", path, 0);
         band.atBottom = boolean(o, "atBottom", path, false);
         const QString suppress = text(o, "suppress", path);
@@ -354,6 +355,7 @@ private:
         if (!known)
             fail(path + QStringLiteral(".type"), QStringLiteral("unknown item type \"%1\"").arg(type));
         item.name = text(o, "name", path);
+        item.path = path;
         item.rect = QRectF(number(o, "x", path, 0), number(o, "y", path, 0), number(o, "width", path, 0),
                            number(o, "height", path, 0));
         switch (item.type) {

@@ -36,7 +36,8 @@ enum class TItemType { Text, Field, Parameter, Formula, Line, Box, Image };
 struct TReportItem {
     TItemType type = TItemType::Text;
     QString name;
-    QRectF rect; // millimetres from the band's top left corner
+    QString path; // its place in the file (bands.detail.items[2])
+    QRectF rect;  // millimetres from the band's top left corner
     QString text;
     int field = -1;     // Field: index in the table's fields
     int parameter = -1; // Parameter: index in the parameters
@@ -52,6 +53,7 @@ struct TReportItem {
 
 struct TReportBand {
     bool present = false;
+    QString path;      // its place in the file (bands.detail)
     double height = 0; // millimetres
     std::vector<TReportItem> items;
     TFormula suppress;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -508,6 +509,39 @@ int compareValues(const TRptValue& a, const TRptValue& b) {
 
 TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx);
 
+// Amounts past the 64-bit range raise EConvertError, as the checked product and quotient do.
+[[noreturn]] void amountOutOfRange() {
+    throw EConvertError(QStringLiteral("Currency value out of range"));
+}
+
+Currency checkedAdd(Currency a, Currency b) {
+    std::int64_t r = 0;
+    if (__builtin_add_overflow(a.raw(), b.raw(), &r))
+        amountOutOfRange();
+    return Currency::fromRaw(r);
+}
+
+Currency checkedSubtract(Currency a, Currency b) {
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(a.raw(), b.raw(), &r))
+        amountOutOfRange();
+    return Currency::fromRaw(r);
+}
+
+Currency checkedNegate(Currency a) {
+    return checkedSubtract(Currency(), a);
+}
+
+// A date moved by a number of days; a result outside the dates a value may hold is an error of
+// the formula, which the layout reports with the report and the item.
+TRptValue movedDate(TDateTime date, Currency days, bool later) {
+    const TDateTime moved = later ? date + days.toDouble() : date - days.toDouble();
+    if (!IsValidDateTime(moved))
+        throw EFormulaValue(
+            QStringLiteral("the date %1 days from 30/12/1899 is out of range").arg(moved, 0, 'f', 0));
+    return TRptValue::fromDate(moved);
+}
+
 TRptValue sumOver(const TFormulaNode& n, const TFormulaContext& cx, int first, int last) {
     if (cx.cache) {
         const auto it = cx.cache->sums.find({&n, first});
@@ -518,7 +552,7 @@ TRptValue sumOver(const TFormulaNode& n, const TFormulaContext& cx, int first, i
     TFormulaContext row = cx;
     for (int r = first; r <= last; ++r) {
         row.row = r;
-        total += eval(*n.args.at(0), row).toNumber();
+        total = checkedAdd(total, eval(*n.args.at(0), row).toNumber());
     }
     const TRptValue result = TRptValue::number(total);
     if (cx.cache)
@@ -543,7 +577,7 @@ TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx) {
         return cx.data ? cx.data->parameterValue(n.index) : TRptValue();
     case TOp::Negate: {
         const TRptValue v = arg(0);
-        return v.isNull() ? v : TRptValue::number(-v.toNumber());
+        return v.isNull() ? v : TRptValue::number(checkedNegate(v.toNumber()));
     }
     case TOp::Not:
         return TRptValue::boolean(!arg(0).toBool());
@@ -556,16 +590,16 @@ TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx) {
         if (a.kind == K::Text || b.kind == K::Text)
             return TRptValue::fromText(a.toText() + b.toText());
         if (a.kind == K::Date)
-            return TRptValue::fromDate(a.date + b.toNumber().toDouble());
-        return TRptValue::number(a.toNumber() + b.toNumber());
+            return movedDate(a.date, b.toNumber(), true);
+        return TRptValue::number(checkedAdd(a.toNumber(), b.toNumber()));
     }
     case TOp::Subtract: {
         const TRptValue a = arg(0), b = arg(1);
         if (a.kind == K::Date && b.kind == K::Date)
             return TRptValue::number(Currency::fromDouble(a.date - b.date));
         if (a.kind == K::Date)
-            return TRptValue::fromDate(a.date - b.toNumber().toDouble());
-        return TRptValue::number(a.toNumber() - b.toNumber());
+            return movedDate(a.date, b.toNumber(), false);
+        return TRptValue::number(checkedSubtract(a.toNumber(), b.toNumber()));
     }
     case TOp::Multiply:
         return TRptValue::number(arg(0).toNumber().mul(arg(1).toNumber()));
@@ -621,10 +655,15 @@ TRptValue eval(const TFormulaNode& n, const TFormulaContext& cx) {
         std::int64_t step = 10000;
         for (int i = 0; i < std::max(0, digits); ++i)
             step /= 10;
-        const std::int64_t raw = v.toNumber().raw();
-        const std::int64_t half = step / 2;
-        const std::int64_t rounded = raw >= 0 ? (raw + half) / step * step : -((-raw + half) / step * step);
-        return TRptValue::number(Currency::fromRaw(rounded));
+        // Half away from zero on the magnitude, in 128 bits; a result past the range is an
+        // overflow like any other.
+        const __int128 raw = v.toNumber().raw();
+        const __int128 half = step / 2;
+        const __int128 rounded = raw >= 0 ? (raw + half) / step * step : -((-raw + half) / step * step);
+        if (rounded > std::numeric_limits<std::int64_t>::max() ||
+            rounded < std::numeric_limits<std::int64_t>::min())
+            amountOutOfRange();
+        return TRptValue::number(Currency::fromRaw(static_cast<std::int64_t>(rounded)));
     }
     case TOp::Trim:
         return TRptValue::fromText(arg(0).toText().trimmed());
@@ -674,6 +713,8 @@ TRptValue TFormula::evaluate(const TFormulaContext& context) const {
         return {};
     try {
         return eval(*m_root, context);
+    } catch (const EFormulaValue&) {
+        throw;
     } catch (const Exception&) {
         // Overflow of an amount: nothing printed rather than a wrong figure.
         return {};

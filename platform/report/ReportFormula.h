@@ -5,6 +5,7 @@
 
 #include "platform/core/Currency.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 
 #include <QList>
 #include <QString>
@@ -42,6 +43,13 @@ struct TRptValue {
 struct TFormulaError {
     QString message;
     int position = 0;
+};
+
+// A value no formula may give (a date out of range). TFormula::evaluate raises it for the caller
+// to name the report and the item; an amount out of range gives a null value instead.
+class EFormulaValue : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // What a formula can name: the table's fields and the report's parameters (by position).
@@ -87,6 +95,8 @@ public:
     // are looked up without case.
     bool compile(const QString& text, const TFormulaScope& scope, TFormulaError& error);
     bool isEmpty() const { return !m_root; }
+    // The value; null when an amount leaves the range of money (nothing printed rather than a
+    // wrong figure). Throws EFormulaValue for a date out of range.
     TRptValue evaluate(const TFormulaContext& context) const;
     // The formula reads PageCount(), known only once the pages are laid out.
     bool usesPageCount() const { return m_usesPageCount; }

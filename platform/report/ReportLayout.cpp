@@ -4,6 +4,7 @@
 #include "platform/dataset/ClientDataSet.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zv::report {
 
@@ -224,13 +225,15 @@ public:
         for (const TDeferred& d : m_deferred) {
             TFormulaContext cx = d.context;
             cx.pageCount = count;
-            if (d.suppress) {
-                if (d.formula->evaluate(cx).toBool())
-                    removed.emplace_back(d.page, d.item);
-            } else {
-                m_model.pages[size_t(d.page)].items[d.item].text =
-                    FormatValue(d.formula->evaluate(cx), d.format);
-            }
+            named(*d.source, [&] {
+                if (d.suppress) {
+                    if (d.formula->evaluate(cx).toBool())
+                        removed.emplace_back(d.page, d.item);
+                } else {
+                    m_model.pages[size_t(d.page)].items[d.item].text =
+                        FormatValue(d.formula->evaluate(cx), d.format);
+                }
+            });
         }
         // Last first, so the positions of the others stay valid.
         std::sort(removed.rbegin(), removed.rend());
@@ -249,7 +252,25 @@ private:
         TFormulaContext context;
         QString format;
         bool suppress = false; // the formula decides whether the item stays
+        const TReportItem* source = nullptr;
     };
+
+    // Runs f; a value the band or item cannot show (a date out of range) becomes the engine's
+    // error naming the report file and the place of the band or item in it.
+    template <class T, class F> void named(const T& where, F&& f) const {
+        try {
+            f();
+        } catch (const EReportError&) {
+            throw;
+        } catch (const Exception& e) {
+            QString place = where.path;
+            if constexpr (std::is_same_v<T, TReportItem>) {
+                if (!where.name.isEmpty())
+                    place += QStringLiteral(" (\"%1\")").arg(where.name);
+            }
+            throw EReportError(QStringLiteral("%1: %2: %3").arg(m_def.fileName, place, e.Message()));
+        }
+    }
 
     // For each group level and row: the first and last row of the row's group at that level.
     void groupRanges() {
@@ -293,7 +314,11 @@ private:
     }
 
     bool suppressed(const TReportBand& band, int level) const {
-        return !band.suppress.isEmpty() && band.suppress.evaluate(context(level)).toBool();
+        if (band.suppress.isEmpty())
+            return false;
+        bool result = false;
+        named(band, [&] { result = band.suppress.evaluate(context(level)).toBool(); });
+        return result;
     }
 
     void newPage() {
@@ -332,7 +357,10 @@ private:
         for (const TReportItem& item : band.items) {
             // A condition on the page count is decided once the pages are known.
             const bool laterSuppress = item.suppress.usesPageCount();
-            if (!item.suppress.isEmpty() && !laterSuppress && item.suppress.evaluate(cx).toBool())
+            bool skip = false;
+            if (!item.suppress.isEmpty() && !laterSuppress)
+                named(item, [&] { skip = item.suppress.evaluate(cx).toBool(); });
+            if (skip)
                 continue;
             TPageItem out;
             out.rect = item.rect.translated(m_left, m_y);
@@ -347,7 +375,8 @@ private:
                 out.text = item.text;
                 break;
             case TItemType::Field:
-                out.text = FormatValue(m_data.fieldValue(m_row, item.field), item.format);
+                named(item,
+                      [&] { out.text = FormatValue(m_data.fieldValue(m_row, item.field), item.format); });
                 break;
             case TItemType::Parameter:
                 out.text = m_data.parameterValue(item.parameter).toText();
@@ -355,9 +384,9 @@ private:
             case TItemType::Formula:
                 if (item.formula.usesPageCount())
                     m_deferred.push_back(
-                        {pageIndex, page.items.size(), &item.formula, cx, item.format, false});
+                        {pageIndex, page.items.size(), &item.formula, cx, item.format, false, &item});
                 else
-                    out.text = FormatValue(item.formula.evaluate(cx), item.format);
+                    named(item, [&] { out.text = FormatValue(item.formula.evaluate(cx), item.format); });
                 break;
             case TItemType::Line:
                 out.kind = TPageItemKind::Line;
@@ -371,7 +400,8 @@ private:
                 break;
             }
             if (laterSuppress)
-                m_deferred.push_back({pageIndex, page.items.size(), &item.suppress, cx, QString(), true});
+                m_deferred.push_back(
+                    {pageIndex, page.items.size(), &item.suppress, cx, QString(), true, &item});
             page.items.push_back(std::move(out));
         }
         m_y += band.height;

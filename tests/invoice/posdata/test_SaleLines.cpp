@@ -393,7 +393,7 @@ TEST_P(SaleLinesTest, PreparedLinesListedAsStored) {
     EXPECT_TRUE(lines.LoadPreparedLines(fullTInv, saleFile, error));
     EXPECT_TRUE(lines.Items.isEmpty());
     EXPECT_EQ(lines.CustomerKey, -1);
-    EXPECT_EQ(fullTInv.FieldCount(), 44);
+    EXPECT_EQ(fullTInv.FieldCount(), 50);
 }
 
 POS_INSTANTIATE(SaleLinesTest);

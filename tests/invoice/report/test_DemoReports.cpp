@@ -57,6 +57,7 @@ protected:
         company.EngCompanyName = QStringLiteral("Siam Sukjai Retail Co., Ltd.");
         company.TaxID = QStringLiteral("0105556123453");
         company.RegNo = QStringLiteral("0105556123456");
+        company.Branch = QStringLiteral("สำนักงานใหญ่");
         report->Company = &company;
         ZuvelUserName = QStringLiteral("สมศรี");
     }
@@ -164,7 +165,8 @@ protected:
     // What a full tax invoice must show, in reading order.
     QStringList requiredItems() const {
         return {company.ThaiCompanyName,
-                QStringLiteral("เลขที่ 99/9 ถนนพระราม 4 แขวงคลองเตย เขตคลองเตย กรุงเทพมหานคร"),
+                QStringLiteral("เลขที่ 99/9 ถนนพระราม 4 แขวงคลองเตย เขตคลองเตย"),
+                QStringLiteral("กรุงเทพมหานคร"),
                 QStringLiteral("เลขประจำตัวผู้เสียภาษีอากร 0105556123453 สำนักงานใหญ่"),
                 QStringLiteral("ใบกำกับภาษี"),
                 QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"),

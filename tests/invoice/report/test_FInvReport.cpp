@@ -58,6 +58,7 @@ protected:
         company.EngAddress_3 = QStringLiteral("Bangkok");
         company.TaxID = QStringLiteral("0105556123453");
         company.RegNo = QStringLiteral("0105556123456");
+        company.Branch = QStringLiteral("สาขาที่ 00001");
         ZuvelUserName = QStringLiteral("somchai");
         dataSet.FieldDefs().Add(QStringLiteral("PSH_NO"), zv::ftString, 16);
         dataSet.CreateDataSet();
@@ -89,7 +90,7 @@ protected:
 };
 
 TEST_F(FInvReportTest, ParameterNamesAndValues) {
-    EXPECT_EQ(ReportParamNames().size(), 11);
+    EXPECT_EQ(ReportParamNames().size(), 12);
     struct Case {
         const char* name;
         const char* value;
@@ -107,6 +108,7 @@ TEST_F(FInvReportTest, ParameterNamesAndValues) {
         {"reportby", "somchai"},
         {"COMPANYTAXID", "0105556123453"},
         {"CompanyRegNo", "0105556123456"},
+        {"COMPANYBRANCH", "สาขาที่ 00001"},
         {"COMPANYNAME", "<Undefine>"},
         {"", "<Undefine>"},
         {" REPORTBY", "<Undefine>"},
