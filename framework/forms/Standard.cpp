@@ -450,17 +450,21 @@ void TfmStandard::mnCloseAllClick() {
             forms.at(i)->close();
 }
 
-void TfmStandard::sbHelpClick() {
-    QWidget* control = focusWidget();
-    if (!control)
-        return;
-    QVariant context = control->property("HelpContext");
-    const int ctx = context.isValid() && context.toInt() != 0 ? context.toInt() : m_helpContext;
+void ShowControlHelp(const QWidget* control, int formContext) {
+    const QVariant context = control ? control->property("HelpContext") : QVariant();
+    const int ctx = context.isValid() && context.toInt() != 0 ? context.toInt() : formContext;
     if (ctx == 0) {
         zv::MessageDlg(QString::fromUtf16(kNoHelp), zv::mtError, zv::mbOK);
         return;
     }
     showHelp(ctx, QString());
+}
+
+void TfmStandard::sbHelpClick() {
+    QWidget* control = focusWidget();
+    if (!control)
+        return;
+    ShowControlHelp(control, m_helpContext);
 }
 
 void TfmStandard::mnHelpTopicsClick() {

@@ -80,6 +80,9 @@ TTabCaptionStyle ZuvelTabCaptionStyle(bool active);
 // available. None is installed by default.
 using THelpViewer = std::function<bool(int context, const QString& topic)>;
 THelpViewer SetHelpViewer(THelpViewer viewer);
+// The help of a control: its "HelpContext" property, else the form's context, through the help
+// viewer; a context of 0 or no viewer shows that the help is not found.
+void ShowControlHelp(const QWidget* control, int formContext);
 
 // The program's main form (the programs set it at start-up); nullptr when there is none.
 QWidget* ApplicationMainForm();
