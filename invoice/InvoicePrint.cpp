@@ -69,6 +69,7 @@ QString PrintFailedText(const QString& FullInvNo, const QString& Reason) {
 }
 
 QString PrintQueuedText(const QString& FullInvNo, const QString& Printer, int JobId) {
-    return Format(QStringLiteral("ใบกำกับภาษีเต็มรูปเลขที่ %s อยู่ในคิวของเครื่องพิมพ์ %s (งานพิมพ์หมายเลข %d) ยังไม่ได้พิมพ์ออกมา"),
-                  {FullInvNo, Printer, JobId});
+    return Format(
+        QStringLiteral("ใบกำกับภาษีเต็มรูปเลขที่ %s อยู่ในคิวของเครื่องพิมพ์ %s (งานพิมพ์หมายเลข %d) ยังไม่ได้พิมพ์ออกมา"),
+        {FullInvNo, Printer, JobId});
 }

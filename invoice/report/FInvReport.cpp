@@ -213,7 +213,8 @@ bool TFInvReport::CheckReportEngine(zv::TClientDataSet& FullTInv) {
         for (int i = 0; i < MyCrpe.ParamCount(); ++i)
             values << MyCrpe.ParamValue(i);
         const zv::report::TReportData data(MyCrpe.Report(), &FullTInv, values);
-        zv::report::LayoutReport(MyCrpe.Report(), data, MyCrpe.EffectivePageSize(), MyCrpe.EffectiveOrientation());
+        zv::report::LayoutReport(MyCrpe.Report(), data, MyCrpe.EffectivePageSize(),
+                                 MyCrpe.EffectiveOrientation());
     } catch (const zv::Exception& e) {
         showError(zv::Format(QStringLiteral("%s : %s"), {SectionName, e.Message()}));
         return false;

@@ -7,11 +7,11 @@
 #include "platform/print/RawPrint.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 void TZPrintForm::BeginPrint(const QString& printerName) {
     if (FPainter)

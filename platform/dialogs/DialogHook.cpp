@@ -37,7 +37,6 @@ namespace {
 QMutex g_hookMutex;
 DialogHook g_hook;
 
-
 DialogAnswer RunFileDialog(const DialogRequest& r) {
     DialogAnswer answer;
     QString dir = r.initialDir;

@@ -305,8 +305,8 @@ void TReportEngine::preview(const TPageModel& model) {
                     return;
                 printPages(model);
                 if (m_lastJob.queued)
-                    MessageDlg(QueuedJobText(m_lastJob, LookUpPrinter(Printer.Name, PrinterCatalog())), mtWarning,
-                               mbOK);
+                    MessageDlg(QueuedJobText(m_lastJob, LookUpPrinter(Printer.Name, PrinterCatalog())),
+                               mtWarning, mbOK);
             });
         },
         [&] {

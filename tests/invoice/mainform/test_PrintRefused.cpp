@@ -42,12 +42,12 @@ private:
 // One way to make the press fail before printing: what the program folder gets.
 struct Case {
     const char* name;
-    const char* report;           // the report chosen: Text or A4
-    QByteArray prtParamInit;      // PrtParam.ini's InitCmd of the demo form's printer model
-    QByteArray formFrom, formTo;  // a change to the demo form's text
-    QByteArray reportFile;        // replaces the A4 report file when not empty
-    QByteArray configPrinter;     // [Config] Printer
-    const char* reason;           // part of the message shown
+    const char* report;          // the report chosen: Text or A4
+    QByteArray prtParamInit;     // PrtParam.ini's InitCmd of the demo form's printer model
+    QByteArray formFrom, formTo; // a change to the demo form's text
+    QByteArray reportFile;       // replaces the A4 report file when not empty
+    QByteArray configPrinter;    // [Config] Printer
+    const char* reason;          // part of the message shown
 };
 
 class PrintRefused : public ::testing::TestWithParam<Dialect> {
@@ -70,7 +70,8 @@ protected:
         QDir().mkpath(env.programDir());
         const QString demo = zvtest::demoDir() + u'/';
         QFile::remove(env.programDir() + QStringLiteral("/FullInvA4.json"));
-        QFile::copy(demo + QStringLiteral("reports/FullInvA4.json"), env.programDir() + QStringLiteral("/FullInvA4.json"));
+        QFile::copy(demo + QStringLiteral("reports/FullInvA4.json"),
+                    env.programDir() + QStringLiteral("/FullInvA4.json"));
         if (!c.reportFile.isEmpty())
             env.writeFile(QStringLiteral("program/FullInvA4.json"), c.reportFile);
 
@@ -78,7 +79,8 @@ protected:
         ASSERT_TRUE(prt.open(QIODevice::ReadOnly));
         QByteArray profile = prt.readAll();
         if (!c.prtParamInit.isEmpty())
-            profile.replace("[Printer.Epson LX-300]\nInitCmd=<ESC>@", "[Printer.Epson LX-300]\nInitCmd=" + c.prtParamInit);
+            profile.replace("[Printer.Epson LX-300]\nInitCmd=<ESC>@",
+                            QByteArray(QByteArray("[Printer.Epson LX-300]\nInitCmd=") + c.prtParamInit));
         env.writeFile(QStringLiteral("program/PrtParam.ini"), profile);
 
         QFile frm(demo + QStringLiteral("FullTaxInv.frm"));
@@ -91,14 +93,17 @@ protected:
         env.writeFile(QStringLiteral("program/FullTaxInv.frm"), text);
 
         const QString job = env.path(QStringLiteral("textjob.prn"));
-        env.writeFile(QStringLiteral("program/ZFullInv.ini"),
-                      "[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nPrinter=" + c.configPrinter +
-                          "\r\nFullInvNo=2\r\nDtFullTInv=1001\r\nPosDateType=0\r\nReport=" + c.report +
-                          "\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4.json\r\nPrintMode=1\r\n"
-                          "[Report.Text]\r\nPrintMode=0\r\nCmdFile=FullTaxInv.frm\r\nPrinter=" +
-                          job.toUtf8() + "\r\n[Option]\r\nChangeDate=1\r\nChangeForm=1\r\nPrintTo=2\r\n");
+        env.writeFile(
+            QStringLiteral("program/ZFullInv.ini"),
+            QByteArray("[Config]\r\nHeadOffice=HeadOffice\r\nPosPrefix=Pos-\r\nPrinter=") + c.configPrinter +
+                "\r\nFullInvNo=2\r\nDtFullTInv=1001\r\nPosDateType=0\r\nReport=" + c.report +
+                "\r\n[Report]\r\n1=Text\r\n2=A4\r\n[Report.A4]\r\nRptFile=FullInvA4.json\r\nPrintMode=1\r\n"
+                "[Report.Text]\r\nPrintMode=0\r\nCmdFile=FullTaxInv.frm\r\nPrinter=" +
+                job.toUtf8() + "\r\n[Option]\r\nChangeDate=1\r\nChangeForm=1\r\nPrintTo=2\r\n");
         form = std::make_unique<TfmFInv0001>(nullptr, 1024);
-        form->Report.InstalledPrinters = [job] { return QStringList{job}; };
+        form->Report.InstalledPrinters = [job] {
+            return QStringList{job};
+        };
         form->FormActivate();
     }
 
@@ -137,12 +142,45 @@ TEST_P(PrintRefused, NothingIsNumberedOrStamped) {
     const Case cases[] = {
         {"blank control word", "Text", "<SPACE>", {}, {}, {}, "office", "InitCmd=<SPACE>"},
         {"blank in a number", "Text", "<27 >@", {}, {}, {}, "office", "InitCmd=<27 >@"},
-        {"report format", "Text", {}, "ReportFormat=1\n", "ReportFormat=3\n", {}, "office", "ReportFormat = 3"},
-        {"amount format", "Text", {}, "DsplBahtFmt=%12.2n\n", "DsplBahtFmt=%q\n", {}, "office", "DsplBahtFmt = %q"},
-        {"size", "Text", {}, "DetailPerPage=14\n", "DetailPerPage=20000\n", {}, "office", "DetailPerPage = 20000"},
-        {"sum formula", "Text", {}, "[TotalField]\n", "[TotalField]\nBAD=@PSD_VALUES*(2\n", {}, "office",
+        {"report format",
+         "Text",
+         {},
+         "ReportFormat=1\n",
+         "ReportFormat=3\n",
+         {},
+         "office",
+         "ReportFormat = 3"},
+        {"amount format",
+         "Text",
+         {},
+         "DsplBahtFmt=%12.2n\n",
+         "DsplBahtFmt=%q\n",
+         {},
+         "office",
+         "DsplBahtFmt = %q"},
+        {"size",
+         "Text",
+         {},
+         "DetailPerPage=14\n",
+         "DetailPerPage=20000\n",
+         {},
+         "office",
+         "DetailPerPage = 20000"},
+        {"sum formula",
+         "Text",
+         {},
+         "[TotalField]\n",
+         "[TotalField]\nBAD=@PSD_VALUES*(2\n",
+         {},
+         "office",
          "BAD=@PSD_VALUES*(2"},
-        {"round mode", "Text", {}, "[Detail]\n", "[Detail]\n1,70,\"0+ROUND(@PSD_VALUES,1.5)\",8\n", {}, "office",
+        {"round mode",
+         "Text",
+         {},
+         "[Detail]\n",
+         "[Detail]\n1,70,\"0+ROUND(@PSD_VALUES,1.5)\",8\n",
+         {},
+         "office",
          "not a valid integer"},
         {"report file", "A4", {}, {}, {}, "{ not a report", "office", "Report.A4 : "},
         {"report printer", "A4", {}, {}, {}, {}, "nowhere", "nowhere"},

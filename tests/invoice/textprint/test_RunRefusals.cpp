@@ -45,7 +45,8 @@ TEST(PrinterCommandWords, ABlankAnywhereInADecimalWordMakesItInvalid) {
 TEST_F(TextPrintTest, AProfileWithABlankInADecimalWordRefusesTheForm) {
     env.writeFile(QStringLiteral("program/PrtParam.ini"), "[Printer.Blank]\r\nInitCmd=<27 >@\r\n");
     EXPECT_FALSE(load("[Control]\nFeature=Blank\n[Detail]\n1,1,@NAME\n"));
-    EXPECT_TRUE(intf->LoadError().contains(QStringLiteral("InitCmd=<27 >@"))) << intf->LoadError().toStdString();
+    EXPECT_TRUE(intf->LoadError().contains(QStringLiteral("InitCmd=<27 >@")))
+        << intf->LoadError().toStdString();
     auto ds = records({{QStringLiteral("1"), QStringLiteral("a"), 1, 1}});
     EXPECT_FALSE(intf->Fill(*ds, lines, 2, QStringLiteral("P")).ok);
 }
@@ -75,8 +76,9 @@ TEST_F(TextPrintTest, RoundWithAFractionalModeStopsTheRun) {
 }
 
 TEST_F(TextPrintTest, TheDryRunLeavesSumsAndDriverForTheRealRun) {
-    ASSERT_TRUE(load("[Control]\nFeature=Test\nDriver=1\nDsplBahtFmt=%8.2n\n[TotalField]\nT=@AMT\n[Detail]\n1,1,@NAME\n"
-                     "[ReportFooter]\n1,1,T,8,R\n"));
+    ASSERT_TRUE(load(
+        "[Control]\nFeature=Test\nDriver=1\nDsplBahtFmt=%8.2n\n[TotalField]\nT=@AMT\n[Detail]\n1,1,@NAME\n"
+        "[ReportFooter]\n1,1,T,8,R\n"));
     auto ds = records({{QStringLiteral("1"), QStringLiteral("a"), 1.25, 1},
                        {QStringLiteral("1"), QStringLiteral("b"), 2, 1}});
     EXPECT_TRUE(intf->TryFill(*ds).ok);
@@ -94,13 +96,14 @@ TEST_F(TextPrintTest, SumsHoldUnderACommaDecimalLocale) {
     QDir().mkpath(dir);
     QProcess localedef;
     localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                     dir + QStringLiteral("/de_DE.UTF-8")});
+                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                     QStringLiteral("UTF-8"), dir + QStringLiteral("/de_DE.UTF-8")});
     ASSERT_TRUE(localedef.waitForFinished(60000)) << "localedef (package locales) is needed";
     const QByteArray savedLocPath = qgetenv("LOCPATH");
     const std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
     qputenv("LOCPATH", dir.toLocal8Bit());
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << localedef.readAllStandardError().toStdString();
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << localedef.readAllStandardError().toStdString();
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     const QByteArray printed = [&] {
@@ -136,7 +139,8 @@ TEST_F(TextPrintTest, AQueuedJobIsNoFailure) {
     EXPECT_TRUE(job.isEmpty()) << "handed over: the lines go";
 
     // Documents printed one by one: the run goes on and says a job waits.
-    auto ds = records({{QStringLiteral("A"), QStringLiteral("a"), 1, 1}, {QStringLiteral("B"), QStringLiteral("b"), 1, 1}});
+    auto ds = records(
+        {{QStringLiteral("A"), QStringLiteral("a"), 1, 1}, {QStringLiteral("B"), QStringLiteral("b"), 1, 1}});
     const TPrintOutcome filled = intf->Fill(*ds, lines, 1, QStringLiteral("Kitchen"));
     EXPECT_TRUE(filled.ok) << filled.error.toStdString();
     EXPECT_TRUE(filled.queued);
