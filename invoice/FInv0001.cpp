@@ -7,6 +7,7 @@
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/data/ZuvelImL.h"
+#include "framework/forms/Standard.h"
 #include "framework/keys/ZvGkIntf.h"
 #include "invoice/Customer.h"
 #include "invoice/FInv0002.h"
@@ -105,6 +106,7 @@ TfmFInv0001::TfmFInv0001(QWidget* owner, int ScreenWidth)
     connect(ui->bbCancel, &QPushButton::clicked, this, &TfmFInv0001::bbCancelClick);
     connect(ui->bbPrint, &QPushButton::clicked, this, &TfmFInv0001::bbPrintClick);
     connect(ui->bbSetB4Print, &QPushButton::clicked, this, &TfmFInv0001::bbSetB4PrintClick);
+    connect(ui->bbHelp, &QPushButton::clicked, this, &TfmFInv0001::bbHelpClick);
     connect(ui->sbReadAbbInv, &QToolButton::clicked, this, &TfmFInv0001::sbReadAbbInvClick);
     connect(ui->sbSearch, &QToolButton::clicked, this, &TfmFInv0001::sbSearchClick);
     connect(ui->sbExtraSearch, &QToolButton::clicked, this, &TfmFInv0001::sbExtraSearchClick);
@@ -125,7 +127,7 @@ TfmFInv0001::TfmFInv0001(QWidget* owner, int ScreenWidth)
     };
     Report.LoadPrintForm = [this](const QString& CmdFile) {
         ZFrmIntf.Clear();
-        ZFrmIntf.LoadForm(CmdFile);
+        return ZFrmIntf.LoadForm(CmdFile);
     };
     FormCreate(ScreenWidth);
 }
@@ -733,17 +735,35 @@ bool TfmFInv0001::NumberAndStamp() {
 }
 
 void TfmFInv0001::PrintTextForm() {
-    const QString failure = printTextForm();
-    if (!failure.isEmpty())
-        MessageDlg(failure, mtError, mbOK);
+    const TPrintOutcome outcome = printTextForm();
+    if (!outcome.ok)
+        MessageDlg(outcome.error, mtError, mbOK);
 }
 
-QString TfmFInv0001::printTextForm() {
+TPrintOutcome TfmFInv0001::printTextForm() {
     TPrintLines lines;
     TPrintOutcome outcome = ZFrmIntf.Fill(FullTInv, lines, 2, Report.Settings.Printer);
-    if (outcome.ok)
+    if (outcome.ok && ZFrmIntf.Driver == 0)
         outcome = ZFrmIntf.Print(lines, Report.Settings.Printer, QString());
-    return outcome.ok ? QString() : outcome.error;
+    return outcome;
+}
+
+bool TfmFInv0001::CheckPrintPath() {
+    if (Report.Settings.PrintMode == 1)
+        return Report.CheckReportEngine(FullTInv);
+    if (Report.Settings.PrintMode != 0)
+        return true;
+    QString problem = ZFrmIntf.TryFill(FullTInv).error;
+    if (problem.isEmpty() && !ZFrmIntf.PrinterProblem(Report.Settings.Printer).isEmpty())
+        problem = Format(QStringLiteral("ไม่พบเครื่องพิมพ์ %s"), {Report.Settings.Printer});
+    if (problem.isEmpty())
+        return true;
+    MessageDlg(Format(QStringLiteral("%s : %s"), {Report.SectionName, problem}), mtError, mbOK);
+    return false;
+}
+
+void TfmFInv0001::bbHelpClick() {
+    ShowControlHelp(focusWidget(), 0);
 }
 
 void TfmFInv0001::PrintInvoice(bool PrinterSetup) {
@@ -751,24 +771,35 @@ void TfmFInv0001::PrintInvoice(bool PrinterSetup) {
     Report.DefaultPrinter = m_defaultPrinter;
     if (!Report.ReadReportSettings())
         return;
+    // Everything that can refuse the print is asked before a number is used up.
+    if (!CheckPrintPath())
+        return;
     if (!NumberAndStamp())
         return;
     const QString number = ui->edFullInvNo->text();
     QString failure;
+    TPrintOutcome queued; // a job left waiting on the printer's queue
     try {
         CompletePrintData(FullTInv, AddrBook, m_posDateType, number, m_reader.State.PrintCount,
                           m_customerKey);
-        if ((Report.Settings.PrintMode == 0 || Report.Settings.PrintMode == 1) && PrintPath)
+        if ((Report.Settings.PrintMode == 0 || Report.Settings.PrintMode == 1) && PrintPath) {
             failure = PrintPath(FullTInv, PrinterSetup);
-        else if (Report.Settings.PrintMode == 0)
-            failure = printTextForm();
-        else if (Report.Settings.PrintMode == 1)
+        } else if (Report.Settings.PrintMode == 0) {
+            queued = printTextForm();
+            failure = queued.ok ? QString() : queued.error;
+        } else if (Report.Settings.PrintMode == 1) {
             failure = Report.PrintReport(FullTInv, PrinterSetup);
+            queued.queued = Report.QueuedJob.JobId != 0;
+            queued.jobId = Report.QueuedJob.JobId;
+            queued.printer = Report.QueuedJob.Printer;
+        }
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty())
         MessageDlg(PrintFailedText(number, failure), mtError, mbOK);
+    else if (queued.queued)
+        MessageDlg(PrintQueuedText(number, queued.printer, queued.jobId), mtWarning, mbOK);
     m_lastCustomerKey = m_customerKey;
     ui->edPshNo->clear();
     ui->edSearch->setText(CurrentCustomerText);

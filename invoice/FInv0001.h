@@ -85,6 +85,10 @@ public:
     bool NumberAndStamp();
     QString DrawFullInvNo();
     void PrintTextForm();
+    // Before numbering: the selected print path can print the print dataset (the text form's run
+    // and printer, or the report engine's file, printer and layout); its refusal is shown.
+    bool CheckPrintPath();
+    void bbHelpClick();
 
     // The twelve digits of the number field, without its hyphens.
     QString PshNoDigits() const;
@@ -144,7 +148,7 @@ private:
     void showSale();
     void customerChosen(bool loaded);
     bool loadCustomer(std::int32_t key);
-    QString printTextForm();
+    TPrintOutcome printTextForm();
     void openEntryForm(const QString& argument);
 
     std::unique_ptr<Ui::TfmFInv0001> ui;

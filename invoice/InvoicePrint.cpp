@@ -67,3 +67,9 @@ void CompletePrintData(TClientDataSet& FullTInv, TClientDataSet& Address, int Sa
 QString PrintFailedText(const QString& FullInvNo, const QString& Reason) {
     return Format(QStringLiteral("พิมพ์ใบกำกับภาษีเต็มรูปเลขที่ %s ไม่สำเร็จ\r\n%s"), {FullInvNo, Reason});
 }
+
+QString PrintQueuedText(const QString& FullInvNo, const QString& Printer, int JobId) {
+    return Format(
+        QStringLiteral("ใบกำกับภาษีเต็มรูปเลขที่ %s อยู่ในคิวของเครื่องพิมพ์ %s (งานพิมพ์หมายเลข %d) ยังไม่ได้พิมพ์ออกมา"),
+        {FullInvNo, Printer, JobId});
+}

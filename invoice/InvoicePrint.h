@@ -27,3 +27,5 @@ void CompletePrintData(zv::TClientDataSet& FullTInv, zv::TClientDataSet& Address
 
 // Shown when the sale was stamped and printing then failed.
 QString PrintFailedText(const QString& FullInvNo, const QString& Reason);
+// Shown when the job went to the printer's queue and was not printed by the end of the wait.
+QString PrintQueuedText(const QString& FullInvNo, const QString& Printer, int JobId);

@@ -458,12 +458,16 @@ void TfmStandard::mnCloseAllClick() {
             forms.at(i)->close();
 }
 
+void ShowControlHelp(const QWidget* control, int formContext) {
+    const QVariant context = control ? control->property("HelpContext") : QVariant();
+    ShowHelpContext(context.isValid() && context.toInt() != 0 ? context.toInt() : formContext);
+}
+
 void TfmStandard::sbHelpClick() {
     QWidget* control = focusWidget();
     if (!control)
         return;
-    QVariant context = control->property("HelpContext");
-    ShowHelpContext(context.isValid() && context.toInt() != 0 ? context.toInt() : m_helpContext);
+    ShowControlHelp(control, m_helpContext);
 }
 
 void TfmStandard::mnHelpTopicsClick() {

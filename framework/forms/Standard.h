@@ -83,6 +83,8 @@ THelpViewer SetHelpViewer(THelpViewer viewer);
 // The help of a help button or menu: the topic of the context number; context 0, or a topic the
 // help cannot show, gives the error box "ไม่พบวิธีใช้ที่ต้องการ".
 void ShowHelpContext(int context);
+// The help of a control: its "HelpContext" property, else the form's context, as ShowHelpContext shows it.
+void ShowControlHelp(const QWidget* control, int formContext);
 
 // The program's main form (the programs set it at start-up); nullptr when there is none.
 QWidget* ApplicationMainForm();

@@ -68,8 +68,8 @@ bool TFInvReport::ReadReportSettings() {
         const qsizetype on = Settings.Printer.indexOf(QStringLiteral(" on "));
         if (on >= 0)
             Settings.Printer = Settings.Printer.left(on).trimmed();
-        if (LoadPrintForm)
-            LoadPrintForm(Settings.CmdFile);
+        if (LoadPrintForm && !LoadPrintForm(Settings.CmdFile))
+            return false;
     }
     return result;
 }
@@ -202,13 +202,37 @@ bool TFInvReport::OutputReport(bool PrinterSetup) {
     }
 }
 
-QString TFInvReport::PrintReport(zv::TClientDataSet& FullTInv, bool PrinterSetup) {
+bool TFInvReport::CheckReportEngine(zv::TClientDataSet& FullTInv) {
     try {
         OpenReport();
         AttachPrintData(FullTInv);
         SetReportParams();
         SetReportPrinter();
-        OutputReport(PrinterSetup);
+        // Prompted parameters lay out with their defaults here.
+        QStringList values;
+        for (int i = 0; i < MyCrpe.ParamCount(); ++i)
+            values << MyCrpe.ParamValue(i);
+        const zv::report::TReportData data(MyCrpe.Report(), &FullTInv, values);
+        zv::report::LayoutReport(MyCrpe.Report(), data, MyCrpe.EffectivePageSize(),
+                                 MyCrpe.EffectiveOrientation());
+    } catch (const zv::Exception& e) {
+        showError(zv::Format(QStringLiteral("%s : %s"), {SectionName, e.Message()}));
+        return false;
+    }
+    return true;
+}
+
+QString TFInvReport::PrintReport(zv::TClientDataSet& FullTInv, bool PrinterSetup) {
+    QueuedJob = TQueuedJob();
+    try {
+        OpenReport();
+        AttachPrintData(FullTInv);
+        SetReportParams();
+        SetReportPrinter();
+        const bool output = OutputReport(PrinterSetup);
+        // Execute ran on the printer: its job may still wait on the queue.
+        if (output && MyCrpe.Output == TCrpeOutput::toPrinter && MyCrpe.LastJob().queued)
+            QueuedJob = {MyCrpe.LastJob().jobId, MyCrpe.Printer.Name};
     } catch (const zv::Exception& e) {
         return e.Message();
     }

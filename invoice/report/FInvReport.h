@@ -48,8 +48,9 @@ public:
     const TCompanyInfo* Company; // the company values (default: InvCompanyValues)
     // The installed printers (default: the CUPS destinations, and a default printer that is a path).
     std::function<QStringList()> InstalledPrinters;
-    // Clears the print-form interface and loads a print-form file into it (text-mode path).
-    std::function<void(const QString& CmdFile)> LoadPrintForm;
+    // Clears the print-form interface and loads a print-form file into it (text-mode path); false
+    // when the engine refuses the form (it has told why).
+    std::function<bool(const QString& CmdFile)> LoadPrintForm;
 
     // ---- the selected report
     QString SectionName;
@@ -59,7 +60,8 @@ public:
     zv::TClientDataSet* CrpeDS1 = nullptr;
 
     // Reads the selected report's settings and checks them (messages shown); for the text-mode
-    // path keeps the printer name before " on " and loads the print form.
+    // path keeps the printer name before " on " and loads the print form: a refused form makes
+    // the result false.
     bool ReadReportSettings();
     // Checks the file of the print path and the printer; the checked file name becomes the
     // program folder followed by the name. The first failure is shown and gives false.
@@ -77,7 +79,18 @@ public:
     // False when nothing was output (an unknown output kind, or a dialog cancelled).
     bool OutputReport(bool PrinterSetup);
 
+    // Before anything is numbered: runs the sequence up to the output on the print dataset (the
+    // report file, its fields and parameters, the printer, a layout of the pages with its
+    // formulas) without output. A failure is shown with the section name and gives false.
+    bool CheckReportEngine(zv::TClientDataSet& FullTInv);
+
     // Runs the sequence and returns the engine's error message, empty when there was none. The
     // caller shows it (with the invoice number used, since the sale may be stamped already).
     QString PrintReport(zv::TClientDataSet& FullTInv, bool PrinterSetup);
+    // The job of the last PrintReport when the printer's queue still holds it unprinted at the end
+    // of the wait; JobId 0 when there is none.
+    struct TQueuedJob {
+        int JobId = 0;
+        QString Printer;
+    } QueuedJob;
 };

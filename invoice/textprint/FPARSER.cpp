@@ -1,6 +1,7 @@
 #include "invoice/textprint/FPARSER.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/sql/FieldType.h"
 #include "share/ZMoney.h"
@@ -92,12 +93,9 @@ bool TZuvelFParser::CallFunction() {
     switch (function) {
     case kRound: {
         const double value = FArgs.value(2);
-        const double modeValue = FArgs.value(1);
-        if (modeValue != std::trunc(modeValue) || std::fabs(modeValue) > 2147483647.0) {
-            FErrorCode = peRoundMode;
-            return false;
-        }
-        const int mode = int(modeValue);
+        // The mode is read from its decimal text as an integer: one that is not a whole number
+        // raises the conversion error, which ends the caller's run.
+        const int mode = zv::StrToInt(QString::number(FArgs.value(1), 'g', 15));
         try {
             const zv::Currency amount = zv::Currency::fromDouble(value);
             result = TZuvelMoney::Round_Baht(amount, TZuvelMoney::RoundType(std::uint16_t(mode))).toDouble();

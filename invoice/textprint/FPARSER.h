@@ -16,7 +16,8 @@ public:
     void SetFormula(const QString& formula);
     // Evaluates the formula into Result. False when parsing or evaluating found an error
     // (ErrorCode, ErrorPosition); a formula that did not parse is not evaluated. A result that
-    // is no currency amount (beyond MaxAmount) is an error.
+    // is no currency amount (beyond MaxAmount) is an error. ROUND with a mode that is not a whole
+    // number throws zv::EConvertError.
     bool Calculate();
     // "<code>: <text> (position <pos>)" of the last error; empty when none.
     QString ErrorMessage() const;

@@ -52,12 +52,6 @@ double Round15(double v) {
     return std::strtod(buf, nullptr);
 }
 
-QString DecimalText15(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return QString::fromLatin1(buf);
-}
-
 QString TZuvelParser::ErrorText(int code) {
     switch (code) {
     case peNone:
@@ -84,8 +78,6 @@ QString TZuvelParser::ErrorText(int code) {
         return QStringLiteral("wrong number of arguments");
     case peOpenText:
         return QStringLiteral("a text is not closed");
-    case peRoundMode:
-        return QStringLiteral("the rounding mode of ROUND is not a whole number");
     case peRange:
         return QStringLiteral("the value is outside the range of amounts");
     default:

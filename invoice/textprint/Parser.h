@@ -25,7 +25,6 @@ public:
         peBadReference = 9, // a letter operand where references are off, or a bad reference
         peArgCount = 10,    // a function closed with the wrong number of arguments
         peOpenText = 11,    // a quoted text not closed
-        peRoundMode = 12,   // ROUND with a mode that is not a whole number
         peRange = 13,       // a value outside the range of currency amounts
     };
 
@@ -70,5 +69,3 @@ private:
 
 // Values kept to 15 significant digits, as their decimal text would hold them.
 double Round15(double v);
-// The decimal text of a value with up to 15 significant digits.
-QString DecimalText15(double v);

@@ -27,8 +27,10 @@ using TPrintLines = QList<QByteArray>;
 struct TPrintOutcome {
     bool ok = true;
     QString error;
-    bool sent = false; // Print: a job went to the printer
-    int jobId = 0;     // Print: the CUPS job id when known
+    bool sent = false;   // Print: a job went to the printer
+    int jobId = 0;       // Print: the CUPS job id when known
+    bool queued = false; // the job is on the printer's queue but not printed yet (not a failure)
+    QString printer;     // the printer the job went to
 };
 
 class TZFrmIntf {
@@ -61,6 +63,13 @@ public:
     TPrintOutcome Fill(zv::TClientDataSet& dataSet, TPrintLines& lines, int mode, const QString& printerName);
     // Sends the lines as one raw job; the list is emptied after a successful job.
     TPrintOutcome Print(TPrintLines& lines, const QString& printerName, const QString& jobTitle);
+    // Lays the dataset out in text mode without printing and leaves the running sums as they
+    // were: fails with the reason when the run would fail (a formula that raises, a sum out of
+    // range, no form loaded).
+    TPrintOutcome TryFill(zv::TClientDataSet& dataSet);
+    // Why a run of the loaded form could not print on the printer: graphics mode needs an
+    // installed printer of that name. Empty when it can.
+    QString PrinterProblem(const QString& printerName) const;
 
     void FillSection(const QString& sectionName, zv::TClientDataSet& dataSet);
     void AddSums(zv::TClientDataSet& dataSet);
@@ -126,6 +135,8 @@ private:
     TPrintOutcome FillDrawReport(zv::TClientDataSet& ds, const QString& printer);
     static TPrintOutcome PrinterMissing(const QString& printer);
     static TPrintOutcome JobFailed(const QString& why);
+    // The outcome of a graphics job just ended.
+    TPrintOutcome DrawnJob() const;
     QString GroupValue(zv::TClientDataSet& ds) const;
     int Rows(SectionRow s) const { return RowCounts[s]; }
 

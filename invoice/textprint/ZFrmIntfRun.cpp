@@ -215,6 +215,8 @@ TPrintOutcome TZFrmIntf::FillTextDocuments(zv::TClientDataSet& ds, TPrintLines& 
                 return printed;
             outcome.sent = outcome.sent || printed.sent;
             outcome.jobId = printed.jobId;
+            outcome.printer = printed.printer;
+            outcome.queued = outcome.queued || printed.queued;
             StartJob(lines);
         }
     }
@@ -230,6 +232,7 @@ void TZFrmIntf::FillTextReport(zv::TClientDataSet& ds, TPrintLines& lines) {
 }
 
 TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString& printer) {
+    TPrintOutcome outcome;
     SetParameters({Name(srPageHeader), Name(srReportFooter), Name(srLastPageFooter)});
     ds.First();
     const bool grouping = ds.FindField(GroupName) != nullptr;
@@ -244,10 +247,13 @@ TPrintOutcome TZFrmIntf::FillDrawDocuments(zv::TClientDataSet& ds, const QString
         DocumentRows(ds, grouping, emitRow);
         EndDocumentDraw();
         FForm->EndPrint();
-        if (!FForm->PrintError().isEmpty())
-            return JobFailed(FForm->PrintError());
+        const TPrintOutcome job = DrawnJob();
+        if (!job.ok)
+            return job;
+        if (job.queued)
+            outcome = job;
     }
-    return TPrintOutcome();
+    return outcome;
 }
 
 TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& printer) {
@@ -259,9 +265,41 @@ TPrintOutcome TZFrmIntf::FillDrawReport(zv::TClientDataSet& ds, const QString& p
     ReportRows(ds, [this](const QString& section, int row) { BodyRowDraw(section, row); });
     EndDocumentDraw();
     FForm->EndPrint();
+    return DrawnJob();
+}
+
+TPrintOutcome TZFrmIntf::DrawnJob() const {
     if (!FForm->PrintError().isEmpty())
         return JobFailed(FForm->PrintError());
-    return TPrintOutcome();
+    TPrintOutcome outcome;
+    if (FForm->QueuedJob() != 0) {
+        outcome.queued = true;
+        outcome.jobId = FForm->QueuedJob();
+        outcome.printer = FForm->QueuedPrinter();
+    }
+    return outcome;
+}
+
+TPrintOutcome TZFrmIntf::TryFill(zv::TClientDataSet& dataSet) {
+    // Restores what a run changes beyond the item values, which the next run sets again.
+    struct Restore {
+        TZFrmIntf& intf;
+        const QList<TCalcItem> sums;
+        const int driver;
+        ~Restore() {
+            intf.FForm->Sums = sums;
+            intf.Driver = driver;
+        }
+    } restore{*this, FForm->Sums, Driver};
+    Driver = 0;
+    TPrintLines scratch;
+    return Fill(dataSet, scratch, 2, QString());
+}
+
+QString TZFrmIntf::PrinterProblem(const QString& printerName) const {
+    if (Driver != 0 && !FForm->CanPrintOn(printerName))
+        return QStringLiteral("Printer not found: ") + printerName;
+    return QString();
 }
 
 TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
@@ -295,6 +333,7 @@ TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, c
     zv::TRawPrintSink& sink = FSink ? *FSink : zv::RawPrintSink();
     const zv::RawPrintResult result = sink.PrintRaw(name, title, data);
     outcome.jobId = result.jobId;
+    outcome.printer = result.printerName.isEmpty() ? name : result.printerName;
     if (result.status == zv::RawPrintStatus::PrinterNotFound) {
         --JobCount;
         outcome.ok = false;
@@ -303,7 +342,9 @@ TPrintOutcome TZFrmIntf::Print(TPrintLines& lines, const QString& printerName, c
         return outcome;
     }
     outcome.sent = true;
-    if (!result.ok()) {
+    // Handed over whole and waiting on the queue: it may still print, so it is no failure.
+    outcome.queued = result.status == zv::RawPrintStatus::Queued;
+    if (!result.ok() && !outcome.queued) {
         outcome.ok = false;
         outcome.error = result.errorText;
         return outcome;

@@ -5,6 +5,8 @@
 #include "platform/core/SysUtils.h"
 #include "platform/ini/IniFile.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kControlNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",
@@ -26,6 +28,10 @@ char WordByte(const TZuvelHex& hex, const QString& word) {
     }
     if (word.endsWith(u'H'))
         return char(hex.HexToInt(word.left(word.size() - 1)) & 0xFF);
+    // A blank (or control character) anywhere in a decimal word makes it invalid; the integer
+    // conversion alone would trim it away.
+    if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.unicode() <= 0x20; }))
+        throw zv::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(word));
     return char(zv::StrToInt(word) & 0xFF);
 }
 

@@ -9,7 +9,8 @@
 class TZuvelHex {
 public:
     // The bytes of a command text. Throws zv::EConvertError for a bracketed word that is neither a
-    // control name, nor a hexadecimal number ending in H, nor a decimal integer.
+    // control name, nor a hexadecimal number ending in H, nor a decimal integer (a blank inside a
+    // decimal word, leading or trailing included, makes it invalid).
     QByteArray TextToCommand(const QString& text) const;
     // Hexadecimal digits (either case); other characters are skipped. No overflow check.
     int HexToInt(const QString& text) const;

@@ -353,13 +353,13 @@ int TZPrintForm::AddCalcItem(const QString& target, const QString& source, std::
 void TZPrintForm::ResetSums(std::uint8_t kind) {
     for (TCalcItem& sum : Sums) {
         if (sum.SumKind == kind)
-            sum.Sum = QStringLiteral("0");
+            sum.Sum = 0;
     }
 }
 
 void TZPrintForm::AddToSum(int index, double number) {
     TCalcItem& sum = Sums[index];
-    sum.Sum = DecimalText15(sum.Sum.toDouble() + number);
+    sum.Sum = Round15(sum.Sum + number);
 }
 
 void TZPrintForm::SetTotals(std::uint8_t kind, const QString& sectionName) {
@@ -369,7 +369,7 @@ void TZPrintForm::SetTotals(std::uint8_t kind, const QString& sectionName) {
             continue;
         for (int i = s->FirstItem; i <= s->LastItem; ++i) {
             if (Items.at(i).Content == sum.Target) {
-                SetValueCurr(i, zv::StrToCurr(sum.Sum));
+                SetValueCurr(i, zv::Currency::fromDouble(sum.Sum));
                 break;
             }
         }

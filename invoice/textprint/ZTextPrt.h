@@ -52,7 +52,8 @@ struct TCalcItem {
     QString Target;
     QString Source;
     std::uint8_t SumKind = 0;
-    QString Sum = QStringLiteral("0");
+    // Kept as a number (to 15 significant digits), never as text, so no locale comes between.
+    double Sum = 0;
 };
 
 class TZPrintForm {
@@ -113,8 +114,13 @@ public:
     void DrawRow(const QString& sectionName, int row, int line);
     bool Printing() const { return FPainter != nullptr; }
     // Why the last graphics job did not print: the CUPS job it made was aborted, cancelled or
-    // stopped, is still waiting, or never came; empty when it completed (or drew on an override).
+    // stopped, or never came; empty when it completed, is queued (or drew on an override).
     const QString& PrintError() const { return FPrintError; }
+    // The last graphics job when it was still waiting on its queue at the end of the wait (0: none).
+    int QueuedJob() const { return FQueuedJob; }
+    const QString& QueuedPrinter() const { return FQueuedPrinter; }
+    // True when BeginPrint could draw on the printer of that name.
+    bool CanPrintOn(const QString& printerName) const;
     // Tests and previews: draw on this printer instead of one chosen by name (not owned).
     void SetPrinterOverride(QPrinter* printer) { FPrinterOverride = printer; }
 
@@ -149,4 +155,6 @@ private:
     QString FQueue;      // the printer chosen by name for the job in progress
     qint64 FBeganAt = 0; // when it began, seconds since the epoch
     QString FPrintError;
+    int FQueuedJob = 0;
+    QString FQueuedPrinter;
 };

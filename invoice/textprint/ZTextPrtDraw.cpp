@@ -11,11 +11,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 
 void TZPrintForm::BeginPrint(const QString& printerName) {
     if (FPainter)
         EndPrint();
     FPrintError.clear();
+    FQueuedJob = 0;
+    FQueuedPrinter.clear();
     FQueue.clear();
     QPrinter* printer = FPrinterOverride;
     if (!printer) {
@@ -40,6 +43,14 @@ void TZPrintForm::BeginPrint(const QString& printerName) {
     LineHeight = metrics.height();
     CharWidth = metrics.horizontalAdvance(QStringLiteral("X"));
     FPainter = std::move(painter);
+}
+
+bool TZPrintForm::CanPrintOn(const QString& printerName) const {
+    if (FPrinterOverride)
+        return true;
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    return std::any_of(printers.cbegin(), printers.cend(),
+                       [&](const QPrinterInfo& p) { return p.printerName() == printerName; });
 }
 
 void TZPrintForm::NewPage() {
@@ -74,12 +85,13 @@ void TZPrintForm::EndPrint() {
                           .arg(reason);
         break;
     default:
-        FPrintError = job.jobId == 0
-                          ? QStringLiteral("No print job reached the printer %1").arg(FQueue)
-                          : QStringLiteral("The print job is not printed yet (printer %1, job %2)%3")
-                                .arg(FQueue)
-                                .arg(job.jobId)
-                                .arg(reason);
+        if (job.jobId == 0) {
+            FPrintError = QStringLiteral("No print job reached the printer %1").arg(FQueue);
+        } else {
+            // On the queue, not printed yet: not a failure.
+            FQueuedJob = job.jobId;
+            FQueuedPrinter = FQueue;
+        }
         break;
     }
     FQueue.clear();

@@ -15,26 +15,34 @@
 
 namespace zv {
 
+QString QtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts.at(i).trimmed();
+        // A name that already shows its patterns ("PDF (*.pdf)") keeps the text before them.
+        if (name.endsWith(u')')) {
+            const qsizetype open = name.lastIndexOf(u'(');
+            if (open > 0 && name.indexOf(u'*', open) > 0)
+                name = name.left(open).trimmed();
+        }
+        const QString patterns = QString(parts.at(i + 1)).replace(u';', u' ').simplified();
+        out << name + QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 namespace {
 
 QMutex g_hookMutex;
 DialogHook g_hook;
-
-// "Text files|*.txt|All files|*.*" → "Text files (*.txt);;All files (*.*)".
-QString QtFilter(const QString& filter) {
-    const QStringList parts = filter.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts.at(i) + QStringLiteral(" (") + QString(parts.at(i + 1)).replace(u';', u' ') + u')';
-    return out.join(QStringLiteral(";;"));
-}
 
 DialogAnswer RunFileDialog(const DialogRequest& r) {
     DialogAnswer answer;
     QString dir = r.initialDir;
     if (!r.fileName.isEmpty())
         dir = QDir(dir).filePath(r.fileName);
-    QFileDialog dlg(r.parent, r.title, dir, QtFilter(r.filter));
+    QFileDialog dlg(r.parent, r.title, dir, QtFileFilter(r.filter));
     dlg.setAcceptMode(r.kind == DialogKind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(r.kind == DialogKind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.defaultExt.isEmpty())

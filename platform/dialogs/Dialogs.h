@@ -128,6 +128,10 @@ void ShowMessage(const QString& msg);
 
 enum class DialogKind { OpenFile, SaveFile, Print, PrinterSetup, InputQuery, Custom };
 
+// A filter "Text files|*.txt|All files|*.*" as Qt writes it: "Text files (*.txt);;All files (*.*)".
+// A name that already shows its patterns ("PDF (*.pdf)|*.pdf") shows them once.
+QString QtFileFilter(const QString& filter);
+
 struct DialogRequest {
     DialogKind kind = DialogKind::Custom;
     QString title;

@@ -146,6 +146,7 @@ TCupsPrintSink::TCupsPrintSink(QString server, int waitMs)
 RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QString& jobTitle,
                                         const QByteArray& data) {
     RawPrintResult result;
+    result.printerName = printerName;
     CupsConnection connection(m_server);
     if (connection.failed()) {
         result.status = RawPrintStatus::PrinterNotFound;
@@ -225,6 +226,7 @@ RawPrintResult TCupsPrintSink::PrintRaw(const QString& printerName, const QStrin
 RawPrintResult TPathPrintSink::PrintRaw(const QString& printerName, const QString& /*jobTitle*/,
                                         const QByteArray& data) {
     RawPrintResult result;
+    result.printerName = printerName;
     QFile f(printerName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         result.status = RawPrintStatus::PrinterNotFound;
@@ -273,7 +275,10 @@ RawPrintResult TRawPrintDispatcher::PrintRaw(const QString& printerName, const Q
         result.errorText = QStringLiteral("No default printer");
         return result;
     }
-    return (IsPathPrinter(name) ? m_path : m_cups)->PrintRaw(name, jobTitle, data);
+    RawPrintResult result = (IsPathPrinter(name) ? m_path : m_cups)->PrintRaw(name, jobTitle, data);
+    if (result.printerName.isEmpty())
+        result.printerName = name;
+    return result;
 }
 
 CupsJobOutcome WaitForLatestCupsJob(const QString& queue, qint64 since, int waitMs, const QString& server) {

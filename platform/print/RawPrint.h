@@ -38,6 +38,7 @@ struct RawPrintResult {
     QString errorText;                             // empty when Ok
     int jobId = 0;                                 // CUPS job id when known
     CupsJobState jobState = CupsJobState::Unknown; // the CUPS job's last state seen
+    QString printerName{};                         // the printer it went to (the default resolved)
     bool ok() const { return status == RawPrintStatus::Ok; }
 };
 

@@ -301,8 +301,12 @@ void TReportEngine::preview(const TPageModel& model) {
         },
         [&] {
             guarded([&] {
-                if (ShowPrintDialog())
-                    printPages(model);
+                if (!ShowPrintDialog())
+                    return;
+                printPages(model);
+                if (m_lastJob.queued)
+                    MessageDlg(QueuedJobText(m_lastJob, LookUpPrinter(Printer.Name, PrinterCatalog())),
+                               mtWarning, mbOK);
             });
         },
         [&] {

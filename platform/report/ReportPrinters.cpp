@@ -135,6 +135,12 @@ QString LookUpPrinter(const QString& name, const TPrinterCatalog& catalog) {
     return QString();
 }
 
+QString QueuedJobText(const TJobOutcome& job, const QString& printer) {
+    return QStringLiteral("The print job %1 is queued on %2 and not printed yet (%3)")
+        .arg(job.jobId)
+        .arg(printer, job.state);
+}
+
 int LastCupsJobId(const QString& printer) {
     const QByteArray queue = queueOf(printer);
     cups_job_t* jobs = nullptr;
@@ -177,6 +183,7 @@ TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, const QString
         return outcome;
     }
     outcome.ok = true;
+    outcome.queued = state != IPP_JSTATE_COMPLETED;
     return outcome;
 }
 

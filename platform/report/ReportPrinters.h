@@ -38,16 +38,22 @@ QString LookUpPrinter(const QString& name, const TPrinterCatalog& catalog);
 // The outcome of a print job.
 struct TJobOutcome {
     bool ok = false;
+    // Handed to the queue but not printed yet when the wait ended (pending, held or printing);
+    // ok, as nothing failed.
+    bool queued = false;
     int jobId = 0;
     QString state;   // pending, held, processing, stopped, canceled, aborted, completed
     QString message; // the reason when not ok
 };
 
+// What to tell about a queued job: it is on the printer's queue and not printed yet.
+QString QueuedJobText(const TJobOutcome& job, const QString& printer);
+
 // The highest job id CUPS knows on the queue (0 when none, -1 when CUPS cannot be asked).
 int LastCupsJobId(const QString& printer);
 // Waits up to timeoutMs for the first job after afterJobId on the queue with that title to end,
 // processing events meanwhile. Not ok when no such job exists, or when it was canceled or
-// aborted; a job still queued at the end of the wait is ok with its state.
+// aborted; a job still queued at the end of the wait is ok and queued, with its state.
 TJobOutcome WaitForCupsJob(const QString& printer, int afterJobId, const QString& title, int timeoutMs);
 
 } // namespace zv::report

@@ -78,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    // The dry run leaves the sums as they were and fails only with a reason.
+    QList<double> sums;
+    for (const TCalcItem& sum : std::as_const(intf.Form().Sums))
+        sums << sum.Sum;
+    const TPrintOutcome tried = intf.TryFill(setup->data);
+    if (!tried.ok && tried.error.isEmpty())
+        std::abort();
+    for (qsizetype i = 0; i < sums.size(); ++i)
+        if (intf.Form().Sums.at(i).Sum != sums.at(i))
+            std::abort();
     intf.Driver = 0; // graphics mode needs a printer
     for (int mode : {2, 1}) {
         TPrintLines lines;

@@ -324,6 +324,11 @@ TEST_P(MainFormSqlite, EverySaleLineKindPrintsWithTheCustomerAndAKindChangeRebui
         env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                       settingsFile({.posDateType = kind}, env.path(QStringLiteral("textjob.prn"))));
         form->ReadSettings();
+        // The demo reports are laid out on the fields of kinds 0 and 2; kind 1 prints its form.
+        if (kind == 1) {
+            auto* report = child<QComboBox>("cbReport");
+            report->setCurrentIndex(report->findText(QStringLiteral("Text")));
+        }
         search(QStringLiteral("O'NEIL"));
         readSale(number);
         ASSERT_TRUE(form->SaleLoaded()) << boxes.texts().join(u'\n').toStdString();

@@ -216,19 +216,26 @@ TEST_F(FInvReportTest, TextPathKeepsThePrinterBeforeOnAndLoadsTheForm) {
     ini("[Report.Text]\nPrintMode=0\nCmdFile=form.txt\nPrinter=Laser on LPT1:\n"
         "[Report.Engine]\nRptFile=form.txt\nPrinter=Laser on LPT1:\n");
     QStringList loaded;
+    bool accepted = true;
     report->LoadPrintForm = [&](const QString& file) {
         loaded << file;
+        return accepted;
     };
     report->ReportName = QStringLiteral("Text");
     ASSERT_TRUE(report->ReadReportSettings());
     EXPECT_EQ(report->Settings.Printer, QStringLiteral("Laser"));
     EXPECT_EQ(loaded, QStringList{program(QStringLiteral("form.txt"))});
+    // A form the engine refuses makes the settings fail.
+    accepted = false;
+    EXPECT_FALSE(report->ReadReportSettings());
+    loaded.clear();
+    accepted = true;
 
     report->ReportName = QStringLiteral("Engine");
     ASSERT_TRUE(report->ReadReportSettings());
     EXPECT_EQ(report->Settings.Printer, QStringLiteral("Laser on LPT1:"))
         << "the engine looks the printer up itself";
-    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_TRUE(loaded.isEmpty());
 }
 
 TEST_F(FInvReportTest, ReportListReportsEveryMisconfiguredReportOnce) {

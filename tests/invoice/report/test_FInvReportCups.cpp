@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,7 +31,8 @@ protected:
         })~");
         env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                       "[Option]\nPrintTo=1\n[Report.A4]\nRptFile=inv.json\nPrinter=rawq\n"
-                      "[Report.Fail]\nRptFile=inv.json\nPrinter=failq\n");
+                      "[Report.Fail]\nRptFile=inv.json\nPrinter=failq\n"
+                      "[Report.Held]\nRptFile=inv.json\nPrinter=heldq\n");
         report = std::make_unique<TFInvReport>();
         data.FieldDefs().Add(QStringLiteral("PSH_TAX_INV"), zv::ftString, 16);
         data.CreateDataSet();
@@ -72,6 +74,22 @@ TEST_F(FInvReportCupsTest, AbortedJobIsHandedBack) {
     const QString error = report->PrintReport(data, false);
     EXPECT_TRUE(error.contains(QStringLiteral(" on failq was aborted"))) << error.toStdString();
     EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(FInvReportCupsTest, AJobLeftOnAStoppedQueueIsQueuedNotFailed) {
+    report->ReportName = QStringLiteral("Held");
+    ASSERT_TRUE(report->ReadReportSettings());
+    report->MyCrpe.JobWaitMs = 500;
+    EXPECT_EQ(report->PrintReport(data, false), QString());
+    EXPECT_GT(report->QueuedJob.JobId, 0);
+    EXPECT_EQ(report->QueuedJob.JobId, report->MyCrpe.LastJob().jobId);
+    EXPECT_EQ(report->QueuedJob.Printer, QStringLiteral("heldq"));
+    QProcess::execute(QStringLiteral("cancel"), {QString::number(report->QueuedJob.JobId)});
+    // A completed job is not queued.
+    report->ReportName = QStringLiteral("A4");
+    ASSERT_TRUE(report->ReadReportSettings());
+    ASSERT_EQ(report->PrintReport(data, false), QString());
+    EXPECT_EQ(report->QueuedJob.JobId, 0);
 }
 
 } // namespace

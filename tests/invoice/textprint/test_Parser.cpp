@@ -1,6 +1,7 @@
 // Formula parser: precedence, unary minus, functions, error numbers, dataset variables.
 
 #include "invoice/textprint/FPARSER.h"
+#include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/sql/FieldType.h"
 #include "share/ZMoney.h"
@@ -64,11 +65,15 @@ TEST(FormulaParser, RoundTakesTheModeOrdinal) {
         ASSERT_TRUE(p.Calculate()) << mode << ": " << p.ErrorMessage().toStdString();
         EXPECT_DOUBLE_EQ(p.Result, expected) << "mode " << mode;
     }
-    // A mode that is no whole number is an evaluation error, not an exception.
-    p.SetFormula(QStringLiteral("ROUND(2.345,1.5)"));
-    EXPECT_NO_THROW(EXPECT_FALSE(p.Calculate()));
-    EXPECT_EQ(p.ErrorCode(), TZuvelParser::peRoundMode);
-    EXPECT_FALSE(p.ErrorMessage().isEmpty());
+    // A mode that is no whole number (or no integer at all) raises the conversion error.
+    for (const char* formula : {"ROUND(2.345,1.5)", "0+ROUND(2.345,-0.5)", "ROUND(2.345,1/3)",
+                                "ROUND(2.345,3000000000)", "ABS(ROUND(1,2.0000001))"}) {
+        p.SetFormula(QLatin1String(formula));
+        EXPECT_THROW(p.Calculate(), zv::EConvertError) << formula;
+    }
+    // Whole numbers written with a fraction are whole.
+    p.SetFormula(QStringLiteral("ROUND(2.345,2.0)"));
+    EXPECT_TRUE(p.Calculate()) << p.ErrorMessage().toStdString();
 }
 
 // Errors found while parsing are reported by Calculate, so a mistyped formula never gives a

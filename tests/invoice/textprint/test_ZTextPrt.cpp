@@ -226,14 +226,14 @@ TEST_F(PrintForm, SumsAndTotals) {
     for (double x : {1000.25, 234.25, 0.1, 0.2})
         form.AddToSum(a, x);
     form.AddToSum(b, 5);
-    EXPECT_EQ(form.Sums.at(a).Sum, QStringLiteral("1234.8"));
+    EXPECT_EQ(form.Sums.at(a).Sum, 1234.8); // kept to 15 digits: 0.1 + 0.2 adds no tail
     form.SetTotals(1, QStringLiteral("ReportFooter"));
     EXPECT_EQ(form.Items.at(total).Value, QByteArray("    1,234.80"));
     EXPECT_EQ(form.RenderRow(QStringLiteral("ReportFooter"), 1),
               QByteArray("    1,234.80              TOTAL"));
     form.ResetSums(1);
-    EXPECT_EQ(form.Sums.at(a).Sum, QStringLiteral("0"));
-    EXPECT_EQ(form.Sums.at(b).Sum, QStringLiteral("5"));
+    EXPECT_EQ(form.Sums.at(a).Sum, 0);
+    EXPECT_EQ(form.Sums.at(b).Sum, 5);
     form.AddToSum(a, 1e30);
     EXPECT_THROW(form.SetTotals(1, QStringLiteral("ReportFooter")), zv::EConvertError);
 }

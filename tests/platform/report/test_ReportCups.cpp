@@ -85,7 +85,10 @@ TEST_F(CupsPrintTest, PendingJobOnAStoppedQueueIsQueued) {
     engine.JobWaitMs = 1000;
     ASSERT_TRUE(engine.Execute());
     EXPECT_TRUE(engine.LastJob().ok);
+    EXPECT_TRUE(engine.LastJob().queued) << "on the queue, not printed";
     EXPECT_EQ(engine.LastJob().state, QStringLiteral("pending"));
+    EXPECT_TRUE(QueuedJobText(engine.LastJob(), QStringLiteral("heldq"))
+                    .contains(QStringLiteral("job %1 is queued on heldq").arg(engine.LastJob().jobId)));
     run(QStringLiteral("cancel"), {QString::number(engine.LastJob().jobId)});
 }
 

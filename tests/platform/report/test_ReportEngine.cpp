@@ -334,6 +334,8 @@ TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
     const zv::DialogRequest request = dialogs.requests().at(0);
     EXPECT_EQ(request.kind, zv::DialogKind::SaveFile);
     EXPECT_EQ(request.filter, QStringLiteral("PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt"));
+    // The file dialog shows each kind with its pattern once.
+    EXPECT_EQ(zv::QtFileFilter(request.filter), QStringLiteral("PDF (*.pdf);;Text (*.txt)"));
     EXPECT_EQ(request.defaultExt, QStringLiteral("pdf"));
     EXPECT_EQ(request.fileName, QStringLiteral("test.pdf"));
     QFile f(env.path(QStringLiteral("invoice.txt")));
@@ -344,6 +346,18 @@ TEST_F(EngineTest, ExportPromptChoosesFormatAndFile) {
     dialogs.answer(zv::DialogAnswer()); // cancelled: nothing written
     EXPECT_FALSE(engine.Execute());
     EXPECT_EQ(engine.LastExportFile(), QString());
+}
+
+TEST(FileDialogFilter, EachKindShowsItsPatternsOnce) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PDF (*.pdf)|*.pdf|Text (*.txt)|*.txt", "PDF (*.pdf);;Text (*.txt)"},
+        {"Crystal ttx files|*.ttx|All files|*.*", "Crystal ttx files (*.ttx);;All files (*.*)"},
+        {"All (*.jpg;*.png)|*.jpg;*.png|Bitmaps (*.bmp)|*.bmp", "All (*.jpg *.png);;Bitmaps (*.bmp)"},
+        {"Notes (old)|*.old", "Notes (old) (*.old)"},
+        {"", ""},
+    };
+    for (const auto& [filter, qt] : cases)
+        EXPECT_EQ(zv::QtFileFilter(QLatin1String(filter)), QLatin1String(qt)) << filter;
 }
 
 TEST_F(EngineTest, PdfHoldsShapedThaiInReadingOrder) {

@@ -1,0 +1,9 @@
+[Control]
+GroupName=DI_REF
+[TotalField]
+TOTAL=@AMT
+ROUNDED=ROUND(@AMT,@QTY+0.5)
+[Detail]
+1,1,"0+ROUND(@AMT,1.5)",12
+[ReportFooter]
+1,1,TOTAL,12,R
