@@ -134,6 +134,15 @@ bool TTcpGenKeyIntf::SeriesOver() const {
     return !m_seriesEnd.isForever() && m_seriesEnd.hasExpired();
 }
 
+bool TTcpGenKeyIntf::PauseInSeries(bool checkGuid) {
+    if (SeriesOver())
+        return false;
+    Pause();
+    if (checkGuid)
+        CheckServerGuid();
+    return !SeriesOver();
+}
+
 QString TTcpGenKeyIntf::KeyColumn(int index) const {
     const QString spec = QString::fromLatin1(m_rows[static_cast<size_t>(index)].KeySpec);
     const qsizetype comma = spec.indexOf(u',');
@@ -175,11 +184,7 @@ bool TTcpGenKeyIntf::RunSeries(const QString& text, const Attempt& attempt, cons
                 result = attempt(guid);
                 if (success(result) && guid == m_serverGuid)
                     return true;
-                if (SeriesOver())
-                    break;
-                Pause();
-                CheckServerGuid();
-                if (SeriesOver())
+                if (!PauseInSeries(true))
                     break;
             }
         }
@@ -261,10 +266,7 @@ std::int32_t TTcpGenKeyIntf::GetRetryValue() {
                     if (result > 0)
                         return static_cast<std::int32_t>(std::min<std::int64_t>(result, kMaxRetry));
                 }
-                if (SeriesOver())
-                    break;
-                Pause();
-                if (SeriesOver())
+                if (!PauseInSeries(false))
                     break;
             }
         }
@@ -396,11 +398,7 @@ bool TTcpGenKeyIntf::LockRec(const QString& table, const QString& recId) {
                 // Another server instance granted it: not ours to keep.
                 if (result > 0)
                     ReleaseStaleLock(login, table, recId);
-                if (SeriesOver())
-                    break;
-                Pause();
-                CheckServerGuid();
-                if (SeriesOver())
+                if (!PauseInSeries(true))
                     break;
             }
         }
@@ -473,10 +471,7 @@ std::int64_t TTcpGenKeyIntf::SeedKey(const QString& table, std::int64_t value) {
                     if (result == 0)
                         return result;
                 }
-                if (SeriesOver())
-                    break;
-                Pause();
-                if (SeriesOver())
+                if (!PauseInSeries(false))
                     break;
             }
         }

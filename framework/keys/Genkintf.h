@@ -90,6 +90,9 @@ private:
     void Pause() const;
     // True when the series under way has used up its time.
     bool SeriesOver() const;
+    // The pause before the next attempt of a series (and the server's GUID checked again when
+    // asked); false when the series' time is up before or after it.
+    bool PauseInSeries(bool checkGuid);
     // A client of the configured key server, for one command; within a series its waits end
     // with the series' time.
     TKeyServI KeyServer() const;

@@ -649,19 +649,7 @@ void appendEscaped(std::string& out, QStringView text) {
             code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
         else if (c >= 0xD800 && c <= 0xDFFF)
             continue; // unpaired: not XML
-        if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
+        appendUtf8(out, code);
     }
 }
 
@@ -1291,31 +1279,20 @@ TDataPacketReader::TDataPacketReader(QIODevice& device, const QString& source, T
 TDataPacketReader::~TDataPacketReader() = default;
 
 bool TDataPacketReader::ReadRow(TPacketRow& row) {
-    if (d->done)
-        return false;
-    if (d->scanner) {
-        switch (d->scanner->Next(&row)) {
-        case TPacketScanner::Result::Row:
-            ++d->delivered;
-            return true;
-        case TPacketScanner::Result::End:
-            d->done = true;
-            return false;
-        case TPacketScanner::Result::GiveUp:
-            d->fallBack(m_fields);
-            if (d->done)
-                return false;
-            break;
-        }
-    }
-    return d->readRowGeneral(row);
+    return nextRow(&row);
 }
 
 bool TDataPacketReader::SkipRow() {
+    return nextRow(nullptr);
+}
+
+// The next row through the scanner while it can, else the general reader; a null row is only
+// checked, not kept.
+bool TDataPacketReader::nextRow(TPacketRow* row) {
     if (d->done)
         return false;
     if (d->scanner) {
-        switch (d->scanner->Next(nullptr)) {
+        switch (d->scanner->Next(row)) {
         case TPacketScanner::Result::Row:
             ++d->delivered;
             return true;
@@ -1329,8 +1306,10 @@ bool TDataPacketReader::SkipRow() {
             break;
         }
     }
-    TPacketRow row;
-    return d->readRowGeneral(row);
+    if (row)
+        return d->readRowGeneral(*row);
+    TPacketRow skipped;
+    return d->readRowGeneral(skipped);
 }
 
 bool TDataPacketReader::Scanning() const {

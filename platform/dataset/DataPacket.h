@@ -126,6 +126,8 @@ public:
     bool Scanning() const;
 
 private:
+    bool nextRow(TPacketRow* row);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     std::vector<TPacketField> m_fields;

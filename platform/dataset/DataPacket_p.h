@@ -17,6 +17,25 @@ bool ParsePacketValue(const TPacketField& f, QStringView text, TVariant& out);
 // The attribute name of the field at index in its row elements.
 QString PacketRowAttr(const TPacketField& f, int index);
 
+// A Unicode code point as UTF-8.
+inline void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
 // Rows of a data packet read straight from its bytes, for the layout the writer produces. Anything
 // else (other spacing, references it does not know, bytes that are no UTF-8, a value it cannot
 // read, an unknown attribute, a damaged end) makes it give up, without judging: the general reader
