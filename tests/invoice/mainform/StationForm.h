@@ -14,10 +14,11 @@ namespace zvtest {
 class StationFormTest : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override {
-        connect = std::make_unique<DemoConnect>(env, GetParam(),
-                                                std::vector<std::pair<QString, QString>>{
-                                                    {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
-                                                    {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
+        connect =
+            std::make_unique<DemoConnect>(env, GetParam(),
+                                          std::vector<std::pair<QString, QString>>{
+                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
+                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
         ASSERT_TRUE(connect->ok());
         dm = std::make_unique<TdmZuvel>();
     }

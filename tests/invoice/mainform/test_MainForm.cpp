@@ -1,8 +1,8 @@
 // The main window driven by its component names on the demo head office and station.
 
 #include "OnePrinter.h"
-#include "StationForm.h"
 #include "PdfText.h"
+#include "StationForm.h"
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/keys/ZvGkIntf.h"

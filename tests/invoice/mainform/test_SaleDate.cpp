@@ -1,8 +1,8 @@
 // The sale date of the main window: a date that does not exist is refused in the date field,
 // before any sale is looked for.
 
-#include "StationForm.h"
 #include "DialogRecorder.h"
+#include "StationForm.h"
 #include "TempEnv.h"
 #include "framework/data/DataM.h"
 #include "invoice/FInv0001.h"

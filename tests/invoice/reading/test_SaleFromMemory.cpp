@@ -41,9 +41,7 @@ QStringList items(const TSaleLines& lines) {
 
 class SaleFromMemory : public zvtest::SaleReaderTest {
 protected:
-    void SetUp() override {
-        connectStations({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-    }
+    void SetUp() override { connectStations({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}}); }
 };
 
 } // namespace

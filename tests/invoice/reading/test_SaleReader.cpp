@@ -40,7 +40,7 @@ class SaleReading : public zvtest::SaleReaderTest {
 protected:
     void SetUp() override {
         connectStations({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")},
-                                              {QStringLiteral("Pos-0002"), QStringLiteral("pos-0002")}});
+                         {QStringLiteral("Pos-0002"), QStringLiteral("pos-0002")}});
     }
 
     bool read(const QString& number, TDateTime date) {
