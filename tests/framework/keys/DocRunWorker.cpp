@@ -1,11 +1,11 @@
 // Draws running numbers in a process of its own, for the test and the benchmark of concurrent
 // draws: docrun_worker <trade name> <params joined by '|'> <count> <DT_KEY> <run type> <yyyy-mm-dd>
 // Prints one sequence number a line; a failed draw prints 0. Message boxes go to stderr.
+#include "WorkerConnection.h"
 #include "framework/keys/NewKey.h"
 #include "framework/keys/ZvGkIntf.h"
 #include "platform/core/DateTime.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/sql/SqlConnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -33,16 +33,8 @@ int main(int argc, char** argv) {
     StderrSink sink;
     zv::SetMessageSink(&sink);
     zv::TSQLConnection conn;
-    conn.ConnectionName = QStringLiteral("MAIN");
-    conn.DriverName = args[1];
-    conn.Params = args[2].split(u'|');
-    conn.LoginPrompt = false;
-    try {
-        conn.Open();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot open: %s\n", e.what());
+    if (!zvtest::openWorkerConnection(conn, QStringLiteral("MAIN"), args[1], args[2]))
         return 3;
-    }
     // The file's durability is not under test: without a disk flush per commit the draws run
     // far faster, and the locking between the programs is the same.
     if (conn.DriverKind() == zv::TDriverKind::Sqlite)

@@ -1,7 +1,8 @@
 // The main window driven by its component names on the demo head office and station.
 
-#include "DemoConnect.h"
+#include "OnePrinter.h"
 #include "PdfText.h"
+#include "StationForm.h"
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "framework/keys/ZvGkIntf.h"
@@ -9,8 +10,6 @@
 #include "platform/core/DateTime.h"
 #include "platform/widgets/ZuvelEditDate.h"
 #include "share/SQLFunc.h"
-
-#include "platform/report/ReportPrinters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -58,21 +57,6 @@ QByteArray settingsFile(const Settings& s, const QString& textPrinter) {
            "\r\n[Option]\r\nChangeDate=1\r\nChangeForm=1\r\nPrintTo=2\r\n";
 }
 
-// One installed printer for the report engine: the output goes to an export file anyway.
-class OnePrinter : public zv::report::TPrinterCatalog {
-public:
-    OnePrinter() { m_previous = zv::report::SetPrinterCatalog(this); }
-    ~OnePrinter() override { zv::report::SetPrinterCatalog(m_previous); }
-    OnePrinter(const OnePrinter&) = delete;
-    OnePrinter& operator=(const OnePrinter&) = delete;
-    QStringList Names() const override { return {QStringLiteral("office")}; }
-    QString DefaultName() const override { return QStringLiteral("office"); }
-    QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
-
-private:
-    zv::report::TPrinterCatalog* m_previous = nullptr;
-};
-
 // What the print path received.
 struct Printed {
     QString fullInvNo;
@@ -82,22 +66,8 @@ struct Printed {
     int rows = 0;
 };
 
-class MainForm : public ::testing::TestWithParam<Dialect> {
+class MainForm : public zvtest::StationFormTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
-    }
-    void TearDown() override {
-        form.reset();
-        dm.reset();
-    }
-
     void start(const Settings& s = {}, bool realPrint = false) {
         QDir().mkpath(env.programDir());
         for (const char* file : {"reports/FullInvA4.json", "FullTaxInv.frm", "PrtParam.ini"}) {
@@ -163,12 +133,7 @@ protected:
         return {q.Fields(0).AsString(), q.Fields(1).AsInteger(), q.Fields(2).AsInteger()};
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    OnePrinter printers;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
-    std::unique_ptr<TfmFInv0001> form;
+    zvtest::OnePrinter printers; // the output goes to an export file anyway
     Printed printed;
     int prints = 0;
     QString printFailure;

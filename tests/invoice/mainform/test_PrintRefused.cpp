@@ -2,12 +2,12 @@
 // numbers, no stamp on the sale; the operator sees why. On the demo head office and station, on
 // SQLite and MariaDB.
 
-#include "DemoConnect.h"
+#include "OnePrinter.h"
+#include "StationForm.h"
 #include "framework/data/DataM.h"
 #include "invoice/FInv0001.h"
 #include "invoice/InvoicePrint.h"
 #include "platform/core/DateTime.h"
-#include "platform/report/ReportPrinters.h"
 #include "platform/widgets/ZuvelEditDate.h"
 #include "share/SQLFunc.h"
 
@@ -25,20 +25,6 @@ using zvtest::Dialect;
 
 namespace {
 
-class OfficeOnly : public zv::report::TPrinterCatalog {
-public:
-    OfficeOnly() { m_previous = zv::report::SetPrinterCatalog(this); }
-    ~OfficeOnly() override { zv::report::SetPrinterCatalog(m_previous); }
-    OfficeOnly(const OfficeOnly&) = delete;
-    OfficeOnly& operator=(const OfficeOnly&) = delete;
-    QStringList Names() const override { return {QStringLiteral("office")}; }
-    QString DefaultName() const override { return QStringLiteral("office"); }
-    QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
-
-private:
-    zv::report::TPrinterCatalog* m_previous = nullptr;
-};
-
 // One way to make the press fail before printing: what the program folder gets.
 struct Case {
     const char* name;
@@ -50,22 +36,8 @@ struct Case {
     const char* reason;          // part of the message shown
 };
 
-class PrintRefused : public ::testing::TestWithParam<Dialect> {
+class PrintRefused : public zvtest::StationFormTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
-    }
-    void TearDown() override {
-        form.reset();
-        dm.reset();
-    }
-
     void start(const Case& c) {
         QDir().mkpath(env.programDir());
         const QString demo = zvtest::demoDir() + u'/';
@@ -130,12 +102,7 @@ protected:
         return rows;
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    OfficeOnly printers;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
-    std::unique_ptr<TfmFInv0001> form;
+    zvtest::OnePrinter printers;
 };
 
 TEST_P(PrintRefused, NothingIsNumberedOrStamped) {

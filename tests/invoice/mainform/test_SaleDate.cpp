@@ -1,8 +1,8 @@
 // The sale date of the main window: a date that does not exist is refused in the date field,
 // before any sale is looked for.
 
-#include "DemoConnect.h"
 #include "DialogRecorder.h"
+#include "StationForm.h"
 #include "TempEnv.h"
 #include "framework/data/DataM.h"
 #include "invoice/FInv0001.h"
@@ -24,16 +24,10 @@ namespace {
 
 const QString kNoSale = QStringLiteral("ไม่พบรายละเอียดบิลขายที่ต้องการ");
 
-class SaleDate : public ::testing::TestWithParam<Dialect> {
+class SaleDate : public zvtest::StationFormTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("HeadOffice"), QStringLiteral("headoffice")},
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-        ASSERT_TRUE(connect->ok());
-        dm = std::make_unique<TdmZuvel>();
+        ASSERT_NO_FATAL_FAILURE(StationFormTest::SetUp());
         QDir().mkpath(env.programDir());
         for (const char* file : {"FullTaxInv.frm", "PrtParam.ini"})
             QFile::copy(zvtest::demoDir() + u'/' + QLatin1String(file),
@@ -55,10 +49,6 @@ protected:
         QTest::keyClicks(number, QStringLiteral("000100000001"));
         boxes.clear();
     }
-    void TearDown() override {
-        form.reset();
-        dm.reset();
-    }
 
     void typeDate(const QString& digits) {
         date->clear();
@@ -66,11 +56,6 @@ protected:
         QTest::keyClicks(date, digits);
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    std::unique_ptr<TdmZuvel> dm;
-    std::unique_ptr<TfmFInv0001> form;
     QLineEdit* number = nullptr;
     TZuvelEditDate* date = nullptr;
     QToolButton* read = nullptr;

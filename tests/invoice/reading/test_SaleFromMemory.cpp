@@ -1,9 +1,7 @@
 // The reader fills the print dataset from the sale's lines as it read them, and still writes
 // them to the sale file: what it builds must be what the sale file gives, value for value.
 
-#include "DemoConnect.h"
-#include "invoice/sale/PosDataI.h"
-#include "invoice/sale/SaleReader.h"
+#include "SaleReaderFixture.h"
 #include "platform/core/DateTime.h"
 
 #include <QDir>
@@ -41,28 +39,9 @@ QStringList items(const TSaleLines& lines) {
     return out;
 }
 
-class SaleFromMemory : public ::testing::TestWithParam<Dialect> {
+class SaleFromMemory : public zvtest::SaleReaderTest {
 protected:
-    void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}});
-        ASSERT_TRUE(connect->ok());
-        QDir().mkpath(env.path(QStringLiteral("run")));
-        files.SaleFile = env.path(QStringLiteral("run/PosData.cds"));
-        files.PrintFile = env.path(QStringLiteral("run/FullTInv.cds"));
-        settings.PosPrefix = QStringLiteral("Pos-");
-    }
-
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    TSQLConnection conn;
-    TPosDataIntf pos;
-    TSaleReader reader{conn, pos};
-    TSaleReader::TSettings settings;
-    TSaleReader::TFiles files;
+    void SetUp() override { connectStations({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")}}); }
 };
 
 } // namespace

@@ -1,8 +1,6 @@
 // Reading a sale by its abbreviated number from the demo stations, up to the customer.
 
-#include "DemoConnect.h"
-#include "invoice/sale/PosDataI.h"
-#include "invoice/sale/SaleReader.h"
+#include "SaleReaderFixture.h"
 #include "platform/core/DateTime.h"
 #include "share/SQLFunc.h"
 
@@ -38,19 +36,11 @@ TEST(SaleReaderRestore, OnlyTheOperatorsOwnNumberComesBack) {
 
 namespace {
 
-class SaleReading : public ::testing::TestWithParam<Dialect> {
+class SaleReading : public zvtest::SaleReaderTest {
 protected:
     void SetUp() override {
-        connect =
-            std::make_unique<DemoConnect>(env, GetParam(),
-                                          std::vector<std::pair<QString, QString>>{
-                                              {QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")},
-                                              {QStringLiteral("Pos-0002"), QStringLiteral("pos-0002")}});
-        ASSERT_TRUE(connect->ok());
-        QDir().mkpath(env.path(QStringLiteral("run")));
-        files.SaleFile = env.path(QStringLiteral("run/PosData.cds"));
-        files.PrintFile = env.path(QStringLiteral("run/FullTInv.cds"));
-        settings.PosPrefix = QStringLiteral("Pos-");
+        connectStations({{QStringLiteral("Pos-0001"), QStringLiteral("pos-0001")},
+                         {QStringLiteral("Pos-0002"), QStringLiteral("pos-0002")}});
     }
 
     bool read(const QString& number, TDateTime date) {
@@ -58,14 +48,6 @@ protected:
         return reader.Read(number, date, settings, files, fullTInv, lines);
     }
 
-    zvtest::TempEnv env;
-    zvtest::DialogRecorder boxes;
-    std::unique_ptr<DemoConnect> connect;
-    TSQLConnection conn;
-    TPosDataIntf pos;
-    TSaleReader reader{conn, pos};
-    TSaleReader::TSettings settings;
-    TSaleReader::TFiles files;
     TClientDataSet fullTInv;
     TSaleLines lines;
 };

@@ -5,8 +5,8 @@
 // with its own branch from its company row. The text-mode form prints the seller from the print
 // dataset; the A4 report keeps the seller clear of the title and leaves out an empty branch.
 
+#include "DemoReportFixture.h"
 #include "PdfText.h"
-#include "PosTestDb.h"
 #include "invoice/FInvCmpny.h"
 #include "invoice/report/FInvReport.h"
 #include "invoice/sale/PosDataI.h"
@@ -26,24 +26,10 @@
 #include <gtest/gtest.h>
 
 using namespace zv::report;
-using postest::PosFixture;
+using postest::DemoReportFixture;
 using zv::Currency;
 
 namespace {
-
-class OnePrinter : public TPrinterCatalog {
-public:
-    OnePrinter() { m_previous = SetPrinterCatalog(this); }
-    ~OnePrinter() override { SetPrinterCatalog(m_previous); }
-    OnePrinter(const OnePrinter&) = delete;
-    OnePrinter& operator=(const OnePrinter&) = delete;
-    QStringList Names() const override { return {QStringLiteral("office")}; }
-    QString DefaultName() const override { return QStringLiteral("office"); }
-    QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
-
-private:
-    TPrinterCatalog* m_previous = nullptr;
-};
 
 struct DemoSale {
     const char* station;
@@ -165,10 +151,10 @@ QString baseLevel(const QString& s) {
     return out;
 }
 
-class DemoInvoiceTest : public PosFixture {
+class DemoInvoiceTest : public DemoReportFixture {
 protected:
     void SetUp() override {
-        PosFixture::SetUp();
+        DemoReportFixture::SetUp();
         QDir().mkpath(env.programDir());
         for (const QString& name :
              {QStringLiteral("reports/FullInvA4.json"), QStringLiteral("reports/FullInvHalf.json"),
@@ -183,16 +169,6 @@ protected:
         // The seller as the program reads it with HeadOffice=Branch: the branch's company row.
         ASSERT_TRUE(ReadCompanyValues(db(QStringLiteral("branch")).conn(), company));
         ASSERT_EQ(company.Branch, QStringLiteral("สาขาที่ 00001"));
-        report = std::make_unique<TFInvReport>();
-        report->InstalledPrinters = [] {
-            return QStringList{QStringLiteral("office")};
-        };
-        report->Company = &company;
-        ZuvelUserName = QStringLiteral("สมศรี");
-    }
-    void TearDown() override {
-        ZuvelUserName.clear();
-        PosFixture::TearDown();
     }
 
     // The print dataset of a demo sale for a sale-line kind (0 or 2) and line filter, completed
@@ -264,26 +240,7 @@ protected:
     QString printedPdfText(const QString& reportName, const QString& fileName) {
         report->ReportName = reportName;
         EXPECT_TRUE(report->ReadReportSettings()) << messages.texts().join(u'\n').toStdString();
-        report->Settings.PrintTo = 2;
-        zv::DialogAnswer answer;
-        answer.result = zv::mrOk;
-        answer.fileName = file(fileName);
-        dialogs.answer(answer);
-        const QString failure = report->PrintReport(fullTInv, false);
-        EXPECT_EQ(failure, QString());
-        return failure.isEmpty() ? zvtest::pdfText(answer.fileName) : QString();
-    }
-
-    TPageModel layout(const QString& reportName) {
-        report->ReportName = reportName;
-        EXPECT_TRUE(report->ReadReportSettings()) << messages.texts().join(u'\n').toStdString();
-        report->OpenReport();
-        report->AttachPrintData(fullTInv);
-        report->SetReportParams();
-        report->SetReportPrinter();
-        TPageModel model;
-        EXPECT_TRUE(report->MyCrpe.BuildPageModel(model));
-        return model;
+        return DemoReportFixture::printedPdfText(fileName);
     }
 
     // Prints the sale through both reports and checks the amounts of the paper against each
@@ -319,12 +276,6 @@ protected:
             EXPECT_TRUE(pdf.contains(kSellerTaxLine)) << pdf.toStdString();
         }
     }
-
-    OnePrinter printer;
-    zvtest::DialogAnswerer dialogs;
-    TCompanyInfo company;
-    zv::TClientDataSet fullTInv{QStringLiteral("FullTInv")};
-    std::unique_ptr<TFInvReport> report;
 };
 
 TEST_P(DemoInvoiceTest, EveryDemoSaleReconcilesOnBothReportsForBothSaleLineKinds) {

@@ -2,8 +2,8 @@
 // one-line, a three-page and a Thai-named invoice, and the PDF read back with every item the
 // Revenue Code asks of a full tax invoice, in reading order.
 
+#include "DemoReportFixture.h"
 #include "PdfText.h"
-#include "PosTestDb.h"
 #include "invoice/report/FInvReport.h"
 #include "invoice/sale/PosDataI.h"
 #include "invoice/sale/SaleLines.h"
@@ -17,28 +17,16 @@
 #include <gtest/gtest.h>
 
 using namespace zv::report;
-using postest::PosFixture;
+using postest::DemoReportFixture;
 
 namespace {
 
-class OnePrinter : public TPrinterCatalog {
-public:
-    OnePrinter() { m_previous = SetPrinterCatalog(this); }
-    ~OnePrinter() override { SetPrinterCatalog(m_previous); }
-    QStringList Names() const override { return {QStringLiteral("office")}; }
-    QString DefaultName() const override { return QStringLiteral("office"); }
-    QPageSize DefaultPageSize(const QString&) const override { return QPageSize(QPageSize::A4); }
-
-private:
-    TPrinterCatalog* m_previous = nullptr;
-};
-
 const QString kInvoiceNo = QStringLiteral("IV256703/006");
 
-class DemoReportTest : public PosFixture {
+class DemoReportTest : public DemoReportFixture {
 protected:
     void SetUp() override {
-        PosFixture::SetUp();
+        DemoReportFixture::SetUp();
         QDir().mkpath(env.programDir());
         const QString demo = qEnvironmentVariable("ZUVEL_SOURCE_DIR") + QStringLiteral("/demo/reports/");
         for (const QString& name : {QStringLiteral("FullInvA4.json"), QStringLiteral("FullInvHalf.json")})
@@ -46,10 +34,6 @@ protected:
         env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                       "[Report]\n1=A4\n2=Half\n[Report.A4]\nRptFile=FullInvA4.json\nPaperSize=0\n"
                       "[Report.Half]\nRptFile=FullInvHalf.json\nPaperSize=0\n");
-        report = std::make_unique<TFInvReport>();
-        report->InstalledPrinters = [] {
-            return QStringList{QStringLiteral("office")};
-        };
         company.ThaiCompanyName = QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด");
         company.ThaiAddress_1 = QStringLiteral("เลขที่ 99/9 ถนนพระราม 4");
         company.ThaiAddress_2 = QStringLiteral("แขวงคลองเตย เขตคลองเตย");
@@ -58,12 +42,6 @@ protected:
         company.TaxID = QStringLiteral("0105556123453");
         company.RegNo = QStringLiteral("0105556123456");
         company.Branch = QStringLiteral("สำนักงานใหญ่");
-        report->Company = &company;
-        ZuvelUserName = QStringLiteral("สมศรี");
-    }
-    void TearDown() override {
-        ZuvelUserName.clear();
-        PosFixture::TearDown();
     }
 
     // The print dataset of a demo sale of period 2403, with customer 101 and the full number, as
@@ -102,19 +80,6 @@ protected:
         fullTInv.First();
     }
 
-    // The text of the print dataset printed to a PDF file of that name through the save box
-    // (empty when printing failed).
-    QString printedPdfText(const QString& fileName) {
-        report->Settings.PrintTo = 2;
-        zv::DialogAnswer answer;
-        answer.result = zv::mrOk;
-        answer.fileName = file(fileName);
-        dialogs.answer(answer);
-        const QString failure = report->PrintReport(fullTInv, false);
-        EXPECT_EQ(failure, QString());
-        return failure.isEmpty() ? zvtest::pdfText(answer.fileName) : QString();
-    }
-
     // Keeps the first n rows, or repeats the first row up to n rows.
     void setRows(int n) {
         while (fullTInv.RecordCount() > n) {
@@ -127,18 +92,6 @@ protected:
             values << fullTInv.Field(i).Value();
         while (fullTInv.RecordCount() < n)
             fullTInv.AppendRecord(values);
-    }
-
-    TPageModel layout(const QString& reportName) {
-        report->ReportName = reportName;
-        EXPECT_TRUE(report->ReadReportSettings()) << messages.texts().join(u'\n').toStdString();
-        report->OpenReport();
-        report->AttachPrintData(fullTInv);
-        report->SetReportParams();
-        report->SetReportPrinter();
-        TPageModel model;
-        EXPECT_TRUE(report->MyCrpe.BuildPageModel(model));
-        return model;
     }
 
     static QString text(const TPageModel& model, int page, const QString& name) {
@@ -183,12 +136,6 @@ protected:
                 money("PSH_CHARGE"),
                 ZuvelMoney->ThaiNote(fullTInv.FieldByName(QStringLiteral("PSH_CHARGE")).AsCurrency())};
     }
-
-    OnePrinter printer;
-    zvtest::DialogAnswerer dialogs;
-    TCompanyInfo company;
-    zv::TClientDataSet fullTInv{QStringLiteral("FullTInv")};
-    std::unique_ptr<TFInvReport> report;
 };
 
 TEST_P(DemoReportTest, OneLineInvoiceOnOnePage) {

@@ -3,9 +3,9 @@
 // restore_worker <trade name> <params joined by '|'> <command ini> <folder> <pattern> <n>
 // Exit code 0 when the restore succeeded, 1 when it failed. Message boxes go to stderr and are
 // answered OK.
+#include "WorkerConnection.h"
 #include "maintenance/Exports.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/sql/SqlConnection.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -44,16 +44,8 @@ int main(int argc, char** argv) {
             ::kill(::getpid(), SIGKILL);
     });
     zv::TSQLConnection conn;
-    conn.ConnectionName = QStringLiteral("GT");
-    conn.DriverName = args[1];
-    conn.Params = args[2].split(u'|');
-    conn.LoginPrompt = false;
-    try {
-        conn.Open();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot open: %s\n", e.what());
+    if (!zvtest::openWorkerConnection(conn, QStringLiteral("GT"), args[1], args[2]))
         return 3;
-    }
     QString message;
     const bool ok =
         ExecZuvelRestore(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), args[1],
