@@ -1,5 +1,7 @@
 #include "maintenance/restore/RestoreStage.h"
 
+#include "maintenance/backup/TableIO.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/sql/SqlQuery.h"
 
@@ -9,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace zv;
 
@@ -43,16 +43,6 @@ QString qualified(const QString& database, const QString& table) {
 void removeSqliteFiles(const QString& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + QString::fromLatin1(suffix));
-}
-
-// Flushes a file (or folder) to the disk; false when it cannot.
-bool syncPath(const QString& path, bool folder) {
-    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Triggers of a MariaDB database as statements that create them again.
@@ -170,8 +160,7 @@ void TRestoreStage::Swap() {
     if (m_kind == Kind::SqliteFile) {
         m_copy->Close();
         m_copy.reset();
-        if (!syncPath(m_copyName, false))
-            throw EDatabaseError(QStringLiteral("Cannot write file %1").arg(m_copyName));
+        zvmaint::SyncToDisk({m_copyName}, QFileInfo(m_copyName).absolutePath());
         m_live.Close();
         // The database was closed cleanly: a journal left beside it is not its own any more.
         for (const char* suffix : {"-journal", "-wal", "-shm"})
@@ -183,7 +172,11 @@ void TRestoreStage::Swap() {
             throw EDatabaseError(QStringLiteral("Cannot replace %1: %2").arg(m_liveName, error));
         }
         m_swapped = true;
-        syncPath(QFileInfo(m_liveName).absolutePath(), true);
+        try {
+            zvmaint::SyncToDisk({}, QFileInfo(m_liveName).absolutePath());
+        } catch (const std::exception&) {
+            // The new file is in place; only when its name reaches the disk is left to the system.
+        }
         m_live.Open();
         return;
     }
