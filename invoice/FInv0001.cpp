@@ -754,7 +754,7 @@ bool TfmFInv0001::CheckPrintPath() {
     if (Report.Settings.PrintMode != 0)
         return true;
     QString problem = ZFrmIntf.TryFill(FullTInv).error;
-    if (problem.isEmpty() && !ZFrmIntf.PrinterProblem(Report.Settings.Printer).isEmpty())
+    if (problem.isEmpty() && !ZFrmIntf.CanPrintOn(Report.Settings.Printer))
         problem = Format(QStringLiteral("ไม่พบเครื่องพิมพ์ %s"), {Report.Settings.Printer});
     if (problem.isEmpty())
         return true;

@@ -202,12 +202,16 @@ bool TFInvReport::OutputReport(bool PrinterSetup) {
     }
 }
 
+void TFInvReport::PrepareReport(zv::TClientDataSet& FullTInv) {
+    OpenReport();
+    AttachPrintData(FullTInv);
+    SetReportParams();
+    SetReportPrinter();
+}
+
 bool TFInvReport::CheckReportEngine(zv::TClientDataSet& FullTInv) {
     try {
-        OpenReport();
-        AttachPrintData(FullTInv);
-        SetReportParams();
-        SetReportPrinter();
+        PrepareReport(FullTInv);
         // Prompted parameters lay out with their defaults here.
         QStringList values;
         for (int i = 0; i < MyCrpe.ParamCount(); ++i)
@@ -225,10 +229,7 @@ bool TFInvReport::CheckReportEngine(zv::TClientDataSet& FullTInv) {
 QString TFInvReport::PrintReport(zv::TClientDataSet& FullTInv, bool PrinterSetup) {
     QueuedJob = TQueuedJob();
     try {
-        OpenReport();
-        AttachPrintData(FullTInv);
-        SetReportParams();
-        SetReportPrinter();
+        PrepareReport(FullTInv);
         const bool output = OutputReport(PrinterSetup);
         // Execute ran on the printer: its job may still wait on the queue.
         if (output && MyCrpe.Output == TCrpeOutput::toPrinter && MyCrpe.LastJob().queued)

@@ -78,6 +78,8 @@ public:
     void SetReportPrinter();
     // False when nothing was output (an unknown output kind, or a dialog cancelled).
     bool OutputReport(bool PrinterSetup);
+    // The sequence up to the output.
+    void PrepareReport(zv::TClientDataSet& FullTInv);
 
     // Before anything is numbered: runs the sequence up to the output on the print dataset (the
     // report file, its fields and parameters, the printer, a layout of the pages with its

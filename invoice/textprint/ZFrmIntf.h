@@ -67,9 +67,9 @@ public:
     // were: fails with the reason when the run would fail (a formula that raises, a sum out of
     // range, no form loaded).
     TPrintOutcome TryFill(zv::TClientDataSet& dataSet);
-    // Why a run of the loaded form could not print on the printer: graphics mode needs an
-    // installed printer of that name. Empty when it can.
-    QString PrinterProblem(const QString& printerName) const;
+    // Whether a run of the loaded form can print on the printer: graphics mode needs an
+    // installed printer of that name.
+    bool CanPrintOn(const QString& printerName) const;
 
     void FillSection(const QString& sectionName, zv::TClientDataSet& dataSet);
     void AddSums(zv::TClientDataSet& dataSet);

@@ -296,10 +296,8 @@ TPrintOutcome TZFrmIntf::TryFill(zv::TClientDataSet& dataSet) {
     return Fill(dataSet, scratch, 2, QString());
 }
 
-QString TZFrmIntf::PrinterProblem(const QString& printerName) const {
-    if (Driver != 0 && !FForm->CanPrintOn(printerName))
-        return QStringLiteral("Printer not found: ") + printerName;
-    return QString();
+bool TZFrmIntf::CanPrintOn(const QString& printerName) const {
+    return Driver == 0 || FForm->CanPrintOn(printerName);
 }
 
 TPrintOutcome TZFrmIntf::PrinterMissing(const QString& printer) {
