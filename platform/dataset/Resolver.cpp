@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace zv {
@@ -499,9 +500,10 @@ struct TApplyContext {
 
     bool levelDeletesByKeyList(TLevel& level) {
         if (level.batchDeletes < 0) {
-            bool ok = !level.table.isEmpty() && level.keys.size() == 1 &&
-                      IsIntegerFieldType(level.keys[0]->DataType()) && !provider.BeforeUpdateRecord &&
-                      !provider.Options.contains(poDisableDeletes);
+            const TDriverKind kind = conn.DriverKind();
+            bool ok = (kind == TDriverKind::Sqlite || kind == TDriverKind::MySql) && !level.table.isEmpty() &&
+                      level.keys.size() == 1 && IsIntegerFieldType(level.keys[0]->DataType()) &&
+                      !provider.BeforeUpdateRecord && !provider.Options.contains(poDisableDeletes);
             if (ok && !level.keysFromPrimary) {
                 // A key from flags shares a statement only when it is the primary key.
                 QStringList pk;
@@ -642,8 +644,9 @@ struct TApplyContext {
         TKeyLists keys;
         bool written = true;
         {
-            TSqlTransaction savepoint(conn, TTransactionJoin::Savepoint);
+            std::optional<TSqlTransaction> savepoint;
             try {
+                savepoint.emplace(conn, TTransactionJoin::Savepoint);
                 for (const TStep& s : steps) {
                     if (s.kind == ukDelete) {
                         collectDeletes(*s.level, *s.store, *s.row, false, keys, done);
@@ -668,9 +671,9 @@ struct TApplyContext {
                 written = false;
             }
             if (written)
-                savepoint.Commit();
-            else
-                savepoint.Rollback();
+                savepoint->Commit();
+            else if (savepoint)
+                savepoint->Rollback();
         }
         if (!written) {
             forceRollback = false; // set by a refused update that is written again below
