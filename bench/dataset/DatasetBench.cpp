@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -449,6 +451,18 @@ void BM_ClientDataSetSaveLoad(benchmark::State& state) {
     state.counters["peak_growth_kb"] = double(peakKb() - before);
 }
 
+// Keeps each run's times so that each apply can be set against its floor at the end.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::pair<double, double>> times; // real, CPU
+};
+
 } // namespace
 
 BENCHMARK(BM_ApplyUpdatesInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -475,7 +489,23 @@ BENCHMARK(BM_ClientDataSetSaveLoad)->Arg(kPacketRows)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Recorder reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nApplyUpdates against its floor (same rows, same process; wall time):\n");
+    const char* const pairs[][3] = {{"BM_ApplyUpdatesInsert", "BM_PreparedInsertLoop", "5"},
+                                    {"BM_ApplyUpdatesMixed", "BM_PreparedMixed", "3"}};
+    for (const auto& [ours, floor, iterations] : pairs)
+        for (const char* db : {"0", "1"}) {
+            const std::string tail = std::string("/") + db + "/iterations:" + iterations;
+            const auto o = reporter.times.find(ours + tail);
+            const auto f = reporter.times.find(floor + tail);
+            if (o == reporter.times.end() || f == reporter.times.end() || f->second.first <= 0)
+                continue;
+            std::printf(
+                "  %-22s %-7s %9.1f ms  floor %9.1f ms  ratio %.2f (target 1.00); CPU %.1f / %.1f ms\n", ours,
+                *db == '0' ? "sqlite" : "mariadb", o->second.first, f->second.first,
+                o->second.first / f->second.first, o->second.second, f->second.second);
+        }
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 namespace zv {
 
@@ -34,6 +36,8 @@ struct TLevel {
     TSQLQuery* source = nullptr;
     QString table;
     std::vector<TField*> keys;
+    bool keysFromPrimary = false; // the keys are the table's primary key
+    int batchDeletes = -1;        // deletes by key may share a statement: -1 not yet known
     std::vector<std::pair<int, std::unique_ptr<TLevel>>> children; // nested field slot, level
 };
 
@@ -107,6 +111,7 @@ struct TApplyContext {
                     level.keys.push_back(f);
             if (level.keys.size() != static_cast<std::size_t>(pk.size()))
                 level.keys.clear(); // a key the dataset does not carry cannot find rows
+            level.keysFromPrimary = !level.keys.empty();
         }
         if (level.keys.empty() && ds.FieldCount() > 0) {
             const QString first = ds.Field(0).FieldName();
@@ -342,24 +347,41 @@ struct TApplyContext {
         outcomes.push_back(std::move(out));
     }
 
-    // Consecutive inserts of one store with the same columns go out as multi-row statements; a
-    // statement the database refuses is run again record by record (it changed nothing), so
-    // each failing record is still reported on its own.
+    // Consecutive inserts of one level with the same columns go out as multi-row statements,
+    // also across the nested stores of several masters; a statement the database refuses is run
+    // again record by record (it changed nothing), so each failing record is still reported on
+    // its own.
+    static constexpr std::size_t kMaxBatchParams = 300;
     struct TBatch {
         TLevel* level = nullptr;
-        TRowStore* store = nullptr;
         std::vector<TField*> cols;
-        std::vector<TRow*> rows;
+        std::vector<std::pair<TRowStore*, TRow*>> rows;
     };
     TBatch batch;
+
+    static bool isInsertColumn(const TField& f) {
+        return f.FieldKind() == fkData && f.DataType() != ftDataSet && f.ProviderFlags.contains(pfInUpdate);
+    }
 
     static std::vector<TField*> insertColumns(const TLevel& level, const TRow& row) {
         std::vector<TField*> cols;
         for (const auto& f : level.ds->Fields())
-            if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
-                f->ProviderFlags.contains(pfInUpdate) && !row.values[f->m_slot].isNullOrUnassigned())
+            if (isInsertColumn(*f) && !row.values[f->m_slot].isNullOrUnassigned())
                 cols.push_back(f.get());
         return cols;
+    }
+
+    // The record writes exactly the batch's columns.
+    bool sameInsertColumns(const TLevel& level, const TRow& row) const {
+        std::size_t at = 0;
+        for (const auto& f : level.ds->Fields()) {
+            if (!isInsertColumn(*f) || row.values[f->m_slot].isNullOrUnassigned())
+                continue;
+            if (at >= batch.cols.size() || batch.cols[at] != f.get())
+                return false;
+            ++at;
+        }
+        return at == batch.cols.size();
     }
 
     void queueInsert(TLevel& level, TRowStore& store, TRow& row) {
@@ -371,29 +393,29 @@ struct TApplyContext {
             applyRecord(level, store, row, ukInsert);
             return;
         }
+        if (batch.level == &level && !batch.rows.empty() && sameInsertColumns(level, row)) {
+            if (batch.rows.size() >= std::max<std::size_t>(1, kMaxBatchParams / batch.cols.size()))
+                flushBatch(); // the columns stay for the next statement
+            batch.rows.emplace_back(&store, &row);
+            return;
+        }
         std::vector<TField*> cols = insertColumns(level, row);
+        flushBatch();
         if (cols.empty()) {
-            flushBatch();
             applyRecord(level, store, row, ukInsert);
             return;
         }
-        const std::size_t maxRows = std::max<std::size_t>(1, 100 / cols.size());
-        if (batch.level != &level || batch.store != &store || batch.cols != cols ||
-            batch.rows.size() >= maxRows)
-            flushBatch();
         batch.level = &level;
-        batch.store = &store;
         batch.cols = std::move(cols);
-        batch.rows.push_back(&row);
+        batch.rows.emplace_back(&store, &row);
     }
 
     void flushBatch() {
         if (batch.rows.empty())
             return;
-        std::vector<TRow*> rows = std::move(batch.rows);
+        std::vector<std::pair<TRowStore*, TRow*>> rows = std::move(batch.rows);
         batch.rows.clear();
         TLevel& level = *batch.level;
-        TRowStore& store = *batch.store;
         if (rows.size() > 1 && !stop) {
             QString cols;
             for (TField* f : batch.cols) {
@@ -410,7 +432,7 @@ struct TApplyContext {
                     if (c)
                         sql += QStringLiteral(", ");
                     sql += QStringLiteral(":P") + QString::number(values.size());
-                    values.emplace_back(rows[r]->values[batch.cols[c]->m_slot],
+                    values.emplace_back(rows[r].second->values[batch.cols[c]->m_slot],
                                         bindType(batch.cols[c]->DataType()));
                 }
                 sql += u')';
@@ -423,10 +445,10 @@ struct TApplyContext {
                 written = false; // one record is refused: find it below
             }
             if (written) {
-                for (TRow* r : rows) {
+                for (const auto& [store, r] : rows) {
                     TOutcome out;
                     out.level = &level;
-                    out.store = &store;
+                    out.store = store;
                     out.row = r;
                     out.kind = ukInsert;
                     outcomes.push_back(std::move(out));
@@ -434,8 +456,8 @@ struct TApplyContext {
                 return;
             }
         }
-        for (TRow* r : rows)
-            applyRecord(level, store, *r, ukInsert);
+        for (const auto& [store, r] : rows)
+            applyRecord(level, *store, *r, ukInsert);
     }
 
     // Every record below a deleted master is deleted first.
@@ -456,6 +478,212 @@ struct TApplyContext {
         }
     }
 
+    // Deletes whose key is the table's whole-number primary key are gathered, with the updates
+    // between them, and sent as one DELETE ... IN (...) per table and chunk, nested records
+    // before their masters, under a savepoint. When a statement fails or a delete does not
+    // remove exactly one row per key, the savepoint is rolled back and the same changes are
+    // written record by record in their order, so each failing record is reported as before.
+    static constexpr std::size_t kMaxDeleteKeys = 100;
+    static constexpr std::size_t kMaxGathered = 1000;
+    struct TStep {
+        TLevel* level;
+        TRowStore* store;
+        TRow* row;
+        TUpdateKind kind;
+    };
+    struct TGathered {
+        std::vector<TStep> steps;
+        std::unordered_set<std::int64_t> deletedKeys; // of the walked level's deletes
+        std::size_t deletes = 0;                      // records removed, nested ones included
+    };
+    TGathered gathered;
+
+    bool levelDeletesByKeyList(TLevel& level) {
+        if (level.batchDeletes < 0) {
+            const TDriverKind kind = conn.DriverKind();
+            bool ok = (kind == TDriverKind::Sqlite || kind == TDriverKind::MySql) && !level.table.isEmpty() &&
+                      level.keys.size() == 1 && IsIntegerFieldType(level.keys[0]->DataType()) &&
+                      !provider.BeforeUpdateRecord && !provider.Options.contains(poDisableDeletes);
+            if (ok && !level.keysFromPrimary) {
+                // A key from flags shares a statement only when it is the primary key.
+                QStringList pk;
+                try {
+                    pk = conn.GetKeyFieldNames(level.table);
+                } catch (const EDatabaseError&) {
+                    pk.clear();
+                }
+                ok = pk.size() == 1 && SameText(pk[0], level.keys[0]->FieldName());
+            }
+            level.batchDeletes = ok ? 1 : 0;
+        }
+        return level.batchDeletes == 1;
+    }
+
+    static std::int64_t keyOf(const TLevel& level, const TRow& row) {
+        return row.original()[level.keys[0]->m_slot].toInt64();
+    }
+
+    // The record and everything below it can be deleted by key lists; counts the records.
+    bool deleteByKeyList(TLevel& level, const TRow& row, std::size_t& count) {
+        if (!levelDeletesByKeyList(level) ||
+            row.original()[level.keys[0]->m_slot].type() != VarType::Integer ||
+            !comparedFields(level, row).empty())
+            return false;
+        ++count;
+        for (auto& [slot, child] : level.children) {
+            if (slot >= static_cast<int>(row.nested.size()) || !row.nested[slot])
+                continue;
+            const TRowStore& store = *row.nested[slot];
+            for (const auto& r : store.rows)
+                if (r->status != usInserted && !deleteByKeyList(*child, *r, count))
+                    return false;
+            for (const auto& r : store.deleted)
+                if (!deleteByKeyList(*child, *r, count))
+                    return false;
+        }
+        return true;
+    }
+
+    // An update may wait among gathered deletes when it keeps its key and meets none of them.
+    bool updateMayWait(const TLevel& level, const TRow& row) const {
+        const TVariant& key = row.original()[level.keys[0]->m_slot];
+        return key.type() == VarType::Integer && sameValue(key, row.values[level.keys[0]->m_slot]) &&
+               !gathered.deletedKeys.contains(key.toInt64());
+    }
+
+    void gatherDelete(TLevel& level, TRowStore& store, TRow& row, std::size_t count) {
+        if (gathered.steps.empty())
+            flushBatch(); // inserts queued before go first
+        gathered.steps.push_back({&level, &store, &row, ukDelete});
+        gathered.deletedKeys.insert(keyOf(level, row));
+        gathered.deletes += count;
+        if (gathered.deletes >= kMaxGathered)
+            closeGathered();
+    }
+
+    using TKeyLists = std::vector<std::pair<TLevel*, std::vector<std::int64_t>>>; // in first-seen order
+
+    // The outcomes of the deletes of a record and everything below it, in the order the record
+    // by record path writes them; the keys per level.
+    void collectDeletes(TLevel& level, TRowStore& store, TRow& row, bool withMaster, TKeyLists& keys,
+                        std::vector<TOutcome>& done) {
+        for (auto& [slot, child] : level.children) {
+            if (slot >= static_cast<int>(row.nested.size()) || !row.nested[slot])
+                continue;
+            TRowStore& nested = *row.nested[slot];
+            for (auto& r : nested.rows)
+                if (r->status != usInserted)
+                    collectDeletes(*child, nested, *r, true, keys, done);
+            for (auto& r : nested.deleted)
+                collectDeletes(*child, nested, *r, true, keys, done);
+        }
+        auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == &level; });
+        if (it == keys.end())
+            it = keys.emplace(keys.end(), &level, std::vector<std::int64_t>());
+        it->second.push_back(keyOf(level, row));
+        TOutcome out;
+        out.level = &level;
+        out.store = &store;
+        out.row = &row;
+        out.kind = ukDelete;
+        out.dropWithMaster = withMaster;
+        done.push_back(std::move(out));
+    }
+
+    static int depthOf(const TLevel& top, const TLevel* level, int depth = 0) {
+        if (&top == level)
+            return depth;
+        for (const auto& [slot, child] : top.children)
+            if (const int d = depthOf(*child, level, depth + 1); d >= 0)
+                return d;
+        return -1;
+    }
+
+    void deleteKeys(const TLevel& level, const std::vector<std::int64_t>& keys) {
+        const QString head = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
+                                 .arg(quote(level.table), quote(level.keys[0]->FieldName()));
+        const TFieldType type = bindType(level.keys[0]->DataType());
+        for (std::size_t at = 0; at < keys.size(); at += kMaxDeleteKeys) {
+            const std::size_t n = std::min(kMaxDeleteKeys, keys.size() - at);
+            QString sql = head;
+            std::vector<std::pair<TVariant, TFieldType>> values;
+            values.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
+                values.emplace_back(TVariant(keys[at + i]), type);
+            }
+            sql += u')';
+            if (static_cast<std::size_t>(exec(sql, values)) != n)
+                throw EReconcileError(QStringLiteral("Record not found or changed by another user"), sql);
+        }
+    }
+
+    void replay(const std::vector<TStep>& steps) {
+        for (const TStep& s : steps) {
+            if (stop)
+                break;
+            if (s.kind == ukDelete)
+                deleteNested(*s.level, *s.row);
+            applyRecord(*s.level, *s.store, *s.row, s.kind);
+        }
+    }
+
+    void closeGathered() {
+        if (gathered.steps.empty())
+            return;
+        const std::vector<TStep> steps = std::move(gathered.steps);
+        const std::size_t deletes = gathered.deletes;
+        gathered = TGathered();
+        if (stop)
+            return;
+        if (deletes < 2) {
+            replay(steps); // nothing to share a statement
+            return;
+        }
+        std::vector<TOutcome> done;
+        TKeyLists keys;
+        bool written = true;
+        {
+            std::optional<TSqlTransaction> savepoint;
+            try {
+                savepoint.emplace(conn, TTransactionJoin::Savepoint);
+                for (const TStep& s : steps) {
+                    if (s.kind == ukDelete) {
+                        collectDeletes(*s.level, *s.store, *s.row, false, keys, done);
+                        continue;
+                    }
+                    writeRecord(*s.level, *s.row, s.kind);
+                    TOutcome out;
+                    out.level = s.level;
+                    out.store = s.store;
+                    out.row = s.row;
+                    out.kind = s.kind;
+                    done.push_back(std::move(out));
+                }
+                // Nested records before their masters.
+                TLevel* top = steps.front().level;
+                std::stable_sort(keys.begin(), keys.end(), [top](const auto& a, const auto& b) {
+                    return depthOf(*top, a.first) > depthOf(*top, b.first);
+                });
+                for (const auto& [level, list] : keys)
+                    deleteKeys(*level, list);
+            } catch (const EDatabaseError&) {
+                written = false;
+            }
+            if (written)
+                savepoint->Commit();
+            else if (savepoint)
+                savepoint->Rollback();
+        }
+        if (!written) {
+            forceRollback = false; // set by a refused update that is written again below
+            replay(steps);
+            return;
+        }
+        for (auto& out : done)
+            outcomes.push_back(std::move(out));
+    }
+
     void applyStore(TLevel& level, TRowStore& store) {
         std::vector<TRow*> changed;
         for (auto& r : store.rows)
@@ -469,9 +697,20 @@ struct TApplyContext {
             if (stop)
                 break;
             if (r->status == usInserted) {
+                closeGathered();
                 queueInsert(level, store, *r);
                 continue;
             }
+            if (r->status == usDeleted) {
+                if (std::size_t count = 0; deleteByKeyList(level, *r, count)) {
+                    gatherDelete(level, store, *r, count);
+                    continue;
+                }
+            } else if (!gathered.steps.empty() && updateMayWait(level, *r)) {
+                gathered.steps.push_back({&level, &store, r, ukModify});
+                continue;
+            }
+            closeGathered();
             flushBatch();
             if (r->status == usDeleted) {
                 deleteNested(level, *r);
@@ -480,7 +719,7 @@ struct TApplyContext {
                 applyRecord(level, store, *r, ukModify);
             }
         }
-        flushBatch();
+        closeGathered();
         for (auto& r : store.rows)
             for (auto& [slot, child] : level.children)
                 if (slot < static_cast<int>(r->nested.size()) && r->nested[slot] && !stop)
@@ -533,6 +772,23 @@ struct TApplyContext {
                 graveyard.push_back(std::move(*it));
                 v->erase(it);
             }
+        }
+    }
+
+    // removeRow for many records of one store, in one pass over it.
+    void removeRows(TRowStore& store, const std::unordered_set<TRow*>& gone) {
+        for (auto* v : {&store.rows, &store.deleted}) {
+            auto keep = v->begin();
+            for (auto it = v->begin(); it != v->end(); ++it) {
+                if (gone.contains(it->get()))
+                    graveyard.push_back(std::move(*it));
+                else {
+                    if (keep != it)
+                        *keep = std::move(*it);
+                    ++keep;
+                }
+            }
+            v->erase(keep, v->end());
         }
     }
 
@@ -649,6 +905,7 @@ struct TApplyContext {
             } clearStatements{statements};
             outcomes.reserve(cds.ChangeCount());
             applyStore(*root, *cds.m_store);
+            flushBatch();
             statements.clear();
             if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {
                 rolledBack = true;
@@ -672,15 +929,27 @@ struct TApplyContext {
             }
             cds.EnableControls();
         }
-        if (!rolledBack)
+        if (!rolledBack) {
+            std::vector<std::pair<TRowStore*, std::unordered_set<TRow*>>> removed; // per store
             for (auto& out : outcomes) {
                 if (!out.ok)
                     continue;
-                if (out.kind == ukDelete)
-                    removeRow(*out.store, out.row);
-                else
+                if (out.kind != ukDelete) {
                     cds.mergeRow(*out.row);
+                    continue;
+                }
+                if (removed.empty() || removed.back().first != out.store) {
+                    auto it = std::find_if(removed.begin(), removed.end(),
+                                           [&](const auto& r) { return r.first == out.store; });
+                    if (it == removed.end())
+                        it = removed.emplace(removed.end(), out.store, std::unordered_set<TRow*>());
+                    std::rotate(it, it + 1, removed.end()); // the latest store is looked up first
+                }
+                removed.back().second.insert(out.row);
             }
+            for (auto& [store, rows] : removed)
+                removeRows(*store, rows);
+        }
         return errors;
     }
 };
