@@ -46,7 +46,7 @@ ipp_status_t cupsCancelJob2(http_t* http, const char* name, int job_id, int purg
 }
 
 int cupsCreateJob(http_t* http, const char* name, const char* title, int num_options,
-                                 cups_option_t* options) {
+                  cups_option_t* options) {
     static auto* f = Resolve<decltype(cupsCreateJob)>("cupsCreateJob");
     return f ? f(http, name, title, num_options, options) : 0;
 }
@@ -81,8 +81,7 @@ void cupsFreeJobs(int num_jobs, cups_job_t* jobs) {
         f(num_jobs, jobs);
 }
 
-cups_dest_t* cupsGetDest(const char* name, const char* instance, int num_dests,
-                                        cups_dest_t* dests) {
+cups_dest_t* cupsGetDest(const char* name, const char* instance, int num_dests, cups_dest_t* dests) {
     static auto* f = Resolve<decltype(cupsGetDest)>("cupsGetDest");
     return f ? f(name, instance, num_dests, dests) : nullptr;
 }
@@ -111,7 +110,7 @@ const char* cupsLastErrorString(void) {
 }
 
 http_status_t cupsStartDocument(http_t* http, const char* name, int job_id, const char* docname,
-                                               const char* format, int last_document) {
+                                const char* format, int last_document) {
     static auto* f = Resolve<decltype(cupsStartDocument)>("cupsStartDocument");
     return f ? f(http, name, job_id, docname, format, last_document) : HTTP_STATUS_ERROR;
 }
@@ -126,9 +125,9 @@ http_status_t cupsWriteRequestData(http_t* http, const char* buffer, size_t leng
     return f ? f(http, buffer, length) : HTTP_STATUS_ERROR;
 }
 
-http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int urilen,
-                                                  const char* scheme, const char* username, const char* host,
-                                                  int port, const char* resourcef, ...) {
+http_uri_status_t httpAssembleURIf(http_uri_coding_t encoding, char* uri, int urilen, const char* scheme,
+                                   const char* username, const char* host, int port, const char* resourcef,
+                                   ...) {
     static auto* f = Resolve<decltype(httpAssembleURI)>("httpAssembleURI");
     if (!f)
         return HTTP_URI_STATUS_BAD_ARGUMENTS;
@@ -154,19 +153,19 @@ void httpClose(http_t* http) {
 }
 
 http_t* httpConnect2(const char* host, int port, http_addrlist_t* addrlist, int family,
-                                    http_encryption_t encryption, int blocking, int msec, int* cancel) {
+                     http_encryption_t encryption, int blocking, int msec, int* cancel) {
     static auto* f = Resolve<decltype(httpConnect2)>("httpConnect2");
     return f ? f(host, port, addrlist, family, encryption, blocking, msec, cancel) : nullptr;
 }
 
 ipp_attribute_t* ippAddString(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name,
-                                             const char* language, const char* value) {
+                              const char* language, const char* value) {
     static auto* f = Resolve<decltype(ippAddString)>("ippAddString");
     return f ? f(ipp, group, value_tag, name, language, value) : nullptr;
 }
 
 ipp_attribute_t* ippAddStrings(ipp_t* ipp, ipp_tag_t group, ipp_tag_t value_tag, const char* name,
-                                              int num_values, const char* language, const char* const* values) {
+                               int num_values, const char* language, const char* const* values) {
     static auto* f = Resolve<decltype(ippAddStrings)>("ippAddStrings");
     return f ? f(ipp, group, value_tag, name, num_values, language, values) : nullptr;
 }
