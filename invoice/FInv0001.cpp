@@ -225,8 +225,19 @@ void TfmFInv0001::FormCreate(int ScreenWidth) {
     ui->sbReadAbbInv->setEnabled(false);
     ui->edPosDate->SetZuvelDate(Date());
     pmShowPrtName->setText(QStringLiteral("แสดงชื่อเครื่องพิมพ์"));
-    m_defaultPrinter = DefaultPrinterName();
+    // The system's default printer is asked for when it is first used: the spooler is not
+    // reached at start, and a [Config] Printer makes it unneeded.
+    m_defaultPrinter.clear();
+    m_defaultPrinterAsked = false;
     ReadSettings();
+}
+
+const QString& TfmFInv0001::DefaultPrinter() const {
+    if (!m_defaultPrinterAsked) {
+        m_defaultPrinter = DefaultPrinterName();
+        m_defaultPrinterAsked = true;
+    }
+    return m_defaultPrinter;
 }
 
 void TfmFInv0001::ReadSettings() {
@@ -235,12 +246,15 @@ void TfmFInv0001::ReadSettings() {
     TIniFile ini(FullInvIniFileName());
     TFullInvConfig defaults;
     defaults.PosPrefix = QStringLiteral("Pos-");
-    defaults.Printer = m_defaultPrinter;
+    defaults.Printer = m_defaultPrinterAsked ? m_defaultPrinter : QString();
     defaults.Logo = m_programFolder + QStringLiteral("QZVLogo.Jpg");
     const TFullInvConfig config = ReadFullInvConfig(ini, defaults);
     m_headOffice = config.HeadOffice;
     m_posPrefix = config.PosPrefix;
-    m_defaultPrinter = config.Printer;
+    if (ini.ValueExists(QStringLiteral("Config"), QStringLiteral("Printer"))) {
+        m_defaultPrinter = config.Printer;
+        m_defaultPrinterAsked = true;
+    }
     m_logoFile = config.Logo;
     m_fullInvNoMode = config.FullInvNo;
     m_dtFullTInv = config.DtFullTInv;
@@ -261,7 +275,8 @@ void TfmFInv0001::ReadSettings() {
     ui->cbReport->setEnabled(ini.ReadBool(QStringLiteral("Option"), QStringLiteral("ChangeForm"), false));
     ui->edFullInvNo->setEnabled(m_fullInvNoMode == 0);
     Report.ReportName = ui->cbReport->currentText();
-    Report.DefaultPrinter = m_defaultPrinter;
+    if (m_defaultPrinterAsked)
+        Report.DefaultPrinter = m_defaultPrinter;
     if (TZuvelString::Empty(TVariant(m_headOffice)))
         MessageDlg(kNoHeadOffice, mtError, mbOK);
     ShowLogo();
@@ -334,7 +349,8 @@ void TfmFInv0001::FormActivate() {
             EnableHeadOfficeButtons(true);
         }
         Report.ReportName = ui->cbReport->currentText();
-        Report.DefaultPrinter = m_defaultPrinter;
+        if (m_defaultPrinterAsked)
+            Report.DefaultPrinter = m_defaultPrinter;
         Report.CheckReportList();
     }
     if (!m_requirementMet)
@@ -768,7 +784,7 @@ void TfmFInv0001::bbHelpClick() {
 
 void TfmFInv0001::PrintInvoice(bool PrinterSetup) {
     Report.ReportName = ui->cbReport->currentText();
-    Report.DefaultPrinter = m_defaultPrinter;
+    Report.DefaultPrinter = DefaultPrinter();
     if (!Report.ReadReportSettings())
         return;
     // Everything that can refuse the print is asked before a number is used up.

@@ -99,7 +99,8 @@ public:
     const QString& AddressFile() const { return m_addressFile; }
     const QString& SaleFile() const { return m_saleFile; }
     const QString& PrintFile() const { return m_printFile; }
-    const QString& DefaultPrinter() const { return m_defaultPrinter; }
+    // [Config] Printer, else the system's default printer, asked for at the first use.
+    const QString& DefaultPrinter() const;
     std::int32_t CustomerKey() const { return m_customerKey; }
     std::int32_t LastCustomerKey() const { return m_lastCustomerKey; }
     bool CustomerRequirementMet() const { return m_requirementMet; }
@@ -155,7 +156,9 @@ private:
     QTemporaryDir m_tempDir;
     QString m_programFolder, m_tempFolder;
     QString m_addressFile, m_saleFile, m_printFile;
-    QString m_logoFile, m_headOffice, m_posPrefix, m_defaultPrinter;
+    QString m_logoFile, m_headOffice, m_posPrefix;
+    mutable QString m_defaultPrinter;
+    mutable bool m_defaultPrinterAsked = false; // m_defaultPrinter holds the settings or the system default
     int m_fullInvNoMode = 1;
     int m_dtFullTInv = -1;
     int m_posDateType = 0;

@@ -75,8 +75,15 @@ public:
     bool GetGlyph(int index, QPixmap& bitmap) const;
 
 private:
+    // The picture at a valid position, read from its file at the first use.
+    const QPixmap& image(int index) const;
+
+    struct TEntry {
+        QString file; // empty once read, or for an added image
+        QPixmap pixmap;
+    };
     int m_width = 16;
     int m_height = 16;
     QColor m_bkColor;
-    std::vector<QPixmap> m_images;
+    mutable std::vector<TEntry> m_images;
 };

@@ -6,6 +6,7 @@
 #include "QtPrint.h"
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -73,5 +74,44 @@ TEST(ZuvelImageList, GlyphIsDrawnOnTheButtonFaceAndKeepsTheBackgroundColour) {
             EXPECT_EQ(corner.rgb(), c.background.rgb());
         else
             EXPECT_EQ(corner.alpha(), 0);
+    }
+}
+
+TEST(ZuvelImageList, EveryWayInGivesThePictureOfItsFile) {
+    // Each picture is read when first asked for; whichever call asks first, the result is the
+    // resource file's picture, and an image added after the others takes the next position.
+    const auto bytesOf = [](const QPixmap& pixmap) {
+        const QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        return QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+    };
+    const auto onClear = [](const QPixmap& picture) {
+        QPixmap out(16, 16);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.drawPixmap(0, 0, picture);
+        return out;
+    };
+    enum class First { Bitmap, Icon, Glyph };
+    for (const First first : {First::Bitmap, First::Icon, First::Glyph}) {
+        TZuvelImageList list;
+        QPixmap added(16, 16);
+        added.fill(Qt::blue);
+        ASSERT_EQ(list.Add(added), ZuvelImage::Count);
+        for (int index : ZuvelImage::Used) {
+            SCOPED_TRACE(testing::Message()
+                         << "image " << index << " first asked " << static_cast<int>(first));
+            QPixmap glyph;
+            if (first == First::Icon) {
+                EXPECT_FALSE(list.GetIcon(index).isNull());
+            } else if (first == First::Glyph) {
+                EXPECT_TRUE(list.GetGlyph(index, glyph));
+            }
+            const QPixmap file(
+                QStringLiteral(":/framework/icons/%1.png").arg(index, 2, 10, QLatin1Char('0')));
+            ASSERT_FALSE(file.isNull());
+            EXPECT_EQ(bytesOf(list.GetBitmap(index)), bytesOf(onClear(file)));
+            EXPECT_EQ(bytesOf(list.GetIcon(index).pixmap(16, 16)), bytesOf(onClear(file)));
+        }
+        EXPECT_EQ(bytesOf(list.GetBitmap(ZuvelImage::Count)), bytesOf(onClear(added)));
     }
 }

@@ -5,6 +5,7 @@
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "invoice/FInv0001.h"
+#include "platform/print/RawPrint.h"
 
 #include <QAction>
 #include <QDialog>
@@ -44,6 +45,54 @@ TEST(InvoiceProgram, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(shown, QStringLiteral("fmFInv0002"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("โปรแกรมพิมพ์ใบกำกับภาษีเต็มรูป"));
+}
+
+TEST(InvoiceProgram, DefaultPrinterFromTheSettingsElseTheSystemDefault) {
+    // The system's default printer stands in where [Config] names none, also after the settings
+    // are read again, and it is what the print takes.
+    struct Case {
+        const char* name;
+        const char* ini; // nullptr: no settings file
+        const char* expected;
+    } const cases[] = {
+        {"named in the settings", "[Config]\r\nHeadOffice=HeadOffice\r\nPrinter=Label\r\n", "Label"},
+        {"named empty", "[Config]\r\nHeadOffice=HeadOffice\r\nPrinter=\r\n", ""},
+        {"not named", "[Config]\r\nHeadOffice=HeadOffice\r\n", "Office"},
+        {"no settings file", nullptr, "Office"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempEnv env;
+        env.setEnv("LPDEST", QString());
+        env.setEnv("PRINTER", QStringLiteral("Office"));
+        if (c.ini)
+            env.writeFile(QStringLiteral("program/ZFullInv.ini"), QByteArray(c.ini));
+        zvtest::DialogRecorder boxes;
+        TdmZuvel dm;
+        TfmFInv0001 form(nullptr, 800);
+        form.FormActivate();
+        form.ReadSettings();
+        EXPECT_EQ(form.DefaultPrinter(), QString::fromUtf8(c.expected));
+        form.PrintInvoice(false);
+        EXPECT_EQ(form.Report.DefaultPrinter, QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
+    // No printer in the settings or the environment: the spooler's default, asked for only when
+    // the printer is first needed, not at the start up to the first painted window.
+    zvtest::TempEnv env;
+    env.setEnv("LPDEST", QString());
+    env.setEnv("PRINTER", QString());
+    env.setEnv("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
+    env.writeFile(QStringLiteral("program/ZFullInv.ini"), "[Config]\r\nHeadOffice=HeadOffice\r\n");
+    QProcess start;
+    start.start(QStringLiteral(ZV_START_LIBRARIES), {});
+    ASSERT_TRUE(start.waitForFinished(60000));
+    ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              QStringList({QStringLiteral("start 0"), QStringLiteral("printer ") + DefaultPrinterName(),
+                           QStringLiteral("asked 1")}));
 }
 
 TEST(InvoiceProgram, SaleLineColumnsScaleWithTheScreen) {
