@@ -97,6 +97,12 @@ public:
     // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
 
+    // The current row as the client library gives it, for readers that decode the texts
+    // themselves: the text of a column (nullptr for a null, not NUL-ended), its length, its kind.
+    const char* rawText(int column) const { return m_row[column]; }
+    unsigned long rawLength(int column) const { return m_lengths[column]; }
+    MariaKind kind(int column) const { return m_kinds[column]; }
+
 private:
     ::st_mysql_res* m_result = nullptr;
     ::st_mysql_field* m_fields = nullptr;

@@ -678,4 +678,32 @@ QList<TSQLFieldDef> TSQLQuery::FieldDefs() const {
     return defs;
 }
 
+const sqlimpl::MariaResult* TSQLQuery::RawResult() const {
+    return m_active && d->onMaria && !d->buffered ? &d->maria : nullptr;
+}
+
+void TSQLQuery::NextRaw() {
+    if (!RawResult()) {
+        Next();
+        return;
+    }
+    if (m_eof)
+        return;
+    m_bof = false;
+    for (TSQLField& f : m_fields)
+        if (!f.m_value.isUnassigned())
+            f.m_value = TVariant();
+    if (!d->maria.next()) {
+        m_eof = true;
+        return;
+    }
+    ++m_recNo;
+}
+
+TVariant TSQLQuery::RawValue(int column) const {
+    if (column < 0 || column >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
+    return sqlimpl::readValue(rowValue(column), d->types[column], d->kind);
+}
+
 } // namespace zv

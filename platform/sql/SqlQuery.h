@@ -15,7 +15,8 @@ struct sqlite3;
 namespace zv {
 namespace sqlimpl {
 struct MariaSession;
-}
+class MariaResult;
+} // namespace sqlimpl
 
 // A parameter of a query: ":NAME" in the SQL text (outside quotes and comments).
 class TParam {
@@ -124,6 +125,15 @@ public:
     const TSQLField& FieldByName(const QString& name) const;
     void GetFieldNames(QStringList& list) const;
     QList<TSQLFieldDef> FieldDefs() const;
+
+    // Rows as the MariaDB client library gives them, for readers that decode the texts themselves.
+    // RawResult: the result the open query reads row by row (its current row is the query's),
+    // nullptr when the query reads another driver's rows or holds them converted. NextRaw moves on
+    // as Next does without converting the row: Fields() hold no value until the query opens again.
+    const sqlimpl::MariaResult* RawResult() const;
+    void NextRaw();
+    // A value of the current row as Fields() would hold it, for rows read with NextRaw.
+    TVariant RawValue(int column) const;
 
 private:
     struct Impl;
