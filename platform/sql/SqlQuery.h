@@ -134,6 +134,11 @@ public:
     void NextRaw();
     // A value of the current row as Fields() would hold it, for rows read with NextRaw.
     TVariant RawValue(int column) const;
+    // MariaDB: sends the statement (one without parameters) now and leaves its answer to the next
+    // Open, so that the server works while the caller finishes with another result. Until that
+    // Open (or Close) nothing else may run on the connection. False, with nothing sent, on other
+    // drivers or when the statement cannot go ahead; Open then runs it as usual.
+    bool SendAhead();
 
 private:
     struct Impl;
@@ -153,6 +158,9 @@ private:
     bool runMaria(sqlimpl::MariaSession* session, QString& error, QString& code);
     // The parameter bound at a "?" of the text (nullptr when none has its name).
     const TParam* boundParam(qsizetype position);
+    // The answer of the statement SendAhead sent: taken for Open, or read and dropped.
+    bool receiveMaria(sqlimpl::MariaSession* session, QString& error, QString& code);
+    void dropSent();
 
     TSQLConnection* m_connection = nullptr;
     std::unique_ptr<Impl> d;
@@ -165,6 +173,10 @@ private:
     bool m_bof = true;
     int m_recNo = 0;
     int m_rowsAffected = 0;
+    bool m_sent = false;      // SendAhead sent the statement, its answer is still due
+    bool m_receiving = false; // the Open that takes it is running
+    std::uint64_t m_sentSession = 0;
+    QString m_sentText;
 };
 
 } // namespace zv
