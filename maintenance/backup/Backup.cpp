@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QStorageInfo>
 #include <limits>
+#include <utility>
 
 using namespace zv;
 
@@ -435,41 +436,64 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         nulls.Close();
 
         if (anyKey) {
-            TSQLQuery window(m_connection);
+            // Two window queries take turns: while one window is written, the next is already on
+            // its way from the server.
+            TSQLQuery first(m_connection);
+            TSQLQuery second(m_connection);
+            TSQLQuery* window = &first;
+            TSQLQuery* ahead = &second;
             TSQLQuery next(m_connection);
             next.SetSQLText(Format(QStringLiteral("SELECT MIN(%s) AS NEXTKEY FROM %s WHERE %s >= :K"),
                                    {KeyName, Table, KeyName}));
+            const auto lastFrom = [&](std::int64_t from) {
+                return from > std::numeric_limits<std::int64_t>::max() - size || from + size > maxKey;
+            };
+            const auto windowSql = [&](std::int64_t from) {
+                return lastFrom(from)
+                           ? Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s)"),
+                                    {Table, KeyName, QString::number(from)})
+                           : Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s) AND (%s < %s)"),
+                                    {Table, KeyName, QString::number(from), KeyName,
+                                     QString::number(from + size)});
+            };
             std::int64_t k = minKey;
+            bool ready = false; // the window's text is set (and perhaps sent ahead)
             for (;;) {
-                const bool last = k > std::numeric_limits<std::int64_t>::max() - size || k + size > maxKey;
-                const QString sql =
-                    last ? Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s)"),
-                                  {Table, KeyName, QString::number(k)})
-                         : Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s) AND (%s < %s)"),
-                                  {Table, KeyName, QString::number(k), KeyName, QString::number(k + size)});
-                window.Close();
-                window.SetSQLText(sql);
-                window.Open();
-                const bool empty = window.Eof();
-                if (!empty)
-                    writeQuery(window, Table, Folder, -1);
-                window.Close();
+                const bool last = lastFrom(k);
+                if (!ready) {
+                    window->Close();
+                    window->SetSQLText(windowSql(k));
+                }
+                window->Open();
+                ready = false;
+                const bool empty = window->Eof();
+                if (!empty) {
+                    if (!last) {
+                        ahead->SetSQLText(windowSql(k + size));
+                        ahead->SendAhead();
+                    }
+                    writeQuery(*window, Table, Folder, -1);
+                }
+                window->Close();
                 if (last)
                     break;
                 k += size;
-                if (empty) {
-                    // Sparse keys: go straight to the window of the next key.
-                    next.Close();
-                    next.ParamByName(QStringLiteral("K")).SetAsInteger(k);
-                    next.Open();
-                    const TSQLField& f = next.FieldByName(QStringLiteral("NEXTKEY"));
-                    if (f.IsNull())
-                        break;
-                    const std::int64_t nextKey = f.AsLargeInt();
-                    next.Close();
-                    if (nextKey > k)
-                        k += (nextKey - k) / size * size;
+                if (!empty) {
+                    std::swap(window, ahead);
+                    ready = true;
+                    continue;
                 }
+                // Sparse keys: go straight to the window of the next key.
+                next.Close();
+                next.ParamByName(QStringLiteral("K")).SetAsInteger(k);
+                next.Open();
+                const TSQLField& f = next.FieldByName(QStringLiteral("NEXTKEY"));
+                if (f.IsNull())
+                    break;
+                const std::int64_t nextKey = f.AsLargeInt();
+                next.Close();
+                if (nextKey > k)
+                    k += (nextKey - k) / size * size;
             }
         }
         nulls.Open();

@@ -2,14 +2,17 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/Field.h"
+#include "platform/sql/SqlMaria.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace zv;
@@ -106,9 +109,148 @@ private:
     bool m_done = false;
 };
 
+// How a column of a MariaDB result goes from the row's text into the packet. The plain codings
+// write what the general conversion (client value, field value, packet text) writes for the texts
+// they take; any other text, and every other column, goes the general way.
+enum class TRawCoding : std::uint8_t { General, Int, UInt, LongLong, Decimal, Text };
+
+TRawCoding rawCodingOf(sqlimpl::MariaKind kind, const TSQLFieldDef& column, const TPacketField& field) {
+    const TFieldType t = field.DataType;
+    switch (kind) {
+    case sqlimpl::MariaKind::Int:
+    case sqlimpl::MariaKind::UInt:
+    case sqlimpl::MariaKind::LongLong:
+        if (IsIntegerFieldType(column.DataType) && IsIntegerFieldType(t))
+            return kind == sqlimpl::MariaKind::Int    ? TRawCoding::Int
+                   : kind == sqlimpl::MariaKind::UInt ? TRawCoding::UInt
+                                                      : TRawCoding::LongLong;
+        break;
+    case sqlimpl::MariaKind::Text:
+        if (IsDecimalFieldType(column.DataType) && column.Size <= 4 && IsDecimalFieldType(t))
+            return TRawCoding::Decimal;
+        break;
+    case sqlimpl::MariaKind::String:
+        if (IsStringFieldType(column.DataType) &&
+            (t == ftString || t == ftFixedChar || t == ftGuid || t == ftWideString))
+            return TRawCoding::Text;
+        break;
+    default:
+        break;
+    }
+    return TRawCoding::General;
+}
+
+// A whole number of the given range written as its text reads; false for any other text.
+bool appendWhole(std::string& out, const char* text, unsigned long size, std::int64_t low,
+                 std::int64_t high) {
+    std::int64_t v = 0;
+    const auto r = std::from_chars(text, text + size, v);
+    if (r.ec != std::errc() || r.ptr != text + size || v < low || v > high)
+        return false;
+    AppendPacketInteger(out, v);
+    return true;
+}
+
+// A decimal text of at most 14 whole digits and 4 decimals ("-12.3400") as money; false for any
+// other text.
+bool appendDecimal(std::string& out, const char* text, unsigned long size) {
+    unsigned long i = 0;
+    const bool negative = size > 0 && text[0] == '-';
+    if (negative)
+        ++i;
+    std::int64_t whole = 0;
+    int digits = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (++digits > 14)
+            return false;
+        whole = whole * 10 + (text[i] - '0');
+    }
+    if (digits == 0)
+        return false;
+    std::int64_t frac = 0;
+    int decimals = 0;
+    if (i < size && text[i] == '.')
+        for (++i; i < size && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (++decimals > 4)
+                return false;
+            frac = frac * 10 + (text[i] - '0');
+        }
+    if (i != size)
+        return false;
+    for (; decimals < 4; ++decimals)
+        frac *= 10;
+    const std::int64_t raw = whole * Currency::Scale + frac;
+    AppendPacketCurrency(out, Currency::fromRaw(negative ? -raw : raw));
+    return true;
+}
+
+// writeRows for a query on MariaDB, taking the values from the row texts.
+template <class Out>
+std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
+                          const std::vector<TPacketField>& fields, Out& file, std::int64_t maxRows) {
+    TDataPacketWriter writer(file.open(), fields);
+    const int count = static_cast<int>(fields.size());
+    std::vector<TRawCoding> codings(fields.size(), TRawCoding::General);
+    for (int i = 0; i < count; ++i)
+        codings[i] = rawCodingOf(result.kind(i), query.Fields(i).Def(), fields[i]);
+    std::int64_t rows = 0;
+    while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
+        writer.BeginRow();
+        for (int i = 0; i < count; ++i) {
+            const char* text = result.rawText(i);
+            if (!text)
+                continue;
+            const unsigned long size = result.rawLength(i);
+            const TRawCoding coding = codings[i];
+            if (coding != TRawCoding::General) {
+                std::string& out = writer.ValueText(i);
+                const std::size_t mark = out.size();
+                bool done = false;
+                switch (coding) {
+                case TRawCoding::Int:
+                    done = appendWhole(out, text, size, std::numeric_limits<int>::min(),
+                                       std::numeric_limits<int>::max());
+                    break;
+                case TRawCoding::UInt:
+                    done = appendWhole(out, text, size, 0, std::numeric_limits<unsigned>::max());
+                    break;
+                case TRawCoding::LongLong:
+                    done = appendWhole(out, text, size, std::numeric_limits<std::int64_t>::min(),
+                                       std::numeric_limits<std::int64_t>::max());
+                    break;
+                case TRawCoding::Decimal:
+                    done = appendDecimal(out, text, size);
+                    break;
+                case TRawCoding::Text:
+                    done = AppendPacketUtf8(out, text, size);
+                    break;
+                case TRawCoding::General:
+                    break;
+                }
+                if (done)
+                    continue;
+                out.resize(mark);
+                writer.UndoValue();
+            }
+            const TVariant v = query.RawValue(i);
+            writer.WriteValue(i, v.isNullOrUnassigned() ? TVariant::Null()
+                                                        : TField::ConvertTo(fields[i].DataType, v));
+        }
+        writer.EndRow();
+        ++rows;
+        query.NextRaw();
+    }
+    writer.Finish();
+    file.commit();
+    return rows;
+}
+
 template <class Out>
 std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields, Out& file,
-                       std::int64_t maxRows) {
+                       std::int64_t maxRows, TRowReading reading) {
+    if (const sqlimpl::MariaResult* result = query.RawResult();
+        reading == TRowReading::Fast && result && static_cast<int>(fields.size()) == query.FieldCount())
+        return writeRawRows(query, *result, fields, file, maxRows);
     TDataPacketWriter writer(file.open(), fields);
     std::vector<TVariant> values(fields.size());
     std::int64_t rows = 0;
@@ -163,13 +305,14 @@ void syncPath(const QString& path, bool folder) {
 } // namespace
 
 std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
-                                    const QString& fileName, std::int64_t maxRows, TFileSync sync) {
+                                    const QString& fileName, std::int64_t maxRows, TFileSync sync,
+                                    TRowReading reading) {
     if (sync == TFileSync::Deferred) {
         TPacketFileOut file(fileName);
-        return writeRows(query, fields, file, maxRows);
+        return writeRows(query, fields, file, maxRows, reading);
     }
     TDurableOut file(fileName);
-    return writeRows(query, fields, file, maxRows);
+    return writeRows(query, fields, file, maxRows, reading);
 }
 
 void SyncToDisk(const QStringList& files, const QString& folder) {

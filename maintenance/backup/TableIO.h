@@ -30,12 +30,18 @@ int RecordSizeOf(const std::vector<zv::TPacketField>& fields);
 // SyncToDisk, for a set of files made durable at once when it is complete.
 enum class TFileSync { Durable, Deferred };
 
+// How rows are taken from the query: Fast encodes the row texts of a MariaDB result straight into
+// the packet where it can; General converts every value as the query's fields hold it. Both write
+// the same bytes.
+enum class TRowReading { Fast, General };
+
 // Writes rows of the open query from its current row on, at most maxRows (-1: all), into a new
 // packet file, written completely or not at all. Returns the rows written. Throws
 // EDatabaseError when a row cannot be read or the file cannot be written.
 std::int64_t WriteQueryToPacketFile(zv::TSQLQuery& query, const std::vector<zv::TPacketField>& fields,
                                     const QString& fileName, std::int64_t maxRows = -1,
-                                    TFileSync sync = TFileSync::Durable);
+                                    TFileSync sync = TFileSync::Durable,
+                                    TRowReading reading = TRowReading::Fast);
 
 // Puts the files and then the folder that holds them on the disk (fsync). Throws EDatabaseError
 // naming the file and the system's reason.

@@ -750,6 +750,8 @@ struct TDataPacketWriter::Impl {
     bool failed = false;
     bool finished = false;
     QString reason;
+    bool valueOpen = false;    // a row written value by value has an attribute open
+    std::size_t valueMark = 0; // where that attribute begins
 
     explicit Impl(QIODevice& dev) : device(dev) { out.reserve(16 * 1024); }
 
@@ -969,6 +971,113 @@ void TDataPacketWriter::WriteRow(const std::vector<TVariant>& values, int rowSta
     row.Values = values;
     row.RowState = rowState;
     WriteRow(row);
+}
+
+void TDataPacketWriter::BeginRow() {
+    d->out.append("<ROW");
+    d->valueOpen = false;
+}
+
+std::string& TDataPacketWriter::ValueText(int field) {
+    const auto& fields = d->layout->fields;
+    if (field < 0 || field >= static_cast<int>(fields.size()) || fields[field].DataType == ftDataSet)
+        throw EDatabaseError(QStringLiteral("No plain field %1 in the data packet").arg(field));
+    if (d->valueOpen)
+        d->out.push_back('"');
+    d->valueMark = d->out.size();
+    d->out.append(d->layout->root.attrs[field]);
+    d->valueOpen = true;
+    return d->out;
+}
+
+void TDataPacketWriter::UndoValue() {
+    if (!d->valueOpen)
+        return;
+    d->out.resize(d->valueMark);
+    d->valueOpen = false;
+}
+
+void TDataPacketWriter::WriteValue(int field, const TVariant& value) {
+    if (value.isNullOrUnassigned())
+        return;
+    std::string& out = ValueText(field);
+    appendValue(out, d->layout->fields[field], value);
+}
+
+void TDataPacketWriter::EndRow() {
+    if (d->valueOpen)
+        d->out.push_back('"');
+    d->valueOpen = false;
+    d->out.append("/>");
+    if (d->out.size() >= Impl::kChunk)
+        d->flush();
+    ++m_rows;
+    d->check();
+}
+
+void AppendPacketInteger(std::string& out, std::int64_t value) {
+    appendInt(out, value);
+}
+
+void AppendPacketCurrency(std::string& out, Currency value) {
+    appendCurrency(out, value);
+}
+
+// The bytes of valid UTF-8 go out as they are, which is what decoding them and writing the
+// characters gives; ASCII that XML or the packet escapes change goes as appendEscaped and
+// PacketEscape write it.
+bool AppendPacketUtf8(std::string& out, const char* text, std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t start = out.size();
+    std::size_t run = 0; // start of the bytes not yet appended
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c >= 0x20 && c != '<' && c != '>' && c != '&' && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            out.append(text + run, i - run);
+            if (c == '\\') {
+                out.append("\\\\");
+            } else if (const char* reference = xmlReference(c)) {
+                out.append(reference);
+            } else {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                out.append("\\u00");
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 0xF]);
+            }
+            run = ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 2, code = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            n = 3, code = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 4, code = c & 0x07;
+        bool plain = n > 0 && i + n <= size;
+        for (std::size_t k = 1; plain && k < n; ++k) {
+            plain = (p[i + k] & 0xC0) == 0x80;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (plain && n == 3)
+            plain = code >= 0x800 && (code < 0xD800 || code > 0xDFFF) && code != 0xFEFF && code != 0xFFFE &&
+                    code != 0xFFFF;
+        else if (plain && n == 4)
+            plain = code >= 0x10000 && code <= 0x10FFFF;
+        if (!plain) {
+            out.resize(start);
+            return false;
+        }
+        i += n;
+    }
+    out.append(text + run, size - run);
+    return true;
 }
 
 void TDataPacketWriter::Finish() {

@@ -38,6 +38,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QIODevice;
@@ -91,6 +92,17 @@ public:
     // Values in field order (nested fields ignored; nested rows from Nested).
     void WriteRow(const TPacketRow& row);
     void WriteRow(const std::vector<TVariant>& values, int rowState = 0);
+    // A row of unchanged state written value by value, by a caller that encodes the values itself
+    // (AppendPacket... below, WriteValue for any other): BeginRow, then for each value that is not
+    // null ValueText(field) and its text appended to the buffer given, then EndRow. Fields left out
+    // are null; nested fields cannot be written this way.
+    void BeginRow();
+    std::string& ValueText(int field);
+    // Takes back the attribute the last ValueText opened, when its text is left empty.
+    void UndoValue();
+    // A value as WriteRow writes it.
+    void WriteValue(int field, const TVariant& value);
+    void EndRow();
     // Closes the document; throws EDatabaseError when the device failed.
     void Finish();
     std::int64_t RowsWritten() const { return m_rows; }
@@ -133,6 +145,14 @@ private:
     std::vector<TPacketField> m_fields;
     TPacketProps m_props;
 };
+
+// Values as WriteRow writes them, appended to out: an integer field's value, a money or BCD
+// field's value, and a string field's value given as UTF-8. The last appends nothing and answers
+// false when the text is not plain UTF-8 (invalid sequences, U+FEFF, U+FFFE, U+FFFF): such a text
+// needs the general conversion.
+void AppendPacketInteger(std::string& out, std::int64_t value);
+void AppendPacketCurrency(std::string& out, Currency value);
+bool AppendPacketUtf8(std::string& out, const char* text, std::size_t size);
 
 // Escapes of string values and names (see above).
 QString PacketEscape(const QString& text);

@@ -471,6 +471,53 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     return true;
 }
 
+bool MariaResult::send(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    clear();
+    if (s->rulesPending)
+        return false;
+    if (mysql_send_query(s->handle, sql.constData(), (unsigned long)sql.size()) == 0)
+        return true;
+    failure = mariaFailure(s->handle);
+    return false;
+}
+
+bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
+    clear();
+    MYSQL* const session = s->handle;
+    if (mysql_read_query_result(session) != 0) {
+        failure = mariaFailure(session);
+        return false;
+    }
+    if (mysql_field_count(session) > 0) {
+        m_result = mysql_store_result(session);
+        if (!m_result) {
+            failure = mariaFailure(session);
+            return false;
+        }
+    }
+    m_affected = mysql_affected_rows(session);
+    while (mysql_more_results(session)) {
+        const int next = mysql_next_result(session);
+        if (next > 0) {
+            failure = mariaFailure(session);
+            clear();
+            return false;
+        }
+        if (next < 0)
+            break;
+        if (MYSQL_RES* more = mysql_store_result(session))
+            mysql_free_result(more);
+    }
+    if (!m_result)
+        return true;
+    m_columns = int(mysql_num_fields(m_result));
+    m_fields = mysql_fetch_fields(m_result);
+    m_kinds.resize(m_columns);
+    for (int i = 0; i < m_columns; ++i)
+        m_kinds[i] = mariaKindOf(int(m_fields[i].type), m_fields[i].flags);
+    return true;
+}
+
 QString MariaResult::columnName(int column) const {
     const MYSQL_FIELD& f = m_fields[column];
     return textOf(f.name, f.name_length);

@@ -97,6 +97,18 @@ public:
     // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
 
+    // The current row as the client library gives it, for readers that decode the texts
+    // themselves: the text of a column (nullptr for a null, not NUL-ended), its length, its kind.
+    const char* rawText(int column) const { return m_row[column]; }
+    unsigned long rawLength(int column) const { return m_lengths[column]; }
+    MariaKind kind(int column) const { return m_kinds[column]; }
+
+    // A statement sent without waiting for its answer, so the server works on it while the client
+    // does something else; receive takes the answer as run would. Nothing else may run on the
+    // session in between. send refuses (false, no failure) while the session rules are owed.
+    bool send(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
+    bool receive(MariaSession* session, MariaFailure& failure);
+
 private:
     ::st_mysql_res* m_result = nullptr;
     ::st_mysql_field* m_fields = nullptr;

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <deque>
 #include <sqlite3.h>
+#include <utility>
 
 namespace zv {
 
@@ -262,6 +263,8 @@ void TSQLQuery::detach() {
 }
 
 void TSQLQuery::Close() {
+    if (m_sent)
+        dropSent();
     if (d->kept && d->stmt)
         d->resetStmt(); // ends the result set, keeps the statement prepared
     else
@@ -413,6 +416,7 @@ bool TSQLQuery::runMaria(sqlimpl::MariaSession* session, QString& error, QString
 }
 
 void TSQLQuery::execute(bool wantResult) {
+    m_receiving = std::exchange(m_sent, false);
     Close();
     if (!m_connection)
         throw EDatabaseError(QStringLiteral("No connection is assigned to the query"));
@@ -432,7 +436,8 @@ void TSQLQuery::execute(bool wantResult) {
     if (lite) {
         ok = runSqlite(lite, session, error, code);
     } else if (maria) {
-        ok = runMaria(maria, error, code);
+        ok = std::exchange(m_receiving, false) ? receiveMaria(maria, error, code)
+                                               : runMaria(maria, error, code);
     } else if (d->bindAt.isEmpty()) {
         d->release();
         d->query = newQuery(m_connection->d->db());
@@ -676,6 +681,79 @@ QList<TSQLFieldDef> TSQLQuery::FieldDefs() const {
     for (const TSQLField& f : m_fields)
         defs.append(f.Def());
     return defs;
+}
+
+const sqlimpl::MariaResult* TSQLQuery::RawResult() const {
+    return m_active && d->onMaria && !d->buffered ? &d->maria : nullptr;
+}
+
+void TSQLQuery::NextRaw() {
+    if (!RawResult()) {
+        Next();
+        return;
+    }
+    if (m_eof)
+        return;
+    m_bof = false;
+    for (TSQLField& f : m_fields)
+        if (!f.m_value.isUnassigned())
+            f.m_value = TVariant();
+    if (!d->maria.next()) {
+        m_eof = true;
+        return;
+    }
+    ++m_recNo;
+}
+
+bool TSQLQuery::SendAhead() {
+    Close();
+    if (!m_connection || !m_connection->Connected() || !m_connection->d->maria)
+        return false;
+    parseParams();
+    if (!d->bindSpans.isEmpty())
+        return false;
+    d->release();
+    sqlimpl::MariaFailure failure;
+    if (!d->maria.send(m_connection->d->maria, m_parsedText.toUtf8(), failure))
+        return false;
+    m_sent = true;
+    m_sentSession = m_connection->d->session;
+    m_sentText = m_parsedText;
+    return true;
+}
+
+bool TSQLQuery::receiveMaria(sqlimpl::MariaSession* session, QString& error, QString& code) {
+    if (m_sentSession != m_connection->d->session) // that session is gone with its answer
+        return runMaria(session, error, code);
+    d->release();
+    sqlimpl::MariaFailure failure;
+    const bool received = d->maria.receive(session, failure);
+    if (m_parsedText != m_sentText) {
+        d->maria.clear();
+        return runMaria(session, error, code);
+    }
+    if (!received) {
+        error = failure.message;
+        code = failure.code;
+        return false;
+    }
+    d->onMaria = d->maria.hasResultSet();
+    return true;
+}
+
+void TSQLQuery::dropSent() {
+    m_sent = false;
+    if (m_connection && m_connection->d->maria && m_sentSession == m_connection->d->session) {
+        sqlimpl::MariaFailure ignored;
+        d->maria.receive(m_connection->d->maria, ignored);
+        d->maria.clear();
+    }
+}
+
+TVariant TSQLQuery::RawValue(int column) const {
+    if (column < 0 || column >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
+    return sqlimpl::readValue(rowValue(column), d->types[column], d->kind);
 }
 
 } // namespace zv

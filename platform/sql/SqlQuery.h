@@ -15,7 +15,8 @@ struct sqlite3;
 namespace zv {
 namespace sqlimpl {
 struct MariaSession;
-}
+class MariaResult;
+} // namespace sqlimpl
 
 // A parameter of a query: ":NAME" in the SQL text (outside quotes and comments).
 class TParam {
@@ -125,6 +126,20 @@ public:
     void GetFieldNames(QStringList& list) const;
     QList<TSQLFieldDef> FieldDefs() const;
 
+    // Rows as the MariaDB client library gives them, for readers that decode the texts themselves.
+    // RawResult: the result the open query reads row by row (its current row is the query's),
+    // nullptr when the query reads another driver's rows or holds them converted. NextRaw moves on
+    // as Next does without converting the row: Fields() hold no value until the query opens again.
+    const sqlimpl::MariaResult* RawResult() const;
+    void NextRaw();
+    // A value of the current row as Fields() would hold it, for rows read with NextRaw.
+    TVariant RawValue(int column) const;
+    // MariaDB: sends the statement (one without parameters) now and leaves its answer to the next
+    // Open, so that the server works while the caller finishes with another result. Until that
+    // Open (or Close) nothing else may run on the connection. False, with nothing sent, on other
+    // drivers or when the statement cannot go ahead; Open then runs it as usual.
+    bool SendAhead();
+
 private:
     struct Impl;
     friend class TSQLConnection;
@@ -143,6 +158,9 @@ private:
     bool runMaria(sqlimpl::MariaSession* session, QString& error, QString& code);
     // The parameter bound at a "?" of the text (nullptr when none has its name).
     const TParam* boundParam(qsizetype position);
+    // The answer of the statement SendAhead sent: taken for Open, or read and dropped.
+    bool receiveMaria(sqlimpl::MariaSession* session, QString& error, QString& code);
+    void dropSent();
 
     TSQLConnection* m_connection = nullptr;
     std::unique_ptr<Impl> d;
@@ -155,6 +173,10 @@ private:
     bool m_bof = true;
     int m_recNo = 0;
     int m_rowsAffected = 0;
+    bool m_sent = false;      // SendAhead sent the statement, its answer is still due
+    bool m_receiving = false; // the Open that takes it is running
+    std::uint64_t m_sentSession = 0;
+    QString m_sentText;
 };
 
 } // namespace zv
