@@ -333,7 +333,7 @@ std::int64_t CountPacketRows(const QString& fileName) {
 }
 
 TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
-                               const std::vector<TPacketField>& fields, int batchRows)
+                               const std::vector<TPacketField>& fields, int batchRows, TInsertSending sending)
     : m_conn(conn), m_table(table), m_fields(fields) {
     if (!IsPlainIdentifier(table))
         throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(table));
@@ -355,6 +355,21 @@ TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
     // Drivers limit the parameters of one statement (SQLite 32766, MariaDB 65535).
     const int perRow = std::max<int>(1, static_cast<int>(m_columns.size()));
     m_batchRows = std::clamp(30000 / perRow, 1, std::max(1, batchRows));
+    if (sending == TInsertSending::Ahead && TSQLTextPipe::Supported(conn) && !m_columns.isEmpty()) {
+        // A statement stays well inside the server's packet limit.
+        TSQLQuery limit(&conn);
+        limit.SetSQLText(QStringLiteral("SELECT @@max_allowed_packet"));
+        limit.Open();
+        const std::int64_t packet = limit.Fields(0).AsLargeInt();
+        limit.Close();
+        m_textLimit = std::clamp<std::int64_t>(packet / 4, 16 * 1024, TextStatementBytes);
+        m_pipe = std::make_unique<TSQLTextPipe>(conn);
+        m_head = (QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + m_columns.join(u',') +
+                  QStringLiteral(") VALUES "))
+                     .toUtf8();
+        m_text.reserve(m_textLimit * 2);
+        m_text.append(m_head);
+    }
 }
 
 TTableInserter::~TTableInserter() = default;
@@ -401,6 +416,10 @@ TSQLQuery& TTableInserter::statementFor(int rows) {
 }
 
 void TTableInserter::Add(const TPacketRow& row) {
+    if (m_pipe) {
+        addText(row);
+        return;
+    }
     // The rows of a batch keep their storage from one batch to the next.
     if (m_held == m_rows.size())
         m_rows.emplace_back(m_fieldIndex.size());
@@ -414,6 +433,12 @@ void TTableInserter::Add(const TPacketRow& row) {
 }
 
 void TTableInserter::Flush() {
+    if (m_pipe) {
+        if (m_textRows > 0)
+            sendText();
+        m_pipe->Wait();
+        return;
+    }
     if (m_held == 0)
         return;
     if (m_columns.isEmpty())
@@ -432,6 +457,51 @@ void TTableInserter::Flush() {
     q.ExecSQL();
     m_sent += n;
     m_held = 0;
+    if (OnBatch)
+        OnBatch(m_sent);
+}
+
+void TTableInserter::addText(const TPacketRow& row) {
+    const qsizetype cols = m_columns.size();
+    m_text.append(m_textRows ? ",(" : "(");
+    for (qsizetype c = 0; c < cols; ++c) {
+        if (c)
+            m_text.append(',');
+        const std::size_t i = static_cast<std::size_t>(m_fieldIndex[static_cast<std::size_t>(c)]);
+        static const TVariant null = TVariant::Null();
+        const TVariant& v = i < row.Values.size() ? row.Values[i] : null;
+        if (!m_pipe->AppendLiteral(m_text, v, m_types[static_cast<std::size_t>(c)])) {
+            // The statement before fails first, as it would have run first.
+            m_pipe->Wait();
+            const QString name = QStringLiteral("P%1_%2").arg(m_textRows).arg(c);
+            m_text = m_head;
+            m_textRows = 0;
+            throw ESQLError(QStringLiteral("Parameter '%1' holds no finite number").arg(name),
+                            QString::fromUtf8(m_head) + u'(' + u':' + name + u')');
+        }
+    }
+    m_text.append(')');
+    ++m_textRows;
+    if (m_text.size() >= m_textLimit)
+        sendText();
+}
+
+void TTableInserter::sendText() {
+    // The failure names the statement by its first and last row of parameters.
+    const auto rowOf = [&](int r) -> QString {
+        QString text = QStringLiteral("(");
+        for (qsizetype c = 0; c < m_columns.size(); ++c)
+            text += (c ? QStringLiteral(",:P") : QStringLiteral(":P")) + QString::number(r) + u'_' +
+                    QString::number(c);
+        return text + u')';
+    };
+    QString shown = QString::fromUtf8(m_head) + rowOf(0);
+    if (m_textRows > 1)
+        shown += (m_textRows > 2 ? QStringLiteral(",...,") : QStringLiteral(",")) + rowOf(m_textRows - 1);
+    m_pipe->Send(m_text, shown);
+    m_sent += m_textRows;
+    m_text.truncate(m_head.size());
+    m_textRows = 0;
     if (OnBatch)
         OnBatch(m_sent);
 }

@@ -55,10 +55,18 @@ std::int64_t CountPacketRows(const QString& fileName);
 // ignored); fields the table lacks are skipped, columns the packet lacks are left to their
 // defaults. Rows are sent in bound INSERTs of up to BatchRows rows each; every statement is
 // checked and a failure throws ESQLError / EDatabaseError. No transaction is opened here.
+//
+// With TInsertSending::Ahead on MariaDB the rows go instead as literals in statements of up to
+// about TextStatementBytes, each sent while the next is built; a statement's failure is thrown
+// by the Add or Flush after it. Between Add calls the connection then takes no other statement;
+// Flush leaves it free. The rows stored are the same either way.
+enum class TInsertSending { Bound, Ahead };
+
 class TTableInserter {
 public:
     TTableInserter(zv::TSQLConnection& conn, const QString& table,
-                   const std::vector<zv::TPacketField>& fields, int batchRows = 100);
+                   const std::vector<zv::TPacketField>& fields, int batchRows = 100,
+                   TInsertSending sending = TInsertSending::Bound);
     ~TTableInserter();
     TTableInserter(const TTableInserter&) = delete;
     TTableInserter& operator=(const TTableInserter&) = delete;
@@ -69,8 +77,11 @@ public:
     // fields can go through this inserter (and its prepared statements) too.
     bool Fits(const QString& table, const std::vector<zv::TPacketField>& fields) const;
     void Add(const zv::TPacketRow& row);
-    // Sends the rows held; called by Add at each full batch.
+    // Sends the rows held (and waits for every statement sent); called by Add at each full batch.
     void Flush();
+    // Whether the rows go as text statements sent ahead.
+    bool SendsAhead() const { return m_pipe != nullptr; }
+    static constexpr qsizetype TextStatementBytes = 1 << 20;
     std::int64_t RowsSent() const { return m_sent; }
     int BatchRows() const { return m_batchRows; }
     // Called after each statement with the rows sent so far.
@@ -78,6 +89,8 @@ public:
 
 private:
     zv::TSQLQuery& statementFor(int rows);
+    void addText(const zv::TPacketRow& row);
+    void sendText();
 
     zv::TSQLConnection& m_conn;
     QString m_table;
@@ -92,6 +105,12 @@ private:
     std::unique_ptr<zv::TSQLQuery> m_tail;
     int m_tailRows = 0;
     std::int64_t m_sent = 0;
+    // Text statements sent ahead: the statement being built and its rows.
+    std::unique_ptr<zv::TSQLTextPipe> m_pipe;
+    QByteArray m_head;
+    QByteArray m_text;
+    int m_textRows = 0;
+    qsizetype m_textLimit = TextStatementBytes;
 };
 
 // Appends every row of a packet file to the table (see TTableInserter). Returns the rows

@@ -199,16 +199,19 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         return false;
     }
     m_work = &stage->Conn();
+    m_workIsCopy = stage->HasCopy();
     bool result = false;
     try {
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
     } catch (...) {
         m_work = m_connection;
+        m_workIsCopy = false;
         MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
                                              QStringLiteral("BackupDirectory"), Folder);
         throw;
     }
     m_work = m_connection;
+    m_workIsCopy = false;
     MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"), QStringLiteral("BackupDirectory"),
                                          Folder);
     if (result) {
@@ -342,7 +345,8 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
         throw EBackupSetDamaged(BackupFileUnreadable(shown, QString::fromUtf8(e.what())));
     }
     if (!m_inserter || !m_inserter->Fits(Table, reader->Fields()))
-        m_inserter = std::make_unique<zvmaint::TTableInserter>(*m_work, Table, reader->Fields());
+        m_inserter = std::make_unique<zvmaint::TTableInserter>(*m_work, Table, reader->Fields(), 100,
+                                                               zvmaint::TInsertSending::Ahead);
     const std::int64_t before = m_inserter->RowsSent() - m_tableDone;
     m_inserter->OnBatch = [&](std::int64_t sent) {
         if (!m_progress)
@@ -371,6 +375,62 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
     return true;
 }
 
+namespace {
+
+// On a private MariaDB copy, an empty table without foreign keys is loaded with the session's
+// unique and foreign key checks off: InnoDB then sorts the rows of the one transaction into the
+// table and its indexes, and still refuses a duplicate key (at the latest when it commits).
+class TBulkLoad {
+public:
+    TBulkLoad(TSQLConnection& conn, const QString& table, bool privateCopy) : m_conn(conn) {
+        if (!privateCopy || conn.DriverKind() != TDriverKind::MySql || !zvmaint::IsPlainIdentifier(table))
+            return;
+        TSQLQuery q(&conn);
+        q.SetSQLText(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                           "WHERE CONSTRAINT_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = UPPER(:T)"));
+        q.ParamByName(QStringLiteral("T")).SetAsString(table);
+        q.Open();
+        const bool foreignKeys = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (foreignKeys)
+            return;
+        q.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") + table +
+                     QStringLiteral(" LIMIT 1) T"));
+        q.Open();
+        const bool empty = q.Fields(0).AsInteger() == 0;
+        q.Close();
+        if (!empty)
+            return;
+        set(false);
+        m_on = true;
+    }
+    ~TBulkLoad() {
+        if (!m_on)
+            return;
+        try {
+            set(true);
+        } catch (const std::exception&) {
+            // The copy's connection goes with the copy.
+        }
+    }
+    TBulkLoad(const TBulkLoad&) = delete;
+    TBulkLoad& operator=(const TBulkLoad&) = delete;
+
+private:
+    void set(bool checks) {
+        TSQLQuery q(&m_conn);
+        q.SetSQLText(checks ? QStringLiteral("SET SESSION unique_checks = 1, foreign_key_checks = 1")
+                            : QStringLiteral("SET SESSION unique_checks = 0, foreign_key_checks = 0"));
+        q.ExecSQL();
+    }
+
+    TSQLConnection& m_conn;
+    bool m_on = false;
+};
+
+} // namespace
+
 bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folder, const QString& Table,
                                             QString& Message) {
     (void)Owner;
@@ -378,13 +438,16 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
     QString current;
     m_inserter.reset();
     m_tableDone = 0;
+    std::optional<TBulkLoad> bulk;              // checks back on after the transaction
     std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
     try {
+        bulk.emplace(*m_work, Table, m_workIsCopy);
         transaction.emplace(*m_work, TTransactionJoin::Refuse, &ZuvelTranactionId);
         for (int n = 1;; ++n) {
-            current = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
-            if (current.isEmpty())
+            const QString next = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
+            if (next.isEmpty())
                 break;
+            current = next;
             ImportFromCdsFile(current, Table);
         }
         const auto expected = m_tableRows.find(Table.toUpper());

@@ -360,6 +360,41 @@ bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray
     }
 }
 
+void mariaQuoteText(const MariaSession* session, QStringView text, QByteArray& out) {
+    const bool doubling = !session || session->rulesPending ||
+                          (session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    const char16_t* const begin = text.utf16();
+    const qsizetype n = text.size();
+    bool plain = doubling;
+    for (qsizetype i = 0; plain && i < n; ++i)
+        plain = begin[i] < 0xD800 || begin[i] > 0xDFFF; // surrogates: Qt's own encoder decides
+    if (!plain) {
+        mariaQuote(session, text.toUtf8(), out);
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + 3 * n + 2 + n); // worst case: three bytes a character, every one a quote
+    char* to = out.data() + at;
+    *to++ = '\'';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = begin[i];
+        if (c < 0x80) {
+            *to++ = char(c);
+            if (c == u'\'')
+                *to++ = '\'';
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    *to++ = '\'';
+    out.resize(to - out.constData());
+}
+
 QString mariaIdentifier(const QString& name) {
     if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`'))
         return name; // quoted already
@@ -516,6 +551,49 @@ bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
     for (int i = 0; i < m_columns; ++i)
         m_kinds[i] = mariaKindOf(int(m_fields[i].type), m_fields[i].flags);
     return true;
+}
+
+bool mariaSend(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    MYSQL* const m = s->handle;
+    if (s->rulesPending) {
+        if (mysql_real_query(m, mariaSessionRules().constData(), (unsigned long)mariaSessionRules().size())) {
+            failure = mariaFailure(m);
+            return false;
+        }
+        s->rulesPending = false;
+    }
+    if (send(m, sql))
+        return true;
+    failure = mariaFailure(m);
+    return false;
+}
+
+bool mariaReceive(MariaSession* s, std::uint64_t& affected, MariaFailure& failure) {
+    MYSQL* const m = s->handle;
+    affected = 0;
+    if (mysql_read_query_result(m) != 0) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        if (mysql_field_count(m) > 0) {
+            if (MYSQL_RES* dropped = mysql_store_result(m))
+                mysql_free_result(dropped);
+        } else if (ok) {
+            affected += mysql_affected_rows(m);
+        }
+        if (!mysql_more_results(m))
+            break;
+        const int next = mysql_next_result(m);
+        if (next > 0) {
+            failure = mariaFailure(m);
+            ok = false;
+        }
+        if (next != 0)
+            break;
+    }
+    return ok;
 }
 
 QString MariaResult::columnName(int column) const {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <cstdint>
 
@@ -59,6 +60,16 @@ void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray&
 // A value as a literal of the statement text, as the driver would have bound it; false when the
 // value has no literal (a number that is not finite).
 bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray& out);
+// A text as mariaQuote(session, text.toUtf8(), out) writes it, converted straight from UTF-16.
+void mariaQuoteText(const MariaSession* session, QStringView text, QByteArray& out);
+
+// Statements in flight: mariaSend sends a statement without waiting for its answer (the session
+// rules first, waited for, when still owed); mariaReceive reads that answer. In between the
+// session takes no other statement.
+bool mariaSend(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
+// The answer of the statement sent: the rows it changed, or false with its failure.
+bool mariaReceive(MariaSession* session, std::uint64_t& affected, MariaFailure& failure);
+
 // A table name quoted for a statement: each dot-separated part in backticks, backticks doubled.
 QString mariaIdentifier(const QString& name);
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlRecord>
+#include <charconv>
 #include <deque>
 #include <sqlite3.h>
 #include <utility>
@@ -754,6 +755,106 @@ TVariant TSQLQuery::RawValue(int column) const {
     if (column < 0 || column >= m_fields.size())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
     return sqlimpl::readValue(rowValue(column), d->types[column], d->kind);
+}
+
+sqlimpl::MariaSession* TSQLQuery::mariaSessionOf(TSQLConnection& connection) {
+    return connection.d->maria;
+}
+
+bool TSQLTextPipe::Supported(const TSQLConnection& connection) {
+    return connection.DriverKind() == TDriverKind::MySql;
+}
+
+TSQLTextPipe::TSQLTextPipe(TSQLConnection& connection) : m_connection(connection) {
+    connection.Open();
+    m_session = TSQLQuery::mariaSessionOf(connection);
+    if (!m_session)
+        throw EDatabaseError(QStringLiteral("Statements cannot be sent ahead on this connection"));
+}
+
+TSQLTextPipe::~TSQLTextPipe() {
+    if (!m_pending)
+        return;
+    std::uint64_t affected = 0;
+    sqlimpl::MariaFailure failure;
+    sqlimpl::mariaReceive(m_session, affected, failure);
+    m_pending = false;
+}
+
+bool TSQLTextPipe::AppendLiteral(QByteArray& sql, const TVariant& value, TFieldType type) const {
+    switch (value.type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+        sql.append("NULL");
+        return true;
+    case VarType::String:
+        sqlimpl::mariaQuoteText(m_session, value.toString(), sql);
+        return true;
+    case VarType::Integer: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, value.toInt64());
+        sql.append(buf, r.ptr - buf);
+        return true;
+    }
+    case VarType::Boolean:
+        sql.append(value.toBool() ? '1' : '0');
+        return true;
+    case VarType::Currency: {
+        // Currency::toString, quoted.
+        const std::int64_t raw = value.toCurrency().raw();
+        const bool negative = raw < 0;
+        const std::uint64_t mag = negative ? std::uint64_t(-(raw + 1)) + 1u : std::uint64_t(raw);
+        char buf[32];
+        char* to = buf;
+        *to++ = '\'';
+        if (negative)
+            *to++ = '-';
+        to = std::to_chars(to, buf + sizeof buf, mag / std::uint64_t(Currency::Scale)).ptr;
+        std::uint64_t frac = mag % std::uint64_t(Currency::Scale);
+        if (frac != 0) {
+            *to++ = '.';
+            for (std::uint64_t unit = std::uint64_t(Currency::Scale) / 10; frac != 0; unit /= 10) {
+                *to++ = char('0' + frac / unit);
+                frac %= unit;
+            }
+        }
+        *to++ = '\'';
+        sql.append(buf, to - buf);
+        return true;
+    }
+    default: {
+        TParam p;
+        p.DataType = type;
+        p.Value = value;
+        return sqlimpl::mariaLiteral(m_session, sqlimpl::bindValue(p, TDriverKind::MySql), sql);
+    }
+    }
+}
+
+void TSQLTextPipe::Send(const QByteArray& sql, const QString& shown) {
+    Wait();
+    m_timer.start();
+    sqlimpl::MariaFailure failure;
+    if (!sqlimpl::mariaSend(m_session, sql, failure)) {
+        sqlimpl::reportTrace(&m_connection, shown, m_timer.nsecsElapsed(), false, failure.message);
+        throw ESQLError(failure.message, shown, failure.code);
+    }
+    m_pending = true;
+    m_shown = shown;
+}
+
+std::int64_t TSQLTextPipe::Wait() {
+    if (!m_pending)
+        return 0;
+    m_pending = false;
+    std::uint64_t affected = 0;
+    sqlimpl::MariaFailure failure;
+    const bool ok = sqlimpl::mariaReceive(m_session, affected, failure);
+    sqlimpl::reportTrace(&m_connection, m_shown, m_timer.nsecsElapsed(), ok,
+                         ok ? QString() : failure.message);
+    if (!ok)
+        throw ESQLError(failure.message, m_shown, failure.code);
+    return std::int64_t(affected);
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "platform/core/Variant.h"
 #include "platform/sql/SqlConnection.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -177,6 +178,44 @@ private:
     bool m_receiving = false; // the Open that takes it is running
     std::uint64_t m_sentSession = 0;
     QString m_sentText;
+
+    // Statement text on a MariaDB session, for TSQLTextPipe.
+    friend class TSQLTextPipe;
+    static sqlimpl::MariaSession* mariaSessionOf(TSQLConnection& connection);
+};
+
+// Statements sent as finished text on a MariaDB connection, each sent before the answer of the
+// one before is read: the caller builds the next statement while the server runs the last. Values
+// go into the text as the literals TSQLQuery would bind for them. Between Send and Wait the
+// connection takes no other statement.
+class TSQLTextPipe {
+public:
+    // Supported(connection) must hold; the connection is opened when closed.
+    explicit TSQLTextPipe(TSQLConnection& connection);
+    // Waits for a statement still running; its failure is dropped.
+    ~TSQLTextPipe();
+    TSQLTextPipe(const TSQLTextPipe&) = delete;
+    TSQLTextPipe& operator=(const TSQLTextPipe&) = delete;
+
+    // A MariaDB connection.
+    static bool Supported(const TSQLConnection& connection);
+    // Appends the literal a parameter of this type holding the value binds; false when the value
+    // has none (a number that is not finite).
+    bool AppendLiteral(QByteArray& sql, const TVariant& value, TFieldType type) const;
+    // Waits for the statement sent before (see Wait), then sends this one; shown is the text
+    // its failure carries. The buffer may be reused when this returns.
+    void Send(const QByteArray& sql, const QString& shown);
+    // Waits for the statement sent last, if any: the rows it changed. Throws ESQLError with the
+    // server's message and the statement's shown text when it failed.
+    std::int64_t Wait();
+    bool Pending() const { return m_pending; }
+
+private:
+    TSQLConnection& m_connection;
+    sqlimpl::MariaSession* m_session = nullptr;
+    bool m_pending = false;
+    QString m_shown;
+    QElapsedTimer m_timer; // since the statement in flight was sent, for the trace
 };
 
 } // namespace zv
