@@ -1,6 +1,7 @@
 #include "platform/sql/SqlMaria.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/sql/SqlInternal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -506,6 +507,24 @@ QVariant MariaResult::value(int column) const {
     if (!m_row || column < 0 || column >= m_columns || !m_row[column])
         return {};
     return mariaValueOf(m_kinds[column], m_row[column], m_lengths[column]);
+}
+
+TVariant MariaResult::fieldValue(int column, const TFieldTypeInfo& type) const {
+    if (!m_row || column < 0 || column >= m_columns || !m_row[column])
+        return TVariant::Null();
+    const char* const text = m_row[column];
+    const unsigned long size = m_lengths[column];
+    const MariaKind kind = m_kinds[column];
+    if ((kind == MariaKind::Int || kind == MariaKind::LongLong) && IsIntegerFieldType(type.DataType)) {
+        long long v = 0;
+        std::from_chars(text, text + size, v);
+        return TVariant(static_cast<std::int64_t>(kind == MariaKind::Int ? int(v) : v));
+    }
+    if (kind == MariaKind::String && IsStringFieldType(type.DataType)) {
+        QString value = textOf(text, size);
+        return value.isNull() ? TVariant::Null() : TVariant(std::move(value));
+    }
+    return readValue(mariaValueOf(kind, text, size), type, TDriverKind::MySql);
 }
 
 MariaKind mariaKindOf(int type, unsigned flags) {

@@ -3,6 +3,7 @@
 // connecting with the session rules, running one statement, reading a stored result with the
 // values as the Qt driver gave them.
 
+#include "platform/core/Variant.h"
 #include "platform/sql/FieldType.h"
 
 #include <QByteArray>
@@ -96,6 +97,9 @@ public:
     bool next();
     // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
+    // A field's value of the row: readValue of value(), with integers and texts of their own
+    // field types taken without a QVariant between.
+    TVariant fieldValue(int column, const TFieldTypeInfo& type) const;
 
 private:
     ::st_mysql_res* m_result = nullptr;
