@@ -512,9 +512,10 @@ QVariant MariaResult::value(int column) const {
 TVariant MariaResult::fieldValue(int column, const TFieldTypeInfo& type) const {
     if (!m_row || column < 0 || column >= m_columns || !m_row[column])
         return TVariant::Null();
-    const char* const text = m_row[column];
-    const unsigned long size = m_lengths[column];
-    const MariaKind kind = m_kinds[column];
+    return mariaFieldValue(m_kinds[column], m_row[column], m_lengths[column], type);
+}
+
+TVariant mariaFieldValue(MariaKind kind, const char* text, unsigned long size, const TFieldTypeInfo& type) {
     if ((kind == MariaKind::Int || kind == MariaKind::LongLong) && IsIntegerFieldType(type.DataType)) {
         long long v = 0;
         std::from_chars(text, text + size, v);

@@ -71,6 +71,9 @@ MariaKind mariaKindOf(int type, unsigned flags);
 // qulonglong, DECIMAL and floating columns as their text, DATE a QDate, DATETIME and TIMESTAMP a
 // QDateTime, binary texts a QByteArray, the rest a QString. The text need not end in a NUL.
 QVariant mariaValueOf(MariaKind kind, const char* text, unsigned long size);
+// readValue of mariaValueOf for a field of the type, with integers and texts of their own field
+// types converted without a QVariant between.
+TVariant mariaFieldValue(MariaKind kind, const char* text, unsigned long size, const TFieldTypeInfo& type);
 
 // The result of one statement, stored whole on the client so other statements can run meanwhile.
 class MariaResult {
