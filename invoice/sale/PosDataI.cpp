@@ -9,6 +9,7 @@
 #include "share/ZShData.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
