@@ -8,6 +8,14 @@
 #include "share/ZDbPost.h"
 #include "share/ZShData.h"
 
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using zv::Format;
 using zv::TClientDataSet;
 using zv::TDataSetProvider;
@@ -28,6 +36,53 @@ QStringList saleColumns(const QString& sfx, bool english) {
             english ? QStringLiteral("SKU_CODE, SKU_NAME, SKU_E_NAME,")
                     : QStringLiteral("SKU_CODE, SKU_NAME,"),
             QStringLiteral("POS1_POS_ID, POS1_STATION,"), QStringLiteral("TAG_CODE, TAG_NAME, UTQ_NAME")};
+}
+
+// Sales of more values than this are saved the general way, as a stream.
+constexpr qint64 kInPlaceValues = 20000;
+
+// The sale file is this process's own working file, rewritten for every sale: written over in
+// place, so no new file is made each time, with the bytes SaveToFile writes. False, having changed
+// nothing, where that does not apply (a large sale; a name that is a link, a folder, a file of
+// several names or one that cannot be opened): SaveToFile then writes it. A write that fails
+// midway removes the file, so no part of a sale is left in it.
+bool saveInPlace(const TClientDataSet& lines, const QString& fileName) {
+    if (static_cast<qint64>(lines.RecordCount()) * std::max(lines.FieldCount(), 1) > kInPlaceValues)
+        return false;
+    const QByteArray bytes = lines.Data();
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        return false;
+    }
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t n = ::write(fd, at, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else {
+            at += n;
+            left -= n;
+        }
+    }
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0) {
+        ::unlink(path.constData());
+        throw zv::EDatabaseError(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return true;
 }
 
 } // namespace
@@ -171,7 +226,8 @@ bool TPosDataIntf::ExtractSaleLines(TSQLConnection& Conn, const QString& TableSu
     if (!OpenSaleLines(Conn, TableSuffix, SaleKey, DataFilter, English, Query, Provider, Lines, ErrorText))
         return false;
     try {
-        Lines.SaveToFile(FileName);
+        if (!saveInPlace(Lines, FileName))
+            Lines.SaveToFile(FileName);
         return Lines.Active();
     } catch (const zv::Exception& e) {
         Lines.Close();

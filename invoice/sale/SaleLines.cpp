@@ -232,48 +232,63 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     zv::TField& normalField = FullTInv.FieldByName(QStringLiteral("PSH_NORMAL"));
     zv::TField& promotionField = FullTInv.FieldByName(QStringLiteral("PSH_PROMOTION"));
 
+    // The shown amounts of every line first: the two sums go onto each row as it is appended,
+    // so no row is edited again.
+    struct LineAmounts {
+        Currency unitPrice;
+        Currency unitDiscount;
+        Currency net;
+        QString name;
+    };
+    std::vector<LineAmounts> amounts;
+    amounts.reserve(static_cast<std::size_t>(lines.RecordCount()));
     TShownAmounts amountText;
     int number = 0;
     for (lines.First(); !lines.Eof(); lines.Next()) {
         ++number;
-        Currency unitPrice;
-        Currency unitDiscount;
+        LineAmounts a;
         const QString keyedPrice = keyedPriceField.AsString();
         if (!keyedPrice.isEmpty()) {
-            if (!zv::TryStrToCurr(keyedPrice, unitPrice))
-                unitPrice = Currency();
+            if (!zv::TryStrToCurr(keyedPrice, a.unitPrice))
+                a.unitPrice = Currency();
         } else {
-            unitPrice = priceField.AsCurrency();
+            a.unitPrice = priceField.AsCurrency();
             const std::int32_t cat = catField.AsInteger();
             if (cat >= 1 && cat <= 3)
                 for (zv::TField* f : discountFields)
-                    unitDiscount += f->AsCurrency();
+                    a.unitDiscount += f->AsCurrency();
         }
-        QString name = aliasField.AsString();
-        if (zv::Trim(name).isEmpty())
-            name = skuNameField.AsString();
-        const Currency net = amountField.AsCurrency() - unitDiscount;
+        a.name = aliasField.AsString();
+        if (zv::Trim(a.name).isEmpty())
+            a.name = skuNameField.AsString();
+        a.net = amountField.AsCurrency() - a.unitDiscount;
 
         Items.append(
             {QString::number(number),
-             {zv::Trim(codeField.AsString()), zv::Trim(name),
-              amountText(dsplQtyFmtStr, qtyField.AsCurrency()), amountText(dsplUPrcFmtStr, unitPrice),
-              amountText(dsplBahtFmtStr, unitDiscount), amountText(dsplBahtFmtStr, net)}});
-
-        FullTInv.Append();
-        CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);
-        showName.SetAsString(name);
-        showPrice.SetAsCurrency(unitPrice);
-        showDiscount.SetAsCurrency(unitDiscount);
-        showNet.SetAsCurrency(net);
-        for (const auto& [target, amount] : saleAmounts)
-            target->SetAsCurrency(amount);
-        FullTInv.Post();
+             {zv::Trim(codeField.AsString()), zv::Trim(a.name),
+              amountText(dsplQtyFmtStr, qtyField.AsCurrency()), amountText(dsplUPrcFmtStr, a.unitPrice),
+              amountText(dsplBahtFmtStr, a.unitDiscount), amountText(dsplBahtFmtStr, a.net)}});
 
         if (tagField.AsString() == kPromotionTag)
-            Totals.Promotion += net;
+            Totals.Promotion += a.net;
         else
-            Totals.Normal += net;
+            Totals.Normal += a.net;
+        amounts.push_back(std::move(a));
+    }
+
+    auto amount = amounts.cbegin();
+    for (lines.First(); !lines.Eof() && amount != amounts.cend(); lines.Next(), ++amount) {
+        FullTInv.Append();
+        CopyFieldsByPosition(lines, FullTInv, 0, FirstSaleField);
+        showName.SetAsString(amount->name);
+        showPrice.SetAsCurrency(amount->unitPrice);
+        showDiscount.SetAsCurrency(amount->unitDiscount);
+        showNet.SetAsCurrency(amount->net);
+        for (const auto& [target, value] : saleAmounts)
+            target->SetAsCurrency(value);
+        normalField.SetAsCurrency(Totals.Normal);
+        promotionField.SetAsCurrency(Totals.Promotion);
+        FullTInv.Post();
     }
 
     struct Pair {
@@ -302,12 +317,6 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     ThaiBaht = TZuvelMoney::ThaiNote(t.Charge);
     Charge = shown(dsplBahtFmtStr, t.Charge);
 
-    for (FullTInv.First(); !FullTInv.Eof(); FullTInv.Next()) {
-        FullTInv.Edit();
-        normalField.SetAsCurrency(Totals.Normal);
-        promotionField.SetAsCurrency(Totals.Promotion);
-        FullTInv.Post();
-    }
     FullTInv.First();
     return true;
 }

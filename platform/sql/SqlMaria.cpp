@@ -1,6 +1,7 @@
 #include "platform/sql/SqlMaria.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/sql/SqlInternal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -631,6 +632,25 @@ QVariant MariaResult::value(int column) const {
     if (!m_row || column < 0 || column >= m_columns || !m_row[column])
         return {};
     return mariaValueOf(m_kinds[column], m_row[column], m_lengths[column]);
+}
+
+TVariant MariaResult::fieldValue(int column, const TFieldTypeInfo& type) const {
+    if (!m_row || column < 0 || column >= m_columns || !m_row[column])
+        return TVariant::Null();
+    return mariaFieldValue(m_kinds[column], m_row[column], m_lengths[column], type);
+}
+
+TVariant mariaFieldValue(MariaKind kind, const char* text, unsigned long size, const TFieldTypeInfo& type) {
+    if ((kind == MariaKind::Int || kind == MariaKind::LongLong) && IsIntegerFieldType(type.DataType)) {
+        long long v = 0;
+        std::from_chars(text, text + size, v);
+        return TVariant(static_cast<std::int64_t>(kind == MariaKind::Int ? int(v) : v));
+    }
+    if (kind == MariaKind::String && IsStringFieldType(type.DataType)) {
+        QString value = textOf(text, size);
+        return value.isNull() ? TVariant::Null() : TVariant(std::move(value));
+    }
+    return readValue(mariaValueOf(kind, text, size), type, TDriverKind::MySql);
 }
 
 MariaKind mariaKindOf(int type, unsigned flags) {

@@ -3,6 +3,7 @@
 // connecting with the session rules, running one statement, reading a stored result with the
 // values as the Qt driver gave them.
 
+#include "platform/core/Variant.h"
 #include "platform/sql/FieldType.h"
 
 #include <QByteArray>
@@ -81,6 +82,9 @@ MariaKind mariaKindOf(int type, unsigned flags);
 // qulonglong, DECIMAL and floating columns as their text, DATE a QDate, DATETIME and TIMESTAMP a
 // QDateTime, binary texts a QByteArray, the rest a QString. The text need not end in a NUL.
 QVariant mariaValueOf(MariaKind kind, const char* text, unsigned long size);
+// readValue of mariaValueOf for a field of the type, with integers and texts of their own field
+// types converted without a QVariant between.
+TVariant mariaFieldValue(MariaKind kind, const char* text, unsigned long size, const TFieldTypeInfo& type);
 
 // The result of one statement, stored whole on the client so other statements can run meanwhile.
 class MariaResult {
@@ -107,6 +111,9 @@ public:
     bool next();
     // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
+    // A field's value of the row: readValue of value(), with integers and texts of their own
+    // field types taken without a QVariant between.
+    TVariant fieldValue(int column, const TFieldTypeInfo& type) const;
 
     // The current row as the client library gives it, for readers that decode the texts
     // themselves: the text of a column (nullptr for a null, not NUL-ended), its length, its kind.

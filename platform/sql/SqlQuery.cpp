@@ -119,17 +119,42 @@ struct TSQLQuery::Impl {
             return sqlite3_column_double(stmt, column);
         case SQLITE_NULL:
             return QVariant(QMetaType::fromType<QString>());
-        default: {
-            // ASCII text reads the same whichever way: taken as stored, without the library's
-            // conversion; other text as the library converts it, as the Qt driver reads it.
-            const auto* utf8 = sqlite3_column_text(stmt, column);
-            const int size = sqlite3_column_bytes(stmt, column);
-            if (isAscii(utf8, size))
-                return QString::fromLatin1(reinterpret_cast<const char*>(utf8), size);
-            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
-                           sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+        default:
+            return stmtText(column);
         }
+    }
+    QString stmtText(int column) const {
+        // ASCII text reads the same whichever way: taken as stored, without the library's
+        // conversion; other text as the library converts it, as the Qt driver reads it.
+        const auto* utf8 = sqlite3_column_text(stmt, column);
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (isAscii(utf8, size))
+            return QString::fromLatin1(reinterpret_cast<const char*>(utf8), size);
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                       sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+    }
+    // A field's value of the SQLite statement's row: readValue of stmtValue, with integers and
+    // texts of their own field types taken without a QVariant between.
+    TVariant stmtFieldValue(int column, const TFieldTypeInfo& type) const {
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return TVariant::Null();
+        case SQLITE_INTEGER:
+            if (IsIntegerFieldType(type.DataType))
+                return TVariant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+            if (IsDecimalFieldType(type.DataType))
+                return TVariant(Currency::fromInt(sqlite3_column_int64(stmt, column)));
+            break;
+        case SQLITE_TEXT:
+            if (IsStringFieldType(type.DataType)) {
+                QString text = stmtText(column);
+                return text.isNull() ? TVariant::Null() : TVariant(std::move(text));
+            }
+            break;
+        default:
+            break;
         }
+        return sqlimpl::readValue(stmtValue(column), type, TDriverKind::Sqlite);
     }
     static bool isAscii(const unsigned char* text, int size) {
         if (!text)
@@ -612,6 +637,20 @@ void TSQLQuery::fetch() {
     if (!nextRow()) {
         m_eof = true;
         throwOnFetchError();
+        return;
+    }
+    if (d->stmt) {
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = d->stmtFieldValue(i, d->types[i]);
+        return;
+    }
+    if (d->onMaria) {
+        m_eof = false;
+        ++m_recNo;
+        for (int i = 0; i < m_fields.size(); ++i)
+            m_fields[i].m_value = d->maria.fieldValue(i, d->types[i]);
         return;
     }
     take([this](int i) { return rowValue(i); });

@@ -1,6 +1,8 @@
 // Values of MariaDB result rows: any text read as a column of any protocol type stays within its
-// bytes (the input is copied to a buffer of its exact size) and gives a value of the column's kind.
+// bytes (the input is copied to a buffer of its exact size) and gives a value of the column's kind;
+// read for a field of any type it is what the general conversion makes of that value.
 #include "FuzzSupport.h"
+#include "platform/sql/SqlInternal.h"
 #include "platform/sql/SqlMaria.h"
 
 #include <QDate>
@@ -37,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     default:
         break;
+    }
+    for (int t = int(zv::ftUnknown); t <= int(zv::ftFMTBcd); ++t) {
+        const zv::TFieldTypeInfo field{static_cast<zv::TFieldType>(t), 0, 0};
+        const zv::TVariant fast =
+            zv::sqlimpl::mariaFieldValue(kind, buffer.get(), static_cast<unsigned long>(text.size()), field);
+        const zv::TVariant general = zv::sqlimpl::readValue(v, field, zv::TDriverKind::MySql);
+        FUZZ_CHECK(fast.type() == general.type());
+        FUZZ_CHECK(fast == general || fast.toString() == general.toString());
     }
     return 0;
 }

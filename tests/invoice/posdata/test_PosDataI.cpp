@@ -7,8 +7,13 @@
 #include "platform/core/DateTime.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using postest::fieldNames;
 using postest::loadFile;
@@ -260,6 +265,132 @@ TEST_P(PosDataRead, FailingReadGivesFalseAndTheMessage) {
         EXPECT_TRUE(error.contains(QStringLiteral("9999"))) << error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
     }
+    EXPECT_EQ(messages.count(), 0);
+}
+
+// ---- the sale file
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The sale file holds what SaveToFile writes of the same lines, and goes where SaveToFile puts
+// it: a new file, one with a longer sale before, a link, a file of two names.
+TEST_P(PosDataRead, TheSaleFileIsWhatSaveToFileWrites) {
+    TPosDataIntf pos;
+    const QString path = file(QStringLiteral("PosData.cds"));
+    const QString other = file(QStringLiteral("Other.cds"));
+    const QString reference = file(QStringLiteral("Reference.cds"));
+    enum class Before { Nothing, LongerFile, Link, SecondName };
+    struct Case {
+        const char* what;
+        Before before;
+        const char* suffix;
+        int sale;
+        int filter;
+        bool english;
+    } const cases[] = {
+        {"new file", Before::Nothing, "2403", 1, 2, false},
+        {"over a longer file", Before::LongerFile, "2404", 10, 0, true},
+        {"over a link", Before::Link, "2403", 4, 1, false},
+        {"over a file of two names", Before::SecondName, "2404", 9, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QFile::remove(other);
+        const QByteArray otherBytes(100000, 'x');
+        if (c.before != Before::Nothing) {
+            QFile f(c.before == Before::LongerFile ? path : other);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(otherBytes);
+        }
+        if (c.before == Before::Link) {
+            ASSERT_TRUE(QFile::link(other, path));
+        }
+        if (c.before == Before::SecondName) {
+            ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        }
+
+        zv::TSQLQuery query;
+        zv::TDataSetProvider provider;
+        zv::TClientDataSet lines;
+        QString error;
+        ASSERT_TRUE(pos.ExtractSaleLines(db().conn(), QString::fromLatin1(c.suffix), c.sale, path, c.filter,
+                                         c.english, query, provider, lines, error))
+            << error.toStdString();
+        ASSERT_GT(lines.RecordCount(), 0);
+        lines.SaveToFile(reference);
+        EXPECT_EQ(bytesOf(path), bytesOf(reference));
+        // As SaveToFile does: a link is written through, a second name keeps the old file.
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.before == Before::Link);
+        if (c.before == Before::Link) {
+            EXPECT_EQ(bytesOf(other), bytesOf(reference));
+        }
+        if (c.before == Before::SecondName) {
+            EXPECT_EQ(bytesOf(other), otherBytes);
+        }
+        lines.Close();
+    }
+}
+
+// A sale file that cannot be written gives the message SaveToFile gives and leaves no file; one
+// that fails midway leaves no part of the sale behind.
+TEST_P(PosDataRead, AnUnwritableSaleFileFailsWithoutAFile) {
+    TPosDataIntf pos;
+    const QString blocker = file(QStringLiteral("NotAFolder"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString folder = file(QStringLiteral("AFolder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {QString(blocker + QStringLiteral("/PosData.cds")), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        zv::TSQLQuery query;
+        zv::TDataSetProvider provider;
+        zv::TClientDataSet lines;
+        QString error;
+        EXPECT_FALSE(pos.ExtractSaleLines(db().conn(), QStringLiteral("2403"), 1, path, 2, false, query,
+                                          provider, lines, error));
+        // The general way's own message for the same name.
+        zv::TSQLQuery query2;
+        zv::TDataSetProvider provider2;
+        zv::TClientDataSet reference;
+        QString ignored;
+        ASSERT_TRUE(pos.OpenSaleLines(db().conn(), QStringLiteral("2403"), 1, 2, false, query2, provider2,
+                                      reference, ignored));
+        QString expected;
+        try {
+            reference.SaveToFile(path);
+        } catch (const zv::Exception& e) {
+            expected = e.Message();
+        }
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(error, expected);
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A file size limit stops the write midway (SIGXFSZ ignored, so the write reports EFBIG).
+    const QString path = file(QStringLiteral("PosData.cds"));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    zv::TSQLQuery query;
+    zv::TDataSetProvider provider;
+    zv::TClientDataSet lines;
+    QString error;
+    const bool ok = pos.ExtractSaleLines(db().conn(), QStringLiteral("2403"), 1, path, 2, false, query,
+                                         provider, lines, error);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write file \"") + path)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(messages.count(), 0);
 }
 
