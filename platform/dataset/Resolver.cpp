@@ -125,28 +125,84 @@ struct TApplyContext {
             findKeys(*child);
     }
 
-    // The statement for the text, prepared once per apply, with the values bound.
-    TSQLQuery& prepare(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+    // The statement for the text, prepared once per apply.
+    TSQLQuery& statement(const QString& sql) {
         auto& q = statements[sql];
         if (!q) {
             q = std::make_unique<TSQLQuery>(&conn);
             q->SetSQLText(sql);
         }
-        QList<TParam>& params = q->Params();
+        return *q;
+    }
+
+    static TSQLQuery& bind(TSQLQuery& q, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+        QList<TParam>& params = q.Params();
         for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
             params[i].Value = values[i].first;
             params[i].DataType = values[i].second;
         }
-        return *q;
+        return q;
+    }
+
+    TSQLQuery& prepare(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+        return bind(statement(sql), values);
     }
 
     int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
         return prepare(sql, values).ExecSQL();
     }
 
-    // " WHERE" over the key columns with their old values.
-    void addWhere(QString& sql, std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
-                  const TRow& row) {
+    void clearStatements() {
+        shapedStatements.clear();
+        statements.clear();
+    }
+
+    // A statement whose text follows from the level, the kind of statement, its columns and
+    // which key values are null: the text is made on the first record of that shape.
+    struct TShaped {
+        QString sql;
+        TSQLQuery* query = nullptr;
+    };
+    std::unordered_map<std::string, TShaped> shapedStatements; // cleared with the statements
+    std::string shapeKey;
+
+    template <typename MakeSql>
+    const TShaped& shaped(const TLevel& level, char what, const std::vector<TField*>& cols, const TRow& row,
+                          MakeSql makeSql) {
+        std::string& key = shapeKey;
+        key.clear();
+        const TLevel* lp = &level;
+        key.append(reinterpret_cast<const char*>(&lp), sizeof lp);
+        key += what;
+        for (const TField* f : cols)
+            key.append(reinterpret_cast<const char*>(&f->m_slot), sizeof f->m_slot);
+        key += '|';
+        if (what != static_cast<char>(ukInsert)) {
+            const std::vector<TVariant>& old = row.original();
+            for (const TField* f : level.keys)
+                key += old[f->m_slot].isNullOrUnassigned() ? 'N' : 'V';
+        }
+        auto it = shapedStatements.find(key);
+        if (it == shapedStatements.end()) {
+            TShaped st;
+            st.sql = makeSql();
+            st.query = &statement(st.sql);
+            it = shapedStatements.emplace(key, std::move(st)).first;
+        }
+        return it->second;
+    }
+
+    // The old key values the WHERE of addWhere binds.
+    static void addKeyValues(std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
+                             const TRow& row) {
+        const std::vector<TVariant>& old = row.original();
+        for (TField* f : level.keys)
+            if (const TVariant& v = old[f->m_slot]; !v.isNullOrUnassigned())
+                values.emplace_back(v, bindType(f->DataType()));
+    }
+
+    // " WHERE" over the key columns with their old values, the parameters numbered from at.
+    void addWhere(QString& sql, std::size_t at, const TLevel& level, const TRow& row) const {
         const std::vector<TVariant>& old = row.original();
         sql += QStringLiteral(" WHERE ");
         bool first = true;
@@ -154,13 +210,10 @@ struct TApplyContext {
             if (!first)
                 sql += QStringLiteral(" AND ");
             first = false;
-            const TVariant& v = old[f->m_slot];
-            if (v.isNullOrUnassigned())
+            if (old[f->m_slot].isNullOrUnassigned())
                 sql += quote(f->FieldName()) + QStringLiteral(" IS NULL");
-            else {
-                sql += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
-                values.emplace_back(v, bindType(f->DataType()));
-            }
+            else
+                sql += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(at++);
         }
     }
 
@@ -192,17 +245,22 @@ struct TApplyContext {
         const std::vector<TField*> compared = comparedFields(level, row);
         if (compared.empty())
             return;
-        QString sql = QStringLiteral("SELECT ");
-        for (std::size_t i = 0; i < compared.size(); ++i)
-            sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
-        sql += QStringLiteral(" FROM ") + quote(level.table);
         std::vector<std::pair<TVariant, TFieldType>> values;
-        addWhere(sql, values, level, row);
-        if (conn.DriverKind() == TDriverKind::MySql)
-            sql += QStringLiteral(" FOR UPDATE");
-        else if (conn.DriverKind() == TDriverKind::Firebird)
-            sql += QStringLiteral(" WITH LOCK");
-        TSQLQuery* q = &prepare(sql, values);
+        addKeyValues(values, level, row);
+        const TShaped& st = shaped(level, 'C', compared, row, [&] {
+            QString sql = QStringLiteral("SELECT ");
+            for (std::size_t i = 0; i < compared.size(); ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
+            sql += QStringLiteral(" FROM ") + quote(level.table);
+            addWhere(sql, 0, level, row);
+            if (conn.DriverKind() == TDriverKind::MySql)
+                sql += QStringLiteral(" FOR UPDATE");
+            else if (conn.DriverKind() == TDriverKind::Firebird)
+                sql += QStringLiteral(" WITH LOCK");
+            return sql;
+        });
+        const QString& sql = st.sql;
+        TSQLQuery* q = &bind(*st.query, values);
         bool same = false;
         try {
             q->Close();
@@ -250,57 +308,71 @@ struct TApplyContext {
         }
         if (level.table.isEmpty())
             throw EReconcileError(QStringLiteral("Unable to resolve records: the table name is unknown"));
-        QString sql;
+        // The columns written and the null keys give the statement; its text is made once per
+        // apply and shape.
+        std::vector<TField*> cols;
         std::vector<std::pair<TVariant, TFieldType>> values;
-        const QString table = quote(level.table);
-        const auto& fields = level.ds->Fields();
         if (kind == ukInsert) {
-            QString cols, params;
-            for (const auto& f : fields) {
-                if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
-                    !f->ProviderFlags.contains(pfInUpdate))
-                    continue;
-                const TVariant& v = row.values[f->m_slot];
-                if (v.isNullOrUnassigned())
-                    continue;
-                if (!cols.isEmpty()) {
-                    cols += QStringLiteral(", ");
-                    params += QStringLiteral(", ");
-                }
-                cols += quote(f->FieldName());
-                params += QStringLiteral(":P") + QString::number(values.size());
-                values.emplace_back(v, bindType(f->DataType()));
-            }
-            if (cols.isEmpty())
+            for (const auto& f : level.ds->Fields())
+                if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+                    f->ProviderFlags.contains(pfInUpdate) && !row.values[f->m_slot].isNullOrUnassigned())
+                    cols.push_back(f.get());
+            if (cols.empty())
                 throw EReconcileError(QStringLiteral("The record has no value to insert"));
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, params);
         } else {
             if (level.keys.empty())
                 throw EReconcileError(QStringLiteral("Unable to find record. No key specified"));
             if (kind == ukModify) {
-                QString set;
-                for (const auto& f : fields) {
-                    if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
-                        !f->ProviderFlags.contains(pfInUpdate) ||
-                        sameValue(row.old[f->m_slot], row.values[f->m_slot]))
-                        continue;
-                    if (!set.isEmpty())
-                        set += QStringLiteral(", ");
-                    set += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
-                    values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
-                }
-                if (set.isEmpty())
+                for (const auto& f : level.ds->Fields())
+                    if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+                        f->ProviderFlags.contains(pfInUpdate) &&
+                        !sameValue(row.old[f->m_slot], row.values[f->m_slot]))
+                        cols.push_back(f.get());
+                if (cols.empty())
                     return; // only fields that are not written changed
+            }
+        }
+        values.reserve(cols.size() + level.keys.size());
+        for (TField* f : cols)
+            values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
+        if (kind != ukInsert)
+            addKeyValues(values, level, row);
+        const TShaped& st = shaped(level, static_cast<char>(kind), cols, row, [&] {
+            const QString table = quote(level.table);
+            QString sql;
+            if (kind == ukInsert) {
+                QString names, params;
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    if (i) {
+                        names += QStringLiteral(", ");
+                        params += QStringLiteral(", ");
+                    }
+                    names += quote(cols[i]->FieldName());
+                    params += QStringLiteral(":P") + QString::number(i);
+                }
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, params);
+            }
+            std::size_t at = 0;
+            if (kind == ukModify) {
+                QString set;
+                for (; at < cols.size(); ++at) {
+                    if (at)
+                        set += QStringLiteral(", ");
+                    set += quote(cols[at]->FieldName()) + QStringLiteral(" = :P") + QString::number(at);
+                }
                 sql = QStringLiteral("UPDATE %1 SET %2").arg(table, set);
             } else {
                 sql = QStringLiteral("DELETE FROM %1").arg(table);
             }
-            addWhere(sql, values, level, row);
+            addWhere(sql, at, level, row);
+            return sql;
+        });
+        const QString& sql = st.sql;
+        if (kind != ukInsert)
             checkUnchanged(level, row);
-        }
         int affected = 0;
         try {
-            affected = exec(sql, values);
+            affected = bind(*st.query, values).ExecSQL();
         } catch (const ESQLError& e) {
             throw EReconcileError(e.Message(), sql, e.NativeCode().toInt());
         } catch (const EDatabaseError& e) {
@@ -900,13 +972,13 @@ struct TApplyContext {
             TSqlTransaction transaction(conn, TTransactionJoin::Savepoint);
             // The prepared statements go before the transaction ends, on every path.
             struct ClearStatements {
-                decltype(statements)& list;
-                ~ClearStatements() { list.clear(); }
-            } clearStatements{statements};
+                TApplyContext& ctx;
+                ~ClearStatements() { ctx.clearStatements(); }
+            } clearGuard{*this};
             outcomes.reserve(cds.ChangeCount());
             applyStore(*root, *cds.m_store);
             flushBatch();
-            statements.clear();
+            clearStatements();
             if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {
                 rolledBack = true;
                 transaction.Rollback();
