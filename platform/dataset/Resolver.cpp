@@ -144,14 +144,6 @@ struct TApplyContext {
         return q;
     }
 
-    TSQLQuery& prepare(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
-        return bind(statement(sql), values);
-    }
-
-    int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
-        return prepare(sql, values).ExecSQL();
-    }
-
     void clearStatements() {
         shapedStatements.clear();
         statements.clear();
@@ -166,9 +158,11 @@ struct TApplyContext {
     std::unordered_map<std::string, TShaped> shapedStatements; // cleared with the statements
     std::string shapeKey;
 
+    // what: the update kind, 'C' the compare, 'B' a multi-row insert of count rows, 'D' a delete
+    // of count keys; row: the record whose null keys go into the WHERE, if any.
     template <typename MakeSql>
-    const TShaped& shaped(const TLevel& level, char what, const std::vector<TField*>& cols, const TRow& row,
-                          MakeSql makeSql) {
+    const TShaped& shaped(const TLevel& level, char what, const std::vector<TField*>& cols, const TRow* row,
+                          std::size_t count, MakeSql makeSql) {
         std::string& key = shapeKey;
         key.clear();
         const TLevel* lp = &level;
@@ -177,8 +171,9 @@ struct TApplyContext {
         for (const TField* f : cols)
             key.append(reinterpret_cast<const char*>(&f->m_slot), sizeof f->m_slot);
         key += '|';
-        if (what != static_cast<char>(ukInsert)) {
-            const std::vector<TVariant>& old = row.original();
+        key.append(reinterpret_cast<const char*>(&count), sizeof count);
+        if (row && what != static_cast<char>(ukInsert)) {
+            const std::vector<TVariant>& old = row->original();
             for (const TField* f : level.keys)
                 key += old[f->m_slot].isNullOrUnassigned() ? 'N' : 'V';
         }
@@ -247,7 +242,7 @@ struct TApplyContext {
             return;
         std::vector<std::pair<TVariant, TFieldType>> values;
         addKeyValues(values, level, row);
-        const TShaped& st = shaped(level, 'C', compared, row, [&] {
+        const TShaped& st = shaped(level, 'C', compared, &row, 0, [&] {
             QString sql = QStringLiteral("SELECT ");
             for (std::size_t i = 0; i < compared.size(); ++i)
                 sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
@@ -337,7 +332,7 @@ struct TApplyContext {
             values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
         if (kind != ukInsert)
             addKeyValues(values, level, row);
-        const TShaped& st = shaped(level, static_cast<char>(kind), cols, row, [&] {
+        const TShaped& st = shaped(level, static_cast<char>(kind), cols, &row, 0, [&] {
             const QString table = quote(level.table);
             QString sql;
             if (kind == ukInsert) {
@@ -489,29 +484,34 @@ struct TApplyContext {
         batch.rows.clear();
         TLevel& level = *batch.level;
         if (rows.size() > 1 && !stop) {
-            QString cols;
-            for (TField* f : batch.cols) {
-                if (!cols.isEmpty())
-                    cols += QStringLiteral(", ");
-                cols += quote(f->FieldName());
-            }
-            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quote(level.table), cols);
             std::vector<std::pair<TVariant, TFieldType>> values;
             values.reserve(rows.size() * batch.cols.size());
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                sql += r ? QStringLiteral(", (") : QStringLiteral("(");
-                for (std::size_t c = 0; c < batch.cols.size(); ++c) {
-                    if (c)
-                        sql += QStringLiteral(", ");
-                    sql += QStringLiteral(":P") + QString::number(values.size());
-                    values.emplace_back(rows[r].second->values[batch.cols[c]->m_slot],
-                                        bindType(batch.cols[c]->DataType()));
+            for (const auto& [store, r] : rows)
+                for (TField* f : batch.cols)
+                    values.emplace_back(r->values[f->m_slot], bindType(f->DataType()));
+            const TShaped& st = shaped(level, 'B', batch.cols, nullptr, rows.size(), [&] {
+                QString cols;
+                for (TField* f : batch.cols) {
+                    if (!cols.isEmpty())
+                        cols += QStringLiteral(", ");
+                    cols += quote(f->FieldName());
                 }
-                sql += u')';
-            }
+                QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quote(level.table), cols);
+                std::size_t at = 0;
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+                    for (std::size_t c = 0; c < batch.cols.size(); ++c) {
+                        if (c)
+                            sql += QStringLiteral(", ");
+                        sql += QStringLiteral(":P") + QString::number(at++);
+                    }
+                    sql += u')';
+                }
+                return sql;
+            });
             bool written = false;
             try {
-                exec(sql, values);
+                bind(*st.query, values).ExecSQL();
                 written = true;
             } catch (const EDatabaseError&) {
                 written = false; // one record is refused: find it below
@@ -672,21 +672,23 @@ struct TApplyContext {
     }
 
     void deleteKeys(const TLevel& level, const std::vector<std::int64_t>& keys) {
-        const QString head = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
-                                 .arg(quote(level.table), quote(level.keys[0]->FieldName()));
         const TFieldType type = bindType(level.keys[0]->DataType());
         for (std::size_t at = 0; at < keys.size(); at += kMaxDeleteKeys) {
             const std::size_t n = std::min(kMaxDeleteKeys, keys.size() - at);
-            QString sql = head;
             std::vector<std::pair<TVariant, TFieldType>> values;
             values.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
+            for (std::size_t i = 0; i < n; ++i)
                 values.emplace_back(TVariant(keys[at + i]), type);
-            }
-            sql += u')';
-            if (static_cast<std::size_t>(exec(sql, values)) != n)
-                throw EReconcileError(QStringLiteral("Record not found or changed by another user"), sql);
+            const TShaped& st = shaped(level, 'D', level.keys, nullptr, n, [&] {
+                QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
+                                  .arg(quote(level.table), quote(level.keys[0]->FieldName()));
+                for (std::size_t i = 0; i < n; ++i)
+                    sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
+                sql += u')';
+                return sql;
+            });
+            if (static_cast<std::size_t>(bind(*st.query, values).ExecSQL()) != n)
+                throw EReconcileError(QStringLiteral("Record not found or changed by another user"), st.sql);
         }
     }
 
@@ -953,6 +955,20 @@ struct TApplyContext {
         }
     }
 
+    // The records an apply may write: the changed ones and those below deleted masters.
+    static std::size_t changesIn(const TRowStore& store, bool all = false) {
+        std::size_t n = 0;
+        for (const auto* v : {&store.rows, &store.deleted})
+            for (const auto& r : *v) {
+                if (all || r->status != usUnmodified)
+                    ++n;
+                for (const auto& nested : r->nested)
+                    if (nested)
+                        n += changesIn(*nested, all || r->status == usDeleted);
+            }
+        return n;
+    }
+
     int run() {
         if (provider.Options.contains(poReadOnly))
             throw EDatabaseError(
@@ -975,7 +991,7 @@ struct TApplyContext {
                 TApplyContext& ctx;
                 ~ClearStatements() { ctx.clearStatements(); }
             } clearGuard{*this};
-            outcomes.reserve(cds.ChangeCount());
+            outcomes.reserve(changesIn(*cds.m_store));
             applyStore(*root, *cds.m_store);
             flushBatch();
             clearStatements();
