@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 namespace zv {
@@ -714,7 +715,10 @@ struct TApplyContext {
             replay(steps); // nothing to share a statement
             return;
         }
-        std::vector<TOutcome> done;
+        // The outcomes go straight to the list; they are taken back when the records are
+        // written again one by one.
+        std::vector<TOutcome>& done = outcomes;
+        const std::size_t mark = outcomes.size();
         TKeyLists keys;
         bool written = true;
         {
@@ -750,12 +754,10 @@ struct TApplyContext {
                 savepoint->Rollback();
         }
         if (!written) {
+            outcomes.erase(outcomes.begin() + static_cast<std::ptrdiff_t>(mark), outcomes.end());
             forceRollback = false; // set by a refused update that is written again below
             replay(steps);
-            return;
         }
-        for (auto& out : done)
-            outcomes.push_back(std::move(out));
     }
 
     void applyStore(TLevel& level, TRowStore& store) {
@@ -849,12 +851,15 @@ struct TApplyContext {
         }
     }
 
-    // removeRow for many records of one store, in one pass over it.
-    void removeRows(TRowStore& store, const std::unordered_set<TRow*>& gone) {
+    // removeRow for many records of one store, in one pass over it; gone is sorted by record.
+    void removeRows(TRowStore& store, std::span<const std::pair<TRowStore*, TRow*>> gone) {
+        const auto isGone = [&](TRow* row) {
+            return std::binary_search(gone.begin(), gone.end(), std::pair<TRowStore*, TRow*>(&store, row));
+        };
         for (auto* v : {&store.rows, &store.deleted}) {
             auto keep = v->begin();
             for (auto it = v->begin(); it != v->end(); ++it) {
-                if (gone.contains(it->get()))
+                if (isGone(it->get()))
                     graveyard.push_back(std::move(*it));
                 else {
                     if (keep != it)
@@ -1018,25 +1023,22 @@ struct TApplyContext {
             cds.EnableControls();
         }
         if (!rolledBack) {
-            std::vector<std::pair<TRowStore*, std::unordered_set<TRow*>>> removed; // per store
+            std::vector<std::pair<TRowStore*, TRow*>> removed;
             for (auto& out : outcomes) {
                 if (!out.ok)
                     continue;
-                if (out.kind != ukDelete) {
+                if (out.kind != ukDelete)
                     cds.mergeRow(*out.row);
-                    continue;
-                }
-                if (removed.empty() || removed.back().first != out.store) {
-                    auto it = std::find_if(removed.begin(), removed.end(),
-                                           [&](const auto& r) { return r.first == out.store; });
-                    if (it == removed.end())
-                        it = removed.emplace(removed.end(), out.store, std::unordered_set<TRow*>());
-                    std::rotate(it, it + 1, removed.end()); // the latest store is looked up first
-                }
-                removed.back().second.insert(out.row);
+                else
+                    removed.emplace_back(out.store, out.row);
             }
-            for (auto& [store, rows] : removed)
-                removeRows(*store, rows);
+            std::sort(removed.begin(), removed.end()); // by store, then record
+            for (auto at = removed.begin(); at != removed.end();) {
+                auto end =
+                    std::find_if(at, removed.end(), [&](const auto& r) { return r.first != at->first; });
+                removeRows(*at->first, std::span(at, end));
+                at = end;
+            }
         }
         return errors;
     }
