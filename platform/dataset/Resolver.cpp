@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 namespace zv {
@@ -125,28 +126,79 @@ struct TApplyContext {
             findKeys(*child);
     }
 
-    // The statement for the text, prepared once per apply, with the values bound.
-    TSQLQuery& prepare(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+    // The statement for the text, prepared once per apply.
+    TSQLQuery& statement(const QString& sql) {
         auto& q = statements[sql];
         if (!q) {
             q = std::make_unique<TSQLQuery>(&conn);
             q->SetSQLText(sql);
         }
-        QList<TParam>& params = q->Params();
+        return *q;
+    }
+
+    static TSQLQuery& bind(TSQLQuery& q, const std::vector<std::pair<TVariant, TFieldType>>& values) {
+        QList<TParam>& params = q.Params();
         for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
             params[i].Value = values[i].first;
             params[i].DataType = values[i].second;
         }
-        return *q;
+        return q;
     }
 
-    int exec(const QString& sql, const std::vector<std::pair<TVariant, TFieldType>>& values) {
-        return prepare(sql, values).ExecSQL();
+    void clearStatements() {
+        shapedStatements.clear();
+        statements.clear();
     }
 
-    // " WHERE" over the key columns with their old values.
-    void addWhere(QString& sql, std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
-                  const TRow& row) {
+    // A statement whose text follows from the level, the kind of statement, its columns and
+    // which key values are null: the text is made on the first record of that shape.
+    struct TShaped {
+        QString sql;
+        TSQLQuery* query = nullptr;
+    };
+    std::unordered_map<std::string, TShaped> shapedStatements; // cleared with the statements
+    std::string shapeKey;
+
+    // what: the update kind, 'C' the compare, 'B' a multi-row insert of count rows, 'D' a delete
+    // of count keys; row: the record whose null keys go into the WHERE, if any.
+    template <typename MakeSql>
+    const TShaped& shaped(const TLevel& level, char what, const std::vector<TField*>& cols, const TRow* row,
+                          std::size_t count, MakeSql makeSql) {
+        std::string& key = shapeKey;
+        key.clear();
+        const TLevel* lp = &level;
+        key.append(reinterpret_cast<const char*>(&lp), sizeof lp);
+        key += what;
+        for (const TField* f : cols)
+            key.append(reinterpret_cast<const char*>(&f->m_slot), sizeof f->m_slot);
+        key += '|';
+        key.append(reinterpret_cast<const char*>(&count), sizeof count);
+        if (row && what != static_cast<char>(ukInsert)) {
+            const std::vector<TVariant>& old = row->original();
+            for (const TField* f : level.keys)
+                key += old[f->m_slot].isNullOrUnassigned() ? 'N' : 'V';
+        }
+        auto it = shapedStatements.find(key);
+        if (it == shapedStatements.end()) {
+            TShaped st;
+            st.sql = makeSql();
+            st.query = &statement(st.sql);
+            it = shapedStatements.emplace(key, std::move(st)).first;
+        }
+        return it->second;
+    }
+
+    // The old key values the WHERE of addWhere binds.
+    static void addKeyValues(std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
+                             const TRow& row) {
+        const std::vector<TVariant>& old = row.original();
+        for (TField* f : level.keys)
+            if (const TVariant& v = old[f->m_slot]; !v.isNullOrUnassigned())
+                values.emplace_back(v, bindType(f->DataType()));
+    }
+
+    // " WHERE" over the key columns with their old values, the parameters numbered from at.
+    void addWhere(QString& sql, std::size_t at, const TLevel& level, const TRow& row) const {
         const std::vector<TVariant>& old = row.original();
         sql += QStringLiteral(" WHERE ");
         bool first = true;
@@ -154,13 +206,10 @@ struct TApplyContext {
             if (!first)
                 sql += QStringLiteral(" AND ");
             first = false;
-            const TVariant& v = old[f->m_slot];
-            if (v.isNullOrUnassigned())
+            if (old[f->m_slot].isNullOrUnassigned())
                 sql += quote(f->FieldName()) + QStringLiteral(" IS NULL");
-            else {
-                sql += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
-                values.emplace_back(v, bindType(f->DataType()));
-            }
+            else
+                sql += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(at++);
         }
     }
 
@@ -192,17 +241,22 @@ struct TApplyContext {
         const std::vector<TField*> compared = comparedFields(level, row);
         if (compared.empty())
             return;
-        QString sql = QStringLiteral("SELECT ");
-        for (std::size_t i = 0; i < compared.size(); ++i)
-            sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
-        sql += QStringLiteral(" FROM ") + quote(level.table);
         std::vector<std::pair<TVariant, TFieldType>> values;
-        addWhere(sql, values, level, row);
-        if (conn.DriverKind() == TDriverKind::MySql)
-            sql += QStringLiteral(" FOR UPDATE");
-        else if (conn.DriverKind() == TDriverKind::Firebird)
-            sql += QStringLiteral(" WITH LOCK");
-        TSQLQuery* q = &prepare(sql, values);
+        addKeyValues(values, level, row);
+        const TShaped& st = shaped(level, 'C', compared, &row, 0, [&] {
+            QString sql = QStringLiteral("SELECT ");
+            for (std::size_t i = 0; i < compared.size(); ++i)
+                sql += (i ? QStringLiteral(", ") : QString()) + quote(compared[i]->FieldName());
+            sql += QStringLiteral(" FROM ") + quote(level.table);
+            addWhere(sql, 0, level, row);
+            if (conn.DriverKind() == TDriverKind::MySql)
+                sql += QStringLiteral(" FOR UPDATE");
+            else if (conn.DriverKind() == TDriverKind::Firebird)
+                sql += QStringLiteral(" WITH LOCK");
+            return sql;
+        });
+        const QString& sql = st.sql;
+        TSQLQuery* q = &bind(*st.query, values);
         bool same = false;
         try {
             q->Close();
@@ -250,57 +304,71 @@ struct TApplyContext {
         }
         if (level.table.isEmpty())
             throw EReconcileError(QStringLiteral("Unable to resolve records: the table name is unknown"));
-        QString sql;
+        // The columns written and the null keys give the statement; its text is made once per
+        // apply and shape.
+        std::vector<TField*> cols;
         std::vector<std::pair<TVariant, TFieldType>> values;
-        const QString table = quote(level.table);
-        const auto& fields = level.ds->Fields();
         if (kind == ukInsert) {
-            QString cols, params;
-            for (const auto& f : fields) {
-                if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
-                    !f->ProviderFlags.contains(pfInUpdate))
-                    continue;
-                const TVariant& v = row.values[f->m_slot];
-                if (v.isNullOrUnassigned())
-                    continue;
-                if (!cols.isEmpty()) {
-                    cols += QStringLiteral(", ");
-                    params += QStringLiteral(", ");
-                }
-                cols += quote(f->FieldName());
-                params += QStringLiteral(":P") + QString::number(values.size());
-                values.emplace_back(v, bindType(f->DataType()));
-            }
-            if (cols.isEmpty())
+            for (const auto& f : level.ds->Fields())
+                if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+                    f->ProviderFlags.contains(pfInUpdate) && !row.values[f->m_slot].isNullOrUnassigned())
+                    cols.push_back(f.get());
+            if (cols.empty())
                 throw EReconcileError(QStringLiteral("The record has no value to insert"));
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, params);
         } else {
             if (level.keys.empty())
                 throw EReconcileError(QStringLiteral("Unable to find record. No key specified"));
             if (kind == ukModify) {
-                QString set;
-                for (const auto& f : fields) {
-                    if (f->FieldKind() != fkData || f->DataType() == ftDataSet ||
-                        !f->ProviderFlags.contains(pfInUpdate) ||
-                        sameValue(row.old[f->m_slot], row.values[f->m_slot]))
-                        continue;
-                    if (!set.isEmpty())
-                        set += QStringLiteral(", ");
-                    set += quote(f->FieldName()) + QStringLiteral(" = :P") + QString::number(values.size());
-                    values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
-                }
-                if (set.isEmpty())
+                for (const auto& f : level.ds->Fields())
+                    if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
+                        f->ProviderFlags.contains(pfInUpdate) &&
+                        !sameValue(row.old[f->m_slot], row.values[f->m_slot]))
+                        cols.push_back(f.get());
+                if (cols.empty())
                     return; // only fields that are not written changed
+            }
+        }
+        values.reserve(cols.size() + level.keys.size());
+        for (TField* f : cols)
+            values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
+        if (kind != ukInsert)
+            addKeyValues(values, level, row);
+        const TShaped& st = shaped(level, static_cast<char>(kind), cols, &row, 0, [&] {
+            const QString table = quote(level.table);
+            QString sql;
+            if (kind == ukInsert) {
+                QString names, params;
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    if (i) {
+                        names += QStringLiteral(", ");
+                        params += QStringLiteral(", ");
+                    }
+                    names += quote(cols[i]->FieldName());
+                    params += QStringLiteral(":P") + QString::number(i);
+                }
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names, params);
+            }
+            std::size_t at = 0;
+            if (kind == ukModify) {
+                QString set;
+                for (; at < cols.size(); ++at) {
+                    if (at)
+                        set += QStringLiteral(", ");
+                    set += quote(cols[at]->FieldName()) + QStringLiteral(" = :P") + QString::number(at);
+                }
                 sql = QStringLiteral("UPDATE %1 SET %2").arg(table, set);
             } else {
                 sql = QStringLiteral("DELETE FROM %1").arg(table);
             }
-            addWhere(sql, values, level, row);
+            addWhere(sql, at, level, row);
+            return sql;
+        });
+        const QString& sql = st.sql;
+        if (kind != ukInsert)
             checkUnchanged(level, row);
-        }
         int affected = 0;
         try {
-            affected = exec(sql, values);
+            affected = bind(*st.query, values).ExecSQL();
         } catch (const ESQLError& e) {
             throw EReconcileError(e.Message(), sql, e.NativeCode().toInt());
         } catch (const EDatabaseError& e) {
@@ -417,29 +485,34 @@ struct TApplyContext {
         batch.rows.clear();
         TLevel& level = *batch.level;
         if (rows.size() > 1 && !stop) {
-            QString cols;
-            for (TField* f : batch.cols) {
-                if (!cols.isEmpty())
-                    cols += QStringLiteral(", ");
-                cols += quote(f->FieldName());
-            }
-            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quote(level.table), cols);
             std::vector<std::pair<TVariant, TFieldType>> values;
             values.reserve(rows.size() * batch.cols.size());
-            for (std::size_t r = 0; r < rows.size(); ++r) {
-                sql += r ? QStringLiteral(", (") : QStringLiteral("(");
-                for (std::size_t c = 0; c < batch.cols.size(); ++c) {
-                    if (c)
-                        sql += QStringLiteral(", ");
-                    sql += QStringLiteral(":P") + QString::number(values.size());
-                    values.emplace_back(rows[r].second->values[batch.cols[c]->m_slot],
-                                        bindType(batch.cols[c]->DataType()));
+            for (const auto& [store, r] : rows)
+                for (TField* f : batch.cols)
+                    values.emplace_back(r->values[f->m_slot], bindType(f->DataType()));
+            const TShaped& st = shaped(level, 'B', batch.cols, nullptr, rows.size(), [&] {
+                QString cols;
+                for (TField* f : batch.cols) {
+                    if (!cols.isEmpty())
+                        cols += QStringLiteral(", ");
+                    cols += quote(f->FieldName());
                 }
-                sql += u')';
-            }
+                QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quote(level.table), cols);
+                std::size_t at = 0;
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    sql += r ? QStringLiteral(", (") : QStringLiteral("(");
+                    for (std::size_t c = 0; c < batch.cols.size(); ++c) {
+                        if (c)
+                            sql += QStringLiteral(", ");
+                        sql += QStringLiteral(":P") + QString::number(at++);
+                    }
+                    sql += u')';
+                }
+                return sql;
+            });
             bool written = false;
             try {
-                exec(sql, values);
+                bind(*st.query, values).ExecSQL();
                 written = true;
             } catch (const EDatabaseError&) {
                 written = false; // one record is refused: find it below
@@ -600,21 +673,23 @@ struct TApplyContext {
     }
 
     void deleteKeys(const TLevel& level, const std::vector<std::int64_t>& keys) {
-        const QString head = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
-                                 .arg(quote(level.table), quote(level.keys[0]->FieldName()));
         const TFieldType type = bindType(level.keys[0]->DataType());
         for (std::size_t at = 0; at < keys.size(); at += kMaxDeleteKeys) {
             const std::size_t n = std::min(kMaxDeleteKeys, keys.size() - at);
-            QString sql = head;
             std::vector<std::pair<TVariant, TFieldType>> values;
             values.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
+            for (std::size_t i = 0; i < n; ++i)
                 values.emplace_back(TVariant(keys[at + i]), type);
-            }
-            sql += u')';
-            if (static_cast<std::size_t>(exec(sql, values)) != n)
-                throw EReconcileError(QStringLiteral("Record not found or changed by another user"), sql);
+            const TShaped& st = shaped(level, 'D', level.keys, nullptr, n, [&] {
+                QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
+                                  .arg(quote(level.table), quote(level.keys[0]->FieldName()));
+                for (std::size_t i = 0; i < n; ++i)
+                    sql += (i ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
+                sql += u')';
+                return sql;
+            });
+            if (static_cast<std::size_t>(bind(*st.query, values).ExecSQL()) != n)
+                throw EReconcileError(QStringLiteral("Record not found or changed by another user"), st.sql);
         }
     }
 
@@ -640,7 +715,10 @@ struct TApplyContext {
             replay(steps); // nothing to share a statement
             return;
         }
-        std::vector<TOutcome> done;
+        // The outcomes go straight to the list; they are taken back when the records are
+        // written again one by one.
+        std::vector<TOutcome>& done = outcomes;
+        const std::size_t mark = outcomes.size();
         TKeyLists keys;
         bool written = true;
         {
@@ -676,12 +754,10 @@ struct TApplyContext {
                 savepoint->Rollback();
         }
         if (!written) {
+            outcomes.erase(outcomes.begin() + static_cast<std::ptrdiff_t>(mark), outcomes.end());
             forceRollback = false; // set by a refused update that is written again below
             replay(steps);
-            return;
         }
-        for (auto& out : done)
-            outcomes.push_back(std::move(out));
     }
 
     void applyStore(TLevel& level, TRowStore& store) {
@@ -775,12 +851,15 @@ struct TApplyContext {
         }
     }
 
-    // removeRow for many records of one store, in one pass over it.
-    void removeRows(TRowStore& store, const std::unordered_set<TRow*>& gone) {
+    // removeRow for many records of one store, in one pass over it; gone is sorted by record.
+    void removeRows(TRowStore& store, std::span<const std::pair<TRowStore*, TRow*>> gone) {
+        const auto isGone = [&](TRow* row) {
+            return std::binary_search(gone.begin(), gone.end(), std::pair<TRowStore*, TRow*>(&store, row));
+        };
         for (auto* v : {&store.rows, &store.deleted}) {
             auto keep = v->begin();
             for (auto it = v->begin(); it != v->end(); ++it) {
-                if (gone.contains(it->get()))
+                if (isGone(it->get()))
                     graveyard.push_back(std::move(*it));
                 else {
                     if (keep != it)
@@ -881,6 +960,20 @@ struct TApplyContext {
         }
     }
 
+    // The records an apply may write: the changed ones and those below deleted masters.
+    static std::size_t changesIn(const TRowStore& store, bool all = false) {
+        std::size_t n = 0;
+        for (const auto* v : {&store.rows, &store.deleted})
+            for (const auto& r : *v) {
+                if (all || r->status != usUnmodified)
+                    ++n;
+                for (const auto& nested : r->nested)
+                    if (nested)
+                        n += changesIn(*nested, all || r->status == usDeleted);
+            }
+        return n;
+    }
+
     int run() {
         if (provider.Options.contains(poReadOnly))
             throw EDatabaseError(
@@ -900,13 +993,13 @@ struct TApplyContext {
             TSqlTransaction transaction(conn, TTransactionJoin::Savepoint);
             // The prepared statements go before the transaction ends, on every path.
             struct ClearStatements {
-                decltype(statements)& list;
-                ~ClearStatements() { list.clear(); }
-            } clearStatements{statements};
-            outcomes.reserve(cds.ChangeCount());
+                TApplyContext& ctx;
+                ~ClearStatements() { ctx.clearStatements(); }
+            } clearGuard{*this};
+            outcomes.reserve(changesIn(*cds.m_store));
             applyStore(*root, *cds.m_store);
             flushBatch();
-            statements.clear();
+            clearStatements();
             if (forceRollback || (maxErrors >= 0 && errors > maxErrors)) {
                 rolledBack = true;
                 transaction.Rollback();
@@ -930,25 +1023,22 @@ struct TApplyContext {
             cds.EnableControls();
         }
         if (!rolledBack) {
-            std::vector<std::pair<TRowStore*, std::unordered_set<TRow*>>> removed; // per store
+            std::vector<std::pair<TRowStore*, TRow*>> removed;
             for (auto& out : outcomes) {
                 if (!out.ok)
                     continue;
-                if (out.kind != ukDelete) {
+                if (out.kind != ukDelete)
                     cds.mergeRow(*out.row);
-                    continue;
-                }
-                if (removed.empty() || removed.back().first != out.store) {
-                    auto it = std::find_if(removed.begin(), removed.end(),
-                                           [&](const auto& r) { return r.first == out.store; });
-                    if (it == removed.end())
-                        it = removed.emplace(removed.end(), out.store, std::unordered_set<TRow*>());
-                    std::rotate(it, it + 1, removed.end()); // the latest store is looked up first
-                }
-                removed.back().second.insert(out.row);
+                else
+                    removed.emplace_back(out.store, out.row);
             }
-            for (auto& [store, rows] : removed)
-                removeRows(*store, rows);
+            std::sort(removed.begin(), removed.end()); // by store, then record
+            for (auto at = removed.begin(); at != removed.end();) {
+                auto end =
+                    std::find_if(at, removed.end(), [&](const auto& r) { return r.first != at->first; });
+                removeRows(*at->first, std::span(at, end));
+                at = end;
+            }
         }
         return errors;
     }

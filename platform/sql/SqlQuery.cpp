@@ -238,22 +238,28 @@ void TSQLQuery::parseParams() {
     d->bindSpans.clear();
     d->positional.clear();
     if (ParamCheck) {
-        for (const QString& name : sqlimpl::parameterNames(text)) {
-            TParam p(name);
-            for (const TParam& o : old)
-                if (SameText(o.Name, name)) {
-                    p = o;
-                    p.Name = name;
-                    break;
-                }
-            m_params.append(p);
-        }
+        // One pass over the text; names match as SameText matches them.
         d->positional = sqlimpl::positionalSql(text, d->bindNames, &d->bindSpans);
-        for (const QString& name : d->bindNames) {
-            qsizetype at = 0;
-            while (at < m_params.size() && !SameText(m_params[at].Name, name))
-                ++at;
-            d->bindAt.append(at);
+        QHash<QString, qsizetype> oldAt; // the first of the earlier parameters with the name
+        oldAt.reserve(old.size());
+        for (qsizetype i = old.size() - 1; i >= 0; --i)
+            oldAt.insert(UpperCase(old[i].Name), i);
+        QHash<QString, qsizetype> at; // index in the parameters by name
+        at.reserve(d->bindNames.size());
+        d->bindAt.reserve(d->bindNames.size());
+        for (const QString& name : std::as_const(d->bindNames)) {
+            const QString key = UpperCase(name);
+            auto it = at.constFind(key);
+            if (it == at.cend()) {
+                TParam p(name);
+                if (auto o = oldAt.constFind(key); o != oldAt.cend()) {
+                    p = old[*o];
+                    p.Name = name;
+                }
+                it = at.insert(key, m_params.size());
+                m_params.append(std::move(p));
+            }
+            d->bindAt.append(*it);
         }
     }
     m_parsedText = text;
