@@ -13,13 +13,10 @@
 
 namespace {
 
-class StderrSink : public zv::TMessageSink {
-public:
-    zv::TModalResult ShowMessageBox(const zv::MessageRequest& request) override {
-        std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-        return request.buttons.contains(zv::mbCancel) ? zv::mrCancel : zv::mrNo;
-    }
-};
+// Each box is answered Cancel where it has one, else No.
+zv::TModalResult cancelOrNo(const zv::MessageRequest& request) {
+    return request.buttons.contains(zv::mbCancel) ? zv::mrCancel : zv::mrNo;
+}
 
 } // namespace
 
@@ -30,7 +27,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: docrun_worker trade params count dtkey runtype date\n");
         return 2;
     }
-    StderrSink sink;
+    zvtest::StderrSink sink(cancelOrNo);
     zv::SetMessageSink(&sink);
     zv::TSQLConnection conn;
     if (!zvtest::openWorkerConnection(conn, QStringLiteral("MAIN"), args[1], args[2]))

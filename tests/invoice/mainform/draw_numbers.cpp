@@ -2,6 +2,7 @@
 //   invoice_draw_numbers <connection name> <document type> <yyyy-mm-dd> <count>
 // Boxes go to stderr and are answered with their first button.
 
+#include "WorkerConnection.h"
 #include "invoice/InvoicePrint.h"
 #include "platform/core/DateTime.h"
 #include "platform/dialogs/Dialogs.h"
@@ -14,21 +15,18 @@
 #include <cstdio>
 
 namespace {
-class StderrSink : public zv::TMessageSink {
-public:
-    zv::TModalResult ShowMessageBox(const zv::MessageRequest& request) override {
-        std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-        const auto buttons = request.buttons.toList();
-        return buttons.isEmpty() ? zv::mrOk : zv::ModalResultOf(buttons.first());
-    }
-};
+// Each box takes its first button.
+zv::TModalResult firstButton(const zv::MessageRequest& request) {
+    const auto buttons = request.buttons.toList();
+    return buttons.isEmpty() ? zv::mrOk : zv::ModalResultOf(buttons.first());
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 5)
         return 2;
-    StderrSink sink;
+    zvtest::StderrSink sink(firstButton);
     zv::SetMessageSink(&sink);
     const QString name = QString::fromUtf8(argv[1]);
     const QDate day = QDate::fromString(QString::fromUtf8(argv[3]), Qt::ISODate);

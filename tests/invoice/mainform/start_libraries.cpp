@@ -5,6 +5,7 @@
 //   asked <0|1>
 // Boxes go to stderr and are answered with OK.
 
+#include "WorkerConnection.h"
 #include "invoice/FInv0001.h"
 #include "invoice/Startup.h"
 #include "platform/core/VersionInfo.h"
@@ -21,13 +22,7 @@ ZUVEL_VERSION_BLOCK("", "Start libraries", "2.9.0.0", "invoice_start_libraries",
 
 namespace {
 
-class StderrSink : public zv::TMessageSink {
-public:
-    zv::TModalResult ShowMessageBox(const zv::MessageRequest& request) override {
-        std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-        return zv::mrOk;
-    }
-};
+using zvtest::StderrSink;
 
 int cupsLoaded() {
     int found = 0;

@@ -13,17 +13,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-class StderrSink : public zv::TMessageSink {
-public:
-    zv::TModalResult ShowMessageBox(const zv::MessageRequest& request) override {
-        std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
-        return zv::mrOk;
-    }
-};
-
-} // namespace
+using zvtest::StderrSink;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
