@@ -43,6 +43,9 @@ struct TLevel {
 };
 
 struct TOutcome {
+    TOutcome() = default;
+    TOutcome(TLevel* l, TRowStore* s, TRow* r, TUpdateKind k, bool withMaster = false)
+        : level(l), store(s), row(r), kind(k), dropWithMaster(withMaster) {}
     TLevel* level = nullptr;
     TRowStore* store = nullptr;
     TRow* row = nullptr;
@@ -385,12 +388,7 @@ struct TApplyContext {
     void applyRecord(TLevel& level, TRowStore& store, TRow& row, TUpdateKind kind, bool withMaster = false) {
         if (stop)
             return;
-        TOutcome out;
-        out.level = &level;
-        out.store = &store;
-        out.row = &row;
-        out.kind = kind;
-        out.dropWithMaster = withMaster;
+        TOutcome out(&level, &store, &row, kind, withMaster);
         try {
             writeRecord(level, row, kind);
         } catch (const EReconcileError& e) {
@@ -519,12 +517,7 @@ struct TApplyContext {
             }
             if (written) {
                 for (const auto& [store, r] : rows) {
-                    TOutcome out;
-                    out.level = &level;
-                    out.store = store;
-                    out.row = r;
-                    out.kind = ukInsert;
-                    outcomes.push_back(std::move(out));
+                    outcomes.emplace_back(&level, store, r, ukInsert);
                 }
                 return;
             }
@@ -654,13 +647,7 @@ struct TApplyContext {
         if (it == keys.end())
             it = keys.emplace(keys.end(), &level, std::vector<std::int64_t>());
         it->second.push_back(keyOf(level, row));
-        TOutcome out;
-        out.level = &level;
-        out.store = &store;
-        out.row = &row;
-        out.kind = ukDelete;
-        out.dropWithMaster = withMaster;
-        done.push_back(std::move(out));
+        done.emplace_back(&level, &store, &row, ukDelete, withMaster);
     }
 
     static int depthOf(const TLevel& top, const TLevel* level, int depth = 0) {
@@ -731,12 +718,7 @@ struct TApplyContext {
                         continue;
                     }
                     writeRecord(*s.level, *s.row, s.kind);
-                    TOutcome out;
-                    out.level = s.level;
-                    out.store = s.store;
-                    out.row = s.row;
-                    out.kind = s.kind;
-                    done.push_back(std::move(out));
+                    done.emplace_back(s.level, s.store, s.row, s.kind);
                 }
                 // Nested records before their masters.
                 TLevel* top = steps.front().level;
