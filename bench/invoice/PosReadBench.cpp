@@ -651,7 +651,7 @@ int main(int argc, char** argv) {
             continue;
         const auto [roadReal, roadCpu] = road->second;
         const auto [floorReal, floorCpu] = floor->second;
-        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (target 2.00); CPU %.1f / %.1f us\n", n,
+        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (goal 1.50); CPU %.1f / %.1f us\n", n,
                     roadReal, floorReal, roadReal / floorReal, roadCpu, floorCpu);
     }
     benchmark::Shutdown();
