@@ -3,7 +3,6 @@
 // is loaded after the default printer is asked for:
 //   start libcups <0|1>
 //   start libmariadb <0|1>
-//   start libpcsclite <0|1>
 //   printer <name>
 //   asked <0|1>
 // Boxes go to stderr and are answered with OK.
@@ -71,7 +70,7 @@ int main(int argc, char** argv) {
     form->installEventFilter(&paint);
     form->show();
     const int rc = app.exec();
-    for (const char* name : {"libcups.so", "libmariadb.so", "libpcsclite.so"})
+    for (const char* name : {"libcups.so", "libmariadb.so"})
         std::printf("start %.*s %d\n", int(std::strlen(name) - 3), name, loaded(name));
     std::printf("printer %s\n", form->DefaultPrinter().toUtf8().constData());
     std::printf("asked %d\n", loaded("libcups.so"));

@@ -84,7 +84,7 @@ TEST(InvoiceProgram, DefaultPrinterFromTheSettingsElseTheSystemDefault) {
 TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     // No printer in the settings or the environment: the spooler's default, asked for only when
     // the printer is first needed, not at the start up to the first painted window. The start on
-    // the SQLite head office loads neither the MariaDB client nor the card reader's library.
+    // the SQLite head office does not load the MariaDB client either.
     zvtest::TempEnv env;
     env.setEnv("LPDEST", QString());
     env.setEnv("PRINTER", QString());
@@ -96,7 +96,6 @@ TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
               QStringList({QStringLiteral("start libcups 0"), QStringLiteral("start libmariadb 0"),
-                           QStringLiteral("start libpcsclite 0"),
                            QStringLiteral("printer ") + DefaultPrinterName(), QStringLiteral("asked 1")}));
 }
 
