@@ -84,9 +84,9 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     const QStringList path = ResolvePath(key);
     const QString file = FileName();
     {
-        const Store store = Store::Load(file);
-        if (store.Find(path)) {
-            m_current = StoredNames(store, path);
+        const auto store = Store::Read(file);
+        if (store->Find(path)) {
+            m_current = StoredNames(*store, path);
             m_open = true;
             m_readOnly = false;
             return true;
@@ -113,10 +113,10 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const QString& key) {
     const QStringList path = ResolvePath(key);
-    const Store store = Store::Load(FileName());
-    if (!store.Find(path))
+    const auto store = Store::Read(FileName());
+    if (!store->Find(path))
         return false;
-    m_current = StoredNames(store, path);
+    m_current = StoredNames(*store, path);
     m_open = true;
     m_readOnly = true;
     return true;
@@ -143,7 +143,7 @@ bool TRegistry::CreateKey(const QString& key) {
 }
 
 bool TRegistry::KeyExists(const QString& key) const {
-    return Store::Load(FileName()).Find(ResolvePath(key)) != nullptr;
+    return Store::Read(FileName())->Find(ResolvePath(key)) != nullptr;
 }
 
 bool TRegistry::DeleteKey(const QString& key) {
@@ -172,8 +172,8 @@ bool TRegistry::ValueExists(const QString& name) const {
 }
 
 TRegDataType TRegistry::GetDataType(const QString& name) const {
-    const Store store = Store::Load(FileName());
-    const Key* key = store.Find(m_current);
+    const auto store = Store::Read(FileName());
+    const Key* key = store->Find(m_current);
     const registry::Value* v = key ? key->FindValue(name) : nullptr;
     if (!v)
         return TRegDataType::rdUnknown;
@@ -181,8 +181,8 @@ TRegDataType TRegistry::GetDataType(const QString& name) const {
 }
 
 QString TRegistry::ReadString(const QString& name) const {
-    const Store store = Store::Load(FileName());
-    const Key* key = store.Find(m_current);
+    const auto store = Store::Read(FileName());
+    const Key* key = store->Find(m_current);
     const registry::Value* v = key ? key->FindValue(name) : nullptr;
     if (!v)
         return QString();
@@ -192,8 +192,8 @@ QString TRegistry::ReadString(const QString& name) const {
 }
 
 int TRegistry::ReadInteger(const QString& name) const {
-    const Store store = Store::Load(FileName());
-    const Key* key = store.Find(m_current);
+    const auto store = Store::Read(FileName());
+    const Key* key = store->Find(m_current);
     const registry::Value* v = key ? key->FindValue(name) : nullptr;
     if (!v)
         throw ERegistryException(QStringLiteral("Failed to get data for '%1'").arg(name));
@@ -237,8 +237,8 @@ void TRegistry::GetValueNames(QStringList& strings) const {
 
 QStringList TRegistry::GetKeyNames() const {
     QStringList names;
-    const Store store = Store::Load(FileName());
-    if (const Key* key = store.Find(m_current))
+    const auto store = Store::Read(FileName());
+    if (const Key* key = store->Find(m_current))
         for (const auto& child : key->children)
             names << child->name;
     return names;
@@ -246,8 +246,8 @@ QStringList TRegistry::GetKeyNames() const {
 
 QStringList TRegistry::GetValueNames() const {
     QStringList names;
-    const Store store = Store::Load(FileName());
-    if (const Key* key = store.Find(m_current))
+    const auto store = Store::Read(FileName());
+    if (const Key* key = store->Find(m_current))
         for (const registry::Value& v : key->values)
             names << v.name;
     return names;

@@ -7,12 +7,72 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace zv::registry {
 
 namespace {
 
 constexpr int kLockWaitMs = 10000;
+
+// Files whose trees a thread keeps: the user's and the machine's, and a few more.
+constexpr std::size_t kKeptFiles = 4;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+class KeptFile {
+public:
+    KeptFile(QString name, int fd, const struct stat& st, std::shared_ptr<const Store> store)
+        : m_name(std::move(name)), m_fd(fd), m_stat(st), m_store(std::move(store)) {}
+    KeptFile(KeptFile&& other) noexcept
+        : m_name(std::move(other.m_name)), m_fd(std::exchange(other.m_fd, -1)), m_stat(other.m_stat),
+          m_store(std::move(other.m_store)) {}
+    KeptFile& operator=(KeptFile&& other) noexcept {
+        std::swap(m_name, other.m_name);
+        std::swap(m_fd, other.m_fd);
+        std::swap(m_stat, other.m_stat);
+        std::swap(m_store, other.m_store);
+        return *this;
+    }
+    ~KeptFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    const QString& name() const { return m_name; }
+    const struct stat& status() const { return m_stat; }
+    const std::shared_ptr<const Store>& store() const { return m_store; }
+
+private:
+    QString m_name;
+    int m_fd;
+    struct stat m_stat;
+    std::shared_ptr<const Store> m_store;
+};
+
+// The whole content of an open file; false when it cannot be read.
+bool ReadAll(int fd, QByteArray& bytes) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.append(buffer, n);
+    }
+}
 
 QString Escape(const QString& s, bool isName) {
     QString out;
@@ -217,6 +277,36 @@ Store Store::Load(const QString& fileName) {
     if (!f.open(QIODevice::ReadOnly))
         return Store();
     return FromText(QString::fromUtf8(f.readAll()));
+}
+
+std::shared_ptr<const Store> Store::Read(const QString& fileName) {
+    thread_local std::vector<KeptFile> kept; // the most recently used last
+    thread_local const std::shared_ptr<const Store> empty(new Store());
+    const auto at =
+        std::find_if(kept.begin(), kept.end(), [&](const KeptFile& k) { return k.name() == fileName; });
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat now {};
+    if (!path.isEmpty() && ::stat(path.constData(), &now) == 0 && at != kept.end() &&
+        SameFile(at->status(), now)) {
+        std::rotate(at, at + 1, kept.end());
+        return kept.back().store();
+    }
+    if (at != kept.end())
+        kept.erase(at);
+    const int fd = path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return empty;
+    struct stat st {};
+    QByteArray bytes;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, bytes)) {
+        ::close(fd);
+        return empty;
+    }
+    auto store = std::make_shared<const Store>(FromText(QString::fromUtf8(bytes)));
+    if (kept.size() >= kKeptFiles)
+        kept.erase(kept.begin());
+    kept.emplace_back(fileName, fd, st, store);
+    return store;
 }
 
 Store Store::FromText(const QString& text) {

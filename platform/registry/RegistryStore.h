@@ -64,6 +64,11 @@ class Store {
 public:
     // Reads the file; a missing or unreadable file gives an empty tree.
     static Store Load(const QString& fileName);
+    // The file's tree as Load gives it, parsed once and reused while the file is the same one,
+    // unchanged (device, inode, size, modification and change times). The file read stays open
+    // while its tree is kept, so a file written later cannot take its inode. Each thread keeps
+    // its own trees.
+    static std::shared_ptr<const Store> Read(const QString& fileName);
     static Store FromText(const QString& text);
     QString ToText() const;
 

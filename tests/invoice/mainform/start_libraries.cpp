@@ -1,6 +1,8 @@
 // Starts the invoice program as its entry does, up to the first painted main window, and prints
-// on stdout whether the spooler's library is loaded then and after the default printer is asked for:
-//   start <0|1>
+// on stdout which of the libraries loaded at first use are loaded then, and whether the spooler's
+// is loaded after the default printer is asked for:
+//   start libcups <0|1>
+//   start libmariadb <0|1>
 //   printer <name>
 //   asked <0|1>
 // Boxes go to stderr and are answered with OK.
@@ -24,16 +26,23 @@ namespace {
 
 using zvtest::StderrSink;
 
-int cupsLoaded() {
-    int found = 0;
+// Whether a library whose file name starts with name (e.g. "libcups.so") is loaded.
+int loaded(const char* name) {
+    struct Search {
+        const char* name;
+        int found = 0;
+    } search{name};
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "libcups.so"))
-                *static_cast<int*>(data) = 1;
+            auto* s = static_cast<Search*>(data);
+            const char* file = info->dlpi_name ? std::strrchr(info->dlpi_name, '/') : nullptr;
+            file = file ? file + 1 : info->dlpi_name;
+            if (file && std::strncmp(file, s->name, std::strlen(s->name)) == 0)
+                s->found = 1;
             return 0;
         },
-        &found);
-    return found;
+        &search);
+    return search.found;
 }
 
 class FirstPaint : public QObject {
@@ -56,9 +65,10 @@ int main(int argc, char** argv) {
     form->installEventFilter(&paint);
     form->show();
     const int rc = app.exec();
-    std::printf("start %d\n", cupsLoaded());
+    for (const char* name : {"libcups.so", "libmariadb.so"})
+        std::printf("start %.*s %d\n", int(std::strlen(name) - 3), name, loaded(name));
     std::printf("printer %s\n", form->DefaultPrinter().toUtf8().constData());
-    std::printf("asked %d\n", cupsLoaded());
+    std::printf("asked %d\n", loaded("libcups.so"));
     delete form;
     return rc;
 }

@@ -9,8 +9,11 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -80,7 +83,8 @@ TEST(InvoiceProgram, DefaultPrinterFromTheSettingsElseTheSystemDefault) {
 
 TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     // No printer in the settings or the environment: the spooler's default, asked for only when
-    // the printer is first needed, not at the start up to the first painted window.
+    // the printer is first needed, not at the start up to the first painted window. The start on
+    // the SQLite head office does not load the MariaDB client either.
     zvtest::TempEnv env;
     env.setEnv("LPDEST", QString());
     env.setEnv("PRINTER", QString());
@@ -91,8 +95,52 @@ TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     ASSERT_TRUE(start.waitForFinished(60000));
     ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
-              QStringList({QStringLiteral("start 0"), QStringLiteral("printer ") + DefaultPrinterName(),
-                           QStringLiteral("asked 1")}));
+              QStringList({QStringLiteral("start libcups 0"), QStringLiteral("start libmariadb 0"),
+                           QStringLiteral("printer ") + DefaultPrinterName(), QStringLiteral("asked 1")}));
+}
+
+TEST(InvoiceProgram, LoadsTheMariaDbClientAtItsFirstConnection) {
+    // A file by the client library's name found first on the search path cannot be loaded: the
+    // connection fails with the loader's reason, and the program that uses no MariaDB runs.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString broken = dir.filePath(QStringLiteral("libmariadb.so.3"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library\n");
+    }
+    struct Case {
+        const char* name;
+        QString searchPath;
+        QString opened; // the line after "before 0", up to the reason when it failed
+        const char* after;
+    } const cases[] = {
+        {"the system's client library", QString(), QStringLiteral("open 2"), "after 1"},
+        {"a client library that cannot be loaded", dir.path(),
+         QStringLiteral("failed 2000 The MariaDB client library could not be loaded: ") + broken + u':',
+         "after 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!c.searchPath.isEmpty())
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"), c.searchPath);
+        QProcess client;
+        client.setProcessEnvironment(environment);
+        client.start(QStringLiteral(ZV_MARIADB_CLIENT), {});
+        ASSERT_TRUE(client.waitForFinished(60000));
+        ASSERT_EQ(client.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        const QStringList lines =
+            QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("before 0"));
+        EXPECT_TRUE(lines[1] == c.opened || (c.opened.endsWith(u':') && lines[1].startsWith(c.opened) &&
+                                             lines[1].size() > c.opened.size() + 1))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QString::fromUtf8(c.after));
+    }
 }
 
 TEST(InvoiceProgram, SaleLineColumnsScaleWithTheScreen) {

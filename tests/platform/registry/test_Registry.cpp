@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -211,6 +212,50 @@ TEST(Registry, WritersOfOneFileLoseNothing) {
             const QString name = prefix + QString::number(i);
             ASSERT_TRUE(reg.ValueExists(name)) << "lost " << name.toStdString();
             EXPECT_EQ(reg.ReadInteger(name), i);
+        }
+    }
+}
+
+TEST(Registry, AValueAnotherProcessWritesBetweenTwoReadsIsSeen) {
+    // Each change lands between two reads of the same open key, made by a shell; the second read
+    // sees it. A file of the same size and modification time is still another file.
+    struct Case {
+        const char* name;
+        const char* command; // run with the file's name as $1
+        const char* second;  // what the second read gives
+    } const cases[] = {
+        {"replaced by another file of the same size and time",
+         "sed 's/string Value=first/string Value=other/' \"$1\" > \"$1.new\" && touch -r \"$1\" \"$1.new\" "
+         "&& "
+         "mv \"$1.new\" \"$1\"",
+         "other"},
+        {"rewritten in place, longer", "sed -i.bak 's/string Value=first/string Value=longer text/' \"$1\"",
+         "longer text"},
+        {"overwritten in place through the same file",
+         "sed 's/first/again/' \"$1\" > \"$1.new\" && cat \"$1.new\" > \"$1\"", "again"},
+        {"removed", "rm \"$1\"", ""},
+        {"replaced by a file without the value",
+         "printf '[Software]\\n' > \"$1.new\" && mv \"$1.new\" \"$1\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::TempEnv env;
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey(kRoot, true));
+        reg.WriteString(QStringLiteral("Value"), QStringLiteral("first"));
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Value")), QStringLiteral("first"));
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(c.command),
+                                                QStringLiteral("sh"), reg.FileName()});
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        EXPECT_EQ(reg.ReadString(QStringLiteral("Value")), QString::fromUtf8(c.second));
+        // And a write after it lands on what the other process left.
+        TRegistry again;
+        if (again.OpenKey(kRoot, true)) {
+            again.WriteString(QStringLiteral("Next"), QStringLiteral("n"));
+            EXPECT_EQ(reg.ReadString(QStringLiteral("Next")), QStringLiteral("n"));
+            EXPECT_EQ(reg.ReadString(QStringLiteral("Value")), QString::fromUtf8(c.second));
         }
     }
 }
