@@ -13,6 +13,8 @@
 #include <limits>
 #include <mutex>
 #include <mysql.h>
+#include <system_error>
+#include <thread>
 
 namespace zv::sqlimpl {
 
@@ -258,17 +260,19 @@ MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         mysql_close(m);
         return nullptr;
     }
-    return new MariaSession{m, true};
+    return new MariaSession{m, true, {}};
 }
 
 void mariaClose(MariaSession* session) {
     if (!session)
         return;
+    mariaSettle(session);
     mysql_close(session->handle);
     delete session;
 }
 
 void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out) {
+    mariaSettle(session);
     // Once the rules have run, the server reports its mode with every answer: a statement may have
     // taken NO_BACKSLASH_ESCAPES away again, and then the library's escape is the complete one.
     if (session && !session->rulesPending &&
@@ -429,6 +433,7 @@ bool send(MYSQL* session, const QByteArray& sql) {
 // reads the same with and without NO_BACKSLASH_ESCAPES, so the rules travel with it and both
 // answers are read after one wait; any other waits for the rules on their own first.
 bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    mariaSettle(s);
     MYSQL* const m = s->handle;
     if (s->rulesPending && sql.contains('\\')) {
         if (mysql_real_query(m, mariaSessionRules().constData(), (unsigned long)mariaSessionRules().size())) {
@@ -469,6 +474,40 @@ bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     return false;
 }
 
+// Reads the answer of the statement sent last: its result stored whole (nullptr for none), a
+// procedure's further results read and dropped.
+bool readAnswer(MYSQL* session, MYSQL_RES*& result, std::uint64_t& affected, MariaFailure& failure) {
+    result = nullptr;
+    affected = 0;
+    if (mysql_read_query_result(session) != 0) {
+        failure = mariaFailure(session);
+        return false;
+    }
+    if (mysql_field_count(session) > 0) {
+        result = mysql_store_result(session);
+        if (!result) {
+            failure = mariaFailure(session);
+            return false;
+        }
+    }
+    affected = mysql_affected_rows(session);
+    while (mysql_more_results(session)) {
+        const int next = mysql_next_result(session);
+        if (next > 0) {
+            failure = mariaFailure(session);
+            if (result)
+                mysql_free_result(result);
+            result = nullptr;
+            return false;
+        }
+        if (next < 0)
+            break;
+        if (MYSQL_RES* more = mysql_store_result(session))
+            mysql_free_result(more);
+    }
+    return true;
+}
+
 } // namespace
 
 bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
@@ -507,43 +546,76 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     return true;
 }
 
+// The answer of a statement sent ahead. Until the reader has been joined only it touches the
+// handle and these fields.
+struct MariaAhead {
+    std::thread reader;
+    MYSQL_RES* result = nullptr;
+    std::uint64_t affected = 0;
+    bool ok = false;
+    MariaFailure failure;
+
+    void join() {
+        if (reader.joinable())
+            reader.join();
+    }
+    ~MariaAhead() {
+        join();
+        if (result)
+            mysql_free_result(result);
+    }
+};
+
+MariaSession::~MariaSession() = default;
+
+void mariaSettle(const MariaSession* session) {
+    if (session && session->ahead)
+        session->ahead->join();
+}
+
 bool MariaResult::send(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     clear();
-    if (s->rulesPending)
+    if (s->rulesPending || s->ahead)
         return false;
-    if (mysql_send_query(s->handle, sql.constData(), (unsigned long)sql.size()) == 0)
-        return true;
-    failure = mariaFailure(s->handle);
-    return false;
+    if (mysql_send_query(s->handle, sql.constData(), (unsigned long)sql.size()) != 0) {
+        failure = mariaFailure(s->handle);
+        return false;
+    }
+    // The answer is read while the caller works on: a large one no longer waits in the server
+    // for the socket to drain.
+    auto ahead = std::make_unique<MariaAhead>();
+    MariaAhead* const a = ahead.get();
+    MYSQL* const handle = s->handle;
+    try {
+        a->reader =
+            std::thread([a, handle] { a->ok = readAnswer(handle, a->result, a->affected, a->failure); });
+    } catch (const std::system_error&) {
+        return true; // no thread to be had: receive reads the answer itself
+    }
+    s->ahead = std::move(ahead);
+    return true;
 }
 
 bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
     clear();
-    MYSQL* const session = s->handle;
-    if (mysql_read_query_result(session) != 0) {
-        failure = mariaFailure(session);
+    MYSQL_RES* result = nullptr;
+    std::uint64_t affected = 0;
+    bool ok = false;
+    if (s->ahead) {
+        s->ahead->join();
+        const std::unique_ptr<MariaAhead> ahead = std::move(s->ahead);
+        ok = ahead->ok;
+        result = std::exchange(ahead->result, nullptr);
+        affected = ahead->affected;
+        if (!ok)
+            failure = ahead->failure;
+    } else {
+        ok = readAnswer(s->handle, result, affected, failure);
+    }
+    if (!ok)
         return false;
-    }
-    if (mysql_field_count(session) > 0) {
-        m_result = mysql_store_result(session);
-        if (!m_result) {
-            failure = mariaFailure(session);
-            return false;
-        }
-    }
-    m_affected = mysql_affected_rows(session);
-    while (mysql_more_results(session)) {
-        const int next = mysql_next_result(session);
-        if (next > 0) {
-            failure = mariaFailure(session);
-            clear();
-            return false;
-        }
-        if (next < 0)
-            break;
-        if (MYSQL_RES* more = mysql_store_result(session))
-            mysql_free_result(more);
-    }
+    m_result = result;
+    m_affected = affected;
     if (!m_result)
         return true;
     m_columns = int(mysql_num_fields(m_result));

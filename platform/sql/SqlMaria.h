@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 
 struct st_mysql;
 struct st_mysql_res;
@@ -35,13 +36,23 @@ struct MariaFailure {
     QString code;
 };
 
+class MariaResult;
+struct MariaAhead;
+
 // A session of the client library. Its rules (utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES added to
 // the server's sql_mode, READ COMMITTED) are owed to the server until the first statement: they
 // go ahead of it in the same exchange, so no statement ever runs without them.
 struct MariaSession {
     ::st_mysql* handle = nullptr;
     bool rulesPending = true;
+    // The answer of a statement sent ahead, read off the handle by a thread of its own: whatever
+    // else uses the handle waits for that thread first (mariaSettle).
+    std::unique_ptr<MariaAhead> ahead;
+    ~MariaSession();
 };
+
+// Waits until no thread reads the session's handle (the answer read ahead stays for its result).
+void mariaSettle(const MariaSession* session);
 
 // Opens a session: utf8mb4 from the login on, one statement per call. nullptr with the failure
 // when it cannot.
@@ -122,8 +133,9 @@ public:
     MariaKind kind(int column) const { return m_kinds[column]; }
 
     // A statement sent without waiting for its answer, so the server works on it while the client
-    // does something else; receive takes the answer as run would. Nothing else may run on the
-    // session in between. send refuses (false, no failure) while the session rules are owed.
+    // does something else: a thread of its own reads the answer meanwhile, and receive takes it as
+    // run would. Another statement on the session waits for that thread. send refuses (false, no
+    // failure) while the session rules are owed or another answer is still due.
     bool send(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
     bool receive(MariaSession* session, MariaFailure& failure);
 

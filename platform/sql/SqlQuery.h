@@ -136,9 +136,10 @@ public:
     // A value of the current row as Fields() would hold it, for rows read with NextRaw.
     TVariant RawValue(int column) const;
     // MariaDB: sends the statement (one without parameters) now and leaves its answer to the next
-    // Open, so that the server works while the caller finishes with another result. Until that
-    // Open (or Close) nothing else may run on the connection. False, with nothing sent, on other
-    // drivers or when the statement cannot go ahead; Open then runs it as usual.
+    // Open, so that the server works, and the answer is read, while the caller finishes with
+    // another result. Other statements on the connection meanwhile wait until the answer is read.
+    // False, with nothing sent, on other drivers, while another answer is still due or when the
+    // statement cannot go ahead; Open then runs it as usual.
     bool SendAhead();
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace zvtest;
@@ -145,6 +146,105 @@ TEST_F(SqlSendAhead, AReopenedConnectionDoesNotWaitForTheOldAnswer) {
     EXPECT_EQ(rowsOf(q), QStringList{QStringLiteral("1=one")});
     q.Close();
     expectInStep();
+}
+
+TEST_F(SqlSendAhead, WindowsTakingTurnsGiveEveryRowOnce) {
+    // Each window's answer is larger than a socket buffer, so it is still arriving while the
+    // window before is read.
+    db->exec(QStringLiteral("CREATE TABLE BIG (K INT PRIMARY KEY, V VARCHAR(600))"));
+    db->exec(QStringLiteral("INSERT INTO BIG SELECT seq, CONCAT(seq, ':', REPEAT('\u0e01''x', 150)) "
+                            "FROM seq_1_to_9000"));
+    const auto windowSql = [](int from) {
+        return QStringLiteral("SELECT K, V FROM BIG WHERE K >= %1 AND K < %2 ORDER BY K")
+            .arg(from)
+            .arg(from + 2000);
+    };
+    TSQLQuery first(&db->conn());
+    TSQLQuery second(&db->conn());
+    TSQLQuery* window = &first;
+    TSQLQuery* ahead = &second;
+    window->SetSQLText(windowSql(1));
+    int expected = 1;
+    for (int from = 1; from <= 9000; from += 2000) {
+        window->Open();
+        if (from + 2000 <= 9000) {
+            ahead->SetSQLText(windowSql(from + 2000));
+            ASSERT_TRUE(ahead->SendAhead());
+        }
+        for (; !window->Eof(); window->Next(), ++expected) {
+            ASSERT_EQ(window->Fields(0).AsInteger(), expected);
+            ASSERT_EQ(window->Fields(1).AsString(),
+                      QString::number(expected) + u':' + QStringLiteral("\u0e01'x").repeated(150));
+        }
+        window->Close();
+        std::swap(window, ahead);
+    }
+    EXPECT_EQ(expected, 9001);
+    expectInStep();
+}
+
+TEST_F(SqlSendAhead, StatementsOfTheSessionWaitForTheAnswerBeingRead) {
+    TSQLQuery ahead(&db->conn());
+    ahead.SetSQLText(QStringLiteral("SELECT K, V FROM T WHERE K = 3"));
+    ASSERT_TRUE(ahead.SendAhead());
+    // Another query cannot go ahead too, but runs in step; the first answer stays for its Open.
+    TSQLQuery other(&db->conn());
+    other.SetSQLText(QStringLiteral("SELECT K, V FROM T WHERE K = 1"));
+    EXPECT_FALSE(other.SendAhead());
+    other.Open();
+    EXPECT_EQ(rowsOf(other), QStringList{QStringLiteral("1=one")});
+    other.Close();
+    db->exec(QStringLiteral("UPDATE T SET V = 'drei' WHERE K = 3"));
+    ahead.Open();
+    EXPECT_EQ(rowsOf(ahead), QStringList{QStringLiteral("3=three")});
+    ahead.Close();
+    db->exec(QStringLiteral("UPDATE T SET V = 'three' WHERE K = 3"));
+    expectInStep();
+}
+
+TEST_F(SqlSendAhead, ASessionKilledWhileItsAnswerIsReadFailsTheOpen) {
+    struct Case {
+        const char* what;
+        const char* sql; // the server sleeps on its last row
+    };
+    const Case cases[] = {
+        {"before the first row", "SELECT K, SLEEP(60) FROM T WHERE K = 1"},
+        {"halfway through the rows",
+         "SELECT seq, REPEAT('x', 200), IF(seq = 50000, SLEEP(60), 0) FROM seq_1_to_50000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = db->scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+        const auto killer = db->newConnection();
+        TSQLQuery ahead(&db->conn());
+        ahead.SetSQLText(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(ahead.SendAhead());
+        TSQLQuery probe(killer.get());
+        probe.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                        "WHERE ID = %1 AND STATE = 'User sleep'")
+                             .arg(id));
+        bool sleeping = false;
+        for (int i = 0; i < 3000 && !sleeping; ++i) {
+            probe.Open();
+            sleeping = probe.Fields(0).AsInteger() == 1;
+            probe.Close();
+            if (!sleeping)
+                QThread::msleep(10);
+        }
+        ASSERT_TRUE(sleeping);
+        killer->ExecuteDirect(u"KILL CONNECTION " + id);
+        try {
+            ahead.Open();
+            ADD_FAILURE() << "no error";
+        } catch (const ESQLError& e) {
+            EXPECT_FALSE(QString::fromUtf8(e.what()).trimmed().isEmpty());
+        }
+        EXPECT_FALSE(ahead.Active());
+        ahead.Close();
+        db->conn().Close();
+        db->conn().Open();
+        expectInStep();
+    }
 }
 
 } // namespace
