@@ -429,19 +429,25 @@ bool send(MYSQL* session, const QByteArray& sql) {
     return mysql_send_query(session, sql.constData(), (unsigned long)sql.size()) == 0;
 }
 
+// Runs the session rules on their own, waiting for their answer.
+bool applyRules(MariaSession* s, MariaFailure& failure) {
+    if (mysql_real_query(s->handle, mariaSessionRules().constData(),
+                         (unsigned long)mariaSessionRules().size())) {
+        failure = mariaFailure(s->handle);
+        return false;
+    }
+    s->rulesPending = false;
+    return true;
+}
+
 // Runs the statement, the session rules first when they are owed. A statement without a backslash
 // reads the same with and without NO_BACKSLASH_ESCAPES, so the rules travel with it and both
 // answers are read after one wait; any other waits for the rules on their own first.
 bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (s->rulesPending && sql.contains('\\')) {
-        if (mysql_real_query(m, mariaSessionRules().constData(), (unsigned long)mariaSessionRules().size())) {
-            failure = mariaFailure(m);
-            return false;
-        }
-        s->rulesPending = false;
-    }
+    if (s->rulesPending && sql.contains('\\') && !applyRules(s, failure))
+        return false;
     if (!s->rulesPending) {
         if (mysql_real_query(m, sql.constData(), (unsigned long)sql.size()) == 0)
             return true;
@@ -474,15 +480,12 @@ bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     return false;
 }
 
-// Reads the answer of the statement sent last: its result stored whole (nullptr for none), a
-// procedure's further results read and dropped.
-bool readAnswer(MYSQL* session, MYSQL_RES*& result, std::uint64_t& affected, MariaFailure& failure) {
+// Takes the answer of a statement whose first reply has been read: its result stored whole
+// (nullptr for none), a procedure's further results read and dropped (the session takes no
+// statement before they are).
+bool storeAnswer(MYSQL* session, MYSQL_RES*& result, std::uint64_t& affected, MariaFailure& failure) {
     result = nullptr;
     affected = 0;
-    if (mysql_read_query_result(session) != 0) {
-        failure = mariaFailure(session);
-        return false;
-    }
     if (mysql_field_count(session) > 0) {
         result = mysql_store_result(session);
         if (!result) {
@@ -508,41 +511,38 @@ bool readAnswer(MYSQL* session, MYSQL_RES*& result, std::uint64_t& affected, Mar
     return true;
 }
 
+// Reads the answer of the statement sent last, as storeAnswer.
+bool readAnswer(MYSQL* session, MYSQL_RES*& result, std::uint64_t& affected, MariaFailure& failure) {
+    result = nullptr;
+    affected = 0;
+    if (mysql_read_query_result(session) != 0) {
+        failure = mariaFailure(session);
+        return false;
+    }
+    return storeAnswer(session, result, affected, failure);
+}
+
 } // namespace
 
-bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
-    clear();
-    MYSQL* const session = s->handle;
-    if (!query(s, sql, failure))
-        return false;
-    if (mysql_field_count(session) > 0) {
-        m_result = mysql_store_result(session);
-        if (!m_result) {
-            failure = mariaFailure(session);
-            return false;
-        }
-    }
-    m_affected = mysql_affected_rows(session);
-    // A procedure's further results; the session takes no statement before they are read.
-    while (mysql_more_results(session)) {
-        const int next = mysql_next_result(session);
-        if (next > 0) {
-            failure = mariaFailure(session);
-            clear();
-            return false;
-        }
-        if (next < 0)
-            break;
-        if (MYSQL_RES* more = mysql_store_result(session))
-            mysql_free_result(more);
-    }
+void MariaResult::adopt(::st_mysql_res* result, std::uint64_t affected) {
+    m_result = result;
+    m_affected = affected;
     if (!m_result)
-        return true;
+        return;
     m_columns = int(mysql_num_fields(m_result));
     m_fields = mysql_fetch_fields(m_result);
     m_kinds.resize(m_columns);
     for (int i = 0; i < m_columns; ++i)
         m_kinds[i] = mariaKindOf(int(m_fields[i].type), m_fields[i].flags);
+}
+
+bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    clear();
+    MYSQL_RES* result = nullptr;
+    std::uint64_t affected = 0;
+    if (!query(s, sql, failure) || !storeAnswer(s->handle, result, affected, failure))
+        return false;
+    adopt(result, affected);
     return true;
 }
 
@@ -614,27 +614,15 @@ bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
     }
     if (!ok)
         return false;
-    m_result = result;
-    m_affected = affected;
-    if (!m_result)
-        return true;
-    m_columns = int(mysql_num_fields(m_result));
-    m_fields = mysql_fetch_fields(m_result);
-    m_kinds.resize(m_columns);
-    for (int i = 0; i < m_columns; ++i)
-        m_kinds[i] = mariaKindOf(int(m_fields[i].type), m_fields[i].flags);
+    adopt(result, affected);
     return true;
 }
 
 bool mariaSend(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
+    mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (s->rulesPending) {
-        if (mysql_real_query(m, mariaSessionRules().constData(), (unsigned long)mariaSessionRules().size())) {
-            failure = mariaFailure(m);
-            return false;
-        }
-        s->rulesPending = false;
-    }
+    if (s->rulesPending && !applyRules(s, failure))
+        return false;
     if (send(m, sql))
         return true;
     failure = mariaFailure(m);

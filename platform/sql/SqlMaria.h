@@ -140,6 +140,9 @@ public:
     bool receive(MariaSession* session, MariaFailure& failure);
 
 private:
+    // Takes a stored result (nullptr for none) and the rows the statement changed.
+    void adopt(::st_mysql_res* result, std::uint64_t affected);
+
     ::st_mysql_res* m_result = nullptr;
     ::st_mysql_field* m_fields = nullptr;
     int m_columns = 0;
