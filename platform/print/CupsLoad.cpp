@@ -5,35 +5,26 @@
 // they are linked into); when it cannot be loaded each call fails the way CUPS reports an
 // unreachable server.
 
+#include "platform/core/LoadOnUse.h"
+
 #include <QByteArray>
 #include <cstdarg>
 #include <cstdio>
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 namespace {
 
-struct CupsLibrary {
-    void* handle = nullptr;
-    QByteArray error;
+struct Lib {
+    static constexpr const char* soname = "libcups.so.2";
+    static constexpr const char* errorPrefix = "";
 };
 
-const CupsLibrary& Library() {
-    static const CupsLibrary library = [] {
-        CupsLibrary l;
-        l.handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle) {
-            const char* why = dlerror();
-            l.error = why ? QByteArray(why) : QByteArrayLiteral("libcups.so.2 could not be loaded");
-        }
-        return l;
-    }();
-    return library;
+const zv::loadonuse::Loaded& Library() {
+    return zv::loadonuse::Library<Lib>();
 }
 
 template <class F> F* Resolve(const char* name) {
-    void* handle = Library().handle;
-    return handle ? reinterpret_cast<F*>(dlsym(handle, name)) : nullptr;
+    return zv::loadonuse::Resolve<F, Lib>(name);
 }
 
 } // namespace

@@ -5,37 +5,27 @@
 // they are linked into). When it cannot be loaded, mysql_init still gives a handle, and the
 // connection on it fails with the loader's reason as its error.
 
+#include "platform/core/LoadOnUse.h"
+
 #include <QByteArray>
 #include <cstdarg>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <errmsg.h>
 #include <mysql.h>
 
 namespace {
 
-struct MariaLibrary {
-    void* handle = nullptr;
-    QByteArray error;
+struct Lib {
+    static constexpr const char* soname = "libmariadb.so.3";
+    static constexpr const char* errorPrefix = "The MariaDB client library could not be loaded: ";
 };
 
-const MariaLibrary& Library() {
-    static const MariaLibrary library = [] {
-        MariaLibrary l;
-        l.handle = dlopen("libmariadb.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!l.handle) {
-            const char* why = dlerror();
-            l.error = QByteArrayLiteral("The MariaDB client library could not be loaded: ");
-            l.error.append(why ? why : "libmariadb.so.3");
-        }
-        return l;
-    }();
-    return library;
+const zv::loadonuse::Loaded& Library() {
+    return zv::loadonuse::Library<Lib>();
 }
 
 template <class F> F* Resolve(const char* name) {
-    void* handle = Library().handle;
-    return handle ? reinterpret_cast<F*>(dlsym(handle, name)) : nullptr;
+    return zv::loadonuse::Resolve<F, Lib>(name);
 }
 
 } // namespace
