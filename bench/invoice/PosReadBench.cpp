@@ -628,6 +628,11 @@ int main(int argc, char** argv) {
                                                 error);
         }
         const std::string n = kBackendNames[b];
+        // Every sampled sale read once first, so neither side starts on cold caches (disk or the
+        // server's buffer pool).
+        benchmark::RegisterBenchmark(("warm-up/" + n).c_str(), BM_Road, b)
+            ->Iterations(kSampleSales)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("road/" + n).c_str(), BM_Road, b)->Unit(benchmark::kMicrosecond);
         if (b == Sqlite)
             benchmark::RegisterBenchmark("floor/sqlite", BM_FloorSqlite)->Unit(benchmark::kMicrosecond);
