@@ -205,9 +205,10 @@ TEST_P(TableInsert, AFailingStatementFailsTheLoadAndLeavesTheSessionUsable) {
     }
 }
 
-TEST_P(TableInsert, NumberWithoutFiniteValueIsRefusedAsBoundStatementsRefuseIt) {
-    if (!isMaria())
-        GTEST_SKIP() << "SQLite stores such a double";
+// SQLite stores a double that is not finite; MariaDB has no literal for it.
+class TableInsertMaria : public TableInsert {};
+
+TEST_P(TableInsertMaria, NumberWithoutFiniteValueIsRefusedAsBoundStatementsRefuseIt) {
     createAllTypes(QStringLiteral("NF_T"));
     const std::vector<TPacketField> fields = allTypeFields();
     for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
@@ -237,5 +238,7 @@ TEST_P(TableInsert, NumberWithoutFiniteValueIsRefusedAsBoundStatementsRefuseIt) 
 
 INSTANTIATE_TEST_SUITE_P(Backends, TableInsert, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
+
+INSTANTIATE_TEST_SUITE_P(Backends, TableInsertMaria, ::testing::Values(Backend::MariaDb), BackendNamer());
 
 } // namespace
