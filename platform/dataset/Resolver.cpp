@@ -39,6 +39,7 @@ struct TLevel {
     std::vector<TField*> keys;
     bool keysFromPrimary = false; // the keys are the table's primary key
     int batchDeletes = -1;        // deletes by key may share a statement: -1 not yet known
+    int depth = 0;                // below the top level
     std::vector<std::pair<int, std::unique_ptr<TLevel>>> children; // nested field slot, level
 };
 
@@ -77,8 +78,10 @@ struct TApplyContext {
         return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
     }
 
-    std::unique_ptr<TLevel> buildLevel(TClientDataSet& ds, TSQLQuery* source, const QString& table) {
+    std::unique_ptr<TLevel> buildLevel(TClientDataSet& ds, TSQLQuery* source, const QString& table,
+                                       int depth = 0) {
         auto level = std::make_unique<TLevel>();
+        level->depth = depth;
         level->ds = &ds;
         level->source = source;
         level->table = table;
@@ -91,7 +94,8 @@ struct TApplyContext {
                     detail = d.query;
             const QString childTable =
                 detail ? TDataSetProvider::TableNameOf(detail->SQLText()) : f->FieldName();
-            level->children.emplace_back(f->m_slot, buildLevel(*f->NestedDataSet(), detail, childTable));
+            level->children.emplace_back(f->m_slot,
+                                         buildLevel(*f->NestedDataSet(), detail, childTable, depth + 1));
         }
         return level;
     }
@@ -312,10 +316,7 @@ struct TApplyContext {
         std::vector<TField*> cols;
         std::vector<std::pair<TVariant, TFieldType>> values;
         if (kind == ukInsert) {
-            for (const auto& f : level.ds->Fields())
-                if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
-                    f->ProviderFlags.contains(pfInUpdate) && !row.values[f->m_slot].isNullOrUnassigned())
-                    cols.push_back(f.get());
+            cols = insertColumns(level, row);
             if (cols.empty())
                 throw EReconcileError(QStringLiteral("The record has no value to insert"));
         } else {
@@ -323,9 +324,7 @@ struct TApplyContext {
                 throw EReconcileError(QStringLiteral("Unable to find record. No key specified"));
             if (kind == ukModify) {
                 for (const auto& f : level.ds->Fields())
-                    if (f->FieldKind() == fkData && f->DataType() != ftDataSet &&
-                        f->ProviderFlags.contains(pfInUpdate) &&
-                        !sameValue(row.old[f->m_slot], row.values[f->m_slot]))
+                    if (isInsertColumn(*f) && !sameValue(row.old[f->m_slot], row.values[f->m_slot]))
                         cols.push_back(f.get());
                 if (cols.empty())
                     return; // only fields that are not written changed
@@ -650,15 +649,6 @@ struct TApplyContext {
         done.emplace_back(&level, &store, &row, ukDelete, withMaster);
     }
 
-    static int depthOf(const TLevel& top, const TLevel* level, int depth = 0) {
-        if (&top == level)
-            return depth;
-        for (const auto& [slot, child] : top.children)
-            if (const int d = depthOf(*child, level, depth + 1); d >= 0)
-                return d;
-        return -1;
-    }
-
     void deleteKeys(const TLevel& level, const std::vector<std::int64_t>& keys) {
         const TFieldType type = bindType(level.keys[0]->DataType());
         for (std::size_t at = 0; at < keys.size(); at += kMaxDeleteKeys) {
@@ -721,9 +711,8 @@ struct TApplyContext {
                     done.emplace_back(s.level, s.store, s.row, s.kind);
                 }
                 // Nested records before their masters.
-                TLevel* top = steps.front().level;
-                std::stable_sort(keys.begin(), keys.end(), [top](const auto& a, const auto& b) {
-                    return depthOf(*top, a.first) > depthOf(*top, b.first);
+                std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+                    return a.first->depth > b.first->depth;
                 });
                 for (const auto& [level, list] : keys)
                     deleteKeys(*level, list);
@@ -942,20 +931,6 @@ struct TApplyContext {
         }
     }
 
-    // The records an apply may write: the changed ones and those below deleted masters.
-    static std::size_t changesIn(const TRowStore& store, bool all = false) {
-        std::size_t n = 0;
-        for (const auto* v : {&store.rows, &store.deleted})
-            for (const auto& r : *v) {
-                if (all || r->status != usUnmodified)
-                    ++n;
-                for (const auto& nested : r->nested)
-                    if (nested)
-                        n += changesIn(*nested, all || r->status == usDeleted);
-            }
-        return n;
-    }
-
     int run() {
         if (provider.Options.contains(poReadOnly))
             throw EDatabaseError(
@@ -978,7 +953,7 @@ struct TApplyContext {
                 TApplyContext& ctx;
                 ~ClearStatements() { ctx.clearStatements(); }
             } clearGuard{*this};
-            outcomes.reserve(changesIn(*cds.m_store));
+            outcomes.reserve(static_cast<std::size_t>(cds.ChangeCount()));
             applyStore(*root, *cds.m_store);
             flushBatch();
             clearStatements();

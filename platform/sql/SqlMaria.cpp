@@ -271,12 +271,17 @@ void mariaClose(MariaSession* session) {
     delete session;
 }
 
-void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out) {
+// Whether a doubled quote is the only escape a literal needs. Once the rules have run, the server
+// reports its mode with every answer: a statement may have taken NO_BACKSLASH_ESCAPES away again,
+// and then the library's escape is the complete one. An answer being read ahead is settled first.
+static bool quotesOnlyDouble(const MariaSession* session) {
     mariaSettle(session);
-    // Once the rules have run, the server reports its mode with every answer: a statement may have
-    // taken NO_BACKSLASH_ESCAPES away again, and then the library's escape is the complete one.
-    if (session && !session->rulesPending &&
-        !(session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES)) {
+    return !session || session->rulesPending ||
+           (session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+}
+
+void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out) {
+    if (!quotesOnlyDouble(session)) {
         const qsizetype at = out.size();
         out.resize(at + 2 * utf8.size() + 2);
         char* to = out.data() + at;
@@ -366,8 +371,7 @@ bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray
 }
 
 void mariaQuoteText(const MariaSession* session, QStringView text, QByteArray& out) {
-    const bool doubling = !session || session->rulesPending ||
-                          (session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    const bool doubling = quotesOnlyDouble(session);
     const char16_t* const begin = text.utf16();
     const qsizetype n = text.size();
     bool plain = doubling;
@@ -630,31 +634,12 @@ bool mariaSend(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
 }
 
 bool mariaReceive(MariaSession* s, std::uint64_t& affected, MariaFailure& failure) {
-    MYSQL* const m = s->handle;
-    affected = 0;
-    if (mysql_read_query_result(m) != 0) {
-        failure = mariaFailure(m);
+    MYSQL_RES* result = nullptr;
+    if (!readAnswer(s->handle, result, affected, failure))
         return false;
-    }
-    bool ok = true;
-    for (;;) {
-        if (mysql_field_count(m) > 0) {
-            if (MYSQL_RES* dropped = mysql_store_result(m))
-                mysql_free_result(dropped);
-        } else if (ok) {
-            affected += mysql_affected_rows(m);
-        }
-        if (!mysql_more_results(m))
-            break;
-        const int next = mysql_next_result(m);
-        if (next > 0) {
-            failure = mariaFailure(m);
-            ok = false;
-        }
-        if (next != 0)
-            break;
-    }
-    return ok;
+    if (result)
+        mysql_free_result(result);
+    return true;
 }
 
 QString MariaResult::columnName(int column) const {
