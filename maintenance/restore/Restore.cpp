@@ -198,22 +198,21 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         MessageDlg(text, mtError, mbOK);
         return false;
     }
-    m_work = &stage->Conn();
-    m_workIsCopy = stage->HasCopy();
     bool result = false;
-    try {
+    {
+        // The work goes back to the connection and the folder is remembered, also when it throws.
+        struct WorkOnCopy {
+            TZuvelRestore& restore;
+            const QString& folder;
+            ~WorkOnCopy() {
+                restore.m_work = restore.m_connection;
+                MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
+                                                     QStringLiteral("BackupDirectory"), folder);
+            }
+        } workOnCopy{*this, Folder};
+        m_work = &stage->Conn();
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
-    } catch (...) {
-        m_work = m_connection;
-        m_workIsCopy = false;
-        MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
-                                             QStringLiteral("BackupDirectory"), Folder);
-        throw;
     }
-    m_work = m_connection;
-    m_workIsCopy = false;
-    MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"), QStringLiteral("BackupDirectory"),
-                                         Folder);
     if (result) {
         try {
             stage->Swap();
@@ -441,7 +440,7 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
     std::optional<TBulkLoad> bulk;              // checks back on after the transaction
     std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
     try {
-        bulk.emplace(*m_work, Table, m_workIsCopy);
+        bulk.emplace(*m_work, Table, m_work != m_connection);
         transaction.emplace(*m_work, TTransactionJoin::Refuse, &ZuvelTranactionId);
         for (int n = 1;; ++n) {
             const QString next = FindFileNoCase(Folder, BackupTableFile({}, Table, n));

@@ -58,7 +58,6 @@ private:
     QWidget* m_owner;
     zv::TSQLConnection* m_connection;
     zv::TSQLConnection* m_work; // where the restore writes: the copy of the database
-    bool m_workIsCopy = false;  // m_work is a private copy that no one else sees
     std::unique_ptr<TfmShowProgress> m_progress;
     std::map<QString, std::int64_t> m_tableRows;         // rows each table's files must hold
     std::int64_t m_tableDone = 0;                        // rows of the current table loaded so far
