@@ -20,33 +20,25 @@ struct Lib {
     static constexpr const char* errorPrefix = "The MariaDB client library could not be loaded: ";
 };
 
-const zv::loadonuse::Loaded& Library() {
-    return zv::loadonuse::Library<Lib>();
-}
-
-template <class F> F* Resolve(const char* name) {
-    return zv::loadonuse::Resolve<F, Lib>(name);
-}
-
 } // namespace
 
 extern "C" {
 
 int STDCALL mysql_server_init(int argc, char** argv, char** groups) {
-    static auto* f = Resolve<decltype(mysql_server_init)>("mysql_server_init");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_server_init), Lib>("mysql_server_init");
     return f ? f(argc, argv, groups) : 1;
 }
 
 // Without the library the handle is ours: zeroed, freed by mysql_close, and every call on it fails.
 MYSQL* STDCALL mysql_init(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_init)>("mysql_init");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_init), Lib>("mysql_init");
     if (f)
         return f(mysql);
     return mysql ? mysql : static_cast<MYSQL*>(std::calloc(1, sizeof(MYSQL)));
 }
 
 void STDCALL mysql_close(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_close)>("mysql_close");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_close), Lib>("mysql_close");
     if (f)
         f(mysql);
     else
@@ -54,7 +46,7 @@ void STDCALL mysql_close(MYSQL* mysql) {
 }
 
 int mysql_optionsv(MYSQL* mysql, enum mysql_option option, ...) {
-    static auto* f = Resolve<decltype(mysql_optionsv)>("mysql_optionsv");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_optionsv), Lib>("mysql_optionsv");
     if (!f)
         return 1;
     // Every option passes one pointer but these, which pass two.
@@ -73,58 +65,60 @@ int mysql_optionsv(MYSQL* mysql, enum mysql_option option, ...) {
 MYSQL* STDCALL mysql_real_connect(MYSQL* mysql, const char* host, const char* user, const char* passwd,
                                   const char* db, unsigned int port, const char* unix_socket,
                                   unsigned long clientflag) {
-    static auto* f = Resolve<decltype(mysql_real_connect)>("mysql_real_connect");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_real_connect), Lib>("mysql_real_connect");
     return f ? f(mysql, host, user, passwd, db, port, unix_socket, clientflag) : nullptr;
 }
 
 unsigned int STDCALL mysql_errno(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_errno)>("mysql_errno");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_errno), Lib>("mysql_errno");
     return f ? f(mysql) : CR_UNKNOWN_ERROR;
 }
 
 const char* STDCALL mysql_error(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_error)>("mysql_error");
-    return f ? f(mysql) : Library().error.constData();
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_error), Lib>("mysql_error");
+    return f ? f(mysql) : zv::loadonuse::Library<Lib>().error.constData();
 }
 
 int STDCALL mysql_real_query(MYSQL* mysql, const char* q, unsigned long length) {
-    static auto* f = Resolve<decltype(mysql_real_query)>("mysql_real_query");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_real_query), Lib>("mysql_real_query");
     return f ? f(mysql, q, length) : 1;
 }
 
 int STDCALL mysql_send_query(MYSQL* mysql, const char* q, unsigned long length) {
-    static auto* f = Resolve<decltype(mysql_send_query)>("mysql_send_query");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_send_query), Lib>("mysql_send_query");
     return f ? f(mysql, q, length) : 1;
 }
 
 my_bool STDCALL mysql_read_query_result(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_read_query_result)>("mysql_read_query_result");
+    static auto* f =
+        zv::loadonuse::Resolve<decltype(mysql_read_query_result), Lib>("mysql_read_query_result");
     return f ? f(mysql) : 1;
 }
 
 my_bool STDCALL mysql_more_results(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_more_results)>("mysql_more_results");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_more_results), Lib>("mysql_more_results");
     return f ? f(mysql) : 0;
 }
 
 int STDCALL mysql_next_result(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_next_result)>("mysql_next_result");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_next_result), Lib>("mysql_next_result");
     return f ? f(mysql) : -1;
 }
 
 unsigned int STDCALL mysql_field_count(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_field_count)>("mysql_field_count");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_field_count), Lib>("mysql_field_count");
     return f ? f(mysql) : 0;
 }
 
 my_ulonglong STDCALL mysql_affected_rows(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_affected_rows)>("mysql_affected_rows");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_affected_rows), Lib>("mysql_affected_rows");
     return f ? f(mysql) : ~my_ulonglong(0);
 }
 
 unsigned long STDCALL mysql_real_escape_string(MYSQL* mysql, char* to, const char* from,
                                                unsigned long length) {
-    static auto* f = Resolve<decltype(mysql_real_escape_string)>("mysql_real_escape_string");
+    static auto* f =
+        zv::loadonuse::Resolve<decltype(mysql_real_escape_string), Lib>("mysql_real_escape_string");
     if (f)
         return f(mysql, to, from, length);
     if (to)
@@ -133,33 +127,33 @@ unsigned long STDCALL mysql_real_escape_string(MYSQL* mysql, char* to, const cha
 }
 
 MYSQL_RES* STDCALL mysql_store_result(MYSQL* mysql) {
-    static auto* f = Resolve<decltype(mysql_store_result)>("mysql_store_result");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_store_result), Lib>("mysql_store_result");
     return f ? f(mysql) : nullptr;
 }
 
 void STDCALL mysql_free_result(MYSQL_RES* result) {
-    static auto* f = Resolve<decltype(mysql_free_result)>("mysql_free_result");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_free_result), Lib>("mysql_free_result");
     if (f)
         f(result);
 }
 
 unsigned int STDCALL mysql_num_fields(MYSQL_RES* res) {
-    static auto* f = Resolve<decltype(mysql_num_fields)>("mysql_num_fields");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_num_fields), Lib>("mysql_num_fields");
     return f ? f(res) : 0;
 }
 
 MYSQL_FIELD* STDCALL mysql_fetch_fields(MYSQL_RES* res) {
-    static auto* f = Resolve<decltype(mysql_fetch_fields)>("mysql_fetch_fields");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_fetch_fields), Lib>("mysql_fetch_fields");
     return f ? f(res) : nullptr;
 }
 
 MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES* result) {
-    static auto* f = Resolve<decltype(mysql_fetch_row)>("mysql_fetch_row");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_fetch_row), Lib>("mysql_fetch_row");
     return f ? f(result) : nullptr;
 }
 
 unsigned long* STDCALL mysql_fetch_lengths(MYSQL_RES* result) {
-    static auto* f = Resolve<decltype(mysql_fetch_lengths)>("mysql_fetch_lengths");
+    static auto* f = zv::loadonuse::Resolve<decltype(mysql_fetch_lengths), Lib>("mysql_fetch_lengths");
     return f ? f(result) : nullptr;
 }
 
