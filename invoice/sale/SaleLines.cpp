@@ -1,12 +1,15 @@
 #include "invoice/sale/SaleLines.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/SysUtils.h"
 #include "share/ZDbPost.h"
 #include "share/ZMoney.h"
 #include "share/ZShData.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <ctime>
 #include <vector>
 
 using zv::Currency;
@@ -16,6 +19,10 @@ namespace {
 
 // Price tag of promotion prices.
 const QString kPromotionTag = QStringLiteral("03");
+
+// File times tick coarsely: a file changed this recently may change again under the same stamp,
+// so its stamp is not trusted.
+constexpr time_t kRacySeconds = 2;
 
 Currency money(const TClientDataSet& ds, const QString& name) {
     return ds.FieldByName(name).AsCurrency();
@@ -177,9 +184,7 @@ QString TSaleLines::StructureMismatch(const TClientDataSet& FullTInv, const TCli
 bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,
                                 TClientDataSet* SaleLines, std::int32_t FirstSaleField, Currency VatRate,
                                 std::int32_t DataFilter, QString& ErrorText) {
-    FullTInv.Close();
-    FullTInv.LoadFromFile(PrintFile);
-    FullTInv.EmptyDataSet();
+    loadPrintStructure(FullTInv, PrintFile);
     if (!SaleLines && !m_saleLines)
         m_saleLines = std::make_unique<TClientDataSet>(QStringLiteral("cdsPosLines"));
     TClientDataSet& lines = SaleLines ? *SaleLines : *m_saleLines;
@@ -319,6 +324,55 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
 
     FullTInv.First();
     return true;
+}
+
+bool TSaleLines::printStructureKept(const TClientDataSet& FullTInv, const QString& PrintFile,
+                                    const struct stat& now) const {
+    const TLoadedPrint& kept = m_loadedPrint;
+    if (kept.target != &FullTInv || kept.file != PrintFile || !zv::SameFile(kept.stamp, now) ||
+        !FullTInv.Active() || FullTInv.State() != zv::dsBrowse || FullTInv.CanModify() != kept.canModify ||
+        static_cast<std::size_t>(FullTInv.FieldCount()) != kept.fields.size())
+        return false;
+    for (std::size_t i = 0; i < kept.fields.size(); ++i) {
+        const zv::TField& f = FullTInv.Field(static_cast<int>(i));
+        const TLoadedField& k = kept.fields[i];
+        if (&f != k.field || f.DataType() != k.type || f.Size() != k.size || f.FieldName() != k.name)
+            return false;
+    }
+    return true;
+}
+
+void TSaleLines::loadPrintStructure(TClientDataSet& FullTInv, const QString& PrintFile) {
+    const QByteArray path = QFile::encodeName(PrintFile);
+    struct stat before {};
+    const bool stamped = !path.isEmpty() && ::stat(path.constData(), &before) == 0 && S_ISREG(before.st_mode);
+    if (stamped && printStructureKept(FullTInv, PrintFile, before)) {
+        FullTInv.EmptyDataSet();
+        return;
+    }
+    m_loadedPrint = TLoadedPrint();
+    timespec readAt{};
+    clock_gettime(CLOCK_REALTIME, &readAt);
+    FullTInv.Close();
+    FullTInv.LoadFromFile(PrintFile);
+    FullTInv.EmptyDataSet();
+    // Kept only when the file did not change while it was read and its times are settled.
+    struct stat after {};
+    if (!stamped || ::stat(path.constData(), &after) != 0 || !zv::SameFile(before, after) ||
+        after.st_mtim.tv_sec + kRacySeconds >= readAt.tv_sec ||
+        after.st_ctim.tv_sec + kRacySeconds >= readAt.tv_sec)
+        return;
+    TLoadedPrint kept;
+    kept.target = &FullTInv;
+    kept.file = PrintFile;
+    kept.stamp = after;
+    kept.canModify = FullTInv.CanModify();
+    kept.fields.reserve(static_cast<std::size_t>(FullTInv.FieldCount()));
+    for (int i = 0; i < FullTInv.FieldCount(); ++i) {
+        const zv::TField& f = FullTInv.Field(i);
+        kept.fields.push_back({&f, f.FieldName(), f.DataType(), f.Size()});
+    }
+    m_loadedPrint = std::move(kept);
 }
 
 bool TSaleLines::LoadPreparedLines(TClientDataSet& FullTInv, const QString& SaleFile, QString& ErrorText) {

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <sys/stat.h>
+#include <vector>
 
 // One row of the sale-line list: the caption and the six sub-items.
 struct TSaleListItem {
@@ -83,6 +85,27 @@ private:
     // The sale file's dataset, kept between builds so that its fields serve again; closed after
     // each build.
     std::unique_ptr<zv::TClientDataSet> m_saleLines;
+
+    // The print structure as last loaded from its file, taken again while the file is unchanged
+    // and the dataset still stands open on the fields the load made.
+    struct TLoadedField {
+        const zv::TField* field;
+        QString name;
+        zv::TFieldType type;
+        int size;
+    };
+    struct TLoadedPrint {
+        const zv::TClientDataSet* target = nullptr;
+        QString file;
+        struct stat stamp {};
+        bool canModify = false;
+        std::vector<TLoadedField> fields;
+    };
+    TLoadedPrint m_loadedPrint;
+    // FullTInv opened on the empty print structure of PrintFile.
+    void loadPrintStructure(zv::TClientDataSet& FullTInv, const QString& PrintFile);
+    bool printStructureKept(const zv::TClientDataSet& FullTInv, const QString& PrintFile,
+                            const struct stat& now) const;
 
     // The lines from the sale file when SaleLines is nullptr.
     bool buildSaleLines(zv::TClientDataSet& FullTInv, const QString& PrintFile, const QString& SaleFile,

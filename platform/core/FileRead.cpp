@@ -6,6 +6,12 @@
 
 namespace zv {
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 maxBytes, struct stat* opened,
                      struct stat* read) {
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);

@@ -14,4 +14,7 @@ namespace zv {
 bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 maxBytes,
                      struct stat* opened = nullptr, struct stat* read = nullptr);
 
+// The same file, unchanged: same device, inode, size, modification and change times.
+bool SameFile(const struct stat& a, const struct stat& b);
+
 } // namespace zv

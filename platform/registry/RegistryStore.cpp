@@ -2,6 +2,8 @@
 
 #include "platform/registry/Registry.h"
 
+#include "platform/core/FileRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +24,6 @@ constexpr int kLockWaitMs = 10000;
 
 // Files whose trees a thread keeps: the user's and the machine's, and a few more.
 constexpr std::size_t kKeptFiles = 4;
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
 
 class KeptFile {
 public:
