@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // Positions of the images the forms and the actions use.
@@ -74,16 +75,16 @@ public:
     // background colour stays as it was. False (bitmap untouched) for a position outside the list.
     bool GetGlyph(int index, QPixmap& bitmap) const;
 
+    // One position: its picture, read from its file at the first use.
+    struct TEntry;
+
 private:
     // The picture at a valid position, read from its file at the first use.
     const QPixmap& image(int index) const;
 
-    struct TEntry {
-        QString file; // empty once read, or for an added image
-        QPixmap pixmap;
-    };
     int m_width = 16;
     int m_height = 16;
     QColor m_bkColor;
-    mutable std::vector<TEntry> m_images;
+    // Shared with the icons handed out, which read the picture when they are first drawn.
+    std::vector<std::shared_ptr<TEntry>> m_images;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -113,5 +114,48 @@ TEST(ZuvelImageList, EveryWayInGivesThePictureOfItsFile) {
             EXPECT_EQ(bytesOf(list.GetIcon(index).pixmap(16, 16)), bytesOf(onClear(file)));
         }
         EXPECT_EQ(bytesOf(list.GetBitmap(ZuvelImage::Count)), bytesOf(onClear(added)));
+    }
+}
+
+TEST(ZuvelImageList, IconsDrawAsIconsOfTheFilesAndOutliveTheList) {
+    // An icon reads its picture when first drawn, also after the list that handed it out is gone;
+    // in every size and mode it draws as an icon made from the file's picture.
+    const auto bytesOf = [](const QPixmap& pixmap) {
+        const QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        return QByteArray(reinterpret_cast<const char*>(img.constBits()), img.sizeInBytes());
+    };
+    std::vector<std::pair<int, QIcon>> icons;
+    {
+        TZuvelImageList list;
+        for (int index : ZuvelImage::Used)
+            icons.emplace_back(index, list.GetIcon(index));
+    }
+    const QSize sizes[] = {{16, 16}, {8, 8}, {32, 32}, {16, 24}};
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected};
+    for (const auto& [index, icon] : icons) {
+        const QIcon fromFile(
+            QPixmap(QStringLiteral(":/framework/icons/%1.png").arg(index, 2, 10, QLatin1Char('0'))));
+        ASSERT_FALSE(fromFile.isNull());
+        EXPECT_FALSE(icon.isNull()) << "image " << index;
+        for (const QSize& size : sizes) {
+            EXPECT_EQ(icon.actualSize(size), fromFile.actualSize(size)) << "image " << index;
+            for (QIcon::Mode mode : modes) {
+                SCOPED_TRACE(testing::Message() << "image " << index << " size " << size.width() << "x"
+                                                << size.height() << " mode " << static_cast<int>(mode));
+                EXPECT_EQ(bytesOf(icon.pixmap(size, mode)), bytesOf(fromFile.pixmap(size, mode)));
+                QPixmap drawn(size), expected(size);
+                drawn.fill(Qt::white);
+                expected.fill(Qt::white);
+                {
+                    QPainter p(&drawn);
+                    icon.paint(&p, drawn.rect(), Qt::AlignCenter, mode);
+                }
+                {
+                    QPainter p(&expected);
+                    fromFile.paint(&p, expected.rect(), Qt::AlignCenter, mode);
+                }
+                EXPECT_EQ(bytesOf(drawn), bytesOf(expected));
+            }
+        }
     }
 }

@@ -5,11 +5,14 @@
 #include "framework/data/DataM.h"
 #include "framework/data/ZLView.h"
 #include "invoice/FInv0001.h"
+#include "invoice/Startup.h"
 #include "platform/print/RawPrint.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -84,7 +87,10 @@ TEST(InvoiceProgram, DefaultPrinterFromTheSettingsElseTheSystemDefault) {
 TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     // No printer in the settings or the environment: the spooler's default, asked for only when
     // the printer is first needed, not at the start up to the first painted window. The start on
-    // the SQLite head office does not load the MariaDB client either.
+    // the SQLite head office does not load the MariaDB client either. Making the forms reads the
+    // image list's pictures without probing the image format plugins, and the first paint of the
+    // maximised window loads none of them either and leaves at most one helper thread beside the
+    // main one.
     zvtest::TempEnv env;
     env.setEnv("LPDEST", QString());
     env.setEnv("PRINTER", QString());
@@ -94,9 +100,29 @@ TEST(InvoiceProgram, StartsWithoutTheSpoolerUntilThePrinterIsAskedFor) {
     start.start(QStringLiteral(ZV_START_LIBRARIES), {});
     ASSERT_TRUE(start.waitForFinished(60000));
     ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+    QStringList lines = QString::fromUtf8(start.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("forms imageformats 0"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("paint imageformats 0"));
+    const QString threads = lines.takeFirst();
+    ASSERT_TRUE(threads.startsWith(QStringLiteral("paint threads "))) << threads.toStdString();
+    EXPECT_LE(threads.section(u' ', 2).toInt(), 2) << threads.toStdString();
+    EXPECT_EQ(lines,
               QStringList({QStringLiteral("start libcups 0"), QStringLiteral("start libmariadb 0"),
                            QStringLiteral("printer ") + DefaultPrinterName(), QStringLiteral("asked 1")}));
+}
+
+TEST(InvoiceProgram, GroupBoxFrameReadAtStartIsTheStylesPicture) {
+    // What the style's load of its frame picture finds after the start is the picture the general
+    // reader makes of the file.
+    const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    CacheGroupBoxFrame();
+    const QImage loaded = QPixmap(file).toImage();
+    QImageReader reader(file);
+    const QImage general = QPixmap::fromImage(reader.read()).toImage();
+    ASSERT_FALSE(general.isNull());
+    EXPECT_EQ(loaded.format(), general.format());
+    EXPECT_EQ(loaded, general);
 }
 
 TEST(InvoiceProgram, LoadsTheMariaDbClientAtItsFirstConnection) {
