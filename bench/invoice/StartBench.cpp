@@ -4,12 +4,14 @@
 //            settings, columns and logo, the other data modules and the ID-card form), on the
 //            demo head office (SQLite)
 //   floor    a minimal Qt Widgets program: one window with a label
-// The program is printed against its floor.
+//   floor, maximised  the same window maximised, as the program's main window is
+// The program is printed against both.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -21,12 +23,13 @@ namespace {
 
 std::map<std::string, double> g_means; // milliseconds per start
 
-void runProbe(benchmark::State& state, const char* program, const std::string& name) {
+void runProbe(benchmark::State& state, const char* program, const std::string& name,
+              const QStringList& arguments = {}) {
     double total = 0;
     for (auto _ : state) {
         QProcess p;
         const auto t0 = std::chrono::steady_clock::now();
-        p.start(QString::fromUtf8(program), {});
+        p.start(QString::fromUtf8(program), arguments);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError(("the probe failed: " + p.readAllStandardError().toStdString()).c_str());
             return;
@@ -45,8 +48,13 @@ void BM_MinimalWidgets(benchmark::State& state) {
     runProbe(state, ZV_PROBE_MINIMAL_PATH, "floor");
 }
 
+void BM_MinimalWidgetsMaximised(benchmark::State& state) {
+    runProbe(state, ZV_PROBE_MINIMAL_PATH, "floor, maximised", {QStringLiteral("--maximised")});
+}
+
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_MinimalWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_MinimalWidgetsMaximised)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The demo head office (SQLite), the report files and the program's settings in a private folder.
 bool layOut(const QTemporaryDir& dir) {
@@ -97,5 +105,8 @@ int main(int argc, char** argv) {
     if (g_means.count("program") && g_means.count("floor") && g_means["floor"] > 0)
         std::printf("program start %.1f ms, minimal Qt Widgets %.1f ms: %.2fx\n", g_means["program"],
                     g_means["floor"], g_means["program"] / g_means["floor"]);
+    if (g_means.count("program") && g_means.count("floor, maximised") && g_means["floor, maximised"] > 0)
+        std::printf("program start %.1f ms, minimal Qt Widgets maximised %.1f ms: %.2fx\n", g_means["program"],
+                    g_means["floor, maximised"], g_means["program"] / g_means["floor, maximised"]);
     return 0;
 }

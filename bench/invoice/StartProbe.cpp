@@ -1,6 +1,6 @@
 // Starts, shows the main window and ends at its first paint (exit code 0; 3 when a message box
 // was shown). Built twice: as the invoice program's start (ZV_PROBE_PROGRAM) and as a minimal
-// Qt Widgets program.
+// Qt Widgets program, whose window is maximised like the program's with the argument --maximised.
 
 #include <QApplication>
 #include <QLabel>
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("โปรแกรมพิมพ์ใบกำกับภาษีเต็มรูป")));
+    if (app.arguments().contains(QStringLiteral("--maximised")))
+        window.setWindowState(Qt::WindowMaximized);
 #endif
     PaintQuit quit;
     window.installEventFilter(&quit);
