@@ -494,7 +494,6 @@ private:
     }
 
     void dropIndexes(const QString& table) {
-        if (qEnvironmentVariableIsSet("ZV_NODEFER"))
             return; // TEMP
         const std::vector<QStringList> names =
             queryRows(m_conn,

@@ -51,7 +51,7 @@ const char* const kTablesSql =
     "  FOREIGN KEY (C_CODE) REFERENCES IX_PARENT (P_CODE)) ENGINE=InnoDB;\n";
 
 // Every table of the database as SHOW CREATE TABLE shows it.
-QStringList definitions(TSQLConnection& conn) {
+std::string definitions(TSQLConnection& conn) {
     QStringList all;
     QStringList names = conn.GetTableNames();
     names.sort();
@@ -61,7 +61,7 @@ QStringList definitions(TSQLConnection& conn) {
         q.Open();
         all.append(q.Fields(1).AsString());
     }
-    return all;
+    return all.join(QStringLiteral("\n\n")).toStdString();
 }
 
 class RestoreIndexes : public BackupTest {
@@ -162,8 +162,9 @@ struct IndexStatements {
 
 TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
     const QString set = makeIndexSet();
-    const QStringList tablesBefore = definitions(src->conn());
-    ASSERT_EQ(tablesBefore.size(), kTables.size());
+    const std::string tablesBefore = definitions(src->conn());
+    for (const QString& table : kTables)
+        ASSERT_NE(tablesBefore.find("CREATE TABLE `" + table.toStdString() + "` ("), std::string::npos);
     const QStringList rowsBefore = tableRows(src->conn(), kTables);
     src->exec(QStringLiteral("DELETE FROM IX_CHILD WHERE C_KEY > 10"));
 
@@ -175,15 +176,12 @@ TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
 
     // The load went the bulk way: the plain indexes after the last one that stays were made
     // again in one statement; the one the foreign key needs and those before it stayed.
-    const QStringList adds = statements.seen.filter(QStringLiteral(" ADD "));
-    EXPECT_EQ(adds,
-              QStringList(
-                  {QStringLiteral("ALTER TABLE `IX_MANY` ADD KEY `XMANY_NAME` (`MK_NAME`(10),`MK_QTY` DESC) "
-                                  "COMMENT 'ชื่อ ''ย่อ''', ADD KEY `XMANY_QTY` (`MK_QTY`) USING BTREE, "
-                                  "ADD KEY `XMANY odd``name` (`MK_AT`,`MK_KEY`) IGNORED, "
-                                  "ADD KEY `XMANY_AMT` (`MK_AMT`,`MK_NAME`,`MK_CODE`(4))"),
-                   QStringLiteral("ALTER TABLE `IX_PARENT` ADD KEY `XPARENT_B` (`P_B`)")}))
-        << statements.seen.join(u'\n').toStdString();
+    EXPECT_EQ(statements.seen.filter(QStringLiteral(" ADD ")).join(u'\n').toStdString(),
+              "ALTER TABLE `IX_MANY` ADD KEY `XMANY_NAME` (`MK_NAME`(10),`MK_QTY` DESC) "
+              "COMMENT 'ชื่อ ''ย่อ''', ADD KEY `XMANY_QTY` (`MK_QTY`) USING BTREE, "
+              "ADD KEY `XMANY odd``name` (`MK_AT`,`MK_KEY`) IGNORED, "
+              "ADD KEY `XMANY_AMT` (`MK_AMT`,`MK_NAME`,`MK_CODE`(4))\n"
+              "ALTER TABLE `IX_PARENT` ADD KEY `XPARENT_B` (`P_B`)");
 }
 
 TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
@@ -216,7 +214,7 @@ TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     }
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
-    const QStringList tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions(src->conn());
     EXPECT_FALSE(restore(src->conn(), set));
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
     EXPECT_EQ(definitions(src->conn()), tablesBefore);
@@ -237,7 +235,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
     const QStringList rowsOfSet = tableRows(src->conn(), kTables);
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
-    const QStringList tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions(src->conn());
     const std::unique_ptr<TSQLConnection> other = src->newConnection();
     {
         // Once the copy's indexes are gone, another session takes the name of one of them.
@@ -275,7 +273,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
 TEST_P(RestoreIndexes, KilledWhileTheIndexesAreOffLeavesTheDatabaseAsItWas) {
     const QString set = makeIndexSet();
     const QStringList rowsOfSet = tableRows(src->conn(), kTables);
-    const QStringList tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions(src->conn());
     struct Kill {
         const char* name;
         const char* pattern;
