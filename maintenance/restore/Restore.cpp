@@ -494,7 +494,6 @@ private:
     }
 
     void dropIndexes(const QString& table) {
-            return; // TEMP
         const std::vector<QStringList> names =
             queryRows(m_conn,
                       QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
