@@ -426,10 +426,10 @@ QString quotedName(const QString& name) {
 // unique and foreign key checks off: InnoDB then sorts the rows of the one transaction into the
 // table and its indexes, and still refuses a duplicate key (at the latest when it commits).
 // Its plain secondary indexes are dropped for the load and made again by MakeIndexes in one
-// statement, which InnoDB builds by sorting instead of row by row. Primary and unique keys stay,
-// so the load refuses duplicates as before, and so do full-text indexes, an index a foreign key
-// needs and every plain index before such one: the indexes come back in their order and with
-// their definition as the table showed it.
+// statement, which InnoDB builds faster from the loaded rows than along with them. Primary and
+// unique keys stay, so the load refuses duplicates as before, and so do full-text indexes, an
+// index a foreign key needs and every plain index before such one: the indexes come back in their
+// order and with their definition as the table showed it.
 class TBulkLoad {
 public:
     TBulkLoad(TSQLConnection& conn, const QString& table, bool privateCopy) : m_conn(conn) {

@@ -36,7 +36,7 @@ const char* const kTablesSql =
     "CREATE TABLE IX_MANY (MK_KEY INTEGER NOT NULL, MK_CODE VARCHAR(20), MK_NAME VARCHAR(60),\n"
     "  MK_NOTE TEXT, MK_QTY INTEGER, MK_AT DATETIME, MK_AMT DECIMAL(19,4),\n"
     "  PRIMARY KEY (MK_KEY),\n"
-    "  KEY XMANY_NAME (MK_NAME(10), MK_QTY DESC) COMMENT 'ชื่อ ''ย่อ''',\n"
+    "  KEY XMANY_NAME (MK_NAME(10), MK_QTY DESC) COMMENT 'ชื่อ ''ย่อ'' :P1',\n"
     "  UNIQUE KEY UMANY_CODE (MK_CODE),\n"
     "  KEY XMANY_QTY (MK_QTY) USING BTREE,\n"
     "  KEY `XMANY odd``name` (MK_AT, MK_KEY) IGNORED,\n"
@@ -178,7 +178,7 @@ TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
     // again in one statement; the one the foreign key needs and those before it stayed.
     EXPECT_EQ(statements.seen.filter(QStringLiteral(" ADD ")).join(u'\n').toStdString(),
               "ALTER TABLE `IX_MANY` ADD KEY `XMANY_NAME` (`MK_NAME`(10),`MK_QTY` DESC) "
-              "COMMENT 'ชื่อ ''ย่อ''', ADD KEY `XMANY_QTY` (`MK_QTY`) USING BTREE, "
+              "COMMENT 'ชื่อ ''ย่อ'' :P1', ADD KEY `XMANY_QTY` (`MK_QTY`) USING BTREE, "
               "ADD KEY `XMANY odd``name` (`MK_AT`,`MK_KEY`) IGNORED, "
               "ADD KEY `XMANY_AMT` (`MK_AMT`,`MK_NAME`,`MK_CODE`(4))\n"
               "ALTER TABLE `IX_PARENT` ADD KEY `XPARENT_B` (`P_B`)");
