@@ -29,7 +29,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <optional>
+#include <vector>
 
 using namespace zv;
 
@@ -376,9 +378,58 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
 
 namespace {
 
+// Rows of a query, each row's columns as text.
+std::vector<QStringList> queryRows(TSQLConnection& conn, const QString& sql, const QString& table) {
+    TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    if (!table.isNull())
+        q.ParamByName(QStringLiteral("T")).SetAsString(table);
+    q.Open();
+    std::vector<QStringList> rows;
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row.append(q.Fields(i).AsString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The name of an index line of SHOW CREATE TABLE ("KEY `a``b` (...)": a`b) after its keyword;
+// empty when the line does not go on with a quoted name and a column list.
+QString indexNameOf(const QString& line, qsizetype from) {
+    if (from >= line.size() || line.at(from) != u'`')
+        return {};
+    QString name;
+    for (qsizetype i = from + 1; i < line.size(); ++i) {
+        if (line.at(i) != u'`') {
+            name += line.at(i);
+            continue;
+        }
+        if (i + 1 < line.size() && line.at(i + 1) == u'`') {
+            name += u'`';
+            ++i;
+            continue;
+        }
+        return line.mid(i + 1).startsWith(QStringLiteral(" (")) ? name : QString();
+    }
+    return {};
+}
+
+QString quotedName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
+}
+
 // On a private MariaDB copy, an empty table without foreign keys is loaded with the session's
 // unique and foreign key checks off: InnoDB then sorts the rows of the one transaction into the
 // table and its indexes, and still refuses a duplicate key (at the latest when it commits).
+// Its plain secondary indexes are dropped for the load and made again by MakeIndexes in one
+// statement, which InnoDB builds faster from the loaded rows than along with them. Primary and
+// unique keys stay, so the load refuses duplicates as before, and so do full-text indexes, an
+// index a foreign key needs and every plain index before such one: the indexes come back in their
+// order and with their definition as the table showed it.
 class TBulkLoad {
 public:
     TBulkLoad(TSQLConnection& conn, const QString& table, bool privateCopy) : m_conn(conn) {
@@ -403,6 +454,7 @@ public:
             return;
         set(false);
         m_on = true;
+        dropIndexes(table);
     }
     ~TBulkLoad() {
         if (!m_on)
@@ -416,6 +468,23 @@ public:
     TBulkLoad(const TBulkLoad&) = delete;
     TBulkLoad& operator=(const TBulkLoad&) = delete;
 
+    // Makes the dropped indexes again, after the rows are in. Throws when the server refuses.
+    void MakeIndexes() {
+        if (m_dropped.isEmpty())
+            return;
+        QStringList adds;
+        for (const QString& definition : m_dropped)
+            adds.append(QStringLiteral("ADD ") + definition);
+        try {
+            m_conn.ExecuteDirect(QStringLiteral("ALTER TABLE ") + m_table + u' ' +
+                                 adds.join(QStringLiteral(", ")));
+        } catch (const std::exception& e) {
+            throw EDatabaseError(QStringLiteral("Cannot make the indexes of table %1 again: %2")
+                                     .arg(m_table, QString::fromUtf8(e.what())));
+        }
+        m_dropped.clear();
+    }
+
 private:
     void set(bool checks) {
         TSQLQuery q(&m_conn);
@@ -424,8 +493,79 @@ private:
         q.ExecSQL();
     }
 
+    void dropIndexes(const QString& table) {
+        const std::vector<QStringList> names =
+            queryRows(m_conn,
+                      QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                     "WHERE TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = UPPER(:T)"),
+                      table);
+        if (names.size() != 1)
+            return;
+        const QString name = names.front().value(0);
+        const QString quoted = quotedName(name);
+        // Columns of each index, in order.
+        std::map<QString, QStringList> columns;
+        for (const QStringList& row :
+             queryRows(m_conn,
+                       QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS "
+                                      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :T "
+                                      "ORDER BY INDEX_NAME, SEQ_IN_INDEX"),
+                       name))
+            columns[row.value(0)].append(row.value(1).toUpper());
+        // Columns foreign keys of other tables refer to, in order: an index starting with them stays.
+        std::map<QString, QStringList> referred;
+        for (const QStringList& row : queryRows(
+                 m_conn,
+                 QStringLiteral("SELECT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME, '.', CONSTRAINT_NAME), "
+                                "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
+                                "WHERE REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME = :T "
+                                "ORDER BY 1, ORDINAL_POSITION"),
+                 name))
+            referred[row.value(0)].append(row.value(1).toUpper());
+        const auto needed = [&](const QString& index) {
+            const QStringList& cols = columns[index];
+            for (const auto& [constraint, refs] : referred)
+                if (cols.mid(0, refs.size()) == refs)
+                    return true;
+            return false;
+        };
+
+        const std::vector<QStringList> create =
+            queryRows(m_conn, QStringLiteral("SHOW CREATE TABLE ") + quoted, {});
+        if (create.size() != 1)
+            return;
+        // Plain and spatial indexes keep the order they were made in: the plain ones after the
+        // last that stays are the ones dropped.
+        QStringList definitions;
+        QStringList dropped;
+        for (QString line : create.front().value(1).split(u'\n')) {
+            line = line.trimmed();
+            if (line.endsWith(u','))
+                line.chop(1);
+            const bool plain = line.startsWith(QStringLiteral("KEY "));
+            if (!plain && !line.startsWith(QStringLiteral("SPATIAL KEY ")))
+                continue;
+            const QString index = plain ? indexNameOf(line, 4) : QString();
+            if (index.isEmpty() || !columns.count(index) || needed(index)) {
+                definitions.clear();
+                dropped.clear();
+                continue;
+            }
+            definitions.append(line);
+            dropped.append(QStringLiteral("DROP INDEX ") + quotedName(index));
+        }
+        if (dropped.isEmpty())
+            return;
+        m_table = quoted;
+        m_conn.ExecuteDirect(QStringLiteral("ALTER TABLE ") + quoted + u' ' +
+                             dropped.join(QStringLiteral(", ")));
+        m_dropped = definitions;
+    }
+
     TSQLConnection& m_conn;
     bool m_on = false;
+    QString m_table;       // quoted
+    QStringList m_dropped; // definitions of the indexes dropped for the load
 };
 
 } // namespace
@@ -454,6 +594,7 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
             throw EBackupSetDamaged(BackupRowsDiffer(Table.toUpper(), m_tableDone, expected->second));
         transaction->Commit();
         m_inserter.reset();
+        bulk->MakeIndexes();
         return true;
     } catch (const EBackupSetDamaged& e) {
         m_inserter.reset();
