@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         std::printf("program start %.1f ms, minimal Qt Widgets %.1f ms: %.2fx\n", g_means["program"],
                     g_means["floor"], g_means["program"] / g_means["floor"]);
     if (g_means.count("program") && g_means.count("floor, maximised") && g_means["floor, maximised"] > 0)
-        std::printf("program start %.1f ms, minimal Qt Widgets maximised %.1f ms: %.2fx\n", g_means["program"],
-                    g_means["floor, maximised"], g_means["program"] / g_means["floor, maximised"]);
+        std::printf("program start %.1f ms, minimal Qt Widgets maximised %.1f ms: %.2fx\n",
+                    g_means["program"], g_means["floor, maximised"],
+                    g_means["program"] / g_means["floor, maximised"]);
     return 0;
 }
