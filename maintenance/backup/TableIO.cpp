@@ -427,8 +427,8 @@ public:
     static constexpr std::size_t kPiece = 1 << 20;
 
     TQueuedDevice(TSetOutput::Impl& output, int fd) : m_output(output), m_fd(fd) {
-        m_buffers[0].reserve(2 * kPiece);
-        m_buffers[1].reserve(2 * kPiece);
+        m_buffers[0].reserve(kPiece + kPiece / 4);
+        m_buffers[1].reserve(kPiece + kPiece / 4);
     }
     bool isSequential() const override { return true; }
     // Everything written has reached the file; 0 or the system's error.
