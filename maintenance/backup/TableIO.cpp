@@ -355,6 +355,8 @@ struct TSetOutput::Impl {
     std::deque<QString> toSync;
     bool syncing = false;
     QHash<QString, QString> synced;
+    // The pieces a file's bytes are gathered in, kept from one file to the next.
+    std::string pieces[2];
     std::thread writer;
     std::thread syncer;
 
@@ -426,9 +428,11 @@ class TQueuedDevice : public QIODevice {
 public:
     static constexpr std::size_t kPiece = 1 << 20;
 
-    TQueuedDevice(TSetOutput::Impl& output, int fd) : m_output(output), m_fd(fd) {
-        m_buffers[0].reserve(kPiece + kPiece / 4);
-        m_buffers[1].reserve(kPiece + kPiece / 4);
+    TQueuedDevice(TSetOutput::Impl& output, int fd) : m_output(output), m_fd(fd), m_buffers(output.pieces) {
+        for (int i = 0; i < 2; ++i) {
+            m_buffers[i].clear();
+            m_buffers[i].reserve(kPiece + kPiece / 4);
+        }
     }
     bool isSequential() const override { return true; }
     // Everything written has reached the file; 0 or the system's error.
@@ -458,7 +462,7 @@ private:
 
     TSetOutput::Impl& m_output;
     int m_fd;
-    std::string m_buffers[2];
+    std::string* m_buffers;
     int m_filling = 0;
 };
 
