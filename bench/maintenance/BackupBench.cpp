@@ -229,6 +229,15 @@ bool prepareSource(Backend b) {
     }
     db.close();
     prepareSmallSource(b);
+    // Set-up phase: the server that was just started reads the tables into its buffer pool now, so
+    // that neither side's figure holds the first read from the disk.
+    if (b == MariaDb) {
+        QString error;
+        if (!zvtest::mariaDbAdminExec(
+                *gServer, QStringLiteral("CHECKSUM TABLE %1.D2404, %1_small.D2404").arg(kMariaSource),
+                &error))
+            die(error);
+    }
     return true;
 }
 

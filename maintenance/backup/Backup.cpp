@@ -292,6 +292,8 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
         }
     }
 
+    // Each packet file goes on the disk as soon as it is finished, while the next are written.
+    m_output = std::make_unique<zvmaint::TSetOutput>(m_storeDirectory);
     m_progress = std::make_unique<TfmShowProgress>(m_owner);
     fmShowProgress = m_progress.get();
     m_progress->PutMaxProgress(static_cast<std::int32_t>(tables.size()));
@@ -305,8 +307,9 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
     // The set reaches the disk as a whole before its end marker is written, and the marker after
     // it, so a crash never leaves a set that looks complete.
     if (result && m_storeDirectory)
-        result =
-            syncSet(QStringList(m_writtenFiles) << iniName << folder + BackupDiskMarker(1), folder, message);
+        result = syncSet(QStringList(m_writtenFiles) << iniName << folder + BackupDiskMarker(1), folder,
+                         message, m_output.get());
+    m_output.reset();
     if (result) {
         if (!CreateEmptyFile(folder + kBackupEndFile, code)) {
             ShowFileCreationError(kBackupEndFile, code);
@@ -392,17 +395,17 @@ bool TZuvelBackup::DoBackup(const QString& Folder, const QString& Table, const Q
 std::int64_t TZuvelBackup::writeQuery(TSQLQuery& query, const QString& table, const QString& folder,
                                       std::int64_t maxRows) {
     const QString file = BackupTableFile(folder, table, m_fileCounter + 1);
-    const std::int64_t rows = zvmaint::WriteQueryToPacketFile(query, zvmaint::PacketFieldsOf(query), file,
-                                                              maxRows, zvmaint::TFileSync::Deferred);
+    const std::int64_t rows = m_output->WritePacket(query, zvmaint::PacketFieldsOf(query), file, maxRows);
     ++m_fileCounter;
     m_tableRows += rows;
     m_writtenFiles.append(file);
     return rows;
 }
 
-bool TZuvelBackup::syncSet(const QStringList& files, const QString& folder, QString& message) {
+bool TZuvelBackup::syncSet(const QStringList& files, const QString& folder, QString& message,
+                           zvmaint::TSetOutput* output) {
     try {
-        zvmaint::SyncToDisk(files, folder);
+        zvmaint::SyncToDisk(files, folder, output);
         return true;
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());

@@ -11,6 +11,9 @@
 
 class QWidget;
 class TfmShowProgress;
+namespace zvmaint {
+class TSetOutput;
+}
 
 // How a backup sees its target: the drive type (GetDriveTypeE) and the free space. Tests put
 // folders in place of removable disks through a fake.
@@ -59,8 +62,10 @@ private:
     std::int64_t writeQuery(zv::TSQLQuery& query, const QString& table, const QString& folder,
                             std::int64_t maxRows);
     void log(const QString& text) const;
-    // Puts the files and their folder on the disk; false with the reason in message.
-    static bool syncSet(const QStringList& files, const QString& folder, QString& message);
+    // Puts the files and their folder on the disk (those output has synced already are not
+    // synced again); false with the reason in message.
+    static bool syncSet(const QStringList& files, const QString& folder, QString& message,
+                        zvmaint::TSetOutput* output = nullptr);
 
     QWidget* m_owner;
     zv::TSQLConnection* m_connection;
@@ -69,6 +74,8 @@ private:
     std::int64_t m_tableRows = 0;
     bool m_storeDirectory = true;
     std::unique_ptr<TfmShowProgress> m_progress;
+    // Writes the packet files of the set being made.
+    std::unique_ptr<zvmaint::TSetOutput> m_output;
 };
 
 // Normalises a folder argument: "\" becomes "/", a trailing "/" is added.

@@ -5,14 +5,20 @@
 #include "platform/sql/SqlMaria.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace zv;
@@ -289,20 +295,264 @@ private:
     QSaveFile m_file;
 };
 
-void syncPath(const QString& path, bool folder) {
+std::atomic<TFileSyncCall> fileSyncCall{&::fsync};
+
+// What keeps the file (or folder) from the disk; empty when it is there.
+QString syncFailure(const QString& path, bool folder) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
-        throw EDatabaseError(QStringLiteral("Cannot open file %1: %2").arg(path, systemError(errno)));
-    const int rc = ::fsync(fd);
+        return QStringLiteral("Cannot open file %1: %2").arg(path, systemError(errno));
+    const int rc = fileSyncCall.load()(fd);
     const int error = errno;
     ::close(fd);
     if (rc != 0)
-        throw EDatabaseError(
-            QStringLiteral("Cannot write file %1 to the disk: %2").arg(path, systemError(error)));
+        return QStringLiteral("Cannot write file %1 to the disk: %2").arg(path, systemError(error));
+    return {};
+}
+
+void syncPath(const QString& path, bool folder) {
+    if (const QString failure = syncFailure(path, folder); !failure.isEmpty())
+        throw EDatabaseError(failure);
+}
+
+// Writes the whole buffer; 0 or the system's error.
+int writeAll(int fd, const std::string& bytes) {
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 } // namespace
+
+TFileSyncCall SetFileSyncCall(TFileSyncCall call) {
+    return fileSyncCall.exchange(call ? call : &::fsync);
+}
+
+struct TSetOutput::Impl {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    bool syncFiles = true;
+    // The bytes the writer thread is writing to writeFd (nullptr: it is idle) and its first
+    // failure for the file.
+    const std::string* writeJob = nullptr;
+    int writeFd = -1;
+    int writeError = 0;
+    // Finished files waiting for the syncer thread, and the failure of each it has synced.
+    std::deque<QString> toSync;
+    bool syncing = false;
+    QHash<QString, QString> synced;
+    // The pieces a file's bytes are gathered in, kept from one file to the next.
+    std::string pieces[2];
+    std::thread writer;
+    std::thread syncer;
+
+    void writeLoop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || writeJob; });
+            if (!writeJob)
+                return;
+            const std::string* job = writeJob;
+            const int fd = writeFd;
+            const bool skip = writeError != 0;
+            lock.unlock();
+            const int error = skip ? 0 : writeAll(fd, *job);
+            lock.lock();
+            if (error && !writeError)
+                writeError = error;
+            writeJob = nullptr;
+            changed.notify_all();
+        }
+    }
+
+    void syncLoop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || !toSync.empty(); });
+            if (stop)
+                return;
+            const QString file = toSync.front();
+            toSync.pop_front();
+            syncing = true;
+            lock.unlock();
+            const QString failure = syncFailure(file, false);
+            lock.lock();
+            synced.insert(file, failure);
+            syncing = false;
+            changed.notify_all();
+        }
+    }
+
+    // Hands bytes to the writer thread once it is idle.
+    void write(int fd, const std::string* bytes) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !writeJob; });
+        writeJob = bytes;
+        writeFd = fd;
+        changed.notify_all();
+    }
+
+    // Waits until the writer thread is idle; its first failure since the last call, or 0.
+    int drain() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !writeJob; });
+        return std::exchange(writeError, 0);
+    }
+
+    QHash<QString, QString> waitSynced() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return toSync.empty() && !syncing; });
+        return synced;
+    }
+};
+
+namespace {
+
+// A sequential device that passes its bytes to the writer thread in large pieces, two buffers
+// taking turns.
+class TQueuedDevice : public QIODevice {
+public:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    TQueuedDevice(TSetOutput::Impl& output, int fd) : m_output(output), m_fd(fd), m_buffers(output.pieces) {
+        for (int i = 0; i < 2; ++i) {
+            m_buffers[i].clear();
+            m_buffers[i].reserve(kPiece + kPiece / 4);
+        }
+    }
+    bool isSequential() const override { return true; }
+    // Everything written has reached the file; 0 or the system's error.
+    int drain() {
+        pass();
+        return m_output.drain();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        m_buffers[m_filling].append(data, static_cast<std::size_t>(size));
+        if (m_buffers[m_filling].size() >= kPiece)
+            pass();
+        return size;
+    }
+
+private:
+    void pass() {
+        if (m_buffers[m_filling].empty())
+            return;
+        m_output.write(m_fd, &m_buffers[m_filling]);
+        m_filling ^= 1;
+        // The writer thread is done with this one: it took the other only after finishing it.
+        m_buffers[m_filling].clear();
+    }
+
+    TSetOutput::Impl& m_output;
+    int m_fd;
+    std::string* m_buffers;
+    int m_filling = 0;
+};
+
+// TPacketFileOut with the bytes written by the set's writer thread.
+class TQueuedFileOut {
+public:
+    TQueuedFileOut(TSetOutput::Impl& output, const QString& fileName)
+        : m_output(output), m_name(fileName), m_part(fileName + QStringLiteral(".part")), m_file(m_part) {}
+    ~TQueuedFileOut() {
+        if (m_device)
+            m_output.drain(); // the file is dropped: what is held need not be written
+        if (!m_done) {
+            m_file.close();
+            QFile::remove(m_part);
+        }
+    }
+    TQueuedFileOut(const TQueuedFileOut&) = delete;
+    TQueuedFileOut& operator=(const TQueuedFileOut&) = delete;
+
+    QIODevice& open() {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw EDatabaseError(
+                QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
+        m_device = std::make_unique<TQueuedDevice>(m_output, m_file.handle());
+        m_device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return *m_device;
+    }
+    void commit() {
+        // As the packet writer reports a file that fails it.
+        if (const int error = m_device->drain())
+            throw EDatabaseError(QStringLiteral("Cannot write the data packet %1: %2")
+                                     .arg(m_file.fileName(), systemError(error)));
+        m_device.reset();
+        m_file.close();
+        if (std::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_name).constData()) != 0)
+            throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(m_name, systemError(errno)));
+        m_done = true;
+    }
+
+private:
+    TSetOutput::Impl& m_output;
+    QString m_name;
+    QString m_part;
+    QFile m_file;
+    std::unique_ptr<TQueuedDevice> m_device;
+    bool m_done = false;
+};
+
+} // namespace
+
+TSetOutput::TSetOutput(bool syncFiles) : d(std::make_unique<Impl>()) {
+    d->syncFiles = syncFiles;
+    d->writer = std::thread([impl = d.get()] { impl->writeLoop(); });
+    try {
+        d->syncer = std::thread([impl = d.get()] { impl->syncLoop(); });
+    } catch (...) {
+        {
+            const std::lock_guard lock(d->mutex);
+            d->stop = true;
+            d->changed.notify_all();
+        }
+        d->writer.join();
+        throw;
+    }
+}
+
+TSetOutput::~TSetOutput() {
+    {
+        const std::lock_guard lock(d->mutex);
+        d->stop = true;
+        d->changed.notify_all();
+    }
+    d->writer.join();
+    d->syncer.join();
+}
+
+std::int64_t TSetOutput::WritePacket(TSQLQuery& query, const std::vector<TPacketField>& fields,
+                                     const QString& fileName, std::int64_t maxRows) {
+    std::int64_t rows = 0;
+    {
+        TQueuedFileOut file(*d, fileName);
+        rows = writeRows(query, fields, file, maxRows, TRowReading::Fast);
+    }
+    if (d->syncFiles) {
+        const std::lock_guard lock(d->mutex);
+        d->toSync.push_back(fileName);
+        d->changed.notify_all();
+    }
+    return rows;
+}
 
 std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
                                     const QString& fileName, std::int64_t maxRows, TFileSync sync,
@@ -315,9 +565,16 @@ std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketF
     return writeRows(query, fields, file, maxRows, reading);
 }
 
-void SyncToDisk(const QStringList& files, const QString& folder) {
-    for (const QString& f : files)
+void SyncToDisk(const QStringList& files, const QString& folder, TSetOutput* output) {
+    const QHash<QString, QString> synced = output ? output->d->waitSynced() : QHash<QString, QString>();
+    for (const QString& f : files) {
+        if (const auto it = synced.constFind(f); it != synced.cend()) {
+            if (!it->isEmpty())
+                throw EDatabaseError(*it);
+            continue;
+        }
         syncPath(f, false);
+    }
     syncPath(folder, true);
 }
 

@@ -43,9 +43,40 @@ std::int64_t WriteQueryToPacketFile(zv::TSQLQuery& query, const std::vector<zv::
                                     TFileSync sync = TFileSync::Durable,
                                     TRowReading reading = TRowReading::Fast);
 
+class TSetOutput;
+
 // Puts the files and then the folder that holds them on the disk (fsync). Throws EDatabaseError
-// naming the file and the system's reason.
-void SyncToDisk(const QStringList& files, const QString& folder);
+// naming the file and the system's reason. Files that output has already put there (or failed
+// to) are waited for and not synced again; the first failure in the order of files is thrown.
+void SyncToDisk(const QStringList& files, const QString& folder, TSetOutput* output = nullptr);
+
+// The call that puts an open file on the disk (fsync); returns the old one. Tests put one here
+// that fails.
+using TFileSyncCall = int (*)(int fd);
+TFileSyncCall SetFileSyncCall(TFileSyncCall call);
+
+// Packet files of a set written as WriteQueryToPacketFile with TFileSync::Deferred does, but with
+// the bytes written to the file by a thread of their own while the rows are encoded, and each
+// finished file put on the disk by another while the next ones are written. Failures to write a
+// file are thrown by its WritePacket as there; failures to sync it by SyncToDisk. Without
+// syncFiles the files are only written.
+class TSetOutput {
+public:
+    explicit TSetOutput(bool syncFiles = true);
+    // Waits for both threads.
+    ~TSetOutput();
+    TSetOutput(const TSetOutput&) = delete;
+    TSetOutput& operator=(const TSetOutput&) = delete;
+
+    std::int64_t WritePacket(zv::TSQLQuery& query, const std::vector<zv::TPacketField>& fields,
+                             const QString& fileName, std::int64_t maxRows = -1);
+
+    struct Impl;
+
+private:
+    friend void SyncToDisk(const QStringList&, const QString&, TSetOutput*);
+    std::unique_ptr<Impl> d;
+};
 
 // Checks every row of a packet file as the reader reads it, without keeping values; returns their
 // number. Throws EDatabaseError for a file that cannot be read or is damaged anywhere.

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -550,21 +551,56 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     return true;
 }
 
-// The answer of a statement sent ahead. Until the reader has been joined only it touches the
-// handle and these fields.
+// The reader of answers sent ahead: a thread that lives with the session. While an answer is due
+// only it touches the handle and the answer's fields.
 struct MariaAhead {
     std::thread reader;
+    std::mutex mutex;
+    std::condition_variable changed;
+    MYSQL* handle = nullptr;
+    bool due = false;     // the reader is reading an answer
+    bool pending = false; // an answer was sent and receive has not taken it
+    bool stop = false;
     MYSQL_RES* result = nullptr;
     std::uint64_t affected = 0;
     bool ok = false;
     MariaFailure failure;
 
-    void join() {
-        if (reader.joinable())
-            reader.join();
+    explicit MariaAhead(MYSQL* session) : handle(session) {
+        reader = std::thread([this] { loop(); });
+    }
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || due; });
+            if (!due)
+                return;
+            lock.unlock();
+            MYSQL_RES* read = nullptr;
+            std::uint64_t rows = 0;
+            MariaFailure readFailure;
+            const bool readOk = readAnswer(handle, read, rows, readFailure);
+            lock.lock();
+            result = read;
+            affected = rows;
+            ok = readOk;
+            failure = std::move(readFailure);
+            due = false;
+            changed.notify_all();
+        }
+    }
+    // Waits until the reader is off the handle.
+    void settle() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !due; });
     }
     ~MariaAhead() {
-        join();
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+        }
+        reader.join();
         if (result)
             mysql_free_result(result);
     }
@@ -574,29 +610,31 @@ MariaSession::~MariaSession() = default;
 
 void mariaSettle(const MariaSession* session) {
     if (session && session->ahead)
-        session->ahead->join();
+        session->ahead->settle();
 }
 
 bool MariaResult::send(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     clear();
-    if (s->rulesPending || s->ahead)
+    if (s->rulesPending || (s->ahead && s->ahead->pending))
         return false;
+    if (!s->ahead) {
+        try {
+            s->ahead = std::make_unique<MariaAhead>(s->handle);
+        } catch (const std::system_error&) {
+            return false; // no thread to be had: the statement runs when its answer is wanted
+        }
+    }
+    MariaAhead& a = *s->ahead;
     if (mysql_send_query(s->handle, sql.constData(), (unsigned long)sql.size()) != 0) {
         failure = mariaFailure(s->handle);
         return false;
     }
     // The answer is read while the caller works on: a large one no longer waits in the server
     // for the socket to drain.
-    auto ahead = std::make_unique<MariaAhead>();
-    MariaAhead* const a = ahead.get();
-    MYSQL* const handle = s->handle;
-    try {
-        a->reader =
-            std::thread([a, handle] { a->ok = readAnswer(handle, a->result, a->affected, a->failure); });
-    } catch (const std::system_error&) {
-        return true; // no thread to be had: receive reads the answer itself
-    }
-    s->ahead = std::move(ahead);
+    const std::lock_guard lock(a.mutex);
+    a.pending = true;
+    a.due = true;
+    a.changed.notify_all();
     return true;
 }
 
@@ -605,16 +643,18 @@ bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
     MYSQL_RES* result = nullptr;
     std::uint64_t affected = 0;
     bool ok = false;
-    if (s->ahead) {
-        s->ahead->join();
-        const std::unique_ptr<MariaAhead> ahead = std::move(s->ahead);
-        ok = ahead->ok;
-        result = std::exchange(ahead->result, nullptr);
-        affected = ahead->affected;
+    if (s->ahead && s->ahead->pending) {
+        MariaAhead& a = *s->ahead;
+        std::unique_lock lock(a.mutex);
+        a.changed.wait(lock, [&] { return !a.due; });
+        a.pending = false;
+        ok = a.ok;
+        result = std::exchange(a.result, nullptr);
+        affected = a.affected;
         if (!ok)
-            failure = ahead->failure;
+            failure = a.failure;
     } else {
-        ok = readAnswer(s->handle, result, affected, failure);
+        failure.message = QStringLiteral("No answer was sent ahead");
     }
     if (!ok)
         return false;

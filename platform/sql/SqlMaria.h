@@ -45,8 +45,8 @@ struct MariaAhead;
 struct MariaSession {
     ::st_mysql* handle = nullptr;
     bool rulesPending = true;
-    // The answer of a statement sent ahead, read off the handle by a thread of its own: whatever
-    // else uses the handle waits for that thread first (mariaSettle).
+    // Answers of statements sent ahead, read off the handle by a thread that lives with the
+    // session: whatever else uses the handle waits for that thread first (mariaSettle).
     std::unique_ptr<MariaAhead> ahead;
     ~MariaSession();
 };
@@ -133,9 +133,10 @@ public:
     MariaKind kind(int column) const { return m_kinds[column]; }
 
     // A statement sent without waiting for its answer, so the server works on it while the client
-    // does something else: a thread of its own reads the answer meanwhile, and receive takes it as
-    // run would. Another statement on the session waits for that thread. send refuses (false, no
-    // failure) while the session rules are owed or another answer is still due.
+    // does something else: the session's reader thread reads the answer meanwhile, and receive
+    // takes it as run would. Another statement on the session waits for that thread. send refuses
+    // (false, no failure) while the session rules are owed, another answer is still due or no
+    // thread can be had.
     bool send(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
     bool receive(MariaSession* session, MariaFailure& failure);
 

@@ -82,17 +82,24 @@ protected:
         ASSERT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM ODDS")), 9);
     }
 
-    // The table's packets, at most maxRows rows each, written through one reading.
-    QStringList writePackets(zvmaint::TRowReading reading, std::int64_t maxRows, const QString& stem) {
+    // The table's packets, at most maxRows rows each, written through one reading, or through a
+    // set's output when one is given.
+    QStringList writePackets(zvmaint::TRowReading reading, std::int64_t maxRows, const QString& stem,
+                             zvmaint::TSetOutput* output = nullptr,
+                             const QString& table = QStringLiteral("ODDS")) {
         TSQLQuery q(&db->conn());
-        q.SetSQLText(QStringLiteral("SELECT * FROM ODDS ORDER BY K"));
+        q.SetSQLText(QStringLiteral("SELECT * FROM %1 ORDER BY K").arg(table));
         q.Open();
         EXPECT_NE(q.RawResult(), nullptr) << "a MariaDB result is read from its row texts";
         const auto fields = zvmaint::PacketFieldsOf(q);
         QStringList files;
         while (!q.Eof()) {
             const QString file = env.path(QStringLiteral("%1-%2.cds").arg(stem).arg(files.size() + 1));
-            zvmaint::WriteQueryToPacketFile(q, fields, file, maxRows, zvmaint::TFileSync::Deferred, reading);
+            if (output)
+                output->WritePacket(q, fields, file, maxRows);
+            else
+                zvmaint::WriteQueryToPacketFile(q, fields, file, maxRows, zvmaint::TFileSync::Deferred,
+                                                reading);
             files.append(file);
         }
         return files;
@@ -122,6 +129,36 @@ TEST_F(RawRows, PacketsAreTheGeneralConversionsByteForByte) {
             EXPECT_EQ(a.toStdString(), b.toStdString()) << "packet " << i + 1;
         }
     }
+}
+
+// A set's packets, their bytes written in pieces by a thread of their own, are the same bytes; one
+// table's packets span several pieces.
+TEST_F(RawRows, PacketsOfASetAreTheGeneralConversionsByteForByte) {
+    db->exec(QStringLiteral("CREATE TABLE WIDE (K INT NOT NULL PRIMARY KEY, TX TEXT, D4 DECIMAL(19,4))"));
+    db->exec(
+        QStringLiteral("INSERT INTO WIDE SELECT k, REPEAT(CONCAT('ไทย \"', k, '\" <&> '), 30), k / 7 "
+                       "FROM (WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n "
+                       "WHERE k < 99) SELECT a.k * 100 + b.k + 1 AS k FROM n a, n b WHERE a.k < 40) AS s"));
+    for (const QString& table : {QStringLiteral("ODDS"), QStringLiteral("WIDE")})
+        for (const std::int64_t maxRows : {std::int64_t(-1), std::int64_t(1), std::int64_t(4)}) {
+            if (table == QStringLiteral("WIDE") && maxRows == 1)
+                continue;
+            SCOPED_TRACE(table.toStdString() + " " + std::to_string(maxRows));
+            zvmaint::TSetOutput output;
+            const QStringList set = writePackets(zvmaint::TRowReading::Fast, maxRows,
+                                                 table + QStringLiteral("set"), &output, table);
+            const QStringList general = writePackets(zvmaint::TRowReading::General, maxRows,
+                                                     table + QStringLiteral("gen"), nullptr, table);
+            ASSERT_EQ(set.size(), general.size());
+            for (qsizetype i = 0; i < set.size(); ++i) {
+                const QByteArray a = bytesOf(set[i]);
+                const QByteArray b = bytesOf(general[i]);
+                EXPECT_EQ(a.toStdString(), b.toStdString()) << "packet " << i + 1;
+                if (table == QStringLiteral("WIDE") && maxRows < 0)
+                    EXPECT_GT(a.size(), 3 << 20) << "the packet spans several pieces";
+            }
+            EXPECT_NO_THROW(zvmaint::SyncToDisk(set, env.path(QString()), &output));
+        }
 }
 
 TEST_F(RawRows, PacketsRestoreToTheSameRows) {
