@@ -83,6 +83,8 @@ struct TApplyContext {
                                        int depth = 0) {
         auto level = std::make_unique<TLevel>();
         level->depth = depth;
+        if (changedAt.size() <= static_cast<std::size_t>(depth))
+            changedAt.resize(static_cast<std::size_t>(depth) + 1);
         level->ds = &ds;
         level->source = source;
         level->table = table;
@@ -146,16 +148,19 @@ struct TApplyContext {
 
     // Sets a statement's parameters in their order, straight from the records' values.
     struct TBinder {
-        explicit TBinder(TSQLQuery& query) : q(query), params(query.Params()) {}
-        TSQLQuery& q;
-        QList<TParam>& params;
-        qsizetype at = 0;
+        explicit TBinder(TSQLQuery& query) {
+            QList<TParam>& params = query.Params();
+            next = params.data();
+            end = next + params.size();
+        }
+        TParam* next;
+        TParam* end;
         void add(const TVariant& value, TFieldType type) {
-            if (at < params.size()) {
-                params[at].Value = value;
-                params[at].DataType = bindType(type);
+            if (next < end) {
+                next->Value = value;
+                next->DataType = bindType(type);
+                ++next;
             }
-            ++at;
         }
     };
 
@@ -734,15 +739,23 @@ struct TApplyContext {
         }
     }
 
+    // The changed records of the store being walked, one list per nesting depth (sized as the
+    // levels are built), kept for the next store of that depth.
+    std::vector<std::vector<TRow*>> changedAt;
+
     void applyStore(TLevel& level, TRowStore& store) {
-        std::vector<TRow*> changed;
+        std::vector<TRow*>& changed = changedAt[level.depth];
+        changed.clear();
         for (auto& r : store.rows)
             if (r->status != usUnmodified)
                 changed.push_back(r.get());
         for (auto& r : store.deleted)
             changed.push_back(r.get());
-        std::stable_sort(changed.begin(), changed.end(),
-                         [](const TRow* a, const TRow* b) { return a->seq < b->seq; });
+        const auto bySeq = [](const TRow* a, const TRow* b) {
+            return a->seq < b->seq;
+        };
+        if (!std::is_sorted(changed.begin(), changed.end(), bySeq))
+            std::stable_sort(changed.begin(), changed.end(), bySeq);
         for (TRow* r : changed) {
             if (stop)
                 break;
