@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -67,7 +68,9 @@ struct TApplyContext {
     int errors = 0;
     bool stop = false;
     bool forceRollback = false;
-    std::vector<TOutcome> outcomes;
+    // In small blocks: memory the process has freed serves them, where one large block would
+    // take fresh pages from the system on each apply that needs more than the last.
+    std::deque<TOutcome> outcomes;
     std::vector<TField*> recordColumns; // the columns writeRecord writes, reused record by record
     std::map<QString, std::unique_ptr<TSQLQuery>> statements;
 
@@ -640,7 +643,7 @@ struct TApplyContext {
     // The outcomes of the deletes of a record and everything below it, in the order the record
     // by record path writes them; the keys per level.
     void collectDeletes(TLevel& level, TRowStore& store, TRow& row, bool withMaster, TKeyLists& keys,
-                        std::vector<TOutcome>& done) {
+                        std::deque<TOutcome>& done) {
         for (auto& [slot, child] : level.children) {
             if (slot >= static_cast<int>(row.nested.size()) || !row.nested[slot])
                 continue;
@@ -702,7 +705,7 @@ struct TApplyContext {
         }
         // The outcomes go straight to the list; they are taken back when the records are
         // written again one by one.
-        std::vector<TOutcome>& done = outcomes;
+        std::deque<TOutcome>& done = outcomes;
         const std::size_t mark = outcomes.size();
         TKeyLists keys;
         bool written = true;
@@ -969,7 +972,6 @@ struct TApplyContext {
                 TApplyContext& ctx;
                 ~ClearStatements() { ctx.clearStatements(); }
             } clearGuard{*this};
-            outcomes.reserve(static_cast<std::size_t>(cds.ChangeCount()));
             applyStore(*root, *cds.m_store);
             flushBatch();
             clearStatements();
