@@ -215,54 +215,65 @@ Currency mixedAmount(int k) {
     return Currency::fromRaw(k * 12345LL);
 }
 
+// One round of the mixed changes through ApplyUpdates: the data set up untimed; given a paused
+// state, its timing is resumed for the apply and runs on to the end of the round. The number of
+// changes, -1 when the apply failed.
+int applyMixedRound(BenchDb& db, benchmark::State* timed) {
+    resetMixed(db);
+    TSQLQuery head(db.conn.get());
+    TSQLQuery lines(db.conn.get());
+    lines.SetSQLText(QStringLiteral("SELECT * FROM BENCHLIN WHERE BL_BH = :BH_KEY ORDER BY BL_KEY"));
+    TDataSetProvider provider;
+    provider.SetDataSet(&head);
+    provider.Options = {poAllowCommandText};
+    provider.UpdateMode = upWhereKeyOnly;
+    provider.AddDetail(QStringLiteral("qyLines"), &lines);
+    TClientDataSet cds;
+    cds.SetProvider(&provider);
+    cds.CommandText = QStringLiteral("SELECT * FROM BENCHHDR ORDER BY BH_KEY");
+    cds.Open();
+    TClientDataSet* det = cds.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
+    int h = 0;
+    for (cds.First(); !cds.Eof();) {
+        ++h;
+        if (h % 3 == 1) {
+            cds.Edit();
+            cds.FieldByName(QStringLiteral("BH_NAME")).SetAsString(rowName(h));
+            cds.Post();
+            det->First();
+            det->Edit();
+            det->FieldByName(QStringLiteral("BL_AMT")).SetAsCurrency(mixedAmount(h));
+            det->Post();
+            cds.Next();
+        } else if (h % 3 == 2) {
+            cds.Delete();
+        } else {
+            cds.Next();
+        }
+    }
+    for (int k = 1; k <= kMixedHeaders / 3; ++k) {
+        const int key = kMixedHeaders + k;
+        cds.AppendRecord({key, rowName(key), mixedAmount(key)});
+        det->AppendRecord({2 * key, key, 1, mixedAmount(k)});
+        det->AppendRecord({2 * key + 1, key, 2, mixedAmount(k + 1)});
+    }
+    const int changes = cds.ChangeCount();
+    if (timed)
+        timed->ResumeTiming();
+    return cds.ApplyUpdates(0) == 0 ? changes : -1;
+}
+
+// Each side runs one round untimed first, so that neither pays the process's first use of the
+// memory and statements the rounds need.
 void BM_ApplyUpdatesMixed(benchmark::State& state) {
     auto db = openDbOrSkip(state);
     if (!db)
         return;
-    int changes = 0;
+    int changes = applyMixedRound(*db, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        resetMixed(*db);
-        TSQLQuery head(db->conn.get());
-        TSQLQuery lines(db->conn.get());
-        lines.SetSQLText(QStringLiteral("SELECT * FROM BENCHLIN WHERE BL_BH = :BH_KEY ORDER BY BL_KEY"));
-        TDataSetProvider provider;
-        provider.SetDataSet(&head);
-        provider.Options = {poAllowCommandText};
-        provider.UpdateMode = upWhereKeyOnly;
-        provider.AddDetail(QStringLiteral("qyLines"), &lines);
-        TClientDataSet cds;
-        cds.SetProvider(&provider);
-        cds.CommandText = QStringLiteral("SELECT * FROM BENCHHDR ORDER BY BH_KEY");
-        cds.Open();
-        TClientDataSet* det = cds.FieldByName(QStringLiteral("qyLines")).NestedDataSet();
-        int h = 0;
-        for (cds.First(); !cds.Eof();) {
-            ++h;
-            if (h % 3 == 1) {
-                cds.Edit();
-                cds.FieldByName(QStringLiteral("BH_NAME")).SetAsString(rowName(h));
-                cds.Post();
-                det->First();
-                det->Edit();
-                det->FieldByName(QStringLiteral("BL_AMT")).SetAsCurrency(mixedAmount(h));
-                det->Post();
-                cds.Next();
-            } else if (h % 3 == 2) {
-                cds.Delete();
-            } else {
-                cds.Next();
-            }
-        }
-        for (int k = 1; k <= kMixedHeaders / 3; ++k) {
-            const int key = kMixedHeaders + k;
-            cds.AppendRecord({key, rowName(key), mixedAmount(key)});
-            det->AppendRecord({2 * key, key, 1, mixedAmount(k)});
-            det->AppendRecord({2 * key + 1, key, 2, mixedAmount(k + 1)});
-        }
-        changes = cds.ChangeCount();
-        state.ResumeTiming();
-        if (cds.ApplyUpdates(0) != 0)
+        changes = applyMixedRound(*db, &state);
+        if (changes < 0)
             state.SkipWithError("apply failed");
     }
     state.counters["changes"] = changes;
@@ -270,72 +281,79 @@ void BM_ApplyUpdatesMixed(benchmark::State& state) {
 }
 
 // The same changes through prepared statements in one transaction: inserts and deletes many
-// rows a statement, updates one row each.
+// rows a statement, updates one row each. Timed as applyMixedRound.
+bool preparedMixedRound(BenchDb& db, benchmark::State* timed) {
+    QSqlDatabase raw = db.qt();
+    auto money = [&](Currency c) {
+        return db.maria ? QVariant(c.toString()) : QVariant(c.toDouble());
+    };
+    constexpr int kBatch = 100;
+    resetMixed(db);
+    if (timed)
+        timed->ResumeTiming();
+    raw.transaction();
+    QSqlQuery updHead(raw), updLine(raw), delHeads(raw), delLines(raw), insHeads(raw), insLines(raw);
+    updHead.prepare(QStringLiteral("UPDATE BENCHHDR SET BH_NAME = ? WHERE BH_KEY = ?"));
+    updLine.prepare(QStringLiteral("UPDATE BENCHLIN SET BL_AMT = ? WHERE BL_KEY = ?"));
+    auto placeholders = [](int rows, int columns) {
+        const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
+        return QStringList(rows, one).join(u',');
+    };
+    delHeads.prepare(QStringLiteral("DELETE FROM BENCHHDR WHERE BH_KEY IN (%1)")
+                         .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
+    delLines.prepare(QStringLiteral("DELETE FROM BENCHLIN WHERE BL_BH IN (%1)")
+                         .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
+    insHeads.prepare(QStringLiteral("INSERT INTO BENCHHDR VALUES ") + placeholders(kBatch, 3));
+    insLines.prepare(QStringLiteral("INSERT INTO BENCHLIN VALUES ") + placeholders(2 * kBatch, 4));
+    bool ok = true;
+    QList<int> deleted;
+    for (int h = 1; h <= kMixedHeaders; ++h) {
+        if (h % 3 == 1) {
+            updHead.bindValue(0, rowName(h));
+            updHead.bindValue(1, h);
+            updLine.bindValue(0, money(mixedAmount(h)));
+            updLine.bindValue(1, 2 * h);
+            ok = ok && updHead.exec() && updLine.exec();
+        } else if (h % 3 == 2) {
+            deleted << h;
+        }
+    }
+    // kMixedHeaders / 3 is a multiple of kBatch.
+    for (qsizetype at = 0; at + kBatch <= deleted.size(); at += kBatch) {
+        for (int i = 0; i < kBatch; ++i) {
+            delLines.bindValue(i, deleted[at + i]);
+            delHeads.bindValue(i, deleted[at + i]);
+        }
+        ok = ok && delLines.exec() && delHeads.exec();
+    }
+    for (int k = 1; k <= kMixedHeaders / 3; k += kBatch) {
+        for (int i = 0; i < kBatch; ++i) {
+            const int key = kMixedHeaders + k + i;
+            insHeads.bindValue(3 * i, key);
+            insHeads.bindValue(3 * i + 1, rowName(key));
+            insHeads.bindValue(3 * i + 2, money(mixedAmount(key)));
+            for (int l = 0; l < 2; ++l) {
+                const int at = 4 * (2 * i + l);
+                insLines.bindValue(at, 2 * key + l);
+                insLines.bindValue(at + 1, key);
+                insLines.bindValue(at + 2, l + 1);
+                insLines.bindValue(at + 3, money(mixedAmount(k + i + l)));
+            }
+        }
+        ok = ok && insHeads.exec() && insLines.exec();
+    }
+    raw.commit();
+    return ok;
+}
+
 void BM_PreparedMixed(benchmark::State& state) {
     auto db = openDbOrSkip(state);
     if (!db)
         return;
-    QSqlDatabase raw = db->qt();
-    auto money = [&](Currency c) {
-        return db->maria ? QVariant(c.toString()) : QVariant(c.toDouble());
-    };
-    constexpr int kBatch = 100;
+    bool ok = preparedMixedRound(*db, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        resetMixed(*db);
-        state.ResumeTiming();
-        raw.transaction();
-        QSqlQuery updHead(raw), updLine(raw), delHeads(raw), delLines(raw), insHeads(raw), insLines(raw);
-        updHead.prepare(QStringLiteral("UPDATE BENCHHDR SET BH_NAME = ? WHERE BH_KEY = ?"));
-        updLine.prepare(QStringLiteral("UPDATE BENCHLIN SET BL_AMT = ? WHERE BL_KEY = ?"));
-        auto placeholders = [](int rows, int columns) {
-            const QString one = u'(' + QStringList(columns, QStringLiteral("?")).join(u',') + u')';
-            return QStringList(rows, one).join(u',');
-        };
-        delHeads.prepare(QStringLiteral("DELETE FROM BENCHHDR WHERE BH_KEY IN (%1)")
-                             .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
-        delLines.prepare(QStringLiteral("DELETE FROM BENCHLIN WHERE BL_BH IN (%1)")
-                             .arg(QStringList(kBatch, QStringLiteral("?")).join(u',')));
-        insHeads.prepare(QStringLiteral("INSERT INTO BENCHHDR VALUES ") + placeholders(kBatch, 3));
-        insLines.prepare(QStringLiteral("INSERT INTO BENCHLIN VALUES ") + placeholders(2 * kBatch, 4));
-        bool ok = true;
-        QList<int> deleted;
-        for (int h = 1; h <= kMixedHeaders; ++h) {
-            if (h % 3 == 1) {
-                updHead.bindValue(0, rowName(h));
-                updHead.bindValue(1, h);
-                updLine.bindValue(0, money(mixedAmount(h)));
-                updLine.bindValue(1, 2 * h);
-                ok = ok && updHead.exec() && updLine.exec();
-            } else if (h % 3 == 2) {
-                deleted << h;
-            }
-        }
-        // kMixedHeaders / 3 is a multiple of kBatch.
-        for (qsizetype at = 0; at + kBatch <= deleted.size(); at += kBatch) {
-            for (int i = 0; i < kBatch; ++i) {
-                delLines.bindValue(i, deleted[at + i]);
-                delHeads.bindValue(i, deleted[at + i]);
-            }
-            ok = ok && delLines.exec() && delHeads.exec();
-        }
-        for (int k = 1; k <= kMixedHeaders / 3; k += kBatch) {
-            for (int i = 0; i < kBatch; ++i) {
-                const int key = kMixedHeaders + k + i;
-                insHeads.bindValue(3 * i, key);
-                insHeads.bindValue(3 * i + 1, rowName(key));
-                insHeads.bindValue(3 * i + 2, money(mixedAmount(key)));
-                for (int l = 0; l < 2; ++l) {
-                    const int at = 4 * (2 * i + l);
-                    insLines.bindValue(at, 2 * key + l);
-                    insLines.bindValue(at + 1, key);
-                    insLines.bindValue(at + 2, l + 1);
-                    insLines.bindValue(at + 3, money(mixedAmount(k + i + l)));
-                }
-            }
-            ok = ok && insHeads.exec() && insLines.exec();
-        }
-        raw.commit();
+        ok = preparedMixedRound(*db, &state) && ok;
         if (!ok)
             state.SkipWithError("a statement failed");
     }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -67,7 +68,10 @@ struct TApplyContext {
     int errors = 0;
     bool stop = false;
     bool forceRollback = false;
-    std::vector<TOutcome> outcomes;
+    // In small blocks: memory the process has freed serves them, where one large block would
+    // take fresh pages from the system on each apply that needs more than the last.
+    std::deque<TOutcome> outcomes;
+    std::vector<TField*> recordColumns; // the columns writeRecord writes, reused record by record
     std::map<QString, std::unique_ptr<TSQLQuery>> statements;
 
     QString quote(const QString& name) const {
@@ -82,6 +86,8 @@ struct TApplyContext {
                                        int depth = 0) {
         auto level = std::make_unique<TLevel>();
         level->depth = depth;
+        if (changedAt.size() <= static_cast<std::size_t>(depth))
+            changedAt.resize(static_cast<std::size_t>(depth) + 1);
         level->ds = &ds;
         level->source = source;
         level->table = table;
@@ -143,14 +149,23 @@ struct TApplyContext {
         return *q;
     }
 
-    static TSQLQuery& bind(TSQLQuery& q, const std::vector<std::pair<TVariant, TFieldType>>& values) {
-        QList<TParam>& params = q.Params();
-        for (int i = 0; i < params.size() && i < static_cast<int>(values.size()); ++i) {
-            params[i].Value = values[i].first;
-            params[i].DataType = values[i].second;
+    // Sets a statement's parameters in their order, straight from the records' values.
+    struct TBinder {
+        explicit TBinder(TSQLQuery& query) {
+            QList<TParam>& params = query.Params();
+            next = params.data();
+            end = next + params.size();
         }
-        return q;
-    }
+        TParam* next;
+        TParam* end;
+        void add(const TVariant& value, TFieldType type) {
+            if (next < end) {
+                next->Value = value;
+                next->DataType = bindType(type);
+                ++next;
+            }
+        }
+    };
 
     void clearStatements() {
         shapedStatements.clear();
@@ -196,12 +211,11 @@ struct TApplyContext {
     }
 
     // The old key values the WHERE of addWhere binds.
-    static void addKeyValues(std::vector<std::pair<TVariant, TFieldType>>& values, const TLevel& level,
-                             const TRow& row) {
+    static void addKeyValues(TBinder& binder, const TLevel& level, const TRow& row) {
         const std::vector<TVariant>& old = row.original();
         for (TField* f : level.keys)
             if (const TVariant& v = old[f->m_slot]; !v.isNullOrUnassigned())
-                values.emplace_back(v, bindType(f->DataType()));
+                binder.add(v, f->DataType());
     }
 
     // " WHERE" over the key columns with their old values, the parameters numbered from at.
@@ -248,8 +262,6 @@ struct TApplyContext {
         const std::vector<TField*> compared = comparedFields(level, row);
         if (compared.empty())
             return;
-        std::vector<std::pair<TVariant, TFieldType>> values;
-        addKeyValues(values, level, row);
         const TShaped& st = shaped(level, 'C', compared, &row, 0, [&] {
             QString sql = QStringLiteral("SELECT ");
             for (std::size_t i = 0; i < compared.size(); ++i)
@@ -263,7 +275,9 @@ struct TApplyContext {
             return sql;
         });
         const QString& sql = st.sql;
-        TSQLQuery* q = &bind(*st.query, values);
+        TBinder binder(*st.query);
+        addKeyValues(binder, level, row);
+        TSQLQuery* q = st.query;
         bool same = false;
         try {
             q->Close();
@@ -313,10 +327,10 @@ struct TApplyContext {
             throw EReconcileError(QStringLiteral("Unable to resolve records: the table name is unknown"));
         // The columns written and the null keys give the statement; its text is made once per
         // apply and shape.
-        std::vector<TField*> cols;
-        std::vector<std::pair<TVariant, TFieldType>> values;
+        std::vector<TField*>& cols = recordColumns;
+        cols.clear();
         if (kind == ukInsert) {
-            cols = insertColumns(level, row);
+            insertColumns(level, row, cols);
             if (cols.empty())
                 throw EReconcileError(QStringLiteral("The record has no value to insert"));
         } else {
@@ -330,11 +344,6 @@ struct TApplyContext {
                     return; // only fields that are not written changed
             }
         }
-        values.reserve(cols.size() + level.keys.size());
-        for (TField* f : cols)
-            values.emplace_back(row.values[f->m_slot], bindType(f->DataType()));
-        if (kind != ukInsert)
-            addKeyValues(values, level, row);
         const TShaped& st = shaped(level, static_cast<char>(kind), cols, &row, 0, [&] {
             const QString table = quote(level.table);
             QString sql;
@@ -370,7 +379,12 @@ struct TApplyContext {
             checkUnchanged(level, row);
         int affected = 0;
         try {
-            affected = bind(*st.query, values).ExecSQL();
+            TBinder binder(*st.query);
+            for (TField* f : cols)
+                binder.add(row.values[f->m_slot], f->DataType());
+            if (kind != ukInsert)
+                addKeyValues(binder, level, row);
+            affected = st.query->ExecSQL();
         } catch (const ESQLError& e) {
             throw EReconcileError(e.Message(), sql, e.NativeCode().toInt());
         } catch (const EDatabaseError& e) {
@@ -428,12 +442,10 @@ struct TApplyContext {
         return f.FieldKind() == fkData && f.DataType() != ftDataSet && f.ProviderFlags.contains(pfInUpdate);
     }
 
-    static std::vector<TField*> insertColumns(const TLevel& level, const TRow& row) {
-        std::vector<TField*> cols;
+    static void insertColumns(const TLevel& level, const TRow& row, std::vector<TField*>& cols) {
         for (const auto& f : level.ds->Fields())
             if (isInsertColumn(*f) && !row.values[f->m_slot].isNullOrUnassigned())
                 cols.push_back(f.get());
-        return cols;
     }
 
     // The record writes exactly the batch's columns.
@@ -464,7 +476,8 @@ struct TApplyContext {
             batch.rows.emplace_back(&store, &row);
             return;
         }
-        std::vector<TField*> cols = insertColumns(level, row);
+        std::vector<TField*> cols;
+        insertColumns(level, row, cols);
         flushBatch();
         if (cols.empty()) {
             applyRecord(level, store, row, ukInsert);
@@ -482,11 +495,6 @@ struct TApplyContext {
         batch.rows.clear();
         TLevel& level = *batch.level;
         if (rows.size() > 1 && !stop) {
-            std::vector<std::pair<TVariant, TFieldType>> values;
-            values.reserve(rows.size() * batch.cols.size());
-            for (const auto& [store, r] : rows)
-                for (TField* f : batch.cols)
-                    values.emplace_back(r->values[f->m_slot], bindType(f->DataType()));
             const TShaped& st = shaped(level, 'B', batch.cols, nullptr, rows.size(), [&] {
                 QString cols;
                 for (TField* f : batch.cols) {
@@ -509,7 +517,11 @@ struct TApplyContext {
             });
             bool written = false;
             try {
-                bind(*st.query, values).ExecSQL();
+                TBinder binder(*st.query);
+                for (const auto& [store, r] : rows)
+                    for (TField* f : batch.cols)
+                        binder.add(r->values[f->m_slot], f->DataType());
+                st.query->ExecSQL();
                 written = true;
             } catch (const EDatabaseError&) {
                 written = false; // one record is refused: find it below
@@ -631,7 +643,7 @@ struct TApplyContext {
     // The outcomes of the deletes of a record and everything below it, in the order the record
     // by record path writes them; the keys per level.
     void collectDeletes(TLevel& level, TRowStore& store, TRow& row, bool withMaster, TKeyLists& keys,
-                        std::vector<TOutcome>& done) {
+                        std::deque<TOutcome>& done) {
         for (auto& [slot, child] : level.children) {
             if (slot >= static_cast<int>(row.nested.size()) || !row.nested[slot])
                 continue;
@@ -650,13 +662,9 @@ struct TApplyContext {
     }
 
     void deleteKeys(const TLevel& level, const std::vector<std::int64_t>& keys) {
-        const TFieldType type = bindType(level.keys[0]->DataType());
+        const TFieldType type = level.keys[0]->DataType();
         for (std::size_t at = 0; at < keys.size(); at += kMaxDeleteKeys) {
             const std::size_t n = std::min(kMaxDeleteKeys, keys.size() - at);
-            std::vector<std::pair<TVariant, TFieldType>> values;
-            values.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                values.emplace_back(TVariant(keys[at + i]), type);
             const TShaped& st = shaped(level, 'D', level.keys, nullptr, n, [&] {
                 QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (")
                                   .arg(quote(level.table), quote(level.keys[0]->FieldName()));
@@ -665,7 +673,10 @@ struct TApplyContext {
                 sql += u')';
                 return sql;
             });
-            if (static_cast<std::size_t>(bind(*st.query, values).ExecSQL()) != n)
+            TBinder binder(*st.query);
+            for (std::size_t i = 0; i < n; ++i)
+                binder.add(TVariant(keys[at + i]), type);
+            if (static_cast<std::size_t>(st.query->ExecSQL()) != n)
                 throw EReconcileError(QStringLiteral("Record not found or changed by another user"), st.sql);
         }
     }
@@ -694,7 +705,7 @@ struct TApplyContext {
         }
         // The outcomes go straight to the list; they are taken back when the records are
         // written again one by one.
-        std::vector<TOutcome>& done = outcomes;
+        std::deque<TOutcome>& done = outcomes;
         const std::size_t mark = outcomes.size();
         TKeyLists keys;
         bool written = true;
@@ -731,15 +742,23 @@ struct TApplyContext {
         }
     }
 
+    // The changed records of the store being walked, one list per nesting depth (sized as the
+    // levels are built), kept for the next store of that depth.
+    std::vector<std::vector<TRow*>> changedAt;
+
     void applyStore(TLevel& level, TRowStore& store) {
-        std::vector<TRow*> changed;
+        std::vector<TRow*>& changed = changedAt[level.depth];
+        changed.clear();
         for (auto& r : store.rows)
             if (r->status != usUnmodified)
                 changed.push_back(r.get());
         for (auto& r : store.deleted)
             changed.push_back(r.get());
-        std::stable_sort(changed.begin(), changed.end(),
-                         [](const TRow* a, const TRow* b) { return a->seq < b->seq; });
+        const auto bySeq = [](const TRow* a, const TRow* b) {
+            return a->seq < b->seq;
+        };
+        if (!std::is_sorted(changed.begin(), changed.end(), bySeq))
+            std::stable_sort(changed.begin(), changed.end(), bySeq);
         for (TRow* r : changed) {
             if (stop)
                 break;
@@ -953,7 +972,6 @@ struct TApplyContext {
                 TApplyContext& ctx;
                 ~ClearStatements() { ctx.clearStatements(); }
             } clearGuard{*this};
-            outcomes.reserve(static_cast<std::size_t>(cds.ChangeCount()));
             applyStore(*root, *cds.m_store);
             flushBatch();
             clearStatements();

@@ -344,6 +344,32 @@ int bindSqlite(sqlite3_stmt* stmt, int position, const QVariant& value) {
     }
 }
 
+// Binds a parameter as bindSqlite binds bindValue's value for it; the kinds statements mostly
+// carry go to the library without a QVariant between.
+int bindSqliteParam(sqlite3_stmt* stmt, int position, const TParam& param) {
+    const TVariant& v = param.Value;
+    switch (v.type()) {
+    case VarType::Unassigned:
+    case VarType::Null:
+        return sqlite3_bind_null(stmt, position);
+    case VarType::String: {
+        // A null text binds as an empty one, never as NULL.
+        const QString text = v.toString();
+        const void* chars = text.isNull() ? static_cast<const void*>(u"") : text.utf16();
+        return sqlite3_bind_text16(stmt, position, chars, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case VarType::Integer:
+        return sqlite3_bind_int64(stmt, position, v.toInt64());
+    case VarType::Float:
+    case VarType::Currency:
+        return sqlite3_bind_double(stmt, position, v.toDouble());
+    case VarType::Boolean:
+        return sqlite3_bind_int(stmt, position, v.toBool() ? 1 : 0);
+    default:
+        return bindSqlite(stmt, position, sqlimpl::bindValue(param, TDriverKind::Sqlite));
+    }
+}
+
 } // namespace
 
 bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QString& code) {
@@ -385,7 +411,7 @@ bool TSQLQuery::runSqlite(sqlite3* db, std::uint64_t session, QString& error, QS
             d->release();
             throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
         }
-        res = bindSqlite(d->stmt, int(i + 1), sqlimpl::bindValue(*p, TDriverKind::Sqlite));
+        res = bindSqliteParam(d->stmt, int(i + 1), *p);
         if (res != SQLITE_OK)
             return fail(sqliteFailure(db, res));
     }

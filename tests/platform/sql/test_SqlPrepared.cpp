@@ -6,7 +6,11 @@
 #include "platform/core/DateTime.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zv;
 using zvtest::Backend;
@@ -312,6 +316,96 @@ TEST_P(SqliteStoredDateTest, DatesAndTimesAreBoundAsTheirText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SqliteStoredDateTest, ::testing::Values(Backend::Sqlite),
+                         zvtest::BackendNamer());
+
+// A parameter's value and the value the Qt driver is given for it: numbers as 64-bit integers or
+// doubles, money as a double, Booleans as 0 or 1, a null text as an empty one.
+struct BoundCase {
+    const char* what;
+    TVariant value;
+    TFieldType type;
+    QVariant driverValue;
+};
+
+class SqliteBoundValueTest : public DatabaseTest {};
+
+TEST_P(SqliteBoundValueTest, EveryKindIsStoredAsTheQtDriverStoresIt) {
+    constexpr std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t small = std::numeric_limits<std::int64_t>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString thai = QStringLiteral("ลูกค้า 'x' \\ \"y\"");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const BoundCase cases[] = {
+        {"unassigned", TVariant(), ftString, QVariant()},
+        {"null", TVariant::Null(), ftInteger, QVariant()},
+        {"null text", TVariant(QString()), ftString, QVariant(QStringLiteral(""))},
+        {"empty text", TVariant(QStringLiteral("")), ftString, QVariant(QStringLiteral(""))},
+        {"Thai, quotes and backslashes", TVariant(thai), ftWideString, QVariant(thai)},
+        {"text with a NUL", TVariant(withNul), ftString, QVariant(withNul)},
+        {"digits as text", TVariant(QStringLiteral("0012")), ftString, QVariant(QStringLiteral("0012"))},
+        {"zero", TVariant(0), ftInteger, QVariant(qlonglong(0))},
+        {"negative", TVariant(-1), ftSmallint, QVariant(qlonglong(-1))},
+        {"largest integer", TVariant(big), ftLargeint, QVariant(qlonglong(big))},
+        {"smallest integer", TVariant(small), ftLargeint, QVariant(qlonglong(small))},
+        {"integer as float field", TVariant(7), ftFloat, QVariant(qlonglong(7))},
+        {"fraction", TVariant(0.1), ftFloat, QVariant(0.1)},
+        {"negative zero", TVariant(-0.0), ftFloat, QVariant(-0.0)},
+        {"largest double", TVariant(1.7976931348623157e308), ftFloat, QVariant(1.7976931348623157e308)},
+        {"infinity", TVariant(inf), ftFloat, QVariant(inf)},
+        {"not a number", TVariant(std::nan("")), ftFloat, QVariant(std::nan(""))},
+        {"money", TVariant(Currency::fromRaw(123456789)), ftBCD, QVariant(12345.6789)},
+        {"smallest money step", TVariant(Currency::fromRaw(-1)), ftCurrency, QVariant(-0.0001)},
+        {"largest money", TVariant(Currency::fromRaw(big)), ftBCD,
+         QVariant(Currency::fromRaw(big).toDouble())},
+        {"true", TVariant(true), ftBoolean, QVariant(1)},
+        {"false", TVariant(false), ftBoolean, QVariant(0)},
+        {"bytes", TVariant(QByteArray("\x00\x01\xff", 3)), ftBlob, QVariant(QByteArray("\x00\x01\xff", 3))},
+        {"date", TVariant::fromDateTime(EncodeDate(2024, 2, 29)), ftDate,
+         QVariant(QStringLiteral("2024-02-29"))},
+    };
+    const QString columns = QStringLiteral("CI INTEGER, CT TEXT, CR REAL, CN NUMERIC(19,4), CB BLOB, CX");
+    exec(QStringLiteral("CREATE TABLE BV (K INTEGER NOT NULL PRIMARY KEY, %1)").arg(columns));
+    const QString insert = QStringLiteral("INSERT INTO BV VALUES (:K, :V, :V, :V, :V, :V, :V)");
+    TSQLQuery ours(&conn());
+    ours.SetSQLText(insert);
+    const QString name = QStringLiteral("bound-value-reference");
+    {
+        QSqlDatabase ref = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        ref.setDatabaseName(db->database());
+        ASSERT_TRUE(ref.open());
+        QSqlQuery theirs(ref);
+        ASSERT_TRUE(theirs.prepare(QStringLiteral("INSERT INTO BV VALUES (?, ?, ?, ?, ?, ?, ?)")));
+        int key = 0;
+        for (const BoundCase& c : cases) {
+            ++key;
+            ours.ParamByName(QStringLiteral("K")).SetAsInteger(key);
+            TParam& v = ours.ParamByName(QStringLiteral("V"));
+            v.Value = c.value;
+            v.DataType = c.type;
+            EXPECT_EQ(ours.ExecSQL(), 1) << c.what;
+            theirs.bindValue(0, -key);
+            for (int i = 1; i <= 6; ++i)
+                theirs.bindValue(i, c.driverValue);
+            EXPECT_TRUE(theirs.exec()) << c.what;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QString shown = QStringLiteral("typeof(%1) || ':' || quote(%1)");
+    QStringList each;
+    for (const char* col : {"CI", "CT", "CR", "CN", "CB", "CX"})
+        each << shown.arg(QString::fromLatin1(col));
+    const QString row = each.join(QStringLiteral(" || ' ' || "));
+    for (int key = 1; key <= int(std::size(cases)); ++key) {
+        const QString stored =
+            scalar(QStringLiteral("SELECT %1 FROM BV WHERE K = %2").arg(row).arg(key)).toString();
+        EXPECT_EQ(stored,
+                  scalar(QStringLiteral("SELECT %1 FROM BV WHERE K = %2").arg(row).arg(-key)).toString())
+            << cases[key - 1].what;
+        EXPECT_FALSE(stored.isEmpty()) << cases[key - 1].what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, SqliteBoundValueTest, ::testing::Values(Backend::Sqlite),
                          zvtest::BackendNamer());
 
 } // namespace
