@@ -8,11 +8,43 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 
 using namespace zv;
 
 namespace zvtest {
+
+void rewritePacket(const QString& fileName,
+                   const std::function<void(std::vector<TPacketField>&, std::vector<TPacketRow>&)>& change) {
+    std::vector<TPacketField> fields;
+    std::vector<TPacketRow> rows;
+    {
+        QFile in(fileName);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << fileName.toStdString();
+        TDataPacketReader reader(in, fileName);
+        fields = reader.Fields();
+        TPacketRow row;
+        while (reader.ReadRow(row))
+            rows.push_back(row);
+    }
+    change(fields, rows);
+    QSaveFile out(fileName);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    TDataPacketWriter writer(out, fields);
+    for (const TPacketRow& row : rows)
+        writer.WriteRow(row.Values);
+    writer.Finish();
+    ASSERT_TRUE(out.commit());
+}
+
+std::size_t fieldIndex(const std::vector<TPacketField>& fields, const char* name) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
 
 QStringList tableRows(TSQLConnection& conn, const QStringList& tables) {
     QStringList all;

@@ -7,10 +7,14 @@
 #include "TempEnv.h"
 #include "TestBackends.h"
 
+#include "platform/dataset/DataPacket.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace zvtest {
 
@@ -24,6 +28,18 @@ QStringList filesIn(const QString& folder);
 // What a restore must leave as it found: each table's row count and a checksum of its rows, and
 // the tables, columns, indexes and triggers of the database.
 QStringList databaseState(zv::TSQLConnection& conn, const QStringList& tables);
+
+// The closing line of a restore that changed nothing.
+inline const QString kRestoreUnchanged =
+    QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+
+// Rewrites a packet file through the packet reader and writer, with its fields and rows changed.
+void rewritePacket(
+    const QString& fileName,
+    const std::function<void(std::vector<zv::TPacketField>&, std::vector<zv::TPacketRow>&)>& change);
+
+// The place of a field by name, in any case; a failure when there is none.
+std::size_t fieldIndex(const std::vector<zv::TPacketField>& fields, const char* name);
 
 class BackupTest : public ::testing::TestWithParam<Backend> {
 protected:

@@ -17,40 +17,6 @@ using namespace zv;
 
 namespace {
 
-const QString kUnchanged = QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
-
-// Rewrites a packet file through the packet reader and writer.
-void rewritePacket(const QString& fileName,
-                   const std::function<void(std::vector<TPacketField>&, std::vector<TPacketRow>&)>& change) {
-    std::vector<TPacketField> fields;
-    std::vector<TPacketRow> rows;
-    {
-        QFile in(fileName);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << fileName.toStdString();
-        TDataPacketReader reader(in, fileName);
-        fields = reader.Fields();
-        TPacketRow row;
-        while (reader.ReadRow(row))
-            rows.push_back(row);
-    }
-    change(fields, rows);
-    QSaveFile out(fileName);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    TDataPacketWriter writer(out, fields);
-    for (const TPacketRow& row : rows)
-        writer.WriteRow(row.Values);
-    writer.Finish();
-    ASSERT_TRUE(out.commit());
-}
-
-std::size_t fieldIndex(const std::vector<TPacketField>& fields, const char* name) {
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return i;
-    ADD_FAILURE() << "no field " << name;
-    return 0;
-}
-
 class RestoreAtomic : public BackupTest {
 public:
     using BackupTest::src;
@@ -198,7 +164,7 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
         EXPECT_EQ(databaseState(src->conn(), productTables()), before);
         const std::vector<RecordedMessage> shown = boxes.messages();
         ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown.back().text, kUnchanged);
+        EXPECT_EQ(shown.back().text, kRestoreUnchanged);
         EXPECT_TRUE(shown[shown.size() - 2].text.startsWith(QString::fromUtf8(failure.failure)))
             << shown[shown.size() - 2].text.toStdString();
         expectNoLeftovers();

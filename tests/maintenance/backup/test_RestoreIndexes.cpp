@@ -19,8 +19,6 @@ using namespace zv;
 
 namespace {
 
-const QString kUnchanged = QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
-
 const QStringList kTables{QStringLiteral("ZUVELVERSION"), QStringLiteral("USERTAB"),
                           QStringLiteral("IX_MANY"), QStringLiteral("IX_PARENT"), QStringLiteral("IX_CHILD")};
 
@@ -186,32 +184,11 @@ TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
 
 TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     const QString set = makeIndexSet();
-    const QString file = set + QStringLiteral("IX_MANY-0002.cds");
-    {
-        std::vector<TPacketField> fields;
-        std::vector<TPacketRow> rows;
-        QFile in(file);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        TDataPacketReader reader(in, file);
-        fields = reader.Fields();
-        TPacketRow row;
-        while (reader.ReadRow(row))
-            rows.push_back(row);
-        in.close();
-        std::size_t code = 0;
-        while (code < fields.size() &&
-               fields[code].Name.compare(QStringLiteral("MK_CODE"), Qt::CaseInsensitive))
-            ++code;
-        ASSERT_LT(code, fields.size());
+    // A code of row 20 again in row 500.
+    rewritePacket(set + QStringLiteral("IX_MANY-0002.cds"), [](auto& fields, auto& rows) {
+        const std::size_t code = fieldIndex(fields, "MK_CODE");
         rows.at(500).Values[code] = rows.at(20).Values[code];
-        QSaveFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        TDataPacketWriter writer(out, fields);
-        for (const TPacketRow& r : rows)
-            writer.WriteRow(r.Values);
-        writer.Finish();
-        ASSERT_TRUE(out.commit());
-    }
+    });
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
     const std::string tablesBefore = definitions(src->conn());
@@ -220,7 +197,7 @@ TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     EXPECT_EQ(definitions(src->conn()), tablesBefore);
     const std::vector<RecordedMessage> shown = boxes.messages();
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back().text, kUnchanged);
+    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
     const QString failure = shown[shown.size() - 2].text;
     EXPECT_TRUE(failure.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม IX_MANY-")))
         << failure.toStdString();
@@ -255,7 +232,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(definitions(src->conn()), tablesBefore);
     const std::vector<RecordedMessage> shown = boxes.messages();
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back().text, kUnchanged);
+    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
     const QString failure = shown[shown.size() - 2].text;
     EXPECT_TRUE(failure.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม IX_MANY-0004.cds กลับมาใช้งาน\r\n"
                                                   "Cannot make the indexes of table `IX_MANY` again: ")))
