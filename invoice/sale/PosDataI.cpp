@@ -55,7 +55,7 @@ bool saveInPlace(const TClientDataSet& lines, const QString& fileName) {
     thread_local QByteArray bytes;
     {
         QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate); // emptied, its memory kept
         lines.SaveToStream(buffer);
     }
     const QByteArray path = QFile::encodeName(fileName);

@@ -70,9 +70,9 @@ struct Outcome {
 
 // Builds the source (current row set) and a target whose field 0 is a key and fields 1... take
 // the source's fields; the target is left in the state the copy runs in.
-using Setup = std::function<void(TClientDataSet& source, TClientDataSet& target, QStringList& events)>;
+using Arrange = std::function<void(TClientDataSet& source, TClientDataSet& target, QStringList& events)>;
 
-Outcome copyWith(const Setup& setup, bool throughDupRec) {
+Outcome copyWith(const Arrange& setup, bool throughDupRec) {
     TClientDataSet source, target;
     Outcome o;
     setup(source, target, o.events);
@@ -85,19 +85,45 @@ Outcome copyWith(const Setup& setup, bool throughDupRec) {
     } catch (const Exception& e) {
         o.error = e.Message();
     }
+    // Notices held back while controls were disabled come now.
+    while (target.ControlsDisabled())
+        target.EnableControls();
     o.modified = target.Modified();
     for (int i = 0; i < target.FieldCount(); ++i)
         o.row << target.Field(i).Value();
     return o;
 }
 
+// Kind and exact value, without the platform's text conversions (which refuse some dates).
 QString describe(const TVariant& v) {
-    return QStringLiteral("%1:%2")
-        .arg(static_cast<int>(v.type()))
-        .arg(v.isNullOrUnassigned() ? QString() : v.toString());
+    QString value;
+    switch (v.type()) {
+    case VarType::String:
+        value = v.toString();
+        break;
+    case VarType::Integer:
+        value = QString::number(v.toInt64());
+        break;
+    case VarType::Float:
+    case VarType::DateTime:
+        value = QString::number(v.toDouble(), 'g', 17);
+        break;
+    case VarType::Currency:
+        value = QString::number(v.toCurrency().raw());
+        break;
+    case VarType::Boolean:
+        value = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case VarType::Bytes:
+        value = QString::fromLatin1(v.toBytes().toHex());
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("%1:%2").arg(static_cast<int>(v.type())).arg(value);
 }
 
-void expectSame(const Setup& setup, const std::string& what) {
+void expectSame(const Arrange& setup, const std::string& what) {
     const Outcome fast = copyWith(setup, true);
     const Outcome general = copyWith(setup, false);
     EXPECT_EQ(fast.error, general.error) << what;
@@ -106,11 +132,7 @@ void expectSame(const Setup& setup, const std::string& what) {
     ASSERT_EQ(fast.row.size(), general.row.size()) << what;
     for (qsizetype i = 0; i < fast.row.size(); ++i) {
         // Same kind and same value (a float against money of equal value is a difference here).
-        EXPECT_EQ(fast.row[i].type(), general.row[i].type()) << what << " field " << i;
-        if (fast.row[i].type() == VarType::Bytes)
-            EXPECT_EQ(fast.row[i].toBytes(), general.row[i].toBytes()) << what << " field " << i;
-        else
-            EXPECT_EQ(describe(fast.row[i]), describe(general.row[i])) << what << " field " << i;
+        EXPECT_EQ(describe(fast.row[i]), describe(general.row[i])) << what << " field " << i;
     }
 }
 
@@ -126,7 +148,7 @@ bool fillSource(TClientDataSet& source, const TypeOf& type, const TVariant& valu
     source.Append();
     try {
         source.Field(0).SetValue(value);
-    } catch (const EConvertError&) {
+    } catch (const Exception&) {
         source.Cancel();
         return false;
     }
@@ -142,7 +164,7 @@ TEST(ZDbPostCopyTypes, EveryTypePairAndOddValue) {
             if (!fillSource(probe, from, value))
                 continue;
             for (const TypeOf& to : kTypes) {
-                const Setup setup = [&](TClientDataSet& source, TClientDataSet& target, QStringList&) {
+                const Arrange setup = [&](TClientDataSet& source, TClientDataSet& target, QStringList&) {
                     fillSource(source, from, value);
                     addTarget(target, to);
                     target.CreateDataSet();
@@ -168,7 +190,7 @@ TEST(ZDbPostCopyTypes, RecordStatesAndWhatATargetWatches) {
         target.FieldDefs().Add(QStringLiteral("A"), ftString, 20);
         target.FieldDefs().Add(QStringLiteral("B"), ftCurrency);
     };
-    const std::pair<const char*, Setup> cases[] = {
+    const std::pair<const char*, Arrange> cases[] = {
         {"a row never written",
          [&](TClientDataSet& source, TClientDataSet& target, QStringList&) {
              source.FieldDefs().Add(QStringLiteral("A"), ftString, 20);
@@ -210,7 +232,7 @@ TEST(ZDbPostCopyTypes, RecordStatesAndWhatATargetWatches) {
              twoFields(source);
              twoTargets(target);
              target.CreateDataSet();
-             target.Field(2).ReadOnly = true;
+             target.Field(1).ReadOnly = true;
              target.Append();
          }},
         {"validate and change handlers",
@@ -241,7 +263,10 @@ TEST(ZDbPostCopyTypes, RecordStatesAndWhatATargetWatches) {
         {"a listener while controls are disabled",
          [&](TClientDataSet& source, TClientDataSet& target, QStringList& events) {
              twoFields(source);
-             twoTargets(target);
+             // every value kept as it is: the held-back notice comes from the copy alone
+             target.FieldDefs().Add(QStringLiteral("KEY"), ftInteger);
+             target.FieldDefs().Add(QStringLiteral("A"), ftString, 20);
+             target.FieldDefs().Add(QStringLiteral("B"), ftInteger);
              target.CreateDataSet();
              target.Append();
              target.AddDataLink([&events](TDataEvent e, TField* f) {
