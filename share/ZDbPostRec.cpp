@@ -153,7 +153,13 @@ void TZuvelDbPost::DupRecByFieldName(TClientDataSet& A, TClientDataSet& B) {
 }
 
 void TZuvelDbPost::DupRec(TClientDataSet& A, TClientDataSet& B, int firstA, int firstB) {
-    for (int i = 0; i < A.FieldCount(); ++i)
+    const int count = A.FieldCount();
+    if (firstA == 0 && firstB >= 0 && count <= B.FieldCount() - firstB) {
+        TField::CopyValues(A, firstA, B, firstB, count);
+        return;
+    }
+    // Some position is out of range: the fields before it are copied, then its error.
+    for (int i = 0; i < count; ++i)
         fieldAt(B, firstB + i).SetValue(fieldAt(A, firstA + i).Value());
 }
 

@@ -8,6 +8,7 @@
 #include "share/ZDbPost.h"
 #include "share/ZShData.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +50,14 @@ constexpr qint64 kInPlaceValues = 20000;
 bool saveInPlace(const TClientDataSet& lines, const QString& fileName) {
     if (static_cast<qint64>(lines.RecordCount()) * std::max(lines.FieldCount(), 1) > kInPlaceValues)
         return false;
-    const QByteArray bytes = lines.Data();
+    // The bytes go into a buffer the thread keeps: once it has grown to a sale's size, writing the
+    // next sale needs no new memory.
+    thread_local QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate); // emptied, its memory kept
+        lines.SaveToStream(buffer);
+    }
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -73,7 +81,9 @@ bool saveInPlace(const TClientDataSet& lines, const QString& fileName) {
             left -= n;
         }
     }
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+    // A file no longer than the new bytes now ends where they do.
+    if (error == 0 && st.st_size > static_cast<off_t>(bytes.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;

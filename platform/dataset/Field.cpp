@@ -287,6 +287,40 @@ void TField::SetValue(TVariant&& value) {
         store(ConvertTo(m_type, value));
 }
 
+void TField::CopyValues(const TClientDataSet& source, int sourceFirst, TClientDataSet& target,
+                        int targetFirst, int count) {
+    TRow* const row = target.m_editRow.get();
+    // Straight into the record only where a write has no more to do than store the value: a
+    // record in edit, no fields to recompute after each write and no listener to tell.
+    const bool direct = (target.m_state == dsEdit || target.m_state == dsInsert) && row &&
+                        !(target.AutoCalcFields && (target.OnCalcFields || target.m_hasComputedFields)) &&
+                        (target.m_links.empty() || target.m_disableCount > 0);
+    const TRow* const from = source.readRow();
+    for (int i = 0; i < count; ++i) {
+        const TField& s = source.Field(sourceFirst + i);
+        TField& t = target.Field(targetFirst + i);
+        if (direct && from && s.m_validating == 0 && s.m_type != ftDataSet && t.m_kind == fkData &&
+            !t.ReadOnly && !t.OnValidate && !t.OnChange && t.m_validating == 0 && t.m_type != ftDataSet &&
+            t.m_slot >= 0 && t.m_slot < static_cast<int>(row->values.size()) && s.m_slot >= 0 &&
+            s.m_slot < static_cast<int>(from->values.size())) {
+            const TVariant& v = from->values[s.m_slot];
+            if (v.isNullOrUnassigned()) {
+                row->values[t.m_slot] = TVariant::Null();
+                target.m_modified = true;
+                target.notify(TDataEvent::RecordChange, &t);
+                continue;
+            }
+            if (keptAsIs(t.m_type, v.type())) {
+                row->values[t.m_slot] = v;
+                target.m_modified = true;
+                target.notify(TDataEvent::RecordChange, &t);
+                continue;
+            }
+        }
+        t.SetValue(s.Value());
+    }
+}
+
 void TField::store(TVariant&& v) {
     if (m_validating > 0) { // OnValidate normalising the value being validated
         m_pending = v;

@@ -133,6 +133,11 @@ public:
     TVariant Value() const;
     void SetValue(const TVariant& value);
     void SetValue(TVariant&& value);
+    // Target field (targetFirst + i) := source field (sourceFirst + i), i below count, with the
+    // same effect as SetValue(Value()) field by field; values the target keeps as they are are
+    // copied straight into the record. Every position must be a field of its dataset.
+    static void CopyValues(const TClientDataSet& source, int sourceFirst, TClientDataSet& target,
+                           int targetFirst, int count);
     TVariant AsVariant() const { return Value(); }
     void SetAsVariant(const TVariant& value) { SetValue(value); }
     bool IsNull() const;
