@@ -18,6 +18,7 @@ namespace {
 
 const QString kOldPrefix = QStringLiteral("ZVOLD$");
 const QString kCopySuffix = QStringLiteral("_zvrestore");
+const QString kOldSuffix = QStringLiteral("_zvold");
 constexpr int kMariaNameMax = 64;
 
 QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
@@ -57,6 +58,36 @@ QStringList triggerStatements(TSQLConnection& conn, const QString& database) {
     return statements;
 }
 
+// Tables of a MariaDB database that have triggers.
+QStringList tablesWithTriggers(TSQLConnection& conn, const QString& database) {
+    return column(conn, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                       "WHERE EVENT_OBJECT_SCHEMA = ") +
+                            conn.QuoteLiteral(database));
+}
+
+// Foreign keys unchecked on a connection while tables they join are dropped.
+class TForeignKeysOff {
+public:
+    explicit TForeignKeysOff(TSQLConnection& conn) : m_conn(conn) {
+        m_conn.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    }
+    ~TForeignKeysOff() {
+        try {
+            m_conn.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+        } catch (const std::exception&) {
+        }
+    }
+    TForeignKeysOff(const TForeignKeysOff&) = delete;
+    TForeignKeysOff& operator=(const TForeignKeysOff&) = delete;
+
+private:
+    TSQLConnection& m_conn;
+};
+
+bool containsName(const QStringList& names, const QString& name) {
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString RestoreOldTableName(const QString& table) {
@@ -89,11 +120,16 @@ TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
             throw EDatabaseError(QStringLiteral("No database is selected"));
         m_kind = Kind::MariaSchema;
         m_copyName = m_liveName.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
+        m_oldName = m_liveName.left(kMariaNameMax - kOldSuffix.size()) + kOldSuffix;
         // Left by an interrupted restore: the copy, and replaced tables not yet dropped.
         live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_copyName));
-        for (const QString& table : live.GetTableNames())
-            if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
-                live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
+        {
+            const TForeignKeysOff unchecked(live);
+            for (const QString& table : live.GetTableNames())
+                if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
+                    live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
+            live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
+        }
         const QStringList charset =
             column(live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
                                         "WHERE SCHEMA_NAME = DATABASE()"));
@@ -106,8 +142,9 @@ TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
         try {
             openCopy(m_copyName);
             m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+            const QStringList withTriggers = tablesWithTriggers(live, m_liveName);
             for (const QString& table : live.GetTableNames()) {
-                if (kOldPrefix.size() + table.size() > kMariaNameMax)
+                if (containsName(withTriggers, table) && kOldPrefix.size() + table.size() > kMariaNameMax)
                     throw EDatabaseError(QStringLiteral("Table name too long to be replaced: %1").arg(table));
                 m_copy->ExecuteDirect(
                     column(live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
@@ -193,23 +230,49 @@ void TRestoreStage::Swap() {
         m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, name));
     const QStringList liveTables = m_live.GetTableNames();
     const QStringList copyTables = m_copy->GetTableNames();
+    // The replaced tables move to a database of their own: a foreign key named in a table's
+    // definition is known to the server by database and name, so the replaced table and the one
+    // taking its place cannot both hold it in the same database. A table with triggers cannot
+    // leave its database; it stays there under another name.
+    const QStringList withTriggers = tablesWithTriggers(m_live, m_liveName);
     QStringList renames;
-    for (const QString& table : liveTables)
-        renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
-                       qualified(m_liveName, RestoreOldTableName(table)));
+    QStringList keptAside;
+    for (const QString& table : liveTables) {
+        if (containsName(withTriggers, table)) {
+            keptAside.append(RestoreOldTableName(table));
+            renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
+                           qualified(m_liveName, keptAside.constLast()));
+        } else {
+            renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
+                           qualified(m_oldName, table));
+        }
+    }
     for (const QString& table : copyTables)
         renames.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, table));
-    if (!renames.isEmpty())
-        m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
+    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + quoteName(m_oldName));
+    try {
+        // One statement: every table is exchanged, or none is.
+        if (!renames.isEmpty())
+            m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+    } catch (...) {
+        try {
+            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
     m_swapped = true;
     m_copy->Close();
     m_copy.reset();
-    // The replaced tables go first: their triggers hold the names the new ones take.
-    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-    for (const QString& table : liveTables)
-        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") +
-                             qualified(m_liveName, RestoreOldTableName(table)));
-    m_live.ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    // The replaced tables go first: those kept beside the new ones have triggers of the names the
+    // new ones take.
+    {
+        const TForeignKeysOff unchecked(m_live);
+        for (const QString& table : keptAside)
+            m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
+        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + quoteName(m_oldName));
+    }
     QString failed;
     for (const QString& statement : triggers) {
         try {

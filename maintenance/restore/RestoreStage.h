@@ -6,7 +6,8 @@
 // SQLite: a copy of the database file beside it ("<file>.restore"), renamed over the file.
 // MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
 // every table (rows, indexes, triggers), moved in by one RENAME TABLE; the tables it replaces are
-// renamed "ZVOLD$<table>" by the same statement and dropped afterwards.
+// moved by the same statement into another database ("<database>_zvold"), or, when they have
+// triggers, renamed "ZVOLD$<table>" in their own, and dropped afterwards.
 // Other drivers: no copy; the work goes to the database directly.
 
 #include "platform/sql/SqlConnection.h"
@@ -45,6 +46,7 @@ private:
     bool m_swapped = false;
     QString m_liveName; // SQLite file or MariaDB database
     QString m_copyName;
+    QString m_oldName; // MariaDB: the database the replaced tables are moved into
 };
 
 // The name under which a replaced MariaDB table waits to be dropped.

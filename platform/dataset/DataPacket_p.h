@@ -69,7 +69,8 @@ private:
     bool decodeReferences(const char* begin, const char* end);
 
     QIODevice& m_device;
-    std::string m_buf;
+    std::string m_buf; // storage; bytes read fill it up to m_len
+    std::size_t m_len = 0;
     std::size_t m_pos = 0;
     bool m_eof = false;
     // Offsets from the start of the packet: of m_buf, and of the first byte that is no UTF-8.

@@ -169,7 +169,7 @@ struct TPacketScanner::Level {
 
 TPacketScanner::TPacketScanner(QIODevice& device, qint64 offset, QByteArray rest,
                                const std::vector<TPacketField>& fields)
-    : m_device(device), m_buf(rest.constData(), static_cast<std::size_t>(rest.size())),
+    : m_device(device), m_buf(rest.constData(), static_cast<std::size_t>(rest.size())), m_len(m_buf.size()),
       m_base(static_cast<std::size_t>(offset)), m_root(std::make_unique<Level>()) {
     m_root->build(fields);
     checkEncoding();
@@ -180,17 +180,23 @@ TPacketScanner::~TPacketScanner() = default;
 bool TPacketScanner::readMore() {
     if (m_eof)
         return false;
-    if (m_pos > 0) {
-        m_buf.erase(0, m_pos);
-        m_base += m_pos;
-        m_checked -= m_pos;
-        m_pos = 0;
+    // The bytes not yet scanned move to the front only when the room behind them is short; the
+    // buffer grows only for a row longer than what it holds.
+    if (m_buf.size() - m_len < kChunk) {
+        if (m_pos > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_pos, m_len - m_pos);
+            m_len -= m_pos;
+            m_base += m_pos;
+            m_checked -= m_pos;
+            m_pos = 0;
+        }
+        if (m_buf.size() - m_len < kChunk)
+            m_buf.resize(std::max(m_len + kChunk, 2 * m_buf.size()));
     }
-    const std::size_t have = m_buf.size();
-    m_buf.resize(have + kChunk);
-    const qint64 got = m_device.read(m_buf.data() + have, static_cast<qint64>(kChunk));
-    m_buf.resize(have + static_cast<std::size_t>(std::max<qint64>(got, 0)));
-    if (got <= 0)
+    const qint64 got = m_device.read(m_buf.data() + m_len, static_cast<qint64>(kChunk));
+    if (got > 0)
+        m_len += static_cast<std::size_t>(got);
+    else
         m_eof = true;
     checkEncoding();
     return got > 0;
@@ -200,7 +206,7 @@ void TPacketScanner::checkEncoding() {
     if (m_bad != kNowhere)
         return;
     const auto* b = reinterpret_cast<const unsigned char*>(m_buf.data());
-    const std::size_t n = m_buf.size();
+    const std::size_t n = m_len;
     std::size_t i = m_checked;
     while (i < n) {
         while (i + 8 <= n) {
@@ -239,7 +245,7 @@ TPacketScanner::Result TPacketScanner::Next(TPacketRow* row) {
     for (;;) {
         std::size_t i = m_pos;
         const char* p = m_buf.data() + i;
-        const char* end = m_buf.data() + m_buf.size();
+        const char* end = m_buf.data() + m_len;
         Status s = Status::Short;
         bool last = false;
         static const std::string top = "ROW";
@@ -268,20 +274,20 @@ TPacketScanner::Status TPacketScanner::scanEnd(std::size_t& i) {
         readMore();
     static const char tail[] = "</ROWDATA></DATAPACKET>";
     const char* p = m_buf.data() + m_pos;
-    const char* end = m_buf.data() + m_buf.size();
+    const char* end = m_buf.data() + m_len;
     if (!startsWith(p, end, tail, sizeof tail - 1))
         return Status::Odd;
     for (p += sizeof tail - 1; p < end; ++p)
         if (*p != '\n' && *p != '\r' && *p != ' ' && *p != '\t')
             return Status::Odd;
-    i = m_buf.size();
+    i = m_len;
     return Status::Ok;
 }
 
 TPacketScanner::Status TPacketScanner::scanRow(const Level& level, const std::string& tag, std::size_t& i,
                                                TPacketRow* row) {
     const char* const base = m_buf.data();
-    const char* const end = base + m_buf.size();
+    const char* const end = base + m_len;
     const char* p = base + i;
     // "<" tag, then a blank, "/" or ">"
     if (static_cast<std::size_t>(end - p) < tag.size() + 2)
@@ -489,7 +495,7 @@ bool TPacketScanner::decodeReferences(const char* p, const char* end) {
 
 TPacketScanner::Status TPacketScanner::scanValue(const TPacketField& field, std::size_t& i, TVariant* out) {
     const char* const begin = m_buf.data() + i;
-    const char* const end = m_buf.data() + m_buf.size();
+    const char* const end = m_buf.data() + m_len;
     // Up to the closing quote, noting what needs more than a copy.
     const char* p = begin;
     bool references = false;

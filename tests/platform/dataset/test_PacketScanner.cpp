@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <unistd.h>
 
 using namespace zv;
@@ -53,13 +54,35 @@ struct Outcome {
     int fields = -1;
     QString end;
     bool scanned = false;
+    int reads = 0; // of the rows, when they were read in pieces
 };
 
-Outcome readAll(const QByteArray& bytes, TPacketReading reading) {
+// A file that gives its rows at most a few bytes at each read, so that rows and values are cut
+// at every place between two reads.
+class PieceBuffer : public QBuffer {
+public:
+    explicit PieceBuffer(qint64 piece) : m_piece(piece) {}
+    int reads = 0;
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override {
+        const qint64 rows = data().indexOf("<ROWDATA>") + 9;
+        if (pos() < rows)
+            return QBuffer::readData(out, std::min(maxSize, rows - pos()));
+        ++reads;
+        return QBuffer::readData(out, std::min(maxSize, m_piece));
+    }
+
+private:
+    qint64 m_piece;
+};
+
+// piece: at most that many bytes at each read of the file; 0 for no limit.
+Outcome readAll(const QByteArray& bytes, TPacketReading reading, qint64 piece = 0) {
     Outcome o;
-    QBuffer buffer;
+    PieceBuffer buffer(piece > 0 ? piece : std::numeric_limits<qint64>::max());
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     try {
         TDataPacketReader reader(buffer, QStringLiteral("p.cds"), reading);
         o.fields = static_cast<int>(reader.Fields().size());
@@ -71,6 +94,7 @@ Outcome readAll(const QByteArray& bytes, TPacketReading reading) {
     } catch (const EDatabaseError& e) {
         o.end = e.Message();
     }
+    o.reads = buffer.reads;
     return o;
 }
 
@@ -358,6 +382,31 @@ TEST(PacketScanner, ReadsWhatTheXmlReaderReads) {
             EXPECT_EQ(fast.end, general.end) << qPrintable(where);
             EXPECT_EQ(countAll(v.bytes, TPacketReading::Fast), countAll(v.bytes, TPacketReading::General))
                 << qPrintable(where);
+        }
+    }
+}
+
+// Rows and values cut at every place between two reads are read as the XML reader reads them.
+TEST(PacketScanner, ReadsFilesThatGiveFewBytesAtEachRead) {
+    for (const Good& g : goodPackets()) {
+        const Outcome general = readAll(g.bytes, TPacketReading::General);
+        for (const qint64 piece : {1, 7, 4093}) {
+            if (piece == 1 && g.bytes.size() > 100000)
+                continue; // cut everywhere already by the smaller packets
+            SCOPED_TRACE(piece);
+            const Outcome fast = readAll(g.bytes, TPacketReading::Fast, piece);
+            EXPECT_TRUE(fast.scanned) << g.what << ": the XML reader took over";
+            EXPECT_GE(fast.reads, (g.bytes.size() - g.bytes.indexOf("<ROWDATA>") - 9) / piece)
+                << g.what << ": the rows were read in larger pieces";
+            EXPECT_EQ(fast.fields, general.fields) << g.what;
+            EXPECT_EQ(fast.rows, general.rows) << g.what;
+            EXPECT_EQ(fast.end, general.end) << g.what;
+        }
+        for (const Variant& v : variantsOf(g.bytes, g.spots / 4)) {
+            const Outcome fast = readAll(v.bytes, TPacketReading::Fast, 13);
+            const Outcome xml = readAll(v.bytes, TPacketReading::General, 13);
+            EXPECT_EQ(fast.rows, xml.rows) << g.what << ", " << v.what;
+            EXPECT_EQ(fast.end, xml.end) << g.what << ", " << v.what;
         }
     }
 }

@@ -1,0 +1,244 @@
+// A restore on MariaDB of tables whose foreign keys carry their own names: the restored tables
+// have the same definitions and rows; a restore killed right after the tables were exchanged
+// leaves the restored database and the next restore clears what it left; an exchange that fails
+// leaves the database as it was.
+
+#include "BackupFixture.h"
+#include "maintenance/backup/BackupSet.h"
+#include "platform/sql/SqlQuery.h"
+
+#include <QDir>
+#include <QProcess>
+
+using namespace zvtest;
+using namespace zv;
+
+namespace {
+
+const QStringList kTables{QStringLiteral("ZUVELVERSION"), QStringLiteral("USERTAB"),
+                          QStringLiteral("FK_PARENT"), QStringLiteral("FK_CHILD"), QStringLiteral("FK_NOTE")};
+
+// A parent; a child with two named foreign keys to it; a table with a trigger and a foreign key
+// named by the server.
+const char* const kTablesSql =
+    "CREATE TABLE ZUVELVERSION (VER_KEY INTEGER NOT NULL PRIMARY KEY, VER_GUID VARCHAR(38),\n"
+    "  VER_DATA_ID VARCHAR(38), VER_DESC VARCHAR(60));\n"
+    "CREATE TABLE USERTAB (USER_KEY INTEGER NOT NULL PRIMARY KEY, USER_NAME VARCHAR(60),\n"
+    "  USER_POSITION INTEGER);\n"
+    "CREATE TABLE FK_PARENT (P_KEY INTEGER NOT NULL PRIMARY KEY, P_CODE VARCHAR(10) NOT NULL,\n"
+    "  P_NAME VARCHAR(60), UNIQUE KEY UPARENT_CODE (P_CODE)) ENGINE=InnoDB;\n"
+    "CREATE TABLE FK_CHILD (C_KEY INTEGER NOT NULL PRIMARY KEY, C_PARENT INTEGER, C_CODE VARCHAR(10),\n"
+    "  C_QTY INTEGER,\n"
+    "  CONSTRAINT FK_CHILD_PARENT FOREIGN KEY (C_PARENT) REFERENCES FK_PARENT (P_KEY),\n"
+    "  CONSTRAINT `FK_CHILD code` FOREIGN KEY (C_CODE) REFERENCES FK_PARENT (P_CODE) ON UPDATE CASCADE\n"
+    ") ENGINE=InnoDB;\n"
+    "CREATE TABLE FK_NOTE (N_KEY INTEGER NOT NULL PRIMARY KEY, N_PARENT INTEGER, N_TEXT VARCHAR(60),\n"
+    "  FOREIGN KEY (N_PARENT) REFERENCES FK_PARENT (P_KEY)) ENGINE=InnoDB;\n"
+    "CREATE TRIGGER TNOTE BEFORE INSERT ON FK_NOTE FOR EACH ROW SET NEW.N_TEXT = TRIM(NEW.N_TEXT);\n";
+
+class RestoreForeignKeys : public BackupTest {
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        env.writeFile(QStringLiteral("cmd/MYSQL/TABLES.SQL"), kTablesSql);
+        env.writeFile(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+                      "DROP TABLE FK_NOTE;\nDROP TABLE FK_CHILD;\nDROP TABLE FK_PARENT;\n"
+                      "DROP TABLE USERTAB;\nDROP TABLE ZUVELVERSION;\n");
+        env.writeFile(QStringLiteral("cmd/Product.ini"),
+                      "[GT.UserTable]\n1=ZUVELVERSION\n2=USERTAB\n3=FK_PARENT\n4=FK_CHILD\n5=FK_NOTE\n"
+                      "[GT.PreventTable]\n1=USERTAB\n2=ZUVELVERSION\n"
+                      "[KeyName]\nZUVELVERSION=VER_KEY\nUSERTAB=USER_KEY\nFK_PARENT=P_KEY\n"
+                      "FK_CHILD=C_KEY\nFK_NOTE=N_KEY\n"
+                      "[GT.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,TABLES.SQL\n"
+                      "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n");
+    }
+
+    // The product with rows in every table, backed up into set/.
+    QString makeForeignKeySet() {
+        install(src->conn());
+        src->exec(
+            QStringLiteral("INSERT INTO ZUVELVERSION VALUES (1, '{8E1D2C1A-0000-4000-8000-000000000002}', "
+                           "'', 'รุ่น 2.9')"));
+        src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (1, 'ผู้ดูแล ''ระบบ''', 0)"));
+        QStringList rows;
+        for (int k = 1; k <= 150; ++k)
+            rows.append(QStringLiteral("(%1, 'P%1', 'ร้าน %1')").arg(k));
+        src->exec(QStringLiteral("INSERT INTO FK_PARENT VALUES ") + rows.join(u','));
+        rows.clear();
+        for (int k = 1; k <= 600; ++k)
+            rows.append(
+                QStringLiteral("(%1, %2, %3, %4)")
+                    .arg(k)
+                    .arg(k % 9 == 0 ? QStringLiteral("NULL") : QString::number(1 + k % 150))
+                    .arg(k % 7 == 0 ? QStringLiteral("NULL") : QStringLiteral("'P%1'").arg(1 + k % 150))
+                    .arg(k % 5 - 2));
+        src->exec(QStringLiteral("INSERT INTO FK_CHILD VALUES ") + rows.join(u','));
+        rows.clear();
+        for (int k = 1; k <= 40; ++k)
+            rows.append(QStringLiteral("(%1, %2, '  บันทึก %1  ')").arg(k).arg(1 + k % 150));
+        src->exec(QStringLiteral("INSERT INTO FK_NOTE VALUES ") + rows.join(u','));
+        const QString folder = env.path(QStringLiteral("set/"));
+        QDir().mkpath(folder);
+        EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();
+        boxes.clear();
+        return folder;
+    }
+
+    // Every table as SHOW CREATE TABLE shows it, and every trigger.
+    std::string definitions() {
+        QStringList all;
+        QStringList names = src->conn().GetTableNames();
+        names.sort();
+        for (const QString& table : names) {
+            TSQLQuery q(&src->conn());
+            q.SetSQLText(QStringLiteral("SHOW CREATE TABLE `") + table + u'`');
+            q.Open();
+            all.append(q.Fields(1).AsString());
+        }
+        TSQLQuery q(&src->conn());
+        q.SetSQLText(
+            QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
+                           "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                           "DATABASE() ORDER BY TRIGGER_NAME"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            all.append(QStringLiteral("TRIGGER %1 %2 %3 %4 %5")
+                           .arg(q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                                q.Fields(3).AsString(), q.Fields(4).AsString()));
+        return all.join(QStringLiteral("\n\n")).toStdString();
+    }
+
+    int schemas(const QString& suffix) {
+        return src->count(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '") +
+            src->database() + suffix + u'\'');
+    }
+
+    // Nothing of a restore is left beside the database.
+    void expectNoLeftovers() {
+        EXPECT_EQ(schemas(QStringLiteral("_zvrestore")), 0);
+        EXPECT_EQ(schemas(QStringLiteral("_zvold")), 0);
+        EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
+    }
+
+    // The rows of the tables without the stamp of the backup's identity.
+    QStringList rowsOf(const QString& set) {
+        QStringList rows = tableRows(src->conn(), kTables);
+        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID,
+                              QString());
+        return rows;
+    }
+
+    // The named foreign keys still hold in the restored tables.
+    void expectForeignKeysEnforced() {
+        EXPECT_THROW(src->exec(QStringLiteral("INSERT INTO FK_CHILD VALUES (9001, 9999, NULL, 0)")),
+                     std::exception);
+        EXPECT_THROW(src->exec(QStringLiteral("INSERT INTO FK_CHILD VALUES (9002, NULL, 'nowhere', 0)")),
+                     std::exception);
+        src->exec(QStringLiteral("UPDATE FK_PARENT SET P_CODE = 'P2x' WHERE P_KEY = 2"));
+        EXPECT_GT(src->count(QStringLiteral("SELECT COUNT(*) FROM FK_CHILD WHERE C_CODE = 'P2x'")), 0);
+    }
+};
+
+TEST_P(RestoreForeignKeys, NamedForeignKeysComeBackWithTheSameDefinitionsAndRows) {
+    const QString set = makeForeignKeySet();
+    const std::string tablesBefore = definitions();
+    ASSERT_NE(tablesBefore.find("CONSTRAINT `FK_CHILD_PARENT` FOREIGN KEY"), std::string::npos)
+        << tablesBefore;
+    ASSERT_NE(tablesBefore.find("TRIGGER TNOTE FK_NOTE BEFORE INSERT"), std::string::npos) << tablesBefore;
+    const QStringList rowsBefore = tableRows(src->conn(), kTables);
+    src->exec(QStringLiteral("DELETE FROM FK_NOTE WHERE N_KEY > 10"));
+    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 10"));
+    src->exec(QStringLiteral("INSERT INTO FK_PARENT VALUES (500, 'P500', 'after the backup')"));
+
+    ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsOf(set), rowsBefore);
+    expectNoLeftovers();
+    expectForeignKeysEnforced();
+
+    // And again over the restored tables.
+    boxes.clear();
+    ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsOf(set), rowsBefore);
+    expectNoLeftovers();
+}
+
+TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
+    const QString set = makeForeignKeySet();
+    const std::string tablesBefore = definitions();
+    const QStringList rowsOfSet = tableRows(src->conn(), kTables);
+    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+
+    QProcess worker;
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(GetParam()), connectionParams(GetParam(), src->database()).join(u'|'),
+                  commandIni(), set, QStringLiteral("^RENAME TABLE "), QStringLiteral("1")});
+    ASSERT_TRUE(worker.waitForFinished(120000));
+    const QByteArray err = worker.readAllStandardError();
+    ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << "not killed: " << err.toStdString();
+
+    src->conn().Close();
+    src->conn().Open();
+    EXPECT_EQ(rowsOf(set), rowsOfSet);
+    // The replaced tables are still waiting to be dropped: the table with a trigger beside the
+    // new ones, the others in a database of their own.
+    EXPECT_EQ(schemas(QStringLiteral("_zvold")), 1);
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `") + src->database() +
+                         QStringLiteral("_zvold`.FK_CHILD")),
+              300);
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `ZVOLD$FK_NOTE`")), 40);
+
+    boxes.clear();
+    ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsOf(set), rowsOfSet);
+    expectNoLeftovers();
+    expectForeignKeysEnforced();
+}
+
+TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
+    const QString set = makeForeignKeySet();
+    const QStringList rowsOfSet = tableRows(src->conn(), kTables);
+    const std::string tablesBefore = definitions();
+    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), kTables);
+    const QString oldDatabase = src->database() + QStringLiteral("_zvold");
+    const std::unique_ptr<TSQLConnection> other = src->newConnection();
+    {
+        // Once the database for the replaced tables is made, another session takes a name in it.
+        bool taken = false;
+        const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& e) {
+            if (!taken && e.Succeeded &&
+                e.SQL.startsWith(QStringLiteral("CREATE DATABASE `") + oldDatabase)) {
+                taken = true;
+                other->ExecuteDirect(QStringLiteral("CREATE TABLE `") + oldDatabase +
+                                     QStringLiteral("`.FK_CHILD (X INTEGER)"));
+            }
+        });
+        EXPECT_FALSE(restore(src->conn(), set));
+        SetSqlTraceHook(old);
+        EXPECT_TRUE(taken);
+    }
+    EXPECT_EQ(databaseState(src->conn(), kTables), before);
+    EXPECT_EQ(definitions(), tablesBefore);
+    const std::vector<RecordedMessage> shown = boxes.messages();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
+    EXPECT_TRUE(shown[shown.size() - 2].text.contains(QStringLiteral("already exists")))
+        << shown[shown.size() - 2].text.toStdString();
+    expectNoLeftovers();
+
+    boxes.clear();
+    ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsOf(set), rowsOfSet);
+    expectNoLeftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreForeignKeys, ::testing::Values(Backend::MariaDb), BackendNamer());
+
+} // namespace
