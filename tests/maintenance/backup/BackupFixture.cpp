@@ -1,6 +1,7 @@
 #include "BackupFixture.h"
 
 #include "maintenance/Exports.h"
+#include "maintenance/backup/BackupSet.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
@@ -286,6 +287,63 @@ QString BackupTest::copySet(const QString& from, const QString& to) {
     for (const QString& f : filesIn(from))
         QFile::copy(from + f, to + f);
     return to;
+}
+
+void BackupTest::writeMariaProduct(const QStringList& tables, const QStringList& keys,
+                                   const char* tablesSql) {
+    env.writeFile(QStringLiteral("cmd/MYSQL/TABLES.SQL"), tablesSql);
+    QByteArray drop;
+    for (auto t = tables.crbegin(); t != tables.crend(); ++t)
+        drop += "DROP TABLE " + t->toUtf8() + ";\n";
+    env.writeFile(QStringLiteral("cmd/MYSQL/DROP.SQL"), drop);
+    QByteArray ini = "[GT.UserTable]\n";
+    for (int i = 0; i < tables.size(); ++i)
+        ini += QByteArray::number(i + 1) + '=' + tables[i].toUtf8() + '\n';
+    ini += "[GT.PreventTable]\n1=" + tables.value(1).toUtf8() + "\n2=" + tables.value(0).toUtf8() +
+           "\n[KeyName]\n";
+    for (int i = 0; i < tables.size(); ++i)
+        ini += tables[i].toUtf8() + '=' + keys.value(i).toUtf8() + '\n';
+    ini += "[GT.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,TABLES.SQL\n"
+           "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n";
+    env.writeFile(QStringLiteral("cmd/Product.ini"), ini);
+}
+
+std::string BackupTest::definitions() {
+    QStringList all;
+    QStringList names = src->conn().GetTableNames();
+    names.sort();
+    for (const QString& table : names) {
+        TSQLQuery q(&src->conn());
+        q.SetSQLText(QStringLiteral("SHOW CREATE TABLE `") + table + u'`');
+        q.Open();
+        all.append(q.Fields(1).AsString());
+    }
+    TSQLQuery q(&src->conn());
+    q.SetSQLText(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
+                                "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                                "DATABASE() ORDER BY TRIGGER_NAME"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        all.append(QStringLiteral("TRIGGER %1 %2 %3 %4 %5")
+                       .arg(q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                            q.Fields(3).AsString(), q.Fields(4).AsString()));
+    return all.join(QStringLiteral("\n\n")).toStdString();
+}
+
+QStringList BackupTest::rowsWithoutIdentity(const QStringList& tables, const QString& set) {
+    QStringList rows = tableRows(src->conn(), tables);
+    rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID, QString());
+    return rows;
+}
+
+void BackupTest::expectNoRestoreLeft() {
+    for (const char* suffix : {"_zvrestore", "_zvold"})
+        EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                            "SCHEMA_NAME = '") +
+                             src->database() + QLatin1String(suffix) + u'\''),
+                  0)
+            << suffix;
+    EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
 }
 
 } // namespace zvtest

@@ -64,6 +64,16 @@ protected:
     QString makeSet();
     static QString copySet(const QString& from, const QString& to);
 
+    // A MariaDB product of the given tables and keys: its tables made by tablesSql, dropped in
+    // the reverse order, the first two kept from a restore as the product's own tables are.
+    void writeMariaProduct(const QStringList& tables, const QStringList& keys, const char* tablesSql);
+    // Every table of the database as SHOW CREATE TABLE shows it, and every trigger.
+    std::string definitions();
+    // The rows of the tables without the stamp of the backup's identity.
+    QStringList rowsWithoutIdentity(const QStringList& tables, const QString& set);
+    // Nothing of a restore is left beside the database: no copy, no replaced tables.
+    void expectNoRestoreLeft();
+
     TempEnv env;
     DialogRecorder boxes;
     std::unique_ptr<TestDatabase> src;

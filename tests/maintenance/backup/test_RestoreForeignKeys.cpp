@@ -40,17 +40,10 @@ class RestoreForeignKeys : public BackupTest {
 protected:
     void SetUp() override {
         BackupTest::SetUp();
-        env.writeFile(QStringLiteral("cmd/MYSQL/TABLES.SQL"), kTablesSql);
-        env.writeFile(QStringLiteral("cmd/MYSQL/DROP.SQL"),
-                      "DROP TABLE FK_NOTE;\nDROP TABLE FK_CHILD;\nDROP TABLE FK_PARENT;\n"
-                      "DROP TABLE USERTAB;\nDROP TABLE ZUVELVERSION;\n");
-        env.writeFile(QStringLiteral("cmd/Product.ini"),
-                      "[GT.UserTable]\n1=ZUVELVERSION\n2=USERTAB\n3=FK_PARENT\n4=FK_CHILD\n5=FK_NOTE\n"
-                      "[GT.PreventTable]\n1=USERTAB\n2=ZUVELVERSION\n"
-                      "[KeyName]\nZUVELVERSION=VER_KEY\nUSERTAB=USER_KEY\nFK_PARENT=P_KEY\n"
-                      "FK_CHILD=C_KEY\nFK_NOTE=N_KEY\n"
-                      "[GT.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,TABLES.SQL\n"
-                      "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n");
+        writeMariaProduct(kTables,
+                          {QStringLiteral("VER_KEY"), QStringLiteral("USER_KEY"), QStringLiteral("P_KEY"),
+                           QStringLiteral("C_KEY"), QStringLiteral("N_KEY")},
+                          kTablesSql);
     }
 
     // The product with rows in every table, backed up into set/.
@@ -84,49 +77,10 @@ protected:
         return folder;
     }
 
-    // Every table as SHOW CREATE TABLE shows it, and every trigger.
-    std::string definitions() {
-        QStringList all;
-        QStringList names = src->conn().GetTableNames();
-        names.sort();
-        for (const QString& table : names) {
-            TSQLQuery q(&src->conn());
-            q.SetSQLText(QStringLiteral("SHOW CREATE TABLE `") + table + u'`');
-            q.Open();
-            all.append(q.Fields(1).AsString());
-        }
-        TSQLQuery q(&src->conn());
-        q.SetSQLText(
-            QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
-                           "ACTION_STATEMENT FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
-                           "DATABASE() ORDER BY TRIGGER_NAME"));
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            all.append(QStringLiteral("TRIGGER %1 %2 %3 %4 %5")
-                           .arg(q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
-                                q.Fields(3).AsString(), q.Fields(4).AsString()));
-        return all.join(QStringLiteral("\n\n")).toStdString();
-    }
-
     int schemas(const QString& suffix) {
         return src->count(
             QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '") +
             src->database() + suffix + u'\'');
-    }
-
-    // Nothing of a restore is left beside the database.
-    void expectNoLeftovers() {
-        EXPECT_EQ(schemas(QStringLiteral("_zvrestore")), 0);
-        EXPECT_EQ(schemas(QStringLiteral("_zvold")), 0);
-        EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
-    }
-
-    // The rows of the tables without the stamp of the backup's identity.
-    QStringList rowsOf(const QString& set) {
-        QStringList rows = tableRows(src->conn(), kTables);
-        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID,
-                              QString());
-        return rows;
     }
 
     // The named foreign keys still hold in the restored tables.
@@ -153,16 +107,16 @@ TEST_P(RestoreForeignKeys, NamedForeignKeysComeBackWithTheSameDefinitionsAndRows
 
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(definitions(), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsBefore);
-    expectNoLeftovers();
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsBefore);
+    expectNoRestoreLeft();
     expectForeignKeysEnforced();
 
     // And again over the restored tables.
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(definitions(), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsBefore);
-    expectNoLeftovers();
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsBefore);
+    expectNoRestoreLeft();
 }
 
 TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
@@ -182,7 +136,7 @@ TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
 
     src->conn().Close();
     src->conn().Open();
-    EXPECT_EQ(rowsOf(set), rowsOfSet);
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
     // The replaced tables are still waiting to be dropped: the table with a trigger beside the
     // new ones, the others in a database of their own.
     EXPECT_EQ(schemas(QStringLiteral("_zvold")), 1);
@@ -194,8 +148,8 @@ TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(definitions(), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsOfSet);
-    expectNoLeftovers();
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    expectNoRestoreLeft();
     expectForeignKeysEnforced();
 }
 
@@ -230,13 +184,13 @@ TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(shown.back().text, kRestoreUnchanged);
     EXPECT_TRUE(shown[shown.size() - 2].text.contains(QStringLiteral("already exists")))
         << shown[shown.size() - 2].text.toStdString();
-    expectNoLeftovers();
+    expectNoRestoreLeft();
 
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(definitions(), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsOfSet);
-    expectNoLeftovers();
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    expectNoRestoreLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreForeignKeys, ::testing::Values(Backend::MariaDb), BackendNamer());

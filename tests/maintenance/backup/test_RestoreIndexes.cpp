@@ -48,35 +48,14 @@ const char* const kTablesSql =
     "  KEY XCHILD_X (C_X),\n"
     "  FOREIGN KEY (C_CODE) REFERENCES IX_PARENT (P_CODE)) ENGINE=InnoDB;\n";
 
-// Every table of the database as SHOW CREATE TABLE shows it.
-std::string definitions(TSQLConnection& conn) {
-    QStringList all;
-    QStringList names = conn.GetTableNames();
-    names.sort();
-    for (const QString& table : names) {
-        TSQLQuery q(&conn);
-        q.SetSQLText(QStringLiteral("SHOW CREATE TABLE `") + table + u'`');
-        q.Open();
-        all.append(q.Fields(1).AsString());
-    }
-    return all.join(QStringLiteral("\n\n")).toStdString();
-}
-
 class RestoreIndexes : public BackupTest {
 protected:
     void SetUp() override {
         BackupTest::SetUp();
-        env.writeFile(QStringLiteral("cmd/MYSQL/TABLES.SQL"), kTablesSql);
-        env.writeFile(QStringLiteral("cmd/MYSQL/DROP.SQL"),
-                      "DROP TABLE IX_CHILD;\nDROP TABLE IX_PARENT;\nDROP TABLE IX_MANY;\n"
-                      "DROP TABLE USERTAB;\nDROP TABLE ZUVELVERSION;\n");
-        env.writeFile(QStringLiteral("cmd/Product.ini"),
-                      "[GT.UserTable]\n1=ZUVELVERSION\n2=USERTAB\n3=IX_MANY\n4=IX_PARENT\n5=IX_CHILD\n"
-                      "[GT.PreventTable]\n1=USERTAB\n2=ZUVELVERSION\n"
-                      "[KeyName]\nZUVELVERSION=VER_KEY\nUSERTAB=USER_KEY\nIX_MANY=MK_KEY\n"
-                      "IX_PARENT=P_KEY\nIX_CHILD=C_KEY\n"
-                      "[GT.INSTALL]\nMaxStep=1\nSTEP001=สร้างตาราง,Create tables,TABLES.SQL\n"
-                      "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n");
+        writeMariaProduct(kTables,
+                          {QStringLiteral("VER_KEY"), QStringLiteral("USER_KEY"), QStringLiteral("MK_KEY"),
+                           QStringLiteral("P_KEY"), QStringLiteral("C_KEY")},
+                          kTablesSql);
     }
 
     // The product filled with odd values, backed up into set/.
@@ -121,22 +100,6 @@ protected:
         boxes.clear();
         return folder;
     }
-
-    void expectNoCopyLeft() {
-        EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                            "SCHEMA_NAME = '") +
-                             src->database() + QStringLiteral("_zvrestore'")),
-                  0);
-        EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
-    }
-
-    // The rows of the tables without the stamp of the backup's identity.
-    QStringList rowsOf(const QString& set) {
-        QStringList rows = tableRows(src->conn(), kTables);
-        rows.replaceInStrings(ReadBackupInformationFile(set + QStringLiteral("ZuvelWin.Ini")).DataID,
-                              QString());
-        return rows;
-    }
 };
 
 // Statements of the restore's copy that change a table's indexes.
@@ -160,7 +123,7 @@ struct IndexStatements {
 
 TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
     const QString set = makeIndexSet();
-    const std::string tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions();
     for (const QString& table : kTables)
         ASSERT_NE(tablesBefore.find("CREATE TABLE `" + table.toStdString() + "` ("), std::string::npos);
     const QStringList rowsBefore = tableRows(src->conn(), kTables);
@@ -168,9 +131,9 @@ TEST_P(RestoreIndexes, TablesComeBackWithTheSameDefinitionsAndRows) {
 
     IndexStatements statements;
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(definitions(src->conn()), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsBefore);
-    expectNoCopyLeft();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsBefore);
+    expectNoRestoreLeft();
 
     // The load went the bulk way: the plain indexes after the last one that stays were made
     // again in one statement; the one the foreign key needs and those before it stayed.
@@ -191,10 +154,10 @@ TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     });
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
-    const std::string tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions();
     EXPECT_FALSE(restore(src->conn(), set));
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
-    EXPECT_EQ(definitions(src->conn()), tablesBefore);
+    EXPECT_EQ(definitions(), tablesBefore);
     const std::vector<RecordedMessage> shown = boxes.messages();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.back().text, kRestoreUnchanged);
@@ -204,7 +167,7 @@ TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     // The load itself refused it, not the making of the indexes after it.
     EXPECT_TRUE(failure.contains(QStringLiteral("Duplicate entry 'C-1021'"))) << failure.toStdString();
     EXPECT_FALSE(failure.contains(QStringLiteral("indexes"))) << failure.toStdString();
-    expectNoCopyLeft();
+    expectNoRestoreLeft();
 }
 
 TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
@@ -212,7 +175,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
     const QStringList rowsOfSet = tableRows(src->conn(), kTables);
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
-    const std::string tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions();
     const std::unique_ptr<TSQLConnection> other = src->newConnection();
     {
         // Once the copy's indexes are gone, another session takes the name of one of them.
@@ -229,7 +192,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
         EXPECT_TRUE(taken);
     }
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
-    EXPECT_EQ(definitions(src->conn()), tablesBefore);
+    EXPECT_EQ(definitions(), tablesBefore);
     const std::vector<RecordedMessage> shown = boxes.messages();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown.back().text, kRestoreUnchanged);
@@ -238,19 +201,19 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
                                                   "Cannot make the indexes of table `IX_MANY` again: ")))
         << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("Duplicate key name 'XMANY_QTY'"))) << failure.toStdString();
-    expectNoCopyLeft();
+    expectNoRestoreLeft();
 
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(definitions(src->conn()), tablesBefore);
-    EXPECT_EQ(rowsOf(set), rowsOfSet);
-    expectNoCopyLeft();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    expectNoRestoreLeft();
 }
 
 TEST_P(RestoreIndexes, KilledWhileTheIndexesAreOffLeavesTheDatabaseAsItWas) {
     const QString set = makeIndexSet();
     const QStringList rowsOfSet = tableRows(src->conn(), kTables);
-    const std::string tablesBefore = definitions(src->conn());
+    const std::string tablesBefore = definitions();
     struct Kill {
         const char* name;
         const char* pattern;
@@ -277,13 +240,13 @@ TEST_P(RestoreIndexes, KilledWhileTheIndexesAreOffLeavesTheDatabaseAsItWas) {
         src->conn().Close();
         src->conn().Open();
         EXPECT_EQ(databaseState(src->conn(), kTables), before);
-        EXPECT_EQ(definitions(src->conn()), tablesBefore);
+        EXPECT_EQ(definitions(), tablesBefore);
     }
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(rowsOf(set), rowsOfSet);
-    EXPECT_EQ(definitions(src->conn()), tablesBefore);
-    expectNoCopyLeft();
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    EXPECT_EQ(definitions(), tablesBefore);
+    expectNoRestoreLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreIndexes, ::testing::Values(Backend::MariaDb), BackendNamer());
