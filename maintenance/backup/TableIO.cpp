@@ -77,42 +77,58 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Written beside the target and renamed to it when complete; removed when anything fails.
-class TPacketFileOut {
+// A file written beside its target and renamed to it when complete; removed when anything fails.
+class TPartFile {
 public:
-    explicit TPacketFileOut(const QString& fileName)
+    explicit TPartFile(const QString& fileName)
         : m_name(fileName), m_part(fileName + QStringLiteral(".part")), m_file(m_part) {}
-    ~TPacketFileOut() {
+    ~TPartFile() {
         if (!m_done) {
             m_file.close();
             QFile::remove(m_part);
         }
     }
-    TPacketFileOut(const TPacketFileOut&) = delete;
-    TPacketFileOut& operator=(const TPacketFileOut&) = delete;
+    TPartFile(const TPartFile&) = delete;
+    TPartFile& operator=(const TPartFile&) = delete;
 
-    QIODevice& open() {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile& create(QIODevice::OpenMode extra = {}) {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | extra))
             throw EDatabaseError(
                 QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
         return m_file;
     }
-    void commit() {
-        errno = 0;
-        if (!m_file.flush())
-            throw EDatabaseError(
-                QStringLiteral("Cannot write file %1: %2").arg(m_name, m_file.errorString()));
+    // Closes the written file and puts it in the target's place.
+    void place() {
         m_file.close();
         if (std::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_name).constData()) != 0)
             throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(m_name, systemError(errno)));
         m_done = true;
     }
+    const QString& name() const { return m_name; }
+    QFile& file() { return m_file; }
 
 private:
     QString m_name;
     QString m_part;
     QFile m_file;
     bool m_done = false;
+};
+
+class TPacketFileOut {
+public:
+    explicit TPacketFileOut(const QString& fileName) : m_file(fileName) {}
+
+    QIODevice& open() { return m_file.create(); }
+    void commit() {
+        errno = 0;
+        if (!m_file.file().flush())
+            throw EDatabaseError(
+                QStringLiteral("Cannot write file %1: %2").arg(m_file.name(), m_file.file().errorString()));
+        m_file.place();
+    }
+
+private:
+    TPartFile m_file;
 };
 
 // How a column of a MariaDB result goes from the row's text into the packet. The plain codings
@@ -469,24 +485,17 @@ private:
 // TPacketFileOut with the bytes written by the set's writer thread.
 class TQueuedFileOut {
 public:
-    TQueuedFileOut(TSetOutput::Impl& output, const QString& fileName)
-        : m_output(output), m_name(fileName), m_part(fileName + QStringLiteral(".part")), m_file(m_part) {}
+    TQueuedFileOut(TSetOutput::Impl& output, const QString& fileName) : m_output(output), m_file(fileName) {}
     ~TQueuedFileOut() {
         if (m_device)
             m_output.drain(); // the file is dropped: what is held need not be written
-        if (!m_done) {
-            m_file.close();
-            QFile::remove(m_part);
-        }
     }
     TQueuedFileOut(const TQueuedFileOut&) = delete;
     TQueuedFileOut& operator=(const TQueuedFileOut&) = delete;
 
     QIODevice& open() {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            throw EDatabaseError(
-                QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
-        m_device = std::make_unique<TQueuedDevice>(m_output, m_file.handle());
+        QFile& file = m_file.create(QIODevice::Unbuffered);
+        m_device = std::make_unique<TQueuedDevice>(m_output, file.handle());
         m_device->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         return *m_device;
     }
@@ -494,21 +503,15 @@ public:
         // As the packet writer reports a file that fails it.
         if (const int error = m_device->drain())
             throw EDatabaseError(QStringLiteral("Cannot write the data packet %1: %2")
-                                     .arg(m_file.fileName(), systemError(error)));
+                                     .arg(m_file.file().fileName(), systemError(error)));
         m_device.reset();
-        m_file.close();
-        if (std::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(m_name).constData()) != 0)
-            throw EDatabaseError(QStringLiteral("Cannot write file %1: %2").arg(m_name, systemError(errno)));
-        m_done = true;
+        m_file.place();
     }
 
 private:
     TSetOutput::Impl& m_output;
-    QString m_name;
-    QString m_part;
-    QFile m_file;
+    TPartFile m_file;
     std::unique_ptr<TQueuedDevice> m_device;
-    bool m_done = false;
 };
 
 } // namespace
