@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -620,36 +621,48 @@ const char* xmlReference(char16_t c) {
 void appendEscaped(std::string& out, QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
+    // Written straight into room made for a block of units; a unit takes at most six bytes
+    // ("&quot;"), a pair four.
+    constexpr qsizetype kBlock = 4096;
     qsizetype i = 0;
     while (i < n) {
-        // A run of plain ASCII goes in one piece.
-        qsizetype j = i;
-        while (j < n) {
-            const char16_t c = p[j];
-            if (c >= 0x80 || c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'"')
-                break;
-            ++j;
+        const qsizetype end = std::min(n, i + kBlock);
+        const std::size_t at = out.size();
+        out.resize(at + 6 * static_cast<std::size_t>(end - i));
+        char* o = out.data() + at;
+        while (i < end) {
+            const char16_t c = p[i++];
+            if (c < 0x80) {
+                if (c >= 0x20 && c != u'<' && c != u'>' && c != u'&' && c != u'"') {
+                    *o++ = static_cast<char>(c);
+                } else if (const char* reference = xmlReference(c)) {
+                    const std::size_t len = std::strlen(reference);
+                    std::memcpy(o, reference, len);
+                    o += len;
+                }
+                continue; // any other control is not XML
+            }
+            if (c < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (c >> 6));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE)) {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            // 0xFFFE, 0xFFFF and unpaired surrogates are not XML.
+            if (c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+                const char32_t code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
+                *o++ = static_cast<char>(0xF0 | (code >> 18));
+                *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (code & 0x3F));
+            }
         }
-        if (j > i) {
-            for (qsizetype k = i; k < j; ++k)
-                out.push_back(static_cast<char>(p[k]));
-            i = j;
-            if (i == n)
-                break;
-        }
-        const char16_t c = p[i++];
-        if (const char* reference = xmlReference(c)) {
-            out.append(reference);
-            continue;
-        }
-        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-            continue; // not XML
-        char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF)
-            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            continue; // unpaired: not XML
-        appendUtf8(out, code);
+        out.resize(static_cast<std::size_t>(o - out.data()));
     }
 }
 
