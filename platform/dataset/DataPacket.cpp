@@ -615,14 +615,25 @@ const char* xmlReference(char16_t c) {
     }
 }
 
+// "\\uXXXX" for a unit the packet escapes write as a number.
+char* putUnitEscape(char* o, char16_t c) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    *o++ = '\\';
+    *o++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *o++ = hex[(c >> shift) & 0xF];
+    return o;
+}
+
 // Text as an attribute value or element text in UTF-8, with the XML escapes: markup characters
-// and the blanks an attribute value would otherwise lose become references. Characters XML cannot
-// carry never get here (the packet escapes replaced them).
-void appendEscaped(std::string& out, QStringView text) {
+// and the blanks an attribute value would otherwise lose become references. With Packet, the
+// packet escapes are made in the same pass (the bytes PacketEscape's text would give); without,
+// characters XML cannot carry are left out (the packet escapes replaced them before).
+template <bool Packet> void appendText(std::string& out, QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
     // Written straight into room made for a block of units; a unit takes at most six bytes
-    // ("&quot;"), a pair four.
+    // ("&quot;", "\\u0001"), a pair four.
     constexpr qsizetype kBlock = 4096;
     qsizetype i = 0;
     while (i < n) {
@@ -633,12 +644,18 @@ void appendEscaped(std::string& out, QStringView text) {
         while (i < end) {
             const char16_t c = p[i++];
             if (c < 0x80) {
-                if (c >= 0x20 && c != u'<' && c != u'>' && c != u'&' && c != u'"') {
+                if (c >= 0x20 && c != u'<' && c != u'>' && c != u'&' && c != u'"' &&
+                    (!Packet || c != u'\\')) {
                     *o++ = static_cast<char>(c);
                 } else if (const char* reference = xmlReference(c)) {
                     const std::size_t len = std::strlen(reference);
                     std::memcpy(o, reference, len);
                     o += len;
+                } else if (Packet && c == u'\\') {
+                    *o++ = '\\';
+                    *o++ = '\\';
+                } else if (Packet) {
+                    o = putUnitEscape(o, c);
                 }
                 continue; // any other control is not XML
             }
@@ -653,17 +670,22 @@ void appendEscaped(std::string& out, QStringView text) {
                 *o++ = static_cast<char>(0x80 | (c & 0x3F));
                 continue;
             }
-            // 0xFFFE, 0xFFFF and unpaired surrogates are not XML.
             if (c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
                 const char32_t code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
                 *o++ = static_cast<char>(0xF0 | (code >> 18));
                 *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
                 *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
                 *o++ = static_cast<char>(0x80 | (code & 0x3F));
+            } else if (Packet) {
+                o = putUnitEscape(o, c); // 0xFFFE, 0xFFFF, a lone surrogate
             }
         }
         out.resize(static_cast<std::size_t>(o - out.data()));
     }
+}
+
+void appendEscaped(std::string& out, QStringView text) {
+    appendText<false>(out, text);
 }
 
 void appendInt(std::string& out, std::int64_t v) {
@@ -727,7 +749,7 @@ void appendValue(std::string& out, const TPacketField& f, const TVariant& v) {
     case ftGuid:
     case ftWideString:
         if (v.type() == VarType::String) {
-            appendEscaped(out, PacketEscape(v.toString()));
+            appendText<true>(out, v.toString());
             return;
         }
         break;
@@ -745,6 +767,7 @@ struct TDataPacketWriter::Impl {
 
     struct Level {
         std::vector<std::string> attrs; // ` NAME="` per field
+        std::vector<std::string> after; // `" NAME="` per field: the one before closed, this one opened
         std::vector<std::string> names; // the row attribute name per field
         std::vector<std::unique_ptr<Level>> children;
     };
@@ -774,6 +797,7 @@ struct TDataPacketWriter::Impl {
             std::string name;
             appendEscaped(name, rowAttrOf(list[i], i));
             level.attrs.push_back(' ' + name + "=\"");
+            level.after.push_back('"' + level.attrs.back());
             level.names.push_back(name);
             if (list[i].DataType == ftDataSet) {
                 level.children[i] = std::make_unique<Level>();
@@ -995,10 +1019,14 @@ std::string& TDataPacketWriter::ValueText(int field) {
     const auto& fields = d->layout->fields;
     if (field < 0 || field >= static_cast<int>(fields.size()) || fields[field].DataType == ftDataSet)
         throw EDatabaseError(QStringLiteral("No plain field %1 in the data packet").arg(field));
-    if (d->valueOpen)
-        d->out.push_back('"');
-    d->valueMark = d->out.size();
-    d->out.append(d->layout->root.attrs[field]);
+    const Impl::Level& root = d->layout->root;
+    if (d->valueOpen) {
+        d->valueMark = d->out.size() + 1;
+        d->out.append(root.after[field]);
+    } else {
+        d->valueMark = d->out.size();
+        d->out.append(root.attrs[field]);
+    }
     d->valueOpen = true;
     return d->out;
 }
