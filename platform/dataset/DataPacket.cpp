@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -614,43 +615,77 @@ const char* xmlReference(char16_t c) {
     }
 }
 
+// "\\uXXXX" for a unit the packet escapes write as a number.
+char* putUnitEscape(char* o, char16_t c) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    *o++ = '\\';
+    *o++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *o++ = hex[(c >> shift) & 0xF];
+    return o;
+}
+
 // Text as an attribute value or element text in UTF-8, with the XML escapes: markup characters
-// and the blanks an attribute value would otherwise lose become references. Characters XML cannot
-// carry never get here (the packet escapes replaced them).
-void appendEscaped(std::string& out, QStringView text) {
+// and the blanks an attribute value would otherwise lose become references. With Packet, the
+// packet escapes are made in the same pass (the bytes PacketEscape's text would give); without,
+// characters XML cannot carry are left out (the packet escapes replaced them before).
+template <bool Packet> void appendText(std::string& out, QStringView text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
     const qsizetype n = text.size();
+    // Written straight into room made for a block of units; a unit takes at most six bytes
+    // ("&quot;", "\\u0001"), a pair four.
+    constexpr qsizetype kBlock = 4096;
     qsizetype i = 0;
     while (i < n) {
-        // A run of plain ASCII goes in one piece.
-        qsizetype j = i;
-        while (j < n) {
-            const char16_t c = p[j];
-            if (c >= 0x80 || c < 0x20 || c == u'<' || c == u'>' || c == u'&' || c == u'"')
-                break;
-            ++j;
+        const qsizetype end = std::min(n, i + kBlock);
+        const std::size_t at = out.size();
+        out.resize(at + 6 * static_cast<std::size_t>(end - i));
+        char* o = out.data() + at;
+        while (i < end) {
+            const char16_t c = p[i++];
+            if (c < 0x80) {
+                if (c >= 0x20 && c != u'<' && c != u'>' && c != u'&' && c != u'"' &&
+                    (!Packet || c != u'\\')) {
+                    *o++ = static_cast<char>(c);
+                } else if (const char* reference = xmlReference(c)) {
+                    const std::size_t len = std::strlen(reference);
+                    std::memcpy(o, reference, len);
+                    o += len;
+                } else if (Packet && c == u'\\') {
+                    *o++ = '\\';
+                    *o++ = '\\';
+                } else if (Packet) {
+                    o = putUnitEscape(o, c);
+                }
+                continue; // any other control is not XML
+            }
+            if (c < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (c >> 6));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (c < 0xD800 || (c > 0xDFFF && c < 0xFFFE)) {
+                *o++ = static_cast<char>(0xE0 | (c >> 12));
+                *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF) {
+                const char32_t code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
+                *o++ = static_cast<char>(0xF0 | (code >> 18));
+                *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (code & 0x3F));
+            } else if (Packet) {
+                o = putUnitEscape(o, c); // 0xFFFE, 0xFFFF, a lone surrogate
+            }
         }
-        if (j > i) {
-            for (qsizetype k = i; k < j; ++k)
-                out.push_back(static_cast<char>(p[k]));
-            i = j;
-            if (i == n)
-                break;
-        }
-        const char16_t c = p[i++];
-        if (const char* reference = xmlReference(c)) {
-            out.append(reference);
-            continue;
-        }
-        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-            continue; // not XML
-        char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDBFF && i < n && p[i] >= 0xDC00 && p[i] <= 0xDFFF)
-            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i++] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            continue; // unpaired: not XML
-        appendUtf8(out, code);
+        out.resize(static_cast<std::size_t>(o - out.data()));
     }
+}
+
+void appendEscaped(std::string& out, QStringView text) {
+    appendText<false>(out, text);
 }
 
 void appendInt(std::string& out, std::int64_t v) {
@@ -714,7 +749,7 @@ void appendValue(std::string& out, const TPacketField& f, const TVariant& v) {
     case ftGuid:
     case ftWideString:
         if (v.type() == VarType::String) {
-            appendEscaped(out, PacketEscape(v.toString()));
+            appendText<true>(out, v.toString());
             return;
         }
         break;
@@ -732,6 +767,7 @@ struct TDataPacketWriter::Impl {
 
     struct Level {
         std::vector<std::string> attrs; // ` NAME="` per field
+        std::vector<std::string> after; // `" NAME="` per field: the one before closed, this one opened
         std::vector<std::string> names; // the row attribute name per field
         std::vector<std::unique_ptr<Level>> children;
     };
@@ -761,6 +797,7 @@ struct TDataPacketWriter::Impl {
             std::string name;
             appendEscaped(name, rowAttrOf(list[i], i));
             level.attrs.push_back(' ' + name + "=\"");
+            level.after.push_back('"' + level.attrs.back());
             level.names.push_back(name);
             if (list[i].DataType == ftDataSet) {
                 level.children[i] = std::make_unique<Level>();
@@ -982,10 +1019,14 @@ std::string& TDataPacketWriter::ValueText(int field) {
     const auto& fields = d->layout->fields;
     if (field < 0 || field >= static_cast<int>(fields.size()) || fields[field].DataType == ftDataSet)
         throw EDatabaseError(QStringLiteral("No plain field %1 in the data packet").arg(field));
-    if (d->valueOpen)
-        d->out.push_back('"');
-    d->valueMark = d->out.size();
-    d->out.append(d->layout->root.attrs[field]);
+    const Impl::Level& root = d->layout->root;
+    if (d->valueOpen) {
+        d->valueMark = d->out.size() + 1;
+        d->out.append(root.after[field]);
+    } else {
+        d->valueMark = d->out.size();
+        d->out.append(root.attrs[field]);
+    }
     d->valueOpen = true;
     return d->out;
 }

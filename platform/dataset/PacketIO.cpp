@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ struct TPacketIO {
     // Stored fields of a dataset: data and internal-calculation fields, nested ones included.
     static std::vector<TField*> storedFields(const TClientDataSet& ds) {
         std::vector<TField*> out;
+        out.reserve(static_cast<std::size_t>(ds.FieldCount()));
         for (const auto& f : ds.Fields())
             if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)
                 out.push_back(f.get());
@@ -40,8 +42,10 @@ struct TPacketIO {
     }
 
     static std::vector<TPacketField> packetFields(const TClientDataSet& ds) {
+        const auto stored = storedFields(ds);
         std::vector<TPacketField> out;
-        for (TField* f : storedFields(ds)) {
+        out.reserve(stored.size());
+        for (TField* f : stored) {
             TPacketField p;
             p.Name = f->FieldName();
             p.DataType = f->DataType();
@@ -133,7 +137,19 @@ struct TPacketIO {
             }
             rows.clear();
         };
+        // Without nested fields and with nothing to keep, a row of unchanged state goes to the
+        // writer value by value.
+        const bool direct = !asRead && std::none_of(fields.begin(), fields.end(), [](const TField* f) {
+            return f->DataType() == ftDataSet;
+        });
         for (const auto& r : ds.m_store->rows) {
+            if (direct && r->status == usUnmodified) {
+                w.BeginRow();
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    w.WriteValue(static_cast<int>(i), r->values[fields[i]->m_slot]);
+                w.EndRow();
+                continue;
+            }
             appendRows(ds, *r, rows, fields);
             flush();
         }
