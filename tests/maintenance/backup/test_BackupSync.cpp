@@ -184,8 +184,8 @@ TEST(SetOutputSync, TheFirstFailureInTheListIsThrown) {
 // A packet the disk cannot take fails as the packet written on the caller's thread fails: the same
 // message, no file under its name and no working file left.
 TEST(SetOutputWrite, APacketTheDiskCannotTakeFailsAsWrittenInPlace) {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")))
+        << "the full-disk device /dev/full is missing";
     TempEnv env;
     auto db = std::make_unique<TestDatabase>(Backend::Sqlite, QStringLiteral("setfull"), QStringLiteral("F"));
     ASSERT_TRUE(db->connected());
