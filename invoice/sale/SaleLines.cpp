@@ -20,10 +20,6 @@ namespace {
 // Price tag of promotion prices.
 const QString kPromotionTag = QStringLiteral("03");
 
-// File times tick coarsely: a file changed this recently may change again under the same stamp,
-// so its stamp is not trusted.
-constexpr time_t kRacySeconds = 2;
-
 Currency money(const TClientDataSet& ds, const QString& name) {
     return ds.FieldByName(name).AsCurrency();
 }
@@ -359,8 +355,7 @@ void TSaleLines::loadPrintStructure(TClientDataSet& FullTInv, const QString& Pri
     // Kept only when the file did not change while it was read and its times are settled.
     struct stat after {};
     if (!stamped || ::stat(path.constData(), &after) != 0 || !zv::SameFile(before, after) ||
-        after.st_mtim.tv_sec + kRacySeconds >= readAt.tv_sec ||
-        after.st_ctim.tv_sec + kRacySeconds >= readAt.tv_sec)
+        !zv::SettledStamp(after, readAt))
         return;
     TLoadedPrint kept;
     kept.target = &FullTInv;

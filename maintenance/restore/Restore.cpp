@@ -416,12 +416,6 @@ QString indexNameOf(const QString& line, qsizetype from) {
     return {};
 }
 
-QString quotedName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(u'`', QStringLiteral("``"));
-    return u'`' + quoted + u'`';
-}
-
 // On a private MariaDB copy, an empty table without foreign keys is loaded with the session's
 // unique and foreign key checks off: InnoDB then sorts the rows of the one transaction into the
 // table and its indexes, and still refuses a duplicate key (at the latest when it commits).
@@ -502,7 +496,7 @@ private:
         if (names.size() != 1)
             return;
         const QString name = names.front().value(0);
-        const QString quoted = quotedName(name);
+        const QString quoted = MariaQuotedName(name);
         // Columns of each index, in order.
         std::map<QString, QStringList> columns;
         for (const QStringList& row :
@@ -552,7 +546,7 @@ private:
                 continue;
             }
             definitions.append(line);
-            dropped.append(QStringLiteral("DROP INDEX ") + quotedName(index));
+            dropped.append(QStringLiteral("DROP INDEX ") + MariaQuotedName(index));
         }
         if (dropped.isEmpty())
             return;

@@ -31,14 +31,8 @@ QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
     return values;
 }
 
-QString quoteName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(u'`', QStringLiteral("``"));
-    return u'`' + quoted + u'`';
-}
-
 QString qualified(const QString& database, const QString& table) {
-    return quoteName(database) + u'.' + quoteName(table);
+    return MariaQuotedName(database) + u'.' + MariaQuotedName(table);
 }
 
 void removeSqliteFiles(const QString& file) {
@@ -122,13 +116,13 @@ TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
         m_copyName = m_liveName.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
         m_oldName = m_liveName.left(kMariaNameMax - kOldSuffix.size()) + kOldSuffix;
         // Left by an interrupted restore: the copy, and replaced tables not yet dropped.
-        live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_copyName));
+        live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
         {
             const TForeignKeysOff unchecked(live);
             for (const QString& table : live.GetTableNames())
                 if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
                     live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
-            live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
+            live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
         }
         const QStringList charset =
             column(live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
@@ -136,7 +130,7 @@ TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
         const QStringList collation =
             column(live, QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                         "WHERE SCHEMA_NAME = DATABASE()"));
-        live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + quoteName(m_copyName) +
+        live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_copyName) +
                            QStringLiteral(" CHARACTER SET ") + live.QuoteLiteral(charset.value(0)) +
                            QStringLiteral(" COLLATE ") + live.QuoteLiteral(collation.value(0)));
         try {
@@ -249,15 +243,15 @@ void TRestoreStage::Swap() {
     }
     for (const QString& table : copyTables)
         renames.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, table));
-    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
-    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + quoteName(m_oldName));
+    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
+    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_oldName));
     try {
         // One statement: every table is exchanged, or none is.
         if (!renames.isEmpty())
             m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
     } catch (...) {
         try {
-            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_oldName));
+            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
         } catch (const std::exception&) {
         }
         throw;
@@ -271,7 +265,7 @@ void TRestoreStage::Swap() {
         const TForeignKeysOff unchecked(m_live);
         for (const QString& table : keptAside)
             m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
-        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + quoteName(m_oldName));
+        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_oldName));
     }
     QString failed;
     for (const QString& statement : triggers) {
@@ -281,7 +275,7 @@ void TRestoreStage::Swap() {
             failed = QString::fromUtf8(e.what());
         }
     }
-    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + quoteName(m_copyName));
+    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
     if (!failed.isEmpty())
         throw EDatabaseError(failed);
 }
@@ -297,8 +291,14 @@ void TRestoreStage::discard() noexcept {
         removeSqliteFiles(m_copyName);
     } else if (m_kind == Kind::MariaSchema) {
         try {
-            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + quoteName(m_copyName));
+            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
         } catch (const std::exception&) {
         }
     }
+}
+
+QString MariaQuotedName(const QString& name) {
+    QString quoted = name;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + u'`';
 }

@@ -16,6 +16,9 @@
 #include <QStringList>
 #include <memory>
 
+// A MariaDB name in backquotes, a backquote in it doubled.
+QString MariaQuotedName(const QString& name);
+
 class TRestoreStage {
 public:
     // Removes what an interrupted restore of this database left, then makes the copy. Throws

@@ -12,6 +12,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+bool SettledStamp(const struct stat& st, const timespec& readAt) {
+    constexpr time_t kRacySeconds = 2;
+    return st.st_mtim.tv_sec + kRacySeconds < readAt.tv_sec &&
+           st.st_ctim.tv_sec + kRacySeconds < readAt.tv_sec;
+}
+
 bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 maxBytes, struct stat* opened,
                      struct stat* read) {
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);

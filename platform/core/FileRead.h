@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace zv {
@@ -16,5 +17,10 @@ bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 max
 
 // The same file, unchanged: same device, inode, size, modification and change times.
 bool SameFile(const struct stat& a, const struct stat& b);
+
+// File times tick coarsely (a clock tick; two seconds on some file systems): a file changed
+// shortly before readAt may change again under the same stamp. True when both its times are
+// older than that, so an unchanged stamp stands for unchanged content.
+bool SettledStamp(const struct stat& st, const timespec& readAt);
 
 } // namespace zv

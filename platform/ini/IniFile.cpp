@@ -16,31 +16,9 @@ namespace zv {
 
 namespace {
 
-// What tells one version of a file from another without reading it.
-struct FileStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    timespec mtime{};
-    timespec ctime{};
-
-    static FileStamp Of(const struct stat& st) {
-        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    }
-    bool operator==(const FileStamp& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-// File times tick coarsely (a clock tick; two seconds on some file systems): a file changed
-// this recently may change again under the same stamp, so its content is compared instead.
-constexpr time_t kRacySeconds = 2;
-
 struct CachedFile {
-    FileStamp stamp;
-    bool settled = false; // the stamp was older than the racy time when the file was read
+    struct stat stamp {};
+    bool settled = false; // the stamp's times were settled when the file was read
     QByteArray bytes;
     std::shared_ptr<const IniDocument> doc;
 };
@@ -62,7 +40,7 @@ const std::shared_ptr<const IniDocument>& emptyDocument() {
 
 // The parsed content of the file as it is now. The parse is kept per file and used again
 // while the file's stamp (device, inode, size, modification and change times) is unchanged
-// and older than the racy time; a younger file is read and compared byte for byte.
+// and settled; a younger file is read and compared byte for byte.
 std::shared_ptr<const IniDocument> SharedDocument(const QString& fileName) {
     if (fileName.isEmpty())
         return emptyDocument();
@@ -83,7 +61,7 @@ std::shared_ptr<const IniDocument> SharedDocument(const QString& fileName) {
         QMutexLocker lock(&cacheMutex());
         const auto it = cache().constFind(path);
         if (it != cache().cend()) {
-            if (it->settled && it->stamp == FileStamp::Of(st))
+            if (it->settled && SameFile(it->stamp, st))
                 return it->doc;
             known = *it;
         }
@@ -95,18 +73,16 @@ std::shared_ptr<const IniDocument> SharedDocument(const QString& fileName) {
     }, atEnd{};
     if (!ReadRegularFile(native, bytes, std::numeric_limits<qint64>::max(), &atOpen, &atEnd))
         return emptyDocument();
-    const FileStamp before = FileStamp::Of(atOpen), after = FileStamp::Of(atEnd);
     std::shared_ptr<const IniDocument> doc =
         known.doc && known.bytes == bytes
             ? known.doc
             : std::make_shared<const IniDocument>(IniDocument::FromBytes(bytes));
-    if (before == after) { // not written meanwhile
-        const bool settled = after.mtime.tv_sec + kRacySeconds < readAt.tv_sec &&
-                             after.ctime.tv_sec + kRacySeconds < readAt.tv_sec;
+    if (SameFile(atOpen, atEnd)) { // not written meanwhile
+        const bool settled = SettledStamp(atEnd, readAt);
         QMutexLocker lock(&cacheMutex());
         if (cache().size() >= 64 && !cache().contains(path))
             cache().clear();
-        cache().insert(path, CachedFile{after, settled, std::move(bytes), doc});
+        cache().insert(path, CachedFile{atEnd, settled, std::move(bytes), doc});
     }
     return doc;
 }
