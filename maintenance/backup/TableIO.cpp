@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -290,27 +289,6 @@ std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields
     return rows;
 }
 
-// QSaveFile, which syncs the file before it takes its name.
-class TDurableOut {
-public:
-    explicit TDurableOut(const QString& fileName) : m_name(fileName), m_file(fileName) {}
-    QIODevice& open() {
-        if (!m_file.open(QIODevice::WriteOnly))
-            throw EDatabaseError(
-                QStringLiteral("Cannot create file %1: %2").arg(m_name, m_file.errorString()));
-        return m_file;
-    }
-    void commit() {
-        if (!m_file.commit())
-            throw EDatabaseError(
-                QStringLiteral("Cannot write file %1: %2").arg(m_name, m_file.errorString()));
-    }
-
-private:
-    QString m_name;
-    QSaveFile m_file;
-};
-
 std::atomic<TFileSyncCall> fileSyncCall{&::fsync};
 
 // What keeps the file (or folder) from the disk; empty when it is there.
@@ -558,13 +536,8 @@ std::int64_t TSetOutput::WritePacket(TSQLQuery& query, const std::vector<TPacket
 }
 
 std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
-                                    const QString& fileName, std::int64_t maxRows, TFileSync sync,
-                                    TRowReading reading) {
-    if (sync == TFileSync::Deferred) {
-        TPacketFileOut file(fileName);
-        return writeRows(query, fields, file, maxRows, reading);
-    }
-    TDurableOut file(fileName);
+                                    const QString& fileName, std::int64_t maxRows, TRowReading reading) {
+    TPacketFileOut file(fileName);
     return writeRows(query, fields, file, maxRows, reading);
 }
 

@@ -26,21 +26,16 @@ bool HasBlobField(const std::vector<zv::TPacketField>& fields);
 // Rough size of one record of these fields in bytes (at least 1).
 int RecordSizeOf(const std::vector<zv::TPacketField>& fields);
 
-// When a packet file reaches the disk: Durable before it takes its name; Deferred leaves that to
-// SyncToDisk, for a set of files made durable at once when it is complete.
-enum class TFileSync { Durable, Deferred };
-
 // How rows are taken from the query: Fast encodes the row texts of a MariaDB result straight into
 // the packet where it can; General converts every value as the query's fields hold it. Both write
 // the same bytes.
 enum class TRowReading { Fast, General };
 
 // Writes rows of the open query from its current row on, at most maxRows (-1: all), into a new
-// packet file, written completely or not at all. Returns the rows written. Throws
-// EDatabaseError when a row cannot be read or the file cannot be written.
+// packet file, written completely or not at all; SyncToDisk puts it on the disk. Returns the rows
+// written. Throws EDatabaseError when a row cannot be read or the file cannot be written.
 std::int64_t WriteQueryToPacketFile(zv::TSQLQuery& query, const std::vector<zv::TPacketField>& fields,
                                     const QString& fileName, std::int64_t maxRows = -1,
-                                    TFileSync sync = TFileSync::Durable,
                                     TRowReading reading = TRowReading::Fast);
 
 class TSetOutput;
@@ -55,7 +50,7 @@ void SyncToDisk(const QStringList& files, const QString& folder, TSetOutput* out
 using TFileSyncCall = int (*)(int fd);
 TFileSyncCall SetFileSyncCall(TFileSyncCall call);
 
-// Packet files of a set written as WriteQueryToPacketFile with TFileSync::Deferred does, but with
+// Packet files of a set written as WriteQueryToPacketFile does, but with
 // the bytes written to the file by a thread of their own while the rows are encoded, and each
 // finished file put on the disk by another while the next ones are written. Failures to write a
 // file are thrown by its WritePacket as there; failures to sync it by SyncToDisk. Without

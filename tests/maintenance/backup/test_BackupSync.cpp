@@ -209,7 +209,7 @@ TEST(SetOutputWrite, APacketTheDiskCannotTakeFailsAsWrittenInPlace) {
                 zvmaint::TSetOutput output;
                 output.WritePacket(q, fields, file);
             } else {
-                zvmaint::WriteQueryToPacketFile(q, fields, file, -1, zvmaint::TFileSync::Deferred);
+                zvmaint::WriteQueryToPacketFile(q, fields, file, -1);
             }
             ADD_FAILURE() << "no failure";
         } catch (const EDatabaseError& e) {

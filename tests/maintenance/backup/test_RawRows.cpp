@@ -98,8 +98,7 @@ protected:
             if (output)
                 output->WritePacket(q, fields, file, maxRows);
             else
-                zvmaint::WriteQueryToPacketFile(q, fields, file, maxRows, zvmaint::TFileSync::Deferred,
-                                                reading);
+                zvmaint::WriteQueryToPacketFile(q, fields, file, maxRows, reading);
             files.append(file);
         }
         return files;
