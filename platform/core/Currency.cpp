@@ -3,7 +3,9 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace zv {
@@ -105,19 +107,26 @@ bool Currency::tryParse(const QString& text, Currency& out) {
     return true;
 }
 
-QString Currency::toString() const {
+char* Currency::toChars(char* to) const {
     const bool negative = m_raw < 0;
-    const unsigned long long mag = negative ? static_cast<unsigned long long>(-(m_raw + 1)) + 1ULL
-                                            : static_cast<unsigned long long>(m_raw);
-    QString s = QString::number(mag / Scale);
-    unsigned long long frac = mag % Scale;
+    const std::uint64_t mag = negative ? std::uint64_t(-(m_raw + 1)) + 1u : std::uint64_t(m_raw);
+    if (negative)
+        *to++ = '-';
+    to = std::to_chars(to, to + 20, mag / std::uint64_t(Scale)).ptr;
+    std::uint64_t frac = mag % std::uint64_t(Scale);
     if (frac != 0) {
-        QString f = QString::number(frac).rightJustified(4, u'0');
-        while (f.endsWith(u'0'))
-            f.chop(1);
-        s += u'.' + f;
+        *to++ = '.';
+        for (std::uint64_t unit = std::uint64_t(Scale) / 10; frac != 0; unit /= 10) {
+            *to++ = char('0' + frac / unit);
+            frac %= unit;
+        }
     }
-    return negative ? u'-' + s : s;
+    return to;
+}
+
+QString Currency::toString() const {
+    char buf[kMaxChars];
+    return QString::fromLatin1(buf, toChars(buf) - buf);
 }
 
 QString Currency::toFixed(int decimals) const {

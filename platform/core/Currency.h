@@ -34,6 +34,9 @@ public:
 
     // Exact plain text: "-12.5", "3", "0.0001" (no thousands separator, no trailing zeros).
     QString toString() const;
+    // toString's text as ASCII into to, which has room for kMaxChars; returns its end.
+    static constexpr int kMaxChars = 26;
+    char* toChars(char* to) const;
     // Exact text with a fixed number of decimals (0..4), rounded half away from zero.
     QString toFixed(int decimals) const;
 

@@ -871,24 +871,9 @@ bool TSQLTextPipe::AppendLiteral(QByteArray& sql, const TVariant& value, TFieldT
         sql.append(value.toBool() ? '1' : '0');
         return true;
     case VarType::Currency: {
-        // Currency::toString, quoted.
-        const std::int64_t raw = value.toCurrency().raw();
-        const bool negative = raw < 0;
-        const std::uint64_t mag = negative ? std::uint64_t(-(raw + 1)) + 1u : std::uint64_t(raw);
-        char buf[32];
-        char* to = buf;
-        *to++ = '\'';
-        if (negative)
-            *to++ = '-';
-        to = std::to_chars(to, buf + sizeof buf, mag / std::uint64_t(Currency::Scale)).ptr;
-        std::uint64_t frac = mag % std::uint64_t(Currency::Scale);
-        if (frac != 0) {
-            *to++ = '.';
-            for (std::uint64_t unit = std::uint64_t(Currency::Scale) / 10; frac != 0; unit /= 10) {
-                *to++ = char('0' + frac / unit);
-                frac %= unit;
-            }
-        }
+        char buf[Currency::kMaxChars + 2];
+        buf[0] = '\'';
+        char* to = value.toCurrency().toChars(buf + 1);
         *to++ = '\'';
         sql.append(buf, to - buf);
         return true;
