@@ -1,5 +1,6 @@
 #include "platform/core/FileRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +19,31 @@ bool SettledStamp(const struct stat& st, const timespec& readAt) {
            st.st_ctim.tv_sec + kRacySeconds < readAt.tv_sec;
 }
 
+bool ReadOpenFile(int fd, QByteArray& bytes, qint64 expected, qint64 maxBytes) {
+    qsizetype size = 0;
+    bytes.resize(static_cast<qsizetype>(std::min(expected, maxBytes)) +
+                 1); // one more: the end is seen at once
+    for (;;) {
+        if (size == bytes.size()) { // grown since
+            if (size > maxBytes)
+                return false;
+            bytes.resize(size * 2);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<std::size_t>(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        size += n;
+    }
+    if (size > maxBytes)
+        return false;
+    bytes.truncate(size);
+    return true;
+}
+
 bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 maxBytes, struct stat* opened,
                      struct stat* read) {
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
@@ -27,31 +53,8 @@ bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 max
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
     if (ok && opened)
         *opened = st;
-    qsizetype size = 0;
-    if (ok)
-        bytes.resize(static_cast<qsizetype>(st.st_size) + 1); // one more: the end is seen at once
-    while (ok) {
-        if (size == bytes.size()) { // grown since
-            if (size > maxBytes) {
-                ok = false;
-                break;
-            }
-            bytes.resize(size * 2);
-        }
-        const ssize_t n = ::read(fd, bytes.data() + size, static_cast<std::size_t>(bytes.size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        else if (n == 0)
-            break;
-        else
-            size += n;
-    }
-    ok = ok && size <= maxBytes && (!read || ::fstat(fd, read) == 0);
+    ok = ok && ReadOpenFile(fd, bytes, st.st_size, maxBytes) && (!read || ::fstat(fd, read) == 0);
     ::close(fd);
-    if (ok)
-        bytes.truncate(size);
     return ok;
 }
 

@@ -15,6 +15,10 @@ namespace zv {
 bool ReadRegularFile(const QByteArray& nativePath, QByteArray& bytes, qint64 maxBytes,
                      struct stat* opened = nullptr, struct stat* read = nullptr);
 
+// Reads an open file from its current offset to its end into bytes, expecting about expected
+// bytes. False when it cannot be read or holds more than maxBytes.
+bool ReadOpenFile(int fd, QByteArray& bytes, qint64 expected, qint64 maxBytes);
+
 // The same file, unchanged: same device, inode, size, modification and change times.
 bool SameFile(const struct stat& a, const struct stat& b);
 

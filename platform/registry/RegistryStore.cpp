@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -53,22 +54,6 @@ private:
     struct stat m_stat;
     std::shared_ptr<const Store> m_store;
 };
-
-// The whole content of an open file; false when it cannot be read.
-bool ReadAll(int fd, QByteArray& bytes) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.append(buffer, n);
-    }
-}
 
 QString Escape(const QString& s, bool isName) {
     QString out;
@@ -294,7 +279,8 @@ std::shared_ptr<const Store> Store::Read(const QString& fileName) {
         return empty;
     struct stat st {};
     QByteArray bytes;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadAll(fd, bytes)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !ReadOpenFile(fd, bytes, st.st_size, std::numeric_limits<qint64>::max())) {
         ::close(fd);
         return empty;
     }
