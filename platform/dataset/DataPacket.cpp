@@ -26,8 +26,19 @@ bool forbidden(char16_t c) {
     return (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF;
 }
 
+// "\\uXXXX" for a unit the packet escapes write as a number.
+char* putUnitEscape(char* o, char16_t c) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    *o++ = '\\';
+    *o++ = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *o++ = hex[(c >> shift) & 0xF];
+    return o;
+}
+
 QString hex4(char16_t c) {
-    return QStringLiteral("\\u") + QString::number(int(c), 16).rightJustified(4, u'0').toUpper();
+    char text[6];
+    return QString::fromLatin1(text, putUnitEscape(text, c) - text);
 }
 } // namespace
 
@@ -615,16 +626,6 @@ const char* xmlReference(char16_t c) {
     }
 }
 
-// "\\uXXXX" for a unit the packet escapes write as a number.
-char* putUnitEscape(char* o, char16_t c) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    *o++ = '\\';
-    *o++ = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4)
-        *o++ = hex[(c >> shift) & 0xF];
-    return o;
-}
-
 // Text as an attribute value or element text in UTF-8, with the XML escapes: markup characters
 // and the blanks an attribute value would otherwise lose become references. With Packet, the
 // packet escapes are made in the same pass (the bytes PacketEscape's text would give); without,
@@ -654,7 +655,7 @@ template <bool Packet> void appendText(std::string& out, QStringView text) {
                 } else if (Packet && c == u'\\') {
                     *o++ = '\\';
                     *o++ = '\\';
-                } else if (Packet) {
+                } else if (Packet && forbidden(c)) {
                     o = putUnitEscape(o, c);
                 }
                 continue; // any other control is not XML
