@@ -275,6 +275,10 @@ bool BackupTest::restore(TSQLConnection& conn, const QString& folder, int mode) 
 QString BackupTest::makeSet() {
     install(src->conn());
     fill(src->conn());
+    return backUpToSet();
+}
+
+QString BackupTest::backUpToSet() {
     const QString folder = env.path(QStringLiteral("set/"));
     QDir().mkpath(folder);
     EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();

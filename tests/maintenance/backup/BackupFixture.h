@@ -62,6 +62,8 @@ protected:
     bool restore(zv::TSQLConnection& conn, const QString& folder, int mode = 0);
     // A full set of the filled product in set/.
     QString makeSet();
+    // The source as it stands backed up into set/.
+    QString backUpToSet();
     static QString copySet(const QString& from, const QString& to);
 
     // A MariaDB product of the given tables and keys: its tables made by tablesSql, dropped in

@@ -70,11 +70,7 @@ protected:
         for (int k = 1; k <= 40; ++k)
             rows.append(QStringLiteral("(%1, %2, '  บันทึก %1  ')").arg(k).arg(1 + k % 150));
         src->exec(QStringLiteral("INSERT INTO FK_NOTE VALUES ") + rows.join(u','));
-        const QString folder = env.path(QStringLiteral("set/"));
-        QDir().mkpath(folder);
-        EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();
-        boxes.clear();
-        return folder;
+        return backUpToSet();
     }
 
     int schemas(const QString& suffix) {

@@ -94,11 +94,7 @@ protected:
                     .arg(k % 10 == 0 ? QStringLiteral("NULL") : QStringLiteral("'P%1'").arg(1 + k % 200))
                     .arg(k % 17));
         src->exec(QStringLiteral("INSERT INTO IX_CHILD VALUES ") + rows.join(u','));
-        const QString folder = env.path(QStringLiteral("set/"));
-        QDir().mkpath(folder);
-        EXPECT_TRUE(backup(src->conn(), folder)) << boxes.texts().join(u'\n').toStdString();
-        boxes.clear();
-        return folder;
+        return backUpToSet();
     }
 };
 
