@@ -1,11 +1,22 @@
 #include "platform/dialogs/ZuvelApplication.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/StartHeap.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace zv {
 
-TZuvelApplication::TZuvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// The heap is set up before the application object allocates anything.
+int& WithStartHeap(int& argc) {
+    PrepareStartHeap();
+    return argc;
+}
+
+} // namespace
+
+TZuvelApplication::TZuvelApplication(int& argc, char** argv) : QApplication(WithStartHeap(argc), argv) {}
 
 TZuvelApplication::~TZuvelApplication() = default;
 
