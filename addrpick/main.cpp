@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     new TdmZuvel08(&app);
     new TdmZuvel09(&app);
     new TfmShowSQLTrace(mainForm); // hidden; nothing shows it
-    new TfmViewIdCardInfo(mainForm);
+    new TfmViewIdCardInfo(mainForm, TfmViewIdCardInfo::TWidgets::OnUse);
     mainForm->show();
     const int result = app.exec();
     delete mainForm;

@@ -65,6 +65,6 @@ TfmFInv0001* CreateInvoiceForms(QObject* owner) {
     new TdmZuvel07(owner);
     new TdmZuvel08(owner);
     new TdmZuvel09(owner);
-    new TfmViewIdCardInfo(form);
+    new TfmViewIdCardInfo(form, TfmViewIdCardInfo::TWidgets::OnUse);
     return form;
 }

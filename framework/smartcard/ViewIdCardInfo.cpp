@@ -108,31 +108,8 @@ private:
 
 } // namespace
 
-TfmViewIdCardInfo::TfmViewIdCardInfo(QWidget* owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TfmViewIdCardInfo>()) {
-    ui->setupUi(this);
+TfmViewIdCardInfo::TfmViewIdCardInfo(QWidget* owner, TWidgets widgets) : QDialog(owner) {
     setProperty("helpContext", HelpContext);
-    ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->tsSmartCardReader), false);
-    ui->ReaderListBox->setItemDelegate(new TReaderItemDelegate(this));
-    ui->CommandComboBox->lineEdit()->setMaxLength(260);
-    ui->CommandComboBox->installEventFilter(this);
-    ui->CommandComboBox->lineEdit()->installEventFilter(this);
-    ui->ImageProgressBar->setVisible(false);
-
-    connect(ui->btConnect, &QPushButton::clicked, this, &TfmViewIdCardInfo::btConnectClick);
-    connect(ui->btRead, &QPushButton::clicked, this, &TfmViewIdCardInfo::btReadClick);
-    connect(ui->btSave, &QPushButton::clicked, this, &TfmViewIdCardInfo::btSaveClick);
-    connect(ui->ConnectSharedButton, &QPushButton::clicked, this,
-            &TfmViewIdCardInfo::ConnectSharedButtonClick);
-    connect(ui->ConnectExclusiveButton, &QPushButton::clicked, this,
-            &TfmViewIdCardInfo::ConnectExclusiveButtonClick);
-    connect(ui->ConnectDirectButton, &QPushButton::clicked, this,
-            &TfmViewIdCardInfo::ConnectDirectButtonClick);
-    connect(ui->DisconnectButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::DisconnectButtonClick);
-    connect(ui->TransmitButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::TransmitButtonClick);
-    connect(ui->ReaderListBox, &QListWidget::itemSelectionChanged, this, &TfmViewIdCardInfo::UpdateButtons);
-    connect(ui->CommandComboBox, &QComboBox::editTextChanged, this, &TfmViewIdCardInfo::CommandChanged);
-
     // FormCreate
     if (LiveForms().empty())
         HandlerBeforeForms() = SetApplicationOnIdle([](bool& done) {
@@ -140,10 +117,48 @@ TfmViewIdCardInfo::TfmViewIdCardInfo(QWidget* owner)
                 LiveForms().back()->AppIdle(done);
         });
     LiveForms().push_back(this);
-    ui->LogMemo->clear();
     m_pcsc = std::make_unique<TPCSC>();
+    if (widgets == TWidgets::Now)
+        Widgets();
+}
+
+Ui::TfmViewIdCardInfo& TfmViewIdCardInfo::Widgets() {
+    if (m_widgets)
+        return *m_widgets;
+    m_widgets = std::make_unique<Ui::TfmViewIdCardInfo>();
+    Ui::TfmViewIdCardInfo& ui = *m_widgets;
+    ui.setupUi(this);
+    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.tsSmartCardReader), false);
+    ui.ReaderListBox->setItemDelegate(new TReaderItemDelegate(this));
+    ui.CommandComboBox->lineEdit()->setMaxLength(260);
+    ui.CommandComboBox->installEventFilter(this);
+    ui.CommandComboBox->lineEdit()->installEventFilter(this);
+    ui.ImageProgressBar->setVisible(false);
+
+    connect(ui.btConnect, &QPushButton::clicked, this, &TfmViewIdCardInfo::btConnectClick);
+    connect(ui.btRead, &QPushButton::clicked, this, &TfmViewIdCardInfo::btReadClick);
+    connect(ui.btSave, &QPushButton::clicked, this, &TfmViewIdCardInfo::btSaveClick);
+    connect(ui.ConnectSharedButton, &QPushButton::clicked, this,
+            &TfmViewIdCardInfo::ConnectSharedButtonClick);
+    connect(ui.ConnectExclusiveButton, &QPushButton::clicked, this,
+            &TfmViewIdCardInfo::ConnectExclusiveButtonClick);
+    connect(ui.ConnectDirectButton, &QPushButton::clicked, this,
+            &TfmViewIdCardInfo::ConnectDirectButtonClick);
+    connect(ui.DisconnectButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::DisconnectButtonClick);
+    connect(ui.TransmitButton, &QPushButton::clicked, this, &TfmViewIdCardInfo::TransmitButtonClick);
+    connect(ui.ReaderListBox, &QListWidget::itemSelectionChanged, this, &TfmViewIdCardInfo::UpdateButtons);
+    connect(ui.CommandComboBox, &QComboBox::editTextChanged, this, &TfmViewIdCardInfo::CommandChanged);
+
+    ui.LogMemo->clear();
     ClearCardFields();
     UpdateButtons();
+    return ui;
+}
+
+void TfmViewIdCardInfo::setVisible(bool visible) {
+    if (visible)
+        Widgets();
+    QDialog::setVisible(visible);
 }
 
 TfmViewIdCardInfo::~TfmViewIdCardInfo() {
@@ -181,7 +196,7 @@ void TfmViewIdCardInfo::FormActivate() {
         if (const TPCSCReader* reader = m_pcsc->FindReader(name)) {
             AddLog(QStringLiteral("Card State changed in ") + name + QStringLiteral(" to ") +
                    StateText(reader->State));
-            ui->ReaderListBox->viewport()->update();
+            Widgets().ReaderListBox->viewport()->update();
             UpdateButtons();
         }
     };
@@ -206,7 +221,7 @@ void TfmViewIdCardInfo::AppIdle(bool& done) {
 }
 
 void TfmViewIdCardInfo::AddLog(const QString& line) {
-    ui->LogMemo->appendPlainText(line);
+    Widgets().LogMemo->appendPlainText(line);
 }
 
 QString TfmViewIdCardInfo::ErrorText(LONG code) {
@@ -214,8 +229,8 @@ QString TfmViewIdCardInfo::ErrorText(LONG code) {
     return c < 0x80000000u ? SysErrorText(static_cast<int>(c)) : SCardErrorText(static_cast<std::int32_t>(c));
 }
 
-TPCSCReader* TfmViewIdCardInfo::SelectedReader() const {
-    const QList<QListWidgetItem*> selected = ui->ReaderListBox->selectedItems();
+TPCSCReader* TfmViewIdCardInfo::SelectedReader() {
+    const QList<QListWidgetItem*> selected = Widgets().ReaderListBox->selectedItems();
     if (selected.isEmpty())
         return nullptr;
     return m_pcsc->FindReader(selected.first()->text());
@@ -266,12 +281,12 @@ QByteArray TfmViewIdCardInfo::SendCommand(const QString& hex) {
 void TfmViewIdCardInfo::ReadCard() {
     const auto progress = [this](int position) {
         if (position == 0) {
-            ui->ImageProgressBar->setRange(0, 20);
-            ui->ImageProgressBar->setValue(0);
-            ui->ImageProgressBar->setVisible(true);
+            Widgets().ImageProgressBar->setRange(0, 20);
+            Widgets().ImageProgressBar->setValue(0);
+            Widgets().ImageProgressBar->setVisible(true);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         } else {
-            ui->ImageProgressBar->setValue(position);
+            Widgets().ImageProgressBar->setValue(position);
         }
     };
     m_card.ReadCard([this](const QString& hex) { return SendCommand(hex); },
@@ -280,82 +295,83 @@ void TfmViewIdCardInfo::ReadCard() {
 }
 
 void TfmViewIdCardInfo::ShowCardFields() {
-    ui->edIdNumber->setText(m_card.IdNumber);
-    ui->edThaiInitial->setText(m_card.ThaiInitial);
-    ui->edThaiName->setText(m_card.ThaiName);
-    ui->edThaiSurName->setText(m_card.ThaiSurName);
-    ui->edEngInitial->setText(m_card.EngInitial);
-    ui->edEngName->setText(m_card.EngName);
-    ui->edEngSurName->setText(m_card.EngSurName);
-    ui->edAddrNo->setText(m_card.AddrNo);
-    ui->edTork->setText(m_card.Tork);
-    ui->edRoad->setText(m_card.Road);
-    ui->edTambol->setText(m_card.Tambol);
-    ui->edAmphor->setText(m_card.Amphor);
-    ui->edProvince->setText(m_card.Province);
-    ui->edBirthDate->setText(m_card.BirthDate.Text);
-    ui->edIssueDate->setText(m_card.IssueDate.Text);
-    ui->edExpiryDate->setText(m_card.ExpiryDate.Text);
+    Widgets().edIdNumber->setText(m_card.IdNumber);
+    Widgets().edThaiInitial->setText(m_card.ThaiInitial);
+    Widgets().edThaiName->setText(m_card.ThaiName);
+    Widgets().edThaiSurName->setText(m_card.ThaiSurName);
+    Widgets().edEngInitial->setText(m_card.EngInitial);
+    Widgets().edEngName->setText(m_card.EngName);
+    Widgets().edEngSurName->setText(m_card.EngSurName);
+    Widgets().edAddrNo->setText(m_card.AddrNo);
+    Widgets().edTork->setText(m_card.Tork);
+    Widgets().edRoad->setText(m_card.Road);
+    Widgets().edTambol->setText(m_card.Tambol);
+    Widgets().edAmphor->setText(m_card.Amphor);
+    Widgets().edProvince->setText(m_card.Province);
+    Widgets().edBirthDate->setText(m_card.BirthDate.Text);
+    Widgets().edIssueDate->setText(m_card.IssueDate.Text);
+    Widgets().edExpiryDate->setText(m_card.ExpiryDate.Text);
     // Stretched to the picture box, keeping the photo's proportions.
     if (!m_card.Photo.isNull())
-        ui->Image1->setPixmap(
+        Widgets().Image1->setPixmap(
             QPixmap::fromImage(m_card.Photo)
-                .scaled(ui->Image1->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                .scaled(Widgets().Image1->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfmViewIdCardInfo::ClearCardFields() {
     for (QLineEdit* edit :
-         {ui->edIdNumber, ui->edThaiInitial, ui->edThaiName, ui->edThaiSurName, ui->edEngInitial,
-          ui->edEngName, ui->edEngSurName, ui->edAddrNo, ui->edTork, ui->edRoad, ui->edTambol, ui->edAmphor,
-          ui->edProvince, ui->edBirthDate, ui->edIssueDate, ui->edExpiryDate})
+         {Widgets().edIdNumber, Widgets().edThaiInitial, Widgets().edThaiName, Widgets().edThaiSurName,
+          Widgets().edEngInitial, Widgets().edEngName, Widgets().edEngSurName, Widgets().edAddrNo,
+          Widgets().edTork, Widgets().edRoad, Widgets().edTambol, Widgets().edAmphor, Widgets().edProvince,
+          Widgets().edBirthDate, Widgets().edIssueDate, Widgets().edExpiryDate})
         edit->clear();
-    ui->Image1->clear();
+    Widgets().Image1->clear();
 }
 
 void TfmViewIdCardInfo::UpdateButtons() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->ConnectSharedButton, ui->ConnectExclusiveButton,
-                                         ui->ConnectDirectButton, ui->DisconnectButton, ui->CommandComboBox,
-                                         ui->TransmitButton, ui->btConnect, ui->btRead, ui->btSave})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Widgets().ConnectSharedButton, Widgets().ConnectExclusiveButton, Widgets().ConnectDirectButton,
+             Widgets().DisconnectButton, Widgets().CommandComboBox, Widgets().TransmitButton,
+             Widgets().btConnect, Widgets().btRead, Widgets().btSave})
         w->setEnabled(false);
     const TPCSCReader* reader = SelectedReader();
     if (!reader)
         return;
     const bool connected = reader->Connected();
     if (reader->State >= CARD_STATE_EXCLUSIVE && reader->State <= CARD_STATE_AVAILABLE && !connected) {
-        ui->ConnectSharedButton->setEnabled(true);
-        ui->ConnectExclusiveButton->setEnabled(true);
-        ui->btConnect->setEnabled(true);
+        Widgets().ConnectSharedButton->setEnabled(true);
+        Widgets().ConnectExclusiveButton->setEnabled(true);
+        Widgets().btConnect->setEnabled(true);
     }
     if (!connected) {
-        ui->ConnectDirectButton->setEnabled(true);
+        Widgets().ConnectDirectButton->setEnabled(true);
     } else {
-        ui->DisconnectButton->setEnabled(true);
-        ui->CommandComboBox->setEnabled(true);
-        ui->TransmitButton->setEnabled(ui->CommandComboBox->currentText().trimmed().size() > 1);
+        Widgets().DisconnectButton->setEnabled(true);
+        Widgets().CommandComboBox->setEnabled(true);
+        Widgets().TransmitButton->setEnabled(Widgets().CommandComboBox->currentText().trimmed().size() > 1);
     }
 }
 
 void TfmViewIdCardInfo::RefreshReaderList() {
     const QStringList names = m_pcsc->ReaderNames();
-    for (int i = ui->ReaderListBox->count() - 1; i >= 0; --i) {
-        if (!names.contains(ui->ReaderListBox->item(i)->text()))
-            delete ui->ReaderListBox->takeItem(i);
+    for (int i = Widgets().ReaderListBox->count() - 1; i >= 0; --i) {
+        if (!names.contains(Widgets().ReaderListBox->item(i)->text()))
+            delete Widgets().ReaderListBox->takeItem(i);
     }
     for (const QString& name : names) {
-        if (ui->ReaderListBox->findItems(name, Qt::MatchExactly).isEmpty())
-            ui->ReaderListBox->addItem(name);
+        if (Widgets().ReaderListBox->findItems(name, Qt::MatchExactly).isEmpty())
+            Widgets().ReaderListBox->addItem(name);
     }
 }
 
 void TfmViewIdCardInfo::btConnectClick() {
     ClearCardFields();
     ConnectSharedButtonClick();
-    ui->btRead->setEnabled(ui->DisconnectButton->isEnabled());
+    Widgets().btRead->setEnabled(Widgets().DisconnectButton->isEnabled());
 }
 
 void TfmViewIdCardInfo::btReadClick() {
-    ui->btSave->setEnabled(false);
+    Widgets().btSave->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ReadCard();
@@ -365,7 +381,7 @@ void TfmViewIdCardInfo::btReadClick() {
         return;
     }
     QApplication::restoreOverrideCursor();
-    ui->btSave->setEnabled(true);
+    Widgets().btSave->setEnabled(true);
 }
 
 void TfmViewIdCardInfo::btSaveClick() {
@@ -409,7 +425,7 @@ void TfmViewIdCardInfo::DisconnectButtonClick() {
 
 void TfmViewIdCardInfo::TransmitButtonClick() {
     if (TPCSCReader* reader = SelectedReader()) {
-        QComboBox* box = ui->CommandComboBox;
+        QComboBox* box = Widgets().CommandComboBox;
         const QString text = box->currentText();
         if (box->findText(text.trimmed(), Qt::MatchFixedString) < 0)
             box->insertItem(0, text);
@@ -420,7 +436,7 @@ void TfmViewIdCardInfo::TransmitButtonClick() {
 }
 
 void TfmViewIdCardInfo::CommandChanged(const QString& text) {
-    QLineEdit* edit = ui->CommandComboBox->lineEdit();
+    QLineEdit* edit = Widgets().CommandComboBox->lineEdit();
     QString kept;
     int caret = edit->cursorPosition();
     for (int i = 0; i < text.size(); ++i) {
@@ -431,22 +447,24 @@ void TfmViewIdCardInfo::CommandChanged(const QString& text) {
             --caret;
     }
     if (kept != text) {
-        const QSignalBlocker block(ui->CommandComboBox);
+        const QSignalBlocker block(Widgets().CommandComboBox);
         edit->setText(kept);
         edit->setCursorPosition(std::max(0, caret));
     }
-    ui->TransmitButton->setEnabled(ui->CommandComboBox->isEnabled() && kept.trimmed().size() > 1);
+    Widgets().TransmitButton->setEnabled(Widgets().CommandComboBox->isEnabled() && kept.trimmed().size() > 1);
 }
 
 bool TfmViewIdCardInfo::eventFilter(QObject* watched, QEvent* event) {
-    QLineEdit* edit = ui->CommandComboBox->lineEdit();
-    if (watched == edit || watched == ui->CommandComboBox) {
+    if (!m_widgets)
+        return QDialog::eventFilter(watched, event);
+    QLineEdit* edit = Widgets().CommandComboBox->lineEdit();
+    if (watched == edit || watched == Widgets().CommandComboBox) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                if (ui->TransmitButton->isEnabled())
-                    ui->TransmitButton->click();
+                if (Widgets().TransmitButton->isEnabled())
+                    Widgets().TransmitButton->click();
                 return true;
             }
             const QString text = key->text();

@@ -18,7 +18,11 @@ class TfmViewIdCardInfo : public QDialog {
 public:
     static constexpr int HelpContext = 290;
 
-    explicit TfmViewIdCardInfo(QWidget* owner = nullptr);
+    // TWidgets::OnUse: the widgets are built when first needed (shown or used), as for the
+    // instance the programs create at start, which prepares the reader manager and is never shown.
+    enum class TWidgets { Now, OnUse };
+
+    explicit TfmViewIdCardInfo(QWidget* owner = nullptr, TWidgets widgets = TWidgets::Now);
     ~TfmViewIdCardInfo() override;
 
     // What a confirmed reading hands to the caller.
@@ -70,18 +74,21 @@ public:
     void DisconnectButtonClick();
     void TransmitButtonClick();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TPCSCReader* SelectedReader() const;
+    Ui::TfmViewIdCardInfo& Widgets();
+    TPCSCReader* SelectedReader();
     void ConnectAction(DWORD shareMode, const QString& modeName);
     QByteArray SendBytes(TPCSCReader* reader, const QByteArray& bytes);
     void ShowCardFields();
     void CommandChanged(const QString& text);
 
-    std::unique_ptr<Ui::TfmViewIdCardInfo> ui;
+    std::unique_ptr<Ui::TfmViewIdCardInfo> m_widgets;
     std::unique_ptr<TPCSC> m_pcsc;
     bool m_activated = false;
     TIdCardReading m_card;

@@ -156,6 +156,37 @@ TEST_F(ViewIdCardInfo, WithoutTheLibraryOnlyClosingIsLeft) {
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
+// The instance the programs create at start prepares the reader manager without its widgets;
+// shown later, it is the same form as one built at once.
+TEST_F(ViewIdCardInfo, AStartInstanceBuildsItsWidgetsWhenShown) {
+    fake.AddReader("Reader A", zvtest::CardImage(zvtest::BangkokIdentity()));
+    TfmViewIdCardInfo form(nullptr, TfmViewIdCardInfo::TWidgets::OnUse);
+    EXPECT_NE(form.Manager(), nullptr);
+    EXPECT_TRUE(form.findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(form.property("helpContext").toInt(), 290);
+
+    ShowWithReader(form);
+    {
+        TfmViewIdCardInfo atOnce;
+        atOnce.show();
+        EXPECT_EQ(form.size(), atOnce.size()) << "laid out before it was first shown";
+    }
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ข้อมูลบัตรประจำตัวประชาชน"));
+    auto* tabs = Child<QTabWidget>(form, "PageControl1");
+    EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(Child<QWidget>(form, "tsSmartCardReader"))));
+    EXPECT_FALSE(Child<QProgressBar>(form, "ImageProgressBar")->isVisible());
+    EXPECT_TRUE(Log(form).startsWith(QStringLiteral("SCardEstablishContext succeeded.")));
+    EXPECT_EQ(EnabledButtons(form),
+              (QStringList{QStringLiteral("ConnectSharedButton"), QStringLiteral("ConnectExclusiveButton"),
+                           QStringLiteral("ConnectDirectButton"), QStringLiteral("btConnect")}));
+    Connect(form);
+    Child<QPushButton>(form, "btRead")->click();
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
+    EXPECT_EQ(Edit(form, "edIdNumber"), QStringLiteral("3100912345679"));
+    Child<QPushButton>(form, "btSave")->click();
+    EXPECT_EQ(form.result(), zv::mrOk);
+}
+
 TEST_F(ViewIdCardInfo, ListsConnectsReadsAndConfirms) {
     fake.AddReader("Reader A", zvtest::CardImage(zvtest::BangkokIdentity()));
     TfmViewIdCardInfo form;
