@@ -279,14 +279,15 @@ QByteArray TfmViewIdCardInfo::SendCommand(const QString& hex) {
 }
 
 void TfmViewIdCardInfo::ReadCard() {
-    const auto progress = [this](int position) {
+    Ui::TfmViewIdCardInfo& ui = Widgets();
+    const auto progress = [&ui](int position) {
         if (position == 0) {
-            Widgets().ImageProgressBar->setRange(0, 20);
-            Widgets().ImageProgressBar->setValue(0);
-            Widgets().ImageProgressBar->setVisible(true);
+            ui.ImageProgressBar->setRange(0, 20);
+            ui.ImageProgressBar->setValue(0);
+            ui.ImageProgressBar->setVisible(true);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         } else {
-            Widgets().ImageProgressBar->setValue(position);
+            ui.ImageProgressBar->setValue(position);
         }
     };
     m_card.ReadCard([this](const QString& hex) { return SendCommand(hex); },
@@ -295,83 +296,86 @@ void TfmViewIdCardInfo::ReadCard() {
 }
 
 void TfmViewIdCardInfo::ShowCardFields() {
-    Widgets().edIdNumber->setText(m_card.IdNumber);
-    Widgets().edThaiInitial->setText(m_card.ThaiInitial);
-    Widgets().edThaiName->setText(m_card.ThaiName);
-    Widgets().edThaiSurName->setText(m_card.ThaiSurName);
-    Widgets().edEngInitial->setText(m_card.EngInitial);
-    Widgets().edEngName->setText(m_card.EngName);
-    Widgets().edEngSurName->setText(m_card.EngSurName);
-    Widgets().edAddrNo->setText(m_card.AddrNo);
-    Widgets().edTork->setText(m_card.Tork);
-    Widgets().edRoad->setText(m_card.Road);
-    Widgets().edTambol->setText(m_card.Tambol);
-    Widgets().edAmphor->setText(m_card.Amphor);
-    Widgets().edProvince->setText(m_card.Province);
-    Widgets().edBirthDate->setText(m_card.BirthDate.Text);
-    Widgets().edIssueDate->setText(m_card.IssueDate.Text);
-    Widgets().edExpiryDate->setText(m_card.ExpiryDate.Text);
+    Ui::TfmViewIdCardInfo& ui = Widgets();
+    ui.edIdNumber->setText(m_card.IdNumber);
+    ui.edThaiInitial->setText(m_card.ThaiInitial);
+    ui.edThaiName->setText(m_card.ThaiName);
+    ui.edThaiSurName->setText(m_card.ThaiSurName);
+    ui.edEngInitial->setText(m_card.EngInitial);
+    ui.edEngName->setText(m_card.EngName);
+    ui.edEngSurName->setText(m_card.EngSurName);
+    ui.edAddrNo->setText(m_card.AddrNo);
+    ui.edTork->setText(m_card.Tork);
+    ui.edRoad->setText(m_card.Road);
+    ui.edTambol->setText(m_card.Tambol);
+    ui.edAmphor->setText(m_card.Amphor);
+    ui.edProvince->setText(m_card.Province);
+    ui.edBirthDate->setText(m_card.BirthDate.Text);
+    ui.edIssueDate->setText(m_card.IssueDate.Text);
+    ui.edExpiryDate->setText(m_card.ExpiryDate.Text);
     // Stretched to the picture box, keeping the photo's proportions.
     if (!m_card.Photo.isNull())
-        Widgets().Image1->setPixmap(
+        ui.Image1->setPixmap(
             QPixmap::fromImage(m_card.Photo)
-                .scaled(Widgets().Image1->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                .scaled(ui.Image1->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfmViewIdCardInfo::ClearCardFields() {
-    for (QLineEdit* edit :
-         {Widgets().edIdNumber, Widgets().edThaiInitial, Widgets().edThaiName, Widgets().edThaiSurName,
-          Widgets().edEngInitial, Widgets().edEngName, Widgets().edEngSurName, Widgets().edAddrNo,
-          Widgets().edTork, Widgets().edRoad, Widgets().edTambol, Widgets().edAmphor, Widgets().edProvince,
-          Widgets().edBirthDate, Widgets().edIssueDate, Widgets().edExpiryDate})
+    Ui::TfmViewIdCardInfo& ui = Widgets();
+    for (QLineEdit* edit : {ui.edIdNumber, ui.edThaiInitial, ui.edThaiName, ui.edThaiSurName, ui.edEngInitial,
+                            ui.edEngName, ui.edEngSurName, ui.edAddrNo, ui.edTork, ui.edRoad, ui.edTambol,
+                            ui.edAmphor, ui.edProvince, ui.edBirthDate, ui.edIssueDate, ui.edExpiryDate})
         edit->clear();
-    Widgets().Image1->clear();
+    ui.Image1->clear();
 }
 
 void TfmViewIdCardInfo::UpdateButtons() {
+    Ui::TfmViewIdCardInfo& ui = Widgets();
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Widgets().ConnectSharedButton, Widgets().ConnectExclusiveButton, Widgets().ConnectDirectButton,
-             Widgets().DisconnectButton, Widgets().CommandComboBox, Widgets().TransmitButton,
-             Widgets().btConnect, Widgets().btRead, Widgets().btSave})
+             ui.ConnectSharedButton, ui.ConnectExclusiveButton, ui.ConnectDirectButton, ui.DisconnectButton,
+             ui.CommandComboBox, ui.TransmitButton, ui.btConnect, ui.btRead, ui.btSave})
         w->setEnabled(false);
     const TPCSCReader* reader = SelectedReader();
     if (!reader)
         return;
     const bool connected = reader->Connected();
     if (reader->State >= CARD_STATE_EXCLUSIVE && reader->State <= CARD_STATE_AVAILABLE && !connected) {
-        Widgets().ConnectSharedButton->setEnabled(true);
-        Widgets().ConnectExclusiveButton->setEnabled(true);
-        Widgets().btConnect->setEnabled(true);
+        ui.ConnectSharedButton->setEnabled(true);
+        ui.ConnectExclusiveButton->setEnabled(true);
+        ui.btConnect->setEnabled(true);
     }
     if (!connected) {
-        Widgets().ConnectDirectButton->setEnabled(true);
+        ui.ConnectDirectButton->setEnabled(true);
     } else {
-        Widgets().DisconnectButton->setEnabled(true);
-        Widgets().CommandComboBox->setEnabled(true);
-        Widgets().TransmitButton->setEnabled(Widgets().CommandComboBox->currentText().trimmed().size() > 1);
+        ui.DisconnectButton->setEnabled(true);
+        ui.CommandComboBox->setEnabled(true);
+        ui.TransmitButton->setEnabled(ui.CommandComboBox->currentText().trimmed().size() > 1);
     }
 }
 
 void TfmViewIdCardInfo::RefreshReaderList() {
+    Ui::TfmViewIdCardInfo& ui = Widgets();
     const QStringList names = m_pcsc->ReaderNames();
-    for (int i = Widgets().ReaderListBox->count() - 1; i >= 0; --i) {
-        if (!names.contains(Widgets().ReaderListBox->item(i)->text()))
-            delete Widgets().ReaderListBox->takeItem(i);
+    for (int i = ui.ReaderListBox->count() - 1; i >= 0; --i) {
+        if (!names.contains(ui.ReaderListBox->item(i)->text()))
+            delete ui.ReaderListBox->takeItem(i);
     }
     for (const QString& name : names) {
-        if (Widgets().ReaderListBox->findItems(name, Qt::MatchExactly).isEmpty())
-            Widgets().ReaderListBox->addItem(name);
+        if (ui.ReaderListBox->findItems(name, Qt::MatchExactly).isEmpty())
+            ui.ReaderListBox->addItem(name);
     }
 }
 
 void TfmViewIdCardInfo::btConnectClick() {
+    Ui::TfmViewIdCardInfo& ui = Widgets();
     ClearCardFields();
     ConnectSharedButtonClick();
-    Widgets().btRead->setEnabled(Widgets().DisconnectButton->isEnabled());
+    ui.btRead->setEnabled(ui.DisconnectButton->isEnabled());
 }
 
 void TfmViewIdCardInfo::btReadClick() {
-    Widgets().btSave->setEnabled(false);
+    Ui::TfmViewIdCardInfo& ui = Widgets();
+    ui.btSave->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         ReadCard();
@@ -381,7 +385,7 @@ void TfmViewIdCardInfo::btReadClick() {
         return;
     }
     QApplication::restoreOverrideCursor();
-    Widgets().btSave->setEnabled(true);
+    ui.btSave->setEnabled(true);
 }
 
 void TfmViewIdCardInfo::btSaveClick() {
@@ -436,7 +440,8 @@ void TfmViewIdCardInfo::TransmitButtonClick() {
 }
 
 void TfmViewIdCardInfo::CommandChanged(const QString& text) {
-    QLineEdit* edit = Widgets().CommandComboBox->lineEdit();
+    Ui::TfmViewIdCardInfo& ui = Widgets();
+    QLineEdit* edit = ui.CommandComboBox->lineEdit();
     QString kept;
     int caret = edit->cursorPosition();
     for (int i = 0; i < text.size(); ++i) {
@@ -447,24 +452,25 @@ void TfmViewIdCardInfo::CommandChanged(const QString& text) {
             --caret;
     }
     if (kept != text) {
-        const QSignalBlocker block(Widgets().CommandComboBox);
+        const QSignalBlocker block(ui.CommandComboBox);
         edit->setText(kept);
         edit->setCursorPosition(std::max(0, caret));
     }
-    Widgets().TransmitButton->setEnabled(Widgets().CommandComboBox->isEnabled() && kept.trimmed().size() > 1);
+    ui.TransmitButton->setEnabled(ui.CommandComboBox->isEnabled() && kept.trimmed().size() > 1);
 }
 
 bool TfmViewIdCardInfo::eventFilter(QObject* watched, QEvent* event) {
     if (!m_widgets)
         return QDialog::eventFilter(watched, event);
-    QLineEdit* edit = Widgets().CommandComboBox->lineEdit();
-    if (watched == edit || watched == Widgets().CommandComboBox) {
+    Ui::TfmViewIdCardInfo& ui = *m_widgets;
+    QLineEdit* edit = ui.CommandComboBox->lineEdit();
+    if (watched == edit || watched == ui.CommandComboBox) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                if (Widgets().TransmitButton->isEnabled())
-                    Widgets().TransmitButton->click();
+                if (ui.TransmitButton->isEnabled())
+                    ui.TransmitButton->click();
                 return true;
             }
             const QString text = key->text();
