@@ -1,5 +1,7 @@
 // From start to the first painted main window, each a process started on the offscreen platform
-// and ending at that paint:
+// that ends after that paint: timed from just before the process is started to the moment, on the
+// same monotonic clock, the probe reports its window drawn and flushed; the time to the process's
+// end is printed beside it:
 //   program  the invoice program's start as its entry runs it (main data module, main window with
 //            settings, columns and logo, the other data modules and the ID-card form), on the
 //            demo head office (SQLite)
@@ -14,31 +16,48 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
 namespace {
 
-std::map<std::string, double> g_means; // milliseconds per start
+std::map<std::string, double> g_means;    // milliseconds per start, to the first paint
+std::map<std::string, double> g_toTheEnd; // the same, to the process's end
+
+double MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void runProbe(benchmark::State& state, const char* program, const std::string& name,
               const QStringList& arguments = {}) {
-    double total = 0;
+    double total = 0, toTheEnd = 0;
     for (auto _ : state) {
         QProcess p;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = MonotonicMs();
         p.start(QString::fromUtf8(program), arguments);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError(("the probe failed: " + p.readAllStandardError().toStdString()).c_str());
             return;
         }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double end = MonotonicMs();
+        bool read = false;
+        const double painted = p.readAllStandardOutput().trimmed().toDouble(&read) / 1e6;
+        if (!read || painted < t0 || painted > end) {
+            state.SkipWithError("the probe did not report its first paint");
+            return;
+        }
+        total += painted - t0;
+        toTheEnd += end - t0;
     }
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["ms_per_start"] = mean;
-    g_means[name] = mean;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ms_per_start"] = total / iterations;
+    state.counters["ms_to_exit"] = toTheEnd / iterations;
+    g_means[name] = total / iterations;
+    g_toTheEnd[name] = toTheEnd / iterations;
 }
 
 void BM_ProgramStart(benchmark::State& state) {
@@ -102,9 +121,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_means.count("program") && g_means.count("floor") && g_means["floor"] > 0)
+    if (g_means.count("program") && g_means.count("floor") && g_means["floor"] > 0) {
         std::printf("program start %.1f ms, minimal Qt Widgets %.1f ms: %.2fx\n", g_means["program"],
                     g_means["floor"], g_means["program"] / g_means["floor"]);
+        std::printf("to the process's end: program %.1f ms, minimal Qt Widgets %.1f ms: %.2fx\n",
+                    g_toTheEnd["program"], g_toTheEnd["floor"], g_toTheEnd["program"] / g_toTheEnd["floor"]);
+    }
     if (g_means.count("program") && g_means.count("floor, maximised") && g_means["floor, maximised"] > 0)
         std::printf("program start %.1f ms, minimal Qt Widgets maximised %.1f ms: %.2fx\n",
                     g_means["program"], g_means["floor, maximised"],

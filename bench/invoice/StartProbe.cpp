@@ -1,11 +1,15 @@
-// Starts, shows the main window and ends at its first paint (exit code 0; 3 when a message box
-// was shown). Built twice: as the invoice program's start (ZV_PROBE_PROGRAM) and as a minimal
-// Qt Widgets program, whose window is maximised like the program's with the argument --maximised.
+// Starts, shows the main window and ends after its first paint (exit code 0; 3 when a message box
+// was shown). When that paint has been drawn and flushed it writes the monotonic clock, in
+// nanoseconds, to its output: the process's end is not part of its start. Built twice: as the
+// invoice program's start (ZV_PROBE_PROGRAM) and as a minimal Qt Widgets program, whose window is
+// maximised like the program's with the argument --maximised.
 
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <ctime>
 
 #ifdef ZV_PROBE_PROGRAM
 #include "invoice/FInv0001.h"
@@ -30,13 +34,25 @@ public:
 #endif
 
 namespace {
+// At the window's first paint: once the event loop is back, the whole window is drawn and flushed.
 class PaintQuit : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            QCoreApplication::exit(0);
+        if (e->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    bool m_painted = false;
 };
 } // namespace
 
