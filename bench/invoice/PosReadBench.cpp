@@ -35,6 +35,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <dlfcn.h>
@@ -644,6 +645,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("print/" + n).c_str(), BM_PrintDataset, b)
             ->Unit(benchmark::kMicrosecond);
     }
+
+    // A shop's connection list, dialects and print structure are old files; those laid out just
+    // now are left to settle first (a stamp younger than 2 s is not trusted, so such a file is
+    // read again at every use).
+    QThread::sleep(3);
 
     Recorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
