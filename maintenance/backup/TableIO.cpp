@@ -669,9 +669,31 @@ void TTableInserter::Flush() {
     if (m_pipe) {
         if (m_textRows > 0)
             sendText();
-        m_pipe->Wait();
+        waitAhead();
         return;
     }
+    sendBound();
+}
+
+void TTableInserter::SendHeld() {
+    if (!m_pipe) {
+        sendBound();
+        return;
+    }
+    if (m_textRows > 0)
+        sendText();
+}
+
+void TTableInserter::waitAhead() {
+    try {
+        m_pipe->Wait();
+    } catch (...) {
+        m_failedSource = m_aheadSource;
+        throw;
+    }
+}
+
+void TTableInserter::sendBound() {
     if (m_held == 0)
         return;
     if (m_columns.isEmpty())
@@ -687,7 +709,12 @@ void TTableInserter::Flush() {
             p.DataType = m_types[static_cast<std::size_t>(c)];
             p.Value = v.isNullOrUnassigned() ? TVariant::Null() : v;
         }
-    q.ExecSQL();
+    try {
+        q.ExecSQL();
+    } catch (...) {
+        m_failedSource = m_source;
+        throw;
+    }
     m_sent += n;
     m_held = 0;
     if (OnBatch)
@@ -705,7 +732,8 @@ void TTableInserter::addText(const TPacketRow& row) {
         const TVariant& v = i < row.Values.size() ? row.Values[i] : null;
         if (!m_pipe->AppendLiteral(m_text, v, m_types[static_cast<std::size_t>(c)])) {
             // The statement before fails first, as it would have run first.
-            m_pipe->Wait();
+            waitAhead();
+            m_failedSource = m_source;
             const QString name = QStringLiteral("P%1_%2").arg(m_textRows).arg(c);
             m_text = m_head;
             m_textRows = 0;
@@ -731,7 +759,14 @@ void TTableInserter::sendText() {
     QString shown = QString::fromUtf8(m_head) + rowOf(0);
     if (m_textRows > 1)
         shown += (m_textRows > 2 ? QStringLiteral(",...,") : QStringLiteral(",")) + rowOf(m_textRows - 1);
-    m_pipe->Send(m_text, shown);
+    waitAhead();
+    try {
+        m_pipe->Send(m_text, shown);
+    } catch (...) {
+        m_failedSource = m_source;
+        throw;
+    }
+    m_aheadSource = m_source;
     m_sent += m_textRows;
     m_text.truncate(m_head.size());
     m_textRows = 0;

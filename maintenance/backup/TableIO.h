@@ -105,6 +105,13 @@ public:
     void Add(const zv::TPacketRow& row);
     // Sends the rows held (and waits for every statement sent); called by Add at each full batch.
     void Flush();
+    // Sends the rows held as Flush does, but leaves a statement sent ahead running: its answer is
+    // waited for by the next statement's sending or by Flush.
+    void SendHeld();
+    // Names the rows added from now on (say, the file they come from). When a statement fails,
+    // FailedSource() is the name its rows were added under.
+    void SetSource(const QString& source) { m_source = source; }
+    const QString& FailedSource() const { return m_failedSource; }
     // Whether the rows go as text statements sent ahead.
     bool SendsAhead() const { return m_pipe != nullptr; }
     static constexpr qsizetype TextStatementBytes = 1 << 20;
@@ -115,8 +122,11 @@ public:
 
 private:
     zv::TSQLQuery& statementFor(int rows);
+    void sendBound();
     void addText(const zv::TPacketRow& row);
     void sendText();
+    // Waits for the statement sent ahead; its failure is told with the name of its rows.
+    void waitAhead();
 
     zv::TSQLConnection& m_conn;
     QString m_table;
@@ -137,6 +147,9 @@ private:
     QByteArray m_text;
     int m_textRows = 0;
     qsizetype m_textLimit = TextStatementBytes;
+    QString m_source;       // the name of the rows being added
+    QString m_aheadSource;  // the name of the rows of the statement sent ahead
+    QString m_failedSource; // the name of the rows of the statement that failed
 };
 
 // Appends every row of a packet file to the table (see TTableInserter). Returns the rows

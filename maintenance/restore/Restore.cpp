@@ -345,9 +345,13 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
     } catch (const std::exception& e) {
         throw EBackupSetDamaged(BackupFileUnreadable(shown, QString::fromUtf8(e.what())));
     }
-    if (!m_inserter || !m_inserter->Fits(Table, reader->Fields()))
+    if (!m_inserter || !m_inserter->Fits(Table, reader->Fields())) {
+        if (m_inserter)
+            m_inserter->Flush();
         m_inserter = std::make_unique<zvmaint::TTableInserter>(*m_work, Table, reader->Fields(), 100,
                                                                zvmaint::TInsertSending::Ahead);
+    }
+    m_inserter->SetSource(shown);
     const std::int64_t before = m_inserter->RowsSent() - m_tableDone;
     m_inserter->OnBatch = [&](std::int64_t sent) {
         if (!m_progress)
@@ -371,7 +375,8 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
         ++m_tableDone;
         m_inserter->Add(row);
     }
-    m_inserter->Flush();
+    // The next file is read while the server stores these rows.
+    m_inserter->SendHeld();
     m_inserter->OnBatch = nullptr;
     return true;
 }
@@ -583,6 +588,8 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
             current = next;
             ImportFromCdsFile(current, Table);
         }
+        if (m_inserter)
+            m_inserter->Flush();
         const auto expected = m_tableRows.find(Table.toUpper());
         if (expected != m_tableRows.end() && expected->second != m_tableDone)
             throw EBackupSetDamaged(BackupRowsDiffer(Table.toUpper(), m_tableDone, expected->second));
@@ -596,11 +603,14 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
         refuseSet(e.Problem);
         return false;
     } catch (const std::exception& e) {
+        // A statement sent ahead fails while the next file is read: the file named is its own.
+        const QString failed = m_inserter && !m_inserter->FailedSource().isEmpty()
+                                   ? m_inserter->FailedSource()
+                                   : QFileInfo(current).fileName();
         m_inserter.reset();
         transaction.reset();
-        const QString text =
-            Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {QFileInfo(current).fileName()}) +
-            kCrLf + TZuvelApplication::ExceptionMessage(e);
+        const QString text = Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {failed}) +
+                             kCrLf + TZuvelApplication::ExceptionMessage(e);
         log(text);
         MessageDlg(text, mtError, mbOK);
         return false;

@@ -38,7 +38,8 @@ public:
     bool CopyBackupFile2Database(QWidget* Owner, const QString& Folder, const QString& Table,
                                  QString& Message);
     // Appends one file's rows; throws on a failure (EBackupSetDamaged for a file that cannot be
-    // read to its end).
+    // read to its end). On MariaDB the file's last statement may still be running when it
+    // returns: the next file's first statement, or the table's end, waits for it.
     bool ImportFromCdsFile(const QString& FileName, const QString& Table);
     bool NeedDropTable(const QString& Prefix, const QString& CommandIni);
     bool IsSameProduct(const QString& Prefix, const QString& CommandIni);

@@ -92,9 +92,10 @@ TEST_P(BackupSync, EveryFileIsSyncedOnceAndBeforeTheEndMarker) {
     for (const QString& name : files) {
         const QString path = dir + name;
         EXPECT_EQ(log.synced.count(path), 1) << name.toStdString();
-        if (name != QStringLiteral("Backup.End"))
+        if (name != QStringLiteral("Backup.End")) {
             EXPECT_TRUE(log.syncedBeforeFolder.contains(path))
                 << name.toStdString() << " was not on the disk when the folder was synced";
+        }
     }
     ASSERT_TRUE(log.folderSeen);
     EXPECT_FALSE(log.endBeforeFolder) << "the end marker was written before the set was on the disk";

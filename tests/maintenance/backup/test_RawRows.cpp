@@ -153,8 +153,9 @@ TEST_F(RawRows, PacketsOfASetAreTheGeneralConversionsByteForByte) {
                 const QByteArray a = bytesOf(set[i]);
                 const QByteArray b = bytesOf(general[i]);
                 EXPECT_EQ(a.toStdString(), b.toStdString()) << "packet " << i + 1;
-                if (table == QStringLiteral("WIDE") && maxRows < 0)
+                if (table == QStringLiteral("WIDE") && maxRows < 0) {
                     EXPECT_GT(a.size(), 3 << 20) << "the packet spans several pieces";
+                }
             }
             EXPECT_NO_THROW(zvmaint::SyncToDisk(set, env.path(QString()), &output));
         }
