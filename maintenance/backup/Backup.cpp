@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
+#include <array>
+#include <deque>
 #include <limits>
 #include <utility>
 
@@ -439,12 +441,26 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         nulls.Close();
 
         if (anyKey) {
-            // Two window queries take turns: while one window is written, the next is already on
-            // its way from the server.
-            TSQLQuery first(m_connection);
-            TSQLQuery second(m_connection);
-            TSQLQuery* window = &first;
-            TSQLQuery* ahead = &second;
+            // The windows are set up in key order and written in that order. While one is
+            // written the next ones are already on their way from the server: on MariaDB two,
+            // each on its own session, so the server reads both at once; elsewhere, or when no
+            // second session can be had, one.
+            std::unique_ptr<TSQLConnection> twin;
+            if (count > size && TSQLTextPipe::Supported(*m_connection)) {
+                twin = zvmaint::ConnectionLike(*m_connection, QStringLiteral("$WINDOWS"));
+                try {
+                    twin->Open();
+                } catch (const std::exception&) {
+                    twin.reset();
+                }
+            }
+            TSQLConnection* const sessions[2] = {m_connection, twin ? twin.get() : m_connection};
+            const std::size_t depth = twin ? 2 : 1;
+            // Window n is read by query n % 4 on session n % 2: the one written and those on
+            // their way never share a query, nor two on their way a session.
+            std::array<std::unique_ptr<TSQLQuery>, 4> queries;
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                queries[i] = std::make_unique<TSQLQuery>(sessions[i % 2]);
             TSQLQuery next(m_connection);
             next.SetSQLText(Format(QStringLiteral("SELECT MIN(%s) AS NEXTKEY FROM %s WHERE %s >= :K"),
                                    {KeyName, Table, KeyName}));
@@ -459,34 +475,36 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
                                     {Table, KeyName, QString::number(from), KeyName,
                                      QString::number(from + size)});
             };
-            std::int64_t k = minKey;
-            bool ready = false; // the window's text is set (and perhaps sent ahead)
-            for (;;) {
-                const bool last = lastFrom(k);
-                if (!ready) {
-                    window->Close();
-                    window->SetSQLText(windowSql(k));
-                }
-                window->Open();
-                ready = false;
-                const bool empty = window->Eof();
+            std::deque<TSQLQuery*> windows; // set up and not yet written, in key order
+            std::size_t made = 0;           // windows set up so far
+            std::int64_t k = minKey;        // where the next window to set up starts
+            bool ended = false;             // the last window is set up
+            const auto setUp = [&](bool ahead) {
+                TSQLQuery& q = *queries[made++ % queries.size()];
+                q.Close();
+                q.SetSQLText(windowSql(k));
+                if (ahead)
+                    q.SendAhead();
+                windows.push_back(&q);
+                ended = lastFrom(k);
+                if (!ended)
+                    k += size;
+            };
+            setUp(false);
+            while (!windows.empty()) {
+                TSQLQuery& window = *windows.front();
+                windows.pop_front();
+                window.Open();
+                const bool empty = window.Eof();
                 if (!empty) {
-                    if (!last) {
-                        ahead->SetSQLText(windowSql(k + size));
-                        ahead->SendAhead();
-                    }
-                    writeQuery(*window, Table, Folder, -1);
+                    while (!ended && windows.size() < depth)
+                        setUp(true);
+                    writeQuery(window, Table, Folder, -1);
                 }
-                window->Close();
-                if (last)
-                    break;
-                k += size;
-                if (!empty) {
-                    std::swap(window, ahead);
-                    ready = true;
+                window.Close();
+                if (!windows.empty() || ended)
                     continue;
-                }
-                // Sparse keys: go straight to the window of the next key.
+                // Sparse keys: after an empty window, go straight to the window of the next key.
                 next.Close();
                 next.ParamByName(QStringLiteral("K")).SetAsInteger(k);
                 next.Open();
@@ -497,6 +515,7 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
                 next.Close();
                 if (nextKey > k)
                     k += (nextKey - k) / size * size;
+                setUp(false);
             }
         }
         nulls.Open();

@@ -774,6 +774,29 @@ void TTableInserter::sendText() {
         OnBatch(m_sent);
 }
 
+std::unique_ptr<TSQLConnection> ConnectionLike(const TSQLConnection& conn, const QString& suffix,
+                                               const QString& database) {
+    auto like = std::make_unique<TSQLConnection>();
+    like->ConnectionName = conn.ConnectionName + suffix;
+    like->DriverName = conn.DriverName;
+    like->GetDriverFunc = conn.GetDriverFunc;
+    like->LibraryName = conn.LibraryName;
+    like->VendorLib = conn.VendorLib;
+    like->LoginPrompt = false;
+    like->BaseDirectory = conn.BaseDirectory;
+    if (database.isNull()) {
+        like->Params = conn.Params;
+        return like;
+    }
+    QStringList params;
+    for (const QString& line : conn.Params)
+        if (line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) != 0)
+            params.append(line);
+    params.append(QStringLiteral("Database=") + database);
+    like->Params = params;
+    return like;
+}
+
 std::int64_t LoadPacketFileIntoTable(TSQLConnection& conn, const QString& table, const QString& fileName,
                                      const std::function<void(std::int64_t)>& onBatch,
                                      std::unique_ptr<TTableInserter>* reuse) {

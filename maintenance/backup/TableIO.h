@@ -152,6 +152,11 @@ private:
     QString m_failedSource; // the name of the rows of the statement that failed
 };
 
+// A closed connection with the settings of conn (driver, libraries, folder, parameters), named
+// after it with the suffix; database, when given, replaces its Database parameter.
+std::unique_ptr<zv::TSQLConnection> ConnectionLike(const zv::TSQLConnection& conn, const QString& suffix,
+                                                   const QString& database = {});
+
 // Appends every row of a packet file to the table (see TTableInserter). Returns the rows
 // appended; throws on any failure. onBatch gets the rows sent so far after each statement. The
 // inserter of an earlier file of the same layout is used again when one is given.

@@ -1,7 +1,6 @@
 #include "maintenance/restore/RestoreStage.h"
 
 #include "maintenance/backup/TableIO.h"
-
 #include "platform/core/Exceptions.h"
 #include "platform/sql/SqlQuery.h"
 
@@ -166,20 +165,7 @@ TRestoreStage::~TRestoreStage() {
 }
 
 void TRestoreStage::openCopy(const QString& database) {
-    m_copy = std::make_unique<TSQLConnection>();
-    m_copy->ConnectionName = m_live.ConnectionName + QStringLiteral("$RESTORE");
-    m_copy->DriverName = m_live.DriverName;
-    m_copy->GetDriverFunc = m_live.GetDriverFunc;
-    m_copy->LibraryName = m_live.LibraryName;
-    m_copy->VendorLib = m_live.VendorLib;
-    m_copy->LoginPrompt = false;
-    m_copy->BaseDirectory = m_live.BaseDirectory;
-    QStringList params;
-    for (const QString& line : m_live.Params)
-        if (line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("Database"), Qt::CaseInsensitive) != 0)
-            params.append(line);
-    params.append(QStringLiteral("Database=") + database);
-    m_copy->Params = params;
+    m_copy = zvmaint::ConnectionLike(m_live, QStringLiteral("$RESTORE"), database);
     m_copy->Open();
 }
 

@@ -67,6 +67,11 @@ struct WindowCase {
 };
 
 TEST_P(Backup, KeyWindows) {
+    // More rows than a window: on MariaDB the windows then go to two sessions, two on their way.
+    QList<std::int64_t> manyThenSparse;
+    for (std::int64_t k = 1; k <= 1002; ++k)
+        manyThenSparse.append(k);
+    manyThenSparse << 4500 << 9000000000000000000LL;
     const WindowCase cases[] = {
         {"one row", {42}, false, {1}},
         {"keys 1 and 20000", {1, 20000}, false, {1, 1}},
@@ -74,6 +79,10 @@ TEST_P(Backup, KeyWindows) {
         {"blob windows of 1000", {1, 1000, 1001, 2500}, true, {2, 1, 1}},
         {"keys beyond 32 bits", {3000000000LL, 3000004999LL, 3000005000LL}, false, {2, 1}},
         {"sparse 64-bit keys", {1, 9000000000000000000LL}, false, {1, 1}},
+        {"windows on their way, empty ones among them, then sparse keys",
+         manyThenSparse,
+         true,
+         {1000, 2, 1, 1}},
         {"empty table", {}, false, {}},
     };
     int n = 0;
@@ -82,8 +91,10 @@ TEST_P(Backup, KeyWindows) {
         const QString table = QStringLiteral("W%1").arg(++n);
         src->exec(QStringLiteral("CREATE TABLE %1 (K BIGINT, V VARCHAR(10)%2)")
                       .arg(table, c.blob ? QStringLiteral(", B ") + src->blobType() : QString()));
+        src->conn().StartTransaction();
         for (std::int64_t k : c.keys)
             src->exec(QStringLiteral("INSERT INTO %1 (K, V) VALUES (%2, 'v')").arg(table).arg(k));
+        src->conn().Commit();
         const QString ini =
             env.writeFile(QStringLiteral("win/%1.ini").arg(table),
                           QStringLiteral("[W.UserTable]\n1=%1\n[KeyName]\n%1=K\n").arg(table).toUtf8());
