@@ -129,6 +129,61 @@ TEST_P(Backup, LastWindowHoldsTheLastKey) {
     EXPECT_EQ(third.FieldByName(QStringLiteral("K")).AsInteger(), 10001);
 }
 
+// On MariaDB the windows of a large table go to a second session too. A login allowed one
+// session only still backs the table up, on that session, into the same packets.
+TEST_P(Backup, WindowsStayOnOneSessionWhenASecondIsRefused) {
+    src->exec(QStringLiteral("CREATE TABLE W (K INTEGER, V VARCHAR(10))"));
+    src->conn().StartTransaction();
+    for (int k = 1; k <= 10001; ++k)
+        src->exec(QStringLiteral("INSERT INTO W VALUES (%1, 'v%2')").arg(k).arg(k % 7));
+    src->conn().Commit();
+    const QString ini = env.writeFile(QStringLiteral("w.ini"), "[W.UserTable]\n1=W\n[KeyName]\nW=K\n");
+    const auto backUp = [&](TSQLConnection& conn, const QString& name) {
+        const QString folder = env.path(name + u'/');
+        QDir().mkpath(folder);
+        TZuvelBackup b(nullptr, &conn);
+        EXPECT_TRUE(b.ActualBackup(QStringLiteral("W"), ini, folder, false, false, true))
+            << boxes.texts().join(u'\n').toStdString();
+        QList<QByteArray> packets;
+        for (const QString& f : b.WrittenFiles()) {
+            QFile file(f);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+            packets.append(file.readAll());
+        }
+        return packets;
+    };
+    const QList<QByteArray> usual = backUp(src->conn(), QStringLiteral("usual"));
+    ASSERT_EQ(usual.size(), 3);
+
+    std::unique_ptr<TSQLConnection> single = src->newConnection();
+    const QString user = QStringLiteral("zvone_") + src->database();
+    if (GetParam() == Backend::MariaDb) {
+        src->exec(
+            QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'one' WITH MAX_USER_CONNECTIONS 1")
+                .arg(user));
+        src->exec(QStringLiteral("GRANT SELECT ON `%1`.* TO '%2'@'localhost'").arg(src->database(), user));
+        QStringList params;
+        for (const QString& line : single->Params) {
+            const QString name = line.section(u'=', 0, 0).trimmed();
+            params.append(name.compare(QStringLiteral("User_Name"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("User_Name=") + user
+                          : name.compare(QStringLiteral("Password"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("Password=one")
+                              : line);
+        }
+        single->Close();
+        single->Params = params;
+        single->Open();
+        // The limit holds: a second session of that login is refused.
+        const std::unique_ptr<TSQLConnection> second = zvmaint::ConnectionLike(*single, QStringLiteral("$2"));
+        EXPECT_THROW(second->Open(), std::exception);
+    }
+    EXPECT_EQ(backUp(*single, QStringLiteral("single")), usual);
+    single.reset();
+    if (GetParam() == Backend::MariaDb)
+        src->exec(QStringLiteral("DROP USER '%1'@'localhost'").arg(user));
+}
+
 TEST_P(Backup, MissingTableAnsweredNoEndsWithErrorMarker) {
     install(src->conn());
     fill(src->conn(), 10);
