@@ -35,7 +35,8 @@ bool prepare() {
     mallopt(M_TOP_PAD, static_cast<int>(kStartHeapBytes));
     // Where the heap's free top begins: a block larger than any kept free one is cut from the top,
     // which grows by the pad, and freed it goes back to it.
-    void* volatile probe = std::malloc(std::size_t(256) << 10);
+    constexpr std::size_t kProbeBytes = std::size_t(256) << 10;
+    void* volatile probe = std::malloc(kProbeBytes);
     if (!probe)
         return false;
     const auto start = reinterpret_cast<std::uintptr_t>(probe);
@@ -43,7 +44,8 @@ bool prepare() {
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
     if (start >= end || end - start > 2 * kStartHeapBytes)
         return false; // not from the program break
-    const std::uintptr_t boundary = (start + kLargePage - 1) & ~(kLargePage - 1);
+    // Cutting the probe wrote the top's header just past it: the first boundary beyond that.
+    const std::uintptr_t boundary = (start + kProbeBytes + 64 + kLargePage - 1) & ~(kLargePage - 1);
     const std::uintptr_t last = end & ~(kLargePage - 1);
     if (last <= boundary)
         return false;

@@ -11,8 +11,8 @@ inline constexpr std::size_t kStartHeapBytes = std::size_t(16) << 20;
 
 // Once per process, before the first window is built: blocks up to 32 MB come from the heap
 // (the window's backing store among them), the heap grows 16 MB at a time and keeps freed
-// memory up to 64 MB, and its next 16 MB, from the first 2 MB boundary on, may use 2 MB pages.
-// Does nothing for a heap it does not know (another allocator, sanitizers). Answers whether the
+// memory up to 64 MB, and its next 16 MB or so, from a 2 MB boundary no block has touched yet, may use 2 MB
+// pages. Does nothing for a heap it does not know (another allocator, sanitizers). Answers whether the
 // large-page part was set up.
 bool PrepareStartHeap();
 

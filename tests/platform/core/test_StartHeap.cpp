@@ -22,6 +22,17 @@ QByteArray LargePageMode() {
     return open >= 0 && close > open ? text.mid(open + 1, close - open - 1) : QByteArray();
 }
 
+// How often the kernel had no 2 MB page to give where one was asked for (memory too fragmented).
+long LargePageFallbacks() {
+    QFile file(QStringLiteral("/proc/vmstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("thp_fault_fallback "))
+            return line.mid(19).toLong();
+    return -1;
+}
+
 long MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -44,6 +55,7 @@ TEST(StartHeap, BlocksAfterItComeFromTheHeapInLargePages) {
     EXPECT_GE(heapEnd - storeEnd, zv::kStartHeapBytes / 2);
 
     // 4 MB written in small blocks: 1,024 faults in 4 KB pages, a handful in 2 MB pages.
+    const long fallbacksBefore = LargePageFallbacks();
     const long before = MinorFaults();
     std::memset(store, 1, std::size_t(2) << 20);
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -53,8 +65,10 @@ TEST(StartHeap, BlocksAfterItComeFromTheHeapInLargePages) {
     }
     const long faults = MinorFaults() - before;
     const QByteArray mode = LargePageMode();
-    // Where the system has large pages off, only the heap's growth above is set.
-    if (mode == "madvise" || mode == "always") {
+    const bool given = fallbacksBefore >= 0 && LargePageFallbacks() == fallbacksBefore;
+    // Where the system has large pages off, or none to give just now, only the heap's growth
+    // above is set.
+    if ((mode == "madvise" || mode == "always") && given) {
         EXPECT_LT(faults, 128) << "large pages are on (" << mode.constData() << ")";
     }
     std::free(store);
