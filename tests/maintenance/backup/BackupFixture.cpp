@@ -350,4 +350,13 @@ void BackupTest::expectNoRestoreLeft() {
     EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
 }
 
+QString BackupTest::refusedRestoreText() {
+    const std::vector<RecordedMessage> shown = boxes.messages();
+    EXPECT_GE(shown.size(), 2u);
+    if (shown.size() < 2)
+        return {};
+    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
+    return shown[shown.size() - 2].text;
+}
+
 } // namespace zvtest

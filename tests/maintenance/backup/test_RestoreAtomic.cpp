@@ -162,11 +162,8 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
         boxes.clear();
         EXPECT_FALSE(restore(src->conn(), folder, failure.mode));
         EXPECT_EQ(databaseState(src->conn(), productTables()), before);
-        const std::vector<RecordedMessage> shown = boxes.messages();
-        ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown.back().text, kRestoreUnchanged);
-        EXPECT_TRUE(shown[shown.size() - 2].text.startsWith(QString::fromUtf8(failure.failure)))
-            << shown[shown.size() - 2].text.toStdString();
+        const QString shown = refusedRestoreText();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(failure.failure))) << shown.toStdString();
         expectNoLeftovers();
 
         failure.mend(*this, folder, set);

@@ -175,11 +175,8 @@ TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
     }
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
     EXPECT_EQ(definitions(), tablesBefore);
-    const std::vector<RecordedMessage> shown = boxes.messages();
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
-    EXPECT_TRUE(shown[shown.size() - 2].text.contains(QStringLiteral("already exists")))
-        << shown[shown.size() - 2].text.toStdString();
+    const QString failure = refusedRestoreText();
+    EXPECT_TRUE(failure.contains(QStringLiteral("already exists"))) << failure.toStdString();
     expectNoRestoreLeft();
 
     boxes.clear();

@@ -154,10 +154,7 @@ TEST_P(RestoreIndexes, DuplicateInAUniqueKeyIsRefusedByTheLoad) {
     EXPECT_FALSE(restore(src->conn(), set));
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
     EXPECT_EQ(definitions(), tablesBefore);
-    const std::vector<RecordedMessage> shown = boxes.messages();
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
-    const QString failure = shown[shown.size() - 2].text;
+    const QString failure = refusedRestoreText();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม IX_MANY-")))
         << failure.toStdString();
     // The load itself refused it, not the making of the indexes after it.
@@ -189,10 +186,7 @@ TEST_P(RestoreIndexes, IndexesRefusedAfterTheLoadLeaveTheDatabaseAsItWas) {
     }
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
     EXPECT_EQ(definitions(), tablesBefore);
-    const std::vector<RecordedMessage> shown = boxes.messages();
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown.back().text, kRestoreUnchanged);
-    const QString failure = shown[shown.size() - 2].text;
+    const QString failure = refusedRestoreText();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม IX_MANY-0004.cds กลับมาใช้งาน\r\n"
                                                   "Cannot make the indexes of table `IX_MANY` again: ")))
         << failure.toStdString();
