@@ -1,9 +1,12 @@
 // Every demo sale printed as a full tax invoice, read back from the paper: through both demo
-// reports, for both sale-line kinds they serve, the printed line amounts add up to the printed
-// subtotal, the subtotal and every bill-level amount of the sale (bill discount, coupon, member
-// discount, service charge, card fee, rounding) to the printed total, and the seller is shown
-// with its own branch from its company row. The text-mode form prints the seller from the print
-// dataset; the A4 report keeps the seller clear of the title and leaves out an empty branch.
+// reports, for both sale-line kinds they serve, every goods line shows the quantity, unit price,
+// discount and amount of the sale's own line in the station database, with quantity × unit
+// price − discount = amount; the printed line amounts add up to the printed subtotal, the
+// subtotal and every bill-level amount of the sale (bill discount, coupon, member discount,
+// service charge, card fee, rounding) to the printed total; the buyer's branch is printed once,
+// as stored, and the seller is shown with its own branch from its company row. The text-mode form prints the
+// seller from the print dataset; the A4 report keeps the seller clear of the title and leaves out an empty
+// branch.
 
 #include "DemoReportFixture.h"
 #include "PdfText.h"
@@ -15,6 +18,7 @@
 #include "invoice/textprint/ZFrmIntf.h"
 #include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
+#include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zv::report;
@@ -59,9 +64,58 @@ bool printedAmount(const QString& token, Currency& out) {
     return Currency::tryParse(QString(token).remove(u','), out);
 }
 
+// A quantity as the reports print it ("3", "1.35", "1,200"); false for any other text.
+bool printedQuantity(const QString& token, Currency& out) {
+    static const QRegularExpression re(QStringLiteral("^\\d{1,3}(,\\d{3})*(\\.\\d{1,2})?$"));
+    if (!re.match(token).hasMatch())
+        return false;
+    return Currency::tryParse(QString(token).remove(u','), out);
+}
+
+// The figures of one goods line.
+struct GoodsFigures {
+    Currency quantity, unitPrice, discount, amount;
+};
+
+// The figures of a printed goods line, read from its end: amount, the discount when the line
+// has one, unit price, the unit's name and the quantity. False when the line does not end so.
+bool readGoodsLine(const QString& line, GoodsFigures& out) {
+    const QStringList t = line.split(u' ', Qt::SkipEmptyParts);
+    qsizetype i = t.size() - 1;
+    out = GoodsFigures();
+    if (i < 0 || !printedAmount(t[i], out.amount))
+        return false;
+    --i;
+    Currency second;
+    if (i < 0 || !printedAmount(t[i], second))
+        return false;
+    Currency third;
+    if (i >= 1 && printedAmount(t[i - 1], third)) {
+        out.discount = second;
+        out.unitPrice = third;
+        i -= 2;
+    } else {
+        out.unitPrice = second;
+        --i;
+    }
+    // The unit's name, then the quantity.
+    for (; i >= 0; --i)
+        if (printedQuantity(t[i], out.quantity))
+            return true;
+    return false;
+}
+
+// Quantity × unit price to the satang, half away from zero.
+Currency gross(Currency quantity, Currency unitPrice) {
+    Currency out;
+    Currency::tryParse(quantity.mul(unitPrice).toFixed(2), out);
+    return out;
+}
+
 // What a printed invoice says about its amounts, read from the PDF text line by line.
 struct PrintedInvoice {
     std::vector<Currency> lines;                    // the amount at the end of each goods line
+    QStringList goodsLines;                         // those lines as printed
     Currency subtotal;                              // "รวมเป็นเงิน"
     std::vector<std::pair<QString, Currency>> rows; // the rows between subtotal and totals
     Currency total; // "จำนวนเงินรวมทั้งสิ้น"
@@ -108,6 +162,7 @@ PrintedInvoice readInvoice(const QString& pdf) {
                 phase = Rows;
             } else if (lastAmount(line, amount)) {
                 p.lines.push_back(amount);
+                p.goodsLines << line;
             } else if (p.error.isEmpty()) {
                 p.error = QStringLiteral("a goods line without an amount: ") + line;
             }
@@ -172,8 +227,11 @@ protected:
     }
 
     // The print dataset of a demo sale for a sale-line kind (0 or 2) and line filter, completed
-    // with a customer and the full number as the main form does before printing.
-    void readSale(const DemoSale& sale, int kind, int filter, bool person = false) {
+    // with a customer of that branch (a person: none) and the full number as the main form does
+    // before printing.
+    void readSale(const DemoSale& sale, int kind, int filter, bool person = false,
+                  const QString& branch = QStringLiteral("สำนักงานใหญ่")) {
+        buyerBranch = person ? QString() : branch;
         TPosDataIntf pos;
         QString error;
         std::int32_t first = 0;
@@ -200,13 +258,44 @@ protected:
             };
             set("ADDB_COMPANY",
                 person ? QStringLiteral("นายสมชาย ใจงาม") : QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
-            set("ADDB_BRANCH", person ? QString() : QStringLiteral("สำนักงานใหญ่"));
+            set("ADDB_BRANCH", buyerBranch);
             set("ADDB_TAX_ID", person ? QStringLiteral("3409900123451") : QStringLiteral("0105548012346"));
             set("ADDB_ADDB_1", QStringLiteral("เลขที่ 120 ถนนสีลม"));
             set("PSH_TAX_INV", QStringLiteral("IV256703/006"));
             fullTInv.Post();
         }
         fullTInv.First();
+    }
+
+    // The figures of the sale's own goods lines in the station database, in till order: the
+    // lines that count (status 0 and 6) of the line filter (1: the till's lines before the
+    // promotions, 2: the lines in force after them). The unit price is the keyed price when
+    // there is one; the discount is the line's four discounts; the amount its gross less them.
+    std::vector<GoodsFigures> storedLines(const DemoSale& sale, int filter) {
+        const QString suffix = QString::fromLatin1(sale.suffix);
+        zv::TSQLQuery q(&db(QString::fromLatin1(sale.station)).conn());
+        q.SQL = QStringList{QStringLiteral("SELECT PSD_QTY, PSD_U_PRC, PSD_U_PRCK, PSD_G_AMT,"),
+                            QStringLiteral("PSD_DSC_PCNTV, PSD_CPN_PCNTV, PSD_DSC_BAHTV, PSD_CPN_BAHTV"),
+                            QStringLiteral("FROM D%1 JOIN H%1 ON PSD_PSH = PSH_KEY").arg(suffix),
+                            QStringLiteral("WHERE PSH_NO = :NO AND PSD_STATUS IN (0, 6)"),
+                            filter == 1 ? QStringLiteral("AND PSD_CREATOR = 0")
+                                        : QStringLiteral("AND PSD_SKIPPRO = 0"),
+                            QStringLiteral("ORDER BY PSD_KEY")};
+        q.ParamByName(QStringLiteral("NO")).SetAsString(QString::fromLatin1(sale.number));
+        q.Open();
+        std::vector<GoodsFigures> out;
+        for (; !q.Eof(); q.Next()) {
+            GoodsFigures f;
+            f.quantity = q.FieldByName(QStringLiteral("PSD_QTY")).AsCurrency();
+            const QString keyed = q.FieldByName(QStringLiteral("PSD_U_PRCK")).AsString().trimmed();
+            if (keyed.isEmpty() || !Currency::tryParse(keyed, f.unitPrice))
+                f.unitPrice = q.FieldByName(QStringLiteral("PSD_U_PRC")).AsCurrency();
+            for (const char* d : {"PSD_DSC_PCNTV", "PSD_CPN_PCNTV", "PSD_DSC_BAHTV", "PSD_CPN_BAHTV"})
+                f.discount += q.FieldByName(QString::fromLatin1(d)).AsCurrency();
+            f.amount = q.FieldByName(QStringLiteral("PSD_G_AMT")).AsCurrency() - f.discount;
+            out.push_back(f);
+        }
+        return out;
     }
 
     Currency header(const char* field) const {
@@ -244,9 +333,11 @@ protected:
     }
 
     // Prints the sale through both reports and checks the amounts of the paper against each
-    // other and against the sale.
+    // other and against the sale, and the buyer's branch.
     void expectReconciled(const DemoSale& sale, int filter) {
         const auto bill = billAmounts(filter);
+        const std::vector<GoodsFigures> stored = storedLines(sale, filter);
+        ASSERT_FALSE(stored.empty());
         for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
             SCOPED_TRACE(name.toStdString());
             const QString pdf =
@@ -261,6 +352,21 @@ protected:
                 lines += c;
             EXPECT_EQ(shown(lines), shown(p.subtotal)) << "the lines against the subtotal\n"
                                                        << pdf.toStdString();
+            // Each goods line explains its amount with the figures of the sale's line.
+            ASSERT_EQ(p.goodsLines.size(), qsizetype(stored.size())) << pdf.toStdString();
+            for (size_t i = 0; i < stored.size(); ++i) {
+                const QString& line = p.goodsLines[qsizetype(i)];
+                SCOPED_TRACE(line.toStdString());
+                GoodsFigures printed;
+                ASSERT_TRUE(readGoodsLine(line, printed));
+                EXPECT_EQ(shown(gross(printed.quantity, printed.unitPrice) - printed.discount),
+                          shown(printed.amount))
+                    << "quantity x unit price - discount against the amount";
+                EXPECT_EQ(printed.quantity, stored[i].quantity);
+                EXPECT_EQ(shown(printed.unitPrice), shown(stored[i].unitPrice));
+                EXPECT_EQ(shown(printed.discount), shown(stored[i].discount));
+                EXPECT_EQ(shown(printed.amount), shown(stored[i].amount));
+            }
             Currency total = p.subtotal;
             for (const auto& row : p.rows)
                 total += row.second;
@@ -274,15 +380,29 @@ protected:
                 EXPECT_EQ(shown(p.rows[i].second), shown(bill[i].second)) << bill[i].first.toStdString();
             }
             EXPECT_TRUE(pdf.contains(kSellerTaxLine)) << pdf.toStdString();
+            // The buyer's branch once, as stored: a line of its own, no label before it.
+            const QStringList pdfLines = pdf.split(u'\n');
+            EXPECT_EQ(std::count_if(pdfLines.cbegin(), pdfLines.cend(),
+                                    [this](const QString& l) { return l.trimmed() == buyerBranch; }),
+                      1)
+                << pdf.toStdString();
+            EXPECT_EQ(pdf.count(buyerBranch), 1) << pdf.toStdString();
+            EXPECT_FALSE(pdf.contains(QStringLiteral("สาขา ") + buyerBranch)) << pdf.toStdString();
         }
     }
+
+    QString buyerBranch;
 };
 
 TEST_P(DemoInvoiceTest, EveryDemoSaleReconcilesOnBothReportsForBothSaleLineKinds) {
     for (int kind : {0, 2}) {
+        bool headOffice = kind == 0;
         for (const DemoSale& sale : kSales) {
             SCOPED_TRACE(testing::Message() << "kind " << kind << ", sale " << sale.number);
-            ASSERT_NO_FATAL_FAILURE(readSale(sale, kind, 2));
+            headOffice = !headOffice;
+            ASSERT_NO_FATAL_FAILURE(
+                readSale(sale, kind, 2, false,
+                         headOffice ? QStringLiteral("สำนักงานใหญ่") : QStringLiteral("สาขาที่ 00002")));
             expectReconciled(sale, 2);
         }
     }
@@ -350,44 +470,49 @@ TEST_P(DemoInvoiceTest, ABuyerWithoutBranchGetsNoBranchLabel) {
     }
 }
 
-// Every text of the page header fits its box at the font it is printed in, and no two texts
-// of it overlap: the seller's lines stay clear of the title block.
-TEST_P(DemoInvoiceTest, TheHeaderTextsFitTheirBoxesAndDoNotOverlap) {
-    ASSERT_NO_FATAL_FAILURE(readSale(kSales[0], 0, 2));
+// Every text of the page header and of the goods lines fits its box at the font it is printed
+// in, and no two texts of them overlap: the seller's lines stay clear of the title block, and
+// the goods names and figures, the discount among them, stay in their columns.
+TEST_P(DemoInvoiceTest, TheHeaderAndLineTextsFitTheirBoxesAndDoNotOverlap) {
     QPdfWriter device(file(QStringLiteral("measure.pdf")));
     device.setResolution(600);
     const double dotsPerMm = 600 / 25.4;
-    for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
-        SCOPED_TRACE(name.toStdString());
-        const TPageModel model = layout(name);
-        std::vector<const TPageItem*> texts;
-        bool logo = false;
-        for (const TPageItem& item : model.pages[0].items) {
-            if (item.kind == TPageItemKind::Image) {
-                logo = true;
-                EXPECT_FALSE(QImage(item.imageFile).isNull()) << item.imageFile.toStdString();
+    for (const DemoSale& sale : kSales) {
+        ASSERT_NO_FATAL_FAILURE(readSale(sale, 0, 2));
+        for (const QString& name : {QStringLiteral("A4"), QStringLiteral("Half")}) {
+            SCOPED_TRACE(name.toStdString() + " " + sale.number);
+            const TPageModel model = layout(name);
+            std::vector<const TPageItem*> texts;
+            bool logo = false;
+            for (const TPageItem& item : model.pages[0].items) {
+                if (item.kind == TPageItemKind::Image) {
+                    logo = true;
+                    EXPECT_FALSE(QImage(item.imageFile).isNull()) << item.imageFile.toStdString();
+                }
+                if ((item.band != QStringLiteral("pageHeader") && item.band != QStringLiteral("detail")) ||
+                    item.kind != TPageItemKind::Text || item.text.isEmpty())
+                    continue;
+                QFont font(item.font.family);
+                font.setPointSizeF(item.font.size);
+                font.setBold(item.font.bold);
+                font.setHintingPreference(QFont::PreferNoHinting);
+                const double width = QFontMetricsF(font, &device).horizontalAdvance(item.text) / dotsPerMm;
+                EXPECT_LE(width, item.rect.width())
+                    << item.name.toStdString() << ": " << item.text.toStdString();
+                const QRectF used(item.align & Qt::AlignRight     ? item.rect.right() - width
+                                  : item.align & Qt::AlignHCenter ? item.rect.center().x() - width / 2
+                                                                  : item.rect.left(),
+                                  item.rect.top(), std::min(width, item.rect.width()), item.rect.height());
+                for (const TPageItem* other : texts) {
+                    const QRectF o = other->rect;
+                    EXPECT_FALSE(
+                        used.adjusted(0.1, 0.1, -0.1, -0.1).intersects(o.adjusted(0.1, 0.1, -0.1, -0.1)))
+                        << item.name.toStdString() << " runs into " << other->name.toStdString();
+                }
+                texts.push_back(&item);
             }
-            if (item.band != QStringLiteral("pageHeader") || item.kind != TPageItemKind::Text ||
-                item.text.isEmpty())
-                continue;
-            QFont font(item.font.family);
-            font.setPointSizeF(item.font.size);
-            font.setBold(item.font.bold);
-            font.setHintingPreference(QFont::PreferNoHinting);
-            const double width = QFontMetricsF(font, &device).horizontalAdvance(item.text) / dotsPerMm;
-            EXPECT_LE(width, item.rect.width()) << item.name.toStdString() << ": " << item.text.toStdString();
-            const QRectF used(item.align & Qt::AlignRight     ? item.rect.right() - width
-                              : item.align & Qt::AlignHCenter ? item.rect.center().x() - width / 2
-                                                              : item.rect.left(),
-                              item.rect.top(), std::min(width, item.rect.width()), item.rect.height());
-            for (const TPageItem* other : texts) {
-                const QRectF o = other->rect;
-                EXPECT_FALSE(used.adjusted(0.1, 0.1, -0.1, -0.1).intersects(o.adjusted(0.1, 0.1, -0.1, -0.1)))
-                    << item.name.toStdString() << " runs into " << other->name.toStdString();
-            }
-            texts.push_back(&item);
+            EXPECT_TRUE(logo);
         }
-        EXPECT_TRUE(logo);
     }
 }
 

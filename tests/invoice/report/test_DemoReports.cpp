@@ -126,7 +126,7 @@ protected:
                 QStringLiteral("เลขที่ 120 ถนนสีลม แขวงสุริยวงศ์"),
                 QStringLiteral("เขตบางรัก กรุงเทพมหานคร 10500"),
                 QStringLiteral("เลขประจำตัวผู้เสียภาษีอากร 0105548012346"),
-                QStringLiteral("สาขา สำนักงานใหญ่"),
+                QStringLiteral("สำนักงานใหญ่"),
                 kInvoiceNo,
                 saleDate(),
                 fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(),
@@ -149,6 +149,7 @@ TEST_P(DemoReportTest, OneLineInvoiceOnOnePage) {
         EXPECT_EQ(text(model, 0, QStringLiteral("title")), QStringLiteral("ใบกำกับภาษี / ใบเสร็จรับเงิน"));
         EXPECT_EQ(text(model, 0, QStringLiteral("sellerName")), company.ThaiCompanyName);
         EXPECT_EQ(text(model, 0, QStringLiteral("buyerName")), QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"));
+        EXPECT_EQ(text(model, 0, QStringLiteral("buyerBranch")), QStringLiteral("สำนักงานใหญ่"));
         EXPECT_EQ(text(model, 0, QStringLiteral("invoiceNo")), kInvoiceNo);
         EXPECT_EQ(text(model, 0, QStringLiteral("invoiceDate")), saleDate());
         EXPECT_TRUE(saleDate().endsWith(QStringLiteral("/2567"))) << "Buddhist year";
@@ -165,8 +166,7 @@ TEST_P(DemoReportTest, OneLineInvoiceOnOnePage) {
         EXPECT_TRUE(zvtest::containsInOrder(
             model.pageTexts(0).join(u'\n'),
             {company.ThaiCompanyName, QStringLiteral("ใบกำกับภาษี / ใบเสร็จรับเงิน"),
-             QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"), kInvoiceNo, saleDate(),
-             QStringLiteral("สาขา สำนักงานใหญ่"),
+             QStringLiteral("บริษัท ไทยพาณิชย์การค้า จำกัด"), kInvoiceNo, saleDate(), QStringLiteral("สำนักงานใหญ่"),
              fullTInv.FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).AsString(), words, money("PSH_CHARGE")},
             &missing))
             << missing.toStdString();
