@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
+#include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -57,6 +59,10 @@ TfmAddb0210::TfmAddb0210(QWidget* owner) : TfmFindKey(owner) {
     rgOrderKey->SetColumns(2);
     rgOrderKey->SetItemIndex(1);
     pcSearchText->setTabVisible(pcSearchText->indexOf(tsScope), false);
+    // The buttons at the right stand clear of the dialog's edge.
+    if (QLayout* panel = Panel1->layout())
+        panel->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
+                                  style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
     LoadSettings(QStringLiteral("ADDRBOOK"));
 }
 
@@ -122,6 +128,9 @@ void TfmAddb0210::showCaptionedColumns() {
                 return field->FieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0;
             });
         dbgShowSearch->setColumnHidden(column, !captioned);
+        // The company column as wide as the names it lists.
+        if (field && field->FieldName().compare(QLatin1String("ADDB_COMPANY"), Qt::CaseInsensitive) == 0)
+            dbgShowSearch->resizeColumnToContents(column);
     }
 }
 

@@ -274,4 +274,44 @@ TEST_P(AddressSearch, ChoiceLabelsHaveRoomForThaiMarksAndTheGridStartsWithTheNam
     EXPECT_EQ(keys(form).size(), 7) << "the key stays in the result";
 }
 
+// At the size the form opens with, every button stands inside the dialog with room to spare and
+// shows its whole caption, and the company column is as wide as the longest name it lists,
+// measured with the grid's font (the cell's text is inset by 2 pixels on each side).
+TEST_P(AddressSearch, AtItsDefaultSizeTheButtonsStandClearAndTheCompanyColumnFitsItsNames) {
+    TfmAddb0210 form;
+    QStringList extra = {QStringLiteral("AND (ADDB_KEY > 0)")};
+    form.Params = &extra;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.size(), QSize(640, 420));
+    const int margin = 4;
+    for (const QPushButton* b : {form.bbFindNow, form.bbFound, form.bbCancel, form.btNewSearch}) {
+        SCOPED_TRACE(b->text().toStdString());
+        const QRect inForm(b->mapTo(&form, QPoint(0, 0)), b->size());
+        EXPECT_LE(inForm.right(), form.width() - 1 - margin) << "right edge at " << inForm.right();
+        EXPECT_GE(inForm.left(), 0);
+        EXPECT_GE(b->width(), b->sizeHint().width()) << "caption cut";
+    }
+
+    form.rgWhichField->SetItemIndex(0);
+    form.rgMatchPosition->SetItemIndex(1);
+    ASSERT_EQ(search(form, QString()).size(), 7);
+    const QAbstractItemModel* model = form.dbgShowSearch->model();
+    int company = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("ชื่อกิจการ"))
+            company = c;
+    ASSERT_GE(company, 0);
+    const QFontMetrics fm(form.dbgShowSearch->font());
+    QString widest;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->data(model->index(row, company)).toString();
+        if (fm.horizontalAdvance(name) > fm.horizontalAdvance(widest))
+            widest = name;
+    }
+    EXPECT_EQ(widest, QStringLiteral("บริษัท โอ'นีล เทรดดิ้ง (ประเทศไทย) จำกัด"));
+    EXPECT_GE(form.dbgShowSearch->columnWidth(company), fm.horizontalAdvance(widest) + 4)
+        << widest.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, AddressSearch, addrtest::AllBackends(), zvtest::BackendNamer());
