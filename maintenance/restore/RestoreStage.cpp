@@ -442,6 +442,10 @@ void TRestoreStage::Swap() {
         try {
             m_live.ExecuteDirect(QStringLiteral("COMMIT"));
         } catch (const std::exception& e) {
+            // SQLite ends a transaction on its own at some faults (a full disk): what ran after
+            // that was written at once, so the database is no longer as it was.
+            if (QString::fromUtf8(e.what()).contains(QStringLiteral("no transaction is active")))
+                m_swapped = true;
             rethrowBusy(e);
         }
         m_swapped = true;

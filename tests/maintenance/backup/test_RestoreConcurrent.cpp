@@ -162,8 +162,9 @@ TEST_P(RestoreConcurrent, AnotherProgramsWritesOutsideTheSetAreKept) {
     QStringList present = ids(QStringLiteral("OTHER_T"));
     std::sort(present.begin(), present.end(),
               [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-    EXPECT_EQ(writer.lastWrite(), QStringLiteral("ok"));
-    EXPECT_EQ(present, acked) << acked.size() << " acknowledged, " << present.size() << " kept";
+    EXPECT_EQ(writer.lastWrite().toStdString(), "ok");
+    EXPECT_EQ(present.join(u',').toStdString(), acked.join(u',').toStdString())
+        << acked.size() << " acknowledged, " << present.size() << " kept";
     EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
 }
 
