@@ -4,6 +4,7 @@
 #include "maintenance/ZShCmpny.h"
 #include "maintenance/backup/BackupSet.h"
 #include "maintenance/backup/TableIO.h"
+#include "maintenance/restore/RestoreStage.h"
 #include "maintenance/setup/CommandIni.h"
 #include "platform/core/Clock.h"
 #include "platform/core/SysUtils.h"
@@ -137,6 +138,13 @@ void TZuvelBackup::log(const QString& text) const {
 bool TZuvelBackup::PerformBackup(const QString& Prefix, const QString& CommandIni, const QString& Folder,
                                  bool SkipMissingTable, bool SkipNoBlob, bool NoDiskPrompt) {
     const QString folder = BackupFolderOf(Folder);
+    // A restore cut off on this database may still owe its tables their triggers.
+    try {
+        RecoverInterruptedRestore(*m_connection);
+    } catch (const std::exception& e) {
+        MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
+        return false;
+    }
     if (BackupMedia().DriveType(folder) != DRIVE_REMOVABLE)
         return ActualBackup(Prefix, CommandIni, folder, SkipMissingTable, SkipNoBlob, NoDiskPrompt);
 

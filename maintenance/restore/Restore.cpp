@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <map>
 #include <optional>
 #include <vector>
@@ -45,6 +47,46 @@ public:
     explicit EBackupSetDamaged(const QString& problem) : EDatabaseError(problem), Problem(problem) {}
     QString Problem;
 };
+
+// Names a restore may replace: the set's tables, every name in the scripts of the setup commands
+// it runs, and the tables their data files load.
+QStringList restoreScope(const QString& prefix, const QString& commandIni, const QStringList& tables) {
+    const TCommandIni ini(commandIni);
+    QStringList scope = tables;
+    QSet<QString> seen;
+    for (const QString& t : tables)
+        seen.insert(t.toUpper());
+    const QRegularExpression word(QStringLiteral("`((?:[^`]|``)+)`|([A-Za-z0-9_$]+)"));
+    const auto add = [&](const QString& name) {
+        if (!name.isEmpty() && !seen.contains(name.toUpper())) {
+            seen.insert(name.toUpper());
+            scope.append(name);
+        }
+    };
+    for (const char* command : {"UNINDEX", "UNINSTALL", "INSTALL", "UPGRADE", "INDEX"}) {
+        const QString name = QString::fromLatin1(command);
+        for (int n = 1; n <= ini.MaxStep(prefix, name); ++n) {
+            const TSetupStep step = ini.Step(prefix, name, n);
+            const QString ext = QFileInfo(step.FileName).suffix().toUpper();
+            if (ext == QStringLiteral("CDS")) {
+                add(step.Field4.trimmed());
+                continue;
+            }
+            if (ext != QStringLiteral("SQL") || step.FileName.isEmpty())
+                continue;
+            QFile file(ini.StepFile(ZuvelAliasTradeName, step.FileName));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromLatin1(file.readAll());
+            for (auto it = word.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                add(m.hasCaptured(1) ? m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`"))
+                                     : m.captured(2));
+            }
+        }
+    }
+    return scope;
+}
 
 } // namespace
 
@@ -193,7 +235,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
 
     std::unique_ptr<TRestoreStage> stage;
     try {
-        stage = std::make_unique<TRestoreStage>(*m_connection);
+        stage = std::make_unique<TRestoreStage>(*m_connection, restoreScope(Prefix, CommandIni, tables));
     } catch (const std::exception& e) {
         const QString text = TZuvelApplication::ExceptionMessage(e);
         log(text);
@@ -208,11 +250,13 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             const QString& folder;
             ~WorkOnCopy() {
                 restore.m_work = restore.m_connection;
+                restore.m_stage = nullptr;
                 MyZuvelRegistry->WriteRegistryString({}, QStringLiteral("SaveConfig"),
                                                      QStringLiteral("BackupDirectory"), folder);
             }
         } workOnCopy{*this, Folder};
         m_work = &stage->Conn();
+        m_stage = stage.get();
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
     }
     if (result) {
@@ -225,7 +269,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             MessageDlg(text, mtError, mbOK);
         }
     }
-    const bool changed = result || stage->Swapped() || !stage->HasCopy();
+    const bool changed = result || stage->Swapped() || !stage->Undoable();
     stage.reset();
     if (result) {
         log(QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว"));
@@ -467,6 +511,9 @@ public:
     TBulkLoad(const TBulkLoad&) = delete;
     TBulkLoad& operator=(const TBulkLoad&) = delete;
 
+    // The session's unique and foreign key checks are off for the load.
+    bool ChecksOff() const { return m_on; }
+
     // Makes the dropped indexes again, after the rows are in. Throws when the server refuses.
     void MakeIndexes() {
         if (m_dropped.isEmpty())
@@ -573,47 +620,67 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
                                             QString& Message) {
     (void)Owner;
     (void)Message;
-    QString current;
-    m_inserter.reset();
-    m_tableDone = 0;
-    std::optional<TBulkLoad> bulk;              // checks back on after the transaction
-    std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
-    try {
-        bulk.emplace(*m_work, Table, m_work != m_connection);
-        transaction.emplace(*m_work, TTransactionJoin::Refuse, &ZuvelTranactionId);
-        for (int n = 1;; ++n) {
-            const QString next = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
-            if (next.isEmpty())
-                break;
-            current = next;
-            ImportFromCdsFile(current, Table);
+    // A load with the checks off learns of a duplicate key only at its commit, where the server
+    // does not name it: such a failure is loaded again with the checks on, which names it.
+    for (bool checksOff = m_work != m_connection;; checksOff = false) {
+        QString current;
+        m_inserter.reset();
+        m_tableDone = 0;
+        std::optional<TBulkLoad> bulk;              // checks back on after the transaction
+        std::optional<TSqlTransaction> transaction; // rolled back after the inserter is gone
+        bool committed = false;
+        try {
+            bulk.emplace(*m_work, Table, checksOff);
+            transaction.emplace(*m_work, TTransactionJoin::Refuse, &ZuvelTranactionId);
+            for (int n = 1;; ++n) {
+                const QString next = FindFileNoCase(Folder, BackupTableFile({}, Table, n));
+                if (next.isEmpty())
+                    break;
+                current = next;
+                ImportFromCdsFile(current, Table);
+            }
+            if (m_inserter)
+                m_inserter->Flush();
+            const auto expected = m_tableRows.find(Table.toUpper());
+            if (expected != m_tableRows.end() && expected->second != m_tableDone)
+                throw EBackupSetDamaged(BackupRowsDiffer(Table.toUpper(), m_tableDone, expected->second));
+            transaction->Commit();
+            committed = true;
+            m_inserter.reset();
+            bulk->MakeIndexes();
+            return true;
+        } catch (const EBackupSetDamaged& e) {
+            m_inserter.reset();
+            transaction.reset();
+            refuseSet(e.Problem);
+            return false;
+        } catch (const std::exception& e) {
+            // A statement sent ahead fails while the next file is read: the file named is its own.
+            // A table refused before its first file is named by that file.
+            if (current.isEmpty())
+                current = FindFileNoCase(Folder, BackupTableFile({}, Table, 1));
+            const QString failed = m_inserter && !m_inserter->FailedSource().isEmpty()
+                                       ? m_inserter->FailedSource()
+                                       : QFileInfo(current).fileName();
+            m_inserter.reset();
+            transaction.reset();
+            if (!committed && bulk && bulk->ChecksOff()) {
+                try {
+                    bulk->MakeIndexes(); // on the emptied table, for the load again
+                    continue;
+                } catch (const std::exception&) {
+                    // reported below
+                }
+            }
+            QString cause = TZuvelApplication::ExceptionMessage(e);
+            if (m_stage)
+                cause = m_stage->LiveText(cause);
+            const QString text =
+                Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {failed}) + kCrLf + cause;
+            log(text);
+            MessageDlg(text, mtError, mbOK);
+            return false;
         }
-        if (m_inserter)
-            m_inserter->Flush();
-        const auto expected = m_tableRows.find(Table.toUpper());
-        if (expected != m_tableRows.end() && expected->second != m_tableDone)
-            throw EBackupSetDamaged(BackupRowsDiffer(Table.toUpper(), m_tableDone, expected->second));
-        transaction->Commit();
-        m_inserter.reset();
-        bulk->MakeIndexes();
-        return true;
-    } catch (const EBackupSetDamaged& e) {
-        m_inserter.reset();
-        transaction.reset();
-        refuseSet(e.Problem);
-        return false;
-    } catch (const std::exception& e) {
-        // A statement sent ahead fails while the next file is read: the file named is its own.
-        const QString failed = m_inserter && !m_inserter->FailedSource().isEmpty()
-                                   ? m_inserter->FailedSource()
-                                   : QFileInfo(current).fileName();
-        m_inserter.reset();
-        transaction.reset();
-        const QString text = Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {failed}) +
-                             kCrLf + TZuvelApplication::ExceptionMessage(e);
-        log(text);
-        MessageDlg(text, mtError, mbOK);
-        return false;
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The restore: reads a backup set back into the database of the caller's connection. The whole
 // set is gathered and its files checked before anything in the database changes; the setup
-// commands and the loading then run on a copy of the database (see RestoreStage.h) that takes
-// the database's place only when everything succeeded, so a restore either completes or leaves
-// the database as it was.
+// commands and the loading then run inside one transaction or on a copy of the tables they
+// replace (see RestoreStage.h), made the database's only when everything succeeded, so a restore
+// either completes or leaves the database as it was.
 
 #include "maintenance/backup/BackupSet.h"
 #include "platform/sql/SqlConnection.h"
@@ -16,6 +16,7 @@
 
 class QWidget;
 class TfmShowProgress;
+class TRestoreStage;
 namespace zvmaint {
 class TTableInserter;
 }
@@ -58,7 +59,8 @@ private:
 
     QWidget* m_owner;
     zv::TSQLConnection* m_connection;
-    zv::TSQLConnection* m_work; // where the restore writes: the copy of the database
+    zv::TSQLConnection* m_work;       // where the restore writes: the copy of the database
+    TRestoreStage* m_stage = nullptr; // while the work runs on it
     std::unique_ptr<TfmShowProgress> m_progress;
     std::map<QString, std::int64_t> m_tableRows;         // rows each table's files must hold
     std::int64_t m_tableDone = 0;                        // rows of the current table loaded so far

@@ -2,26 +2,27 @@
 
 #include "maintenance/backup/TableIO.h"
 #include "platform/core/Exceptions.h"
+#include "platform/sql/SqlError.h"
 #include "platform/sql/SqlQuery.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <QRegularExpression>
+#include <set>
+#include <vector>
 
 using namespace zv;
 
 namespace {
 
-const QString kOldPrefix = QStringLiteral("ZVOLD$");
+const QString kOldPrefix = QStringLiteral("ZVOLD$"); // replaced tables of earlier restores
 const QString kCopySuffix = QStringLiteral("_zvrestore");
 const QString kOldSuffix = QStringLiteral("_zvold");
+// The triggers and views a restore owes the database until it has made them again.
+const QString kOwed = QStringLiteral("ZVRESTORE$OWED");
 constexpr int kMariaNameMax = 64;
 
 QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
     TSQLQuery q(&conn);
+    q.ParamCheck = false;
     q.SetSQLText(sql);
     q.Open();
     QStringList values;
@@ -30,32 +31,209 @@ QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
     return values;
 }
 
+std::vector<QStringList> rows(TSQLConnection& conn, const QString& sql) {
+    TSQLQuery q(&conn);
+    q.ParamCheck = false;
+    q.SetSQLText(sql);
+    q.Open();
+    std::vector<QStringList> all;
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row.append(q.Fields(i).AsString());
+        all.push_back(row);
+    }
+    return all;
+}
+
 QString qualified(const QString& database, const QString& table) {
     return MariaQuotedName(database) + u'.' + MariaQuotedName(table);
 }
 
-void removeSqliteFiles(const QString& file) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(file + QString::fromLatin1(suffix));
+bool containsName(const QStringList& names, const QString& name) {
+    return names.contains(name, Qt::CaseInsensitive);
 }
 
-// Triggers of a MariaDB database as statements that create them again.
-QStringList triggerStatements(TSQLConnection& conn, const QString& database) {
-    QStringList statements;
-    const QStringList names = column(
+QString copyNameOf(const QString& database) {
+    return database.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
+}
+
+QString oldNameOf(const QString& database) {
+    return database.left(kMariaNameMax - kOldSuffix.size()) + kOldSuffix;
+}
+
+bool schemaExists(TSQLConnection& conn, const QString& database) {
+    return !column(conn, QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ") +
+                             conn.QuoteLiteral(database))
+                .isEmpty();
+}
+
+bool tableExists(TSQLConnection& conn, const QString& database, const QString& table) {
+    return !column(conn, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                             conn.QuoteLiteral(database) + QStringLiteral(" AND TABLE_NAME = ") +
+                             conn.QuoteLiteral(table))
+                .isEmpty();
+}
+
+// The session's sql_mode; SHOW CREATE TABLE and the server's view text escape with backslashes, so
+// they are run again without NO_BACKSLASH_ESCAPES.
+QString sessionMode(TSQLConnection& conn) {
+    return column(conn, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
+}
+
+QString withBackslashEscapes(const QString& mode) {
+    QStringList parts = mode.split(u',', Qt::SkipEmptyParts);
+    parts.removeIf([](const QString& p) {
+        return p.compare(QStringLiteral("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive) == 0;
+    });
+    return parts.join(u',');
+}
+
+// Runs statements under an sql_mode of their own; the session's mode is put back after.
+void runUnderMode(TSQLConnection& conn, const QString& mode, const QStringList& statements) {
+    const QString before = sessionMode(conn);
+    conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(mode));
+    try {
+        for (const QString& statement : statements)
+            conn.ExecuteDirect(statement);
+    } catch (...) {
+        try {
+            conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(before));
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(before));
+}
+
+// A trigger or view to make again: its name, the table of a trigger, the sql_mode it is made
+// under and the statement that makes it.
+struct TOwed {
+    QString kind; // "T" trigger, "V" view, "X" view to drop
+    QString name;
+    QString table;
+    QString mode;
+    QString statement;
+};
+
+// Triggers of the tables of a database (every table when tables is null), in the order they fire.
+std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, const QStringList* tables) {
+    std::vector<TOwed> triggers;
+    for (const QStringList& row :
+         rows(conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                   "WHERE TRIGGER_SCHEMA = ") +
+                        conn.QuoteLiteral(database) +
+                        QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
+                                       "ACTION_ORDER"))) {
+        if (tables && !containsName(*tables, row.value(1)))
+            continue;
+        const std::vector<QStringList> shown =
+            rows(conn, QStringLiteral("SHOW CREATE TRIGGER ") + qualified(database, row.value(0)));
+        if (shown.empty())
+            continue;
+        triggers.push_back({QStringLiteral("T"), row.value(0), row.value(1), shown.front().value(1),
+                            shown.front().value(2)});
+    }
+    return triggers;
+}
+
+// Views of a database, as statements that make them again, their references to tables of the
+// database named in from moved to database to (every reference when names is null).
+std::vector<TOwed> viewsOf(TSQLConnection& conn, const QString& database, const QStringList& only,
+                           const QString& from, const QString& to, const QStringList* names) {
+    std::vector<TOwed> views;
+    const QString mode = withBackslashEscapes(sessionMode(conn));
+    const QRegularExpression reference(QRegularExpression::escape(MariaQuotedName(from)) +
+                                       QStringLiteral("\\.`((?:[^`]|``)+)`"));
+    for (const QStringList& row :
+         rows(conn,
+              QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE, ALGORITHM "
+                             "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                  conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY TABLE_NAME"))) {
+        if (!containsName(only, row.value(0)))
+            continue;
+        QString definition;
+        qsizetype done = 0;
+        for (auto it = reference.globalMatch(row.value(1)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString name = m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`"));
+            definition += row.value(1).mid(done, m.capturedStart() - done);
+            definition += !names || containsName(*names, name) ? qualified(to, name) : m.captured(0);
+            done = m.capturedEnd();
+        }
+        definition += row.value(1).mid(done);
+        QString statement = QStringLiteral("CREATE OR REPLACE ");
+        if (!row.value(4).isEmpty())
+            statement += QStringLiteral("ALGORITHM=") + row.value(4) + u' ';
+        statement += QStringLiteral("SQL SECURITY ") + row.value(3) + QStringLiteral(" VIEW ") +
+                     qualified(to, row.value(0)) + QStringLiteral(" AS ") + definition;
+        if (row.value(2) != QStringLiteral("NONE") && !row.value(2).isEmpty())
+            statement += QStringLiteral(" WITH ") + row.value(2) + QStringLiteral(" CHECK OPTION");
+        views.push_back({QStringLiteral("V"), row.value(0), {}, mode, statement});
+    }
+    return views;
+}
+
+// Makes views whose statements may depend on each other: those that fail are tried again as long
+// as another one succeeded. Throws the last failure.
+void makeViews(TSQLConnection& conn, std::vector<TOwed> views) {
+    while (!views.empty()) {
+        std::vector<TOwed> failed;
+        QString error;
+        for (const TOwed& view : views) {
+            try {
+                runUnderMode(conn, view.mode, {view.statement});
+            } catch (const std::exception& e) {
+                failed.push_back(view);
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        if (failed.size() == views.size())
+            throw EDatabaseError(error);
+        views = std::move(failed);
+    }
+}
+
+// Makes the triggers that the database lacks.
+void makeTriggers(TSQLConnection& conn, const QString& database, const std::vector<TOwed>& triggers) {
+    const QStringList present = column(
         conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                  conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY ACTION_ORDER"));
-    for (const QString& name : names)
-        statements.append(
-            column(conn, QStringLiteral("SHOW CREATE TRIGGER ") + qualified(database, name), 2).value(0));
-    return statements;
+                  conn.QuoteLiteral(database));
+    QString failed;
+    for (const TOwed& trigger : triggers) {
+        if (containsName(present, trigger.name))
+            continue;
+        try {
+            runUnderMode(conn, trigger.mode, {trigger.statement});
+        } catch (const std::exception& e) {
+            failed = QString::fromUtf8(e.what());
+        }
+    }
+    if (!failed.isEmpty())
+        throw EDatabaseError(failed);
 }
 
-// Tables of a MariaDB database that have triggers.
-QStringList tablesWithTriggers(TSQLConnection& conn, const QString& database) {
-    return column(conn, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                       "WHERE EVENT_OBJECT_SCHEMA = ") +
-                            conn.QuoteLiteral(database));
+void writeOwed(TSQLConnection& conn, const QString& database, const QString& side,
+               const std::vector<TOwed>& owed) {
+    int n = 0;
+    for (const TOwed& o : owed)
+        conn.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(database, kOwed) +
+                           QStringLiteral(" VALUES (") + conn.QuoteLiteral(side) + u',' +
+                           QString::number(++n) + u',' + conn.QuoteLiteral(o.kind) + u',' +
+                           conn.QuoteLiteral(o.name) + u',' + conn.QuoteLiteral(o.table) + u',' +
+                           conn.QuoteLiteral(o.mode) + u',' + conn.QuoteLiteral(o.statement) + u')');
+}
+
+std::vector<TOwed> readOwed(TSQLConnection& conn, const QString& database, const QString& side,
+                            const QString& kind) {
+    std::vector<TOwed> owed;
+    for (const QStringList& row :
+         rows(conn, QStringLiteral("SELECT KIND, NAME, TBL, MODE, STMT FROM ") + qualified(database, kOwed) +
+                        QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(side) +
+                        QStringLiteral(" AND KIND = ") + conn.QuoteLiteral(kind) +
+                        QStringLiteral(" ORDER BY SEQ")))
+        owed.push_back({row.value(0), row.value(1), row.value(2), row.value(3), row.value(4)});
+    return owed;
 }
 
 // Foreign keys unchecked on a connection while tables they join are dropped.
@@ -77,86 +255,168 @@ private:
     TSQLConnection& m_conn;
 };
 
-bool containsName(const QStringList& names, const QString& name) {
-    return names.contains(name, Qt::CaseInsensitive);
+// The session waits for other sessions' holds on tables only a bounded time while it lives.
+class TBoundedLockWait {
+public:
+    explicit TBoundedLockWait(TSQLConnection& conn) : m_conn(conn) {
+        m_before = column(conn, QStringLiteral("SELECT @@SESSION.lock_wait_timeout")).value(0);
+        conn.ExecuteDirect(
+            QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(RestoreLockWaitSeconds()));
+    }
+    ~TBoundedLockWait() {
+        try {
+            m_conn.ExecuteDirect(QStringLiteral("SET SESSION lock_wait_timeout = ") +
+                                 QString::number(m_before.toLongLong()));
+        } catch (const std::exception&) {
+        }
+    }
+    TBoundedLockWait(const TBoundedLockWait&) = delete;
+    TBoundedLockWait& operator=(const TBoundedLockWait&) = delete;
+
+private:
+    TSQLConnection& m_conn;
+    QString m_before;
+};
+
+// A failure that says another session holds a table, in words; others as they are.
+[[noreturn]] void rethrowBusy(const std::exception& e) {
+    const auto* sql = dynamic_cast<const ESQLError*>(&e);
+    if ((sql && sql->NativeCode() == QStringLiteral("1205")) ||
+        QString::fromUtf8(e.what()).contains(QStringLiteral("database is locked")))
+        throw EDatabaseError(RestoreTableBusyMessage() + QStringLiteral("\r\n") +
+                             QString::fromUtf8(e.what()));
+    throw;
 }
 
 } // namespace
 
-QString RestoreOldTableName(const QString& table) {
-    return kOldPrefix + table;
+int& RestoreLockWaitSeconds() {
+    static int seconds = 20;
+    return seconds;
 }
 
-TRestoreStage::TRestoreStage(TSQLConnection& live) : m_live(live) {
-    switch (live.DriverKind()) {
-    case TDriverKind::Sqlite: {
-        m_liveName = column(live, QStringLiteral("PRAGMA database_list"), 2).value(0);
-        if (m_liveName.isEmpty())
-            return; // a database in memory has no file to stand in for it
-        m_kind = Kind::SqliteFile;
-        m_copyName = m_liveName + QStringLiteral(".restore");
-        removeSqliteFiles(m_copyName);
-        try {
-            live.ExecuteDirect(QStringLiteral("VACUUM INTO ") + live.QuoteLiteral(m_copyName));
-            openCopy(m_copyName);
-            // A copy lost in a crash is made again; it reaches the disk before it is swapped in.
-            m_copy->ExecuteDirect(QStringLiteral("PRAGMA synchronous=OFF"));
-        } catch (...) {
-            discard();
-            throw;
-        }
-        break;
+QString RestoreTableBusyMessage() {
+    return QStringLiteral("มีผู้ใช้อื่นกำลังใช้ตารางที่จะนำข้อมูลกลับอยู่ โปรดให้ผู้ใช้อื่นเลิกใช้ตารางนั้นก่อน แล้วลองใหม่");
+}
+
+void RecoverInterruptedRestore(TSQLConnection& conn) {
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return;
+    const QString live = column(conn, QStringLiteral("SELECT DATABASE()")).value(0);
+    if (live.isEmpty())
+        return;
+    const QString copy = copyNameOf(live);
+    const QString old = oldNameOf(live);
+    const bool hasCopy = schemaExists(conn, copy);
+    const bool hasOld = schemaExists(conn, old);
+    QStringList aside;
+    for (const QString& table : conn.GetTableNames())
+        if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
+            aside.append(table);
+    if (!hasCopy && !hasOld && aside.isEmpty())
+        return;
+    // The record moves with the exchange: in the old tables' database the exchange was done and
+    // the copy's triggers and views are owed, in the copy's it was not and the live tables' are.
+    if (hasOld && tableExists(conn, old, kOwed)) {
+        for (const TOwed& view : readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("X")))
+            conn.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(live, view.name));
+        makeViews(conn, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("V")));
+        makeTriggers(conn, live, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("T")));
+    } else if (hasCopy && tableExists(conn, copy, kOwed)) {
+        makeTriggers(conn, live, readOwed(conn, copy, QStringLiteral("live"), QStringLiteral("T")));
     }
-    case TDriverKind::MySql: {
+    const TForeignKeysOff unchecked(conn);
+    for (const QString& table : aside)
+        conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+    conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(old));
+    conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
+}
+
+TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m_live(live) {
+    switch (live.DriverKind()) {
+    case TDriverKind::Sqlite:
+        // Its data definition is transactional: the whole restore is one transaction. The write
+        // lock is taken at once, waiting out the busy time-out.
+        try {
+            live.ExecuteDirect(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const std::exception& e) {
+            rethrowBusy(e);
+        }
+        m_kind = Kind::SqliteTransaction;
+        break;
+    case TDriverKind::MySql:
+        RecoverInterruptedRestore(live);
         m_liveName = column(live, QStringLiteral("SELECT DATABASE()")).value(0);
         if (m_liveName.isEmpty())
             throw EDatabaseError(QStringLiteral("No database is selected"));
         m_kind = Kind::MariaSchema;
-        m_copyName = m_liveName.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
-        m_oldName = m_liveName.left(kMariaNameMax - kOldSuffix.size()) + kOldSuffix;
-        // Left by an interrupted restore: the copy, and replaced tables not yet dropped.
-        live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
-        {
-            const TForeignKeysOff unchecked(live);
-            for (const QString& table : live.GetTableNames())
-                if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
-                    live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
-            live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
-        }
-        const QStringList charset =
-            column(live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
-                                        "WHERE SCHEMA_NAME = DATABASE()"));
-        const QStringList collation =
-            column(live, QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
-                                        "WHERE SCHEMA_NAME = DATABASE()"));
-        live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_copyName) +
-                           QStringLiteral(" CHARACTER SET ") + live.QuoteLiteral(charset.value(0)) +
-                           QStringLiteral(" COLLATE ") + live.QuoteLiteral(collation.value(0)));
+        m_copyName = copyNameOf(m_liveName);
+        m_oldName = oldNameOf(m_liveName);
         try {
-            openCopy(m_copyName);
-            m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
-            const QStringList withTriggers = tablesWithTriggers(live, m_liveName);
-            for (const QString& table : live.GetTableNames()) {
-                if (containsName(withTriggers, table) && kOldPrefix.size() + table.size() > kMariaNameMax)
-                    throw EDatabaseError(QStringLiteral("Table name too long to be replaced: %1").arg(table));
-                m_copy->ExecuteDirect(
-                    column(live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
-                        .value(0));
-                m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
-                                      QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
-            }
-            for (const QString& statement : triggerStatements(live, m_liveName))
-                m_copy->ExecuteDirect(statement);
-            m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+            copyMaria(scope);
         } catch (...) {
             discard();
             throw;
         }
         break;
-    }
     default:
         break;
     }
+}
+
+void TRestoreStage::copyMaria(const QStringList& scope) {
+    const QStringList liveTables = m_live.GetTableNames();
+    for (const QString& table : liveTables)
+        if (containsName(scope, table))
+            m_tables.append(table);
+    // Tables joined by a foreign key go together: a key follows its table's moves.
+    const std::vector<QStringList> joins = rows(
+        m_live, QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
+                               "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
+                               "REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const QStringList& join : joins) {
+            const bool child = containsName(m_tables, join.value(0));
+            const bool parent = containsName(m_tables, join.value(1));
+            if (child != parent) {
+                m_tables.append(child ? join.value(1) : join.value(0));
+                grown = true;
+            }
+        }
+    }
+    for (const QString& view :
+         column(m_live, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
+                                       "WHERE TABLE_SCHEMA = DATABASE()")))
+        if (containsName(scope, view))
+            m_views.append(view);
+
+    const QStringList charset =
+        column(m_live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+                                      "WHERE SCHEMA_NAME = DATABASE()"));
+    const QStringList collation =
+        column(m_live, QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
+                                      "WHERE SCHEMA_NAME = DATABASE()"));
+    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_copyName) +
+                         QStringLiteral(" CHARACTER SET ") + m_live.QuoteLiteral(charset.value(0)) +
+                         QStringLiteral(" COLLATE ") + m_live.QuoteLiteral(collation.value(0)));
+    m_copy = zvmaint::ConnectionLike(m_live, QStringLiteral("$RESTORE"), m_copyName);
+    m_copy->Open();
+    m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    // Definitions are shown with backslash escapes: they are made again under a mode that reads them.
+    const QString mode = withBackslashEscapes(sessionMode(*m_copy));
+    for (const QString& table : m_tables) {
+        const QString create =
+            column(*m_copy, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1).value(0);
+        runUnderMode(*m_copy, mode, {create});
+        m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
+                              QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
+    }
+    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables))
+        runUnderMode(*m_copy, trigger.mode, {trigger.statement});
+    const QStringList copied = m_tables + m_views;
+    makeViews(*m_copy, viewsOf(m_live, m_liveName, m_views, m_liveName, m_copyName, &copied));
+    m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
 }
 
 TRestoreStage::~TRestoreStage() {
@@ -164,106 +424,128 @@ TRestoreStage::~TRestoreStage() {
         discard();
 }
 
-void TRestoreStage::openCopy(const QString& database) {
-    m_copy = zvmaint::ConnectionLike(m_live, QStringLiteral("$RESTORE"), database);
-    m_copy->Open();
-}
-
 TSQLConnection& TRestoreStage::Conn() {
     return m_copy ? *m_copy : m_live;
 }
 
+QString TRestoreStage::LiveText(const QString& text) const {
+    if (m_copyName.isEmpty())
+        return text;
+    QString live = text;
+    live.replace(MariaQuotedName(m_copyName) + u'.', MariaQuotedName(m_liveName) + u'.');
+    live.replace(m_copyName + u'.', m_liveName + u'.');
+    return live;
+}
+
 void TRestoreStage::Swap() {
-    if (m_kind == Kind::SqliteFile) {
-        m_copy->Close();
-        m_copy.reset();
-        zvmaint::SyncToDisk({m_copyName}, QFileInfo(m_copyName).absolutePath());
-        m_live.Close();
-        // The database was closed cleanly: a journal left beside it is not its own any more.
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            QFile::remove(m_liveName + QString::fromLatin1(suffix));
-        if (std::rename(QFile::encodeName(m_copyName).constData(),
-                        QFile::encodeName(m_liveName).constData()) != 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            m_live.Open();
-            throw EDatabaseError(QStringLiteral("Cannot replace %1: %2").arg(m_liveName, error));
+    if (m_kind == Kind::SqliteTransaction) {
+        try {
+            m_live.ExecuteDirect(QStringLiteral("COMMIT"));
+        } catch (const std::exception& e) {
+            // SQLite ends a transaction on its own at some faults (a full disk): what ran after
+            // that was written at once, so the database is no longer as it was.
+            if (QString::fromUtf8(e.what()).contains(QStringLiteral("no transaction is active")))
+                m_swapped = true;
+            rethrowBusy(e);
         }
         m_swapped = true;
-        try {
-            zvmaint::SyncToDisk({}, QFileInfo(m_liveName).absolutePath());
-        } catch (const std::exception&) {
-            // The new file is in place; only when its name reaches the disk is left to the system.
-        }
-        m_live.Open();
         return;
     }
     if (m_kind != Kind::MariaSchema) {
         m_swapped = true;
         return;
     }
-    // Triggers cannot move between databases: they are taken off the copy and made again after.
-    const QStringList triggers = triggerStatements(*m_copy, m_copyName);
-    for (const QString& name : column(
-             *m_copy,
-             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                 m_copy->QuoteLiteral(m_copyName)))
-        m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, name));
-    const QStringList liveTables = m_live.GetTableNames();
+    swapMaria();
+}
+
+void TRestoreStage::swapMaria() {
     const QStringList copyTables = m_copy->GetTableNames();
-    // The replaced tables move to a database of their own: a foreign key named in a table's
-    // definition is known to the server by database and name, so the replaced table and the one
-    // taking its place cannot both hold it in the same database. A table with triggers cannot
-    // leave its database; it stays there under another name.
-    const QStringList withTriggers = tablesWithTriggers(m_live, m_liveName);
+    QStringList aside;
+    for (const QString& table : m_live.GetTableNames())
+        if (containsName(m_tables, table) || containsName(copyTables, table))
+            aside.append(table);
+    const std::vector<TOwed> liveTriggers = triggersOf(m_live, m_liveName, &aside);
+    const std::vector<TOwed> copyTriggers = triggersOf(*m_copy, m_copyName, nullptr);
+    const std::vector<TOwed> copyViews = viewsOf(
+        *m_copy, m_copyName,
+        column(*m_copy,
+               QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                   m_copy->QuoteLiteral(m_copyName)),
+        m_copyName, m_liveName, nullptr);
+    std::vector<TOwed> dropViews;
+    for (const QString& view : m_views)
+        dropViews.push_back({QStringLiteral("X"), view, {}, {}, {}});
+
+    // What the database is owed until the triggers and views are made again, moved by the
+    // exchange itself into the replaced tables' database.
+    m_copy->ExecuteDirect(
+        QStringLiteral("CREATE TABLE ") + qualified(m_copyName, kOwed) +
+        QStringLiteral(" (SIDE VARCHAR(4) NOT NULL, SEQ INTEGER NOT NULL, KIND CHAR(1) NOT NULL, "
+                       "NAME VARCHAR(64) NOT NULL, TBL VARCHAR(64) NOT NULL, MODE TEXT NOT NULL, "
+                       "STMT LONGTEXT NOT NULL, PRIMARY KEY (SIDE, SEQ)) ENGINE=InnoDB"));
+    writeOwed(*m_copy, m_copyName, QStringLiteral("live"), liveTriggers);
+    std::vector<TOwed> copyOwed = dropViews;
+    copyOwed.insert(copyOwed.end(), copyViews.begin(), copyViews.end());
+    copyOwed.insert(copyOwed.end(), copyTriggers.begin(), copyTriggers.end());
+    writeOwed(*m_copy, m_copyName, QStringLiteral("copy"), copyOwed);
+
+    // Tables with triggers cannot move between databases: the triggers are taken off, and made
+    // again after the exchange (or, when it fails, on the tables that stay).
+    for (const TOwed& trigger : copyTriggers)
+        m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, trigger.name));
     QStringList renames;
-    QStringList keptAside;
-    for (const QString& table : liveTables) {
-        if (containsName(withTriggers, table)) {
-            keptAside.append(RestoreOldTableName(table));
-            renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
-                           qualified(m_liveName, keptAside.constLast()));
-        } else {
-            renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") +
-                           qualified(m_oldName, table));
-        }
-    }
+    for (const QString& table : aside)
+        renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") + qualified(m_oldName, table));
     for (const QString& table : copyTables)
         renames.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, table));
+    renames.append(qualified(m_copyName, kOwed) + QStringLiteral(" TO ") + qualified(m_oldName, kOwed));
     m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
     m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_oldName));
     try {
-        // One statement: every table is exchanged, or none is.
-        if (!renames.isEmpty())
+        const TBoundedLockWait bounded(m_live);
+        try {
+            m_owesLive = !liveTriggers.empty();
+            for (const TOwed& trigger : liveTriggers)
+                m_live.ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_liveName, trigger.name));
+            // One statement: every table is exchanged, or none is.
             m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+        } catch (const std::exception& e) {
+            rethrowBusy(e);
+        }
     } catch (...) {
         try {
+            makeTriggers(m_live, m_liveName, liveTriggers);
+            m_owesLive = false;
             m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
         } catch (const std::exception&) {
+            // Left for the next restore or backup, which finds the record in the copy.
         }
         throw;
     }
     m_swapped = true;
+    m_owesLive = false;
     m_copy->Close();
     m_copy.reset();
-    // The replaced tables go first: those kept beside the new ones have triggers of the names the
-    // new ones take.
+    QString failed;
+    try {
+        for (const TOwed& view : dropViews)
+            m_live.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(m_liveName, view.name));
+        makeViews(m_live, copyViews);
+    } catch (const std::exception& e) {
+        failed = QString::fromUtf8(e.what());
+    }
+    try {
+        makeTriggers(m_live, m_liveName, copyTriggers);
+    } catch (const std::exception& e) {
+        failed = QString::fromUtf8(e.what());
+    }
+    if (!failed.isEmpty())
+        throw EDatabaseError(failed); // the record stays for the next restore or backup
     {
         const TForeignKeysOff unchecked(m_live);
-        for (const QString& table : keptAside)
-            m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, table));
         m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_oldName));
     }
-    QString failed;
-    for (const QString& statement : triggers) {
-        try {
-            m_live.ExecuteDirect(statement);
-        } catch (const std::exception& e) {
-            failed = QString::fromUtf8(e.what());
-        }
-    }
     m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
-    if (!failed.isEmpty())
-        throw EDatabaseError(failed);
 }
 
 void TRestoreStage::discard() noexcept {
@@ -273,13 +555,12 @@ void TRestoreStage::discard() noexcept {
     } catch (const std::exception&) {
     }
     m_copy.reset();
-    if (m_kind == Kind::SqliteFile) {
-        removeSqliteFiles(m_copyName);
-    } else if (m_kind == Kind::MariaSchema) {
-        try {
+    try {
+        if (m_kind == Kind::SqliteTransaction)
+            m_live.ExecuteDirect(QStringLiteral("ROLLBACK"));
+        else if (m_kind == Kind::MariaSchema && !m_owesLive) // else the copy holds the record of them
             m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
-        } catch (const std::exception&) {
-        }
+    } catch (const std::exception&) {
     }
 }
 

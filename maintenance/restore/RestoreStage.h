@@ -1,13 +1,17 @@
 #pragma once
-// A copy of the database that a restore works on: set up, uninstalled, installed and loaded there,
-// it takes the database's place in one step only when all of that succeeded. Until then the
-// database itself is not changed, so a failure or a killed process leaves it as it was.
+// Where a restore works so that it either completes or leaves the database as it was.
 //
-// SQLite: a copy of the database file beside it ("<file>.restore"), renamed over the file.
+// SQLite: the database itself, inside one transaction (BEGIN IMMEDIATE ... COMMIT). Other
+// programs wait for it or get "database is locked"; a killed process is rolled back by SQLite's
+// own journal.
 // MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
-// every table (rows, indexes, triggers), moved in by one RENAME TABLE; the tables it replaces are
-// moved by the same statement into another database ("<database>_zvold"), or, when they have
-// triggers, renamed "ZVOLD$<table>" in their own, and dropped afterwards.
+// the tables the restore replaces (those it names, those its setup scripts name, and the tables
+// joined to them by foreign keys), with their triggers and the views the scripts name. The copy
+// takes their place by one RENAME TABLE that waits for other sessions only a bounded time; the
+// replaced tables go by the same statement into "<database>_zvold" and are dropped. Triggers
+// cannot move between databases: they are made again after the exchange, and until they are, a
+// record of them waits in the copy's database (moved into "<database>_zvold" by the same
+// exchange), so that the next restore or backup puts them back after a killed process.
 // Other drivers: no copy; the work goes to the database directly.
 
 #include "platform/sql/SqlConnection.h"
@@ -19,38 +23,54 @@
 // A MariaDB name in backquotes, a backquote in it doubled.
 QString MariaQuotedName(const QString& name);
 
+// Seconds the exchange waits for another session's hold on a table before it gives up.
+int& RestoreLockWaitSeconds();
+
+// Puts back what an interrupted restore of the connection's database owes it (triggers of the
+// tables it exchanged or was about to) and removes what it left beside it. Does nothing on other
+// databases and when nothing was left. Throws when it cannot.
+void RecoverInterruptedRestore(zv::TSQLConnection& conn);
+
+// The message of a failed exchange: another session holds a table.
+QString RestoreTableBusyMessage();
+
 class TRestoreStage {
 public:
-    // Removes what an interrupted restore of this database left, then makes the copy. Throws
-    // (EDatabaseError, ESQLError) when it cannot; the database is then unchanged.
-    explicit TRestoreStage(zv::TSQLConnection& live);
-    // Discards the copy unless it was swapped in.
+    // Puts back what an interrupted restore left, then makes the copy of the tables in scope
+    // (names in any case; names that are no table or view are ignored). Throws (EDatabaseError,
+    // ESQLError) when it cannot; the database is then unchanged.
+    TRestoreStage(zv::TSQLConnection& live, const QStringList& scope);
+    // Undoes the work unless it was swapped in.
     ~TRestoreStage();
     TRestoreStage(const TRestoreStage&) = delete;
     TRestoreStage& operator=(const TRestoreStage&) = delete;
 
-    // The connection to work on: the copy's, or the database's own when there is no copy.
+    // The connection to work on: the copy's, or the database's own.
     zv::TSQLConnection& Conn();
-    bool HasCopy() const { return m_kind != Kind::Direct; }
+    // A failure before Swap leaves the database as it was.
+    bool Undoable() const { return m_kind != Kind::Direct; }
     // The database was changed by Swap (also when a step after the exchange failed).
     bool Swapped() const { return m_swapped; }
-    // Puts the copy in the database's place. Throws when that fails; the database is then as it
-    // was before the restore.
+    // Makes the work the database's. Throws when that fails; the database is then as it was
+    // before the restore unless Swapped() says otherwise.
     void Swap();
+    // A message of the work with the copy's database named as the database itself.
+    QString LiveText(const QString& text) const;
 
 private:
-    enum class Kind { Direct, SqliteFile, MariaSchema };
+    enum class Kind { Direct, SqliteTransaction, MariaSchema };
     void discard() noexcept;
-    void openCopy(const QString& database);
+    void copyMaria(const QStringList& scope);
+    void swapMaria();
 
     zv::TSQLConnection& m_live;
     std::unique_ptr<zv::TSQLConnection> m_copy;
     Kind m_kind = Kind::Direct;
     bool m_swapped = false;
-    QString m_liveName; // SQLite file or MariaDB database
+    QString m_liveName; // MariaDB database
     QString m_copyName;
-    QString m_oldName; // MariaDB: the database the replaced tables are moved into
+    QString m_oldName;       // the database the replaced tables are moved into
+    QStringList m_tables;    // live tables copied
+    QStringList m_views;     // live views copied
+    bool m_owesLive = false; // live triggers were taken off and are not yet back
 };
-
-// The name under which a replaced MariaDB table waits to be dropped.
-QString RestoreOldTableName(const QString& table);

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace zv {
 
@@ -99,6 +100,16 @@ bool TSQLConnection::Impl::endTransaction(bool commit, QString& error) {
     if (maria)
         return runMaria(maria, commit ? QByteArrayLiteral("COMMIT") : QByteArrayLiteral("ROLLBACK"), error);
     QSqlDatabase database = db();
+    if (nested) {
+        nested = false;
+        QSqlQuery q(database);
+        const bool ok = commit ? q.exec(QStringLiteral("RELEASE ZV_NESTED"))
+                               : q.exec(QStringLiteral("ROLLBACK TO ZV_NESTED")) &&
+                                     q.exec(QStringLiteral("RELEASE ZV_NESTED"));
+        if (!ok)
+            error = sqlimpl::errorText(q.lastError());
+        return ok;
+    }
     const bool ok = commit ? database.commit() : database.rollback();
     if (!ok)
         error = sqlimpl::errorText(database.lastError());
@@ -274,10 +285,14 @@ void TSQLConnection::StartTransaction(const TTransactionDesc& desc) {
     } else if (d->kind == TDriverKind::Sqlite) {
         // The write lock is taken at the start, waiting out the busy time-out: a deferred
         // transaction that reads and then writes fails at once when another program writes.
+        // Inside a transaction that a statement began, it is a savepoint of that one.
         QSqlQuery q(d->db());
-        ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!ok)
+        d->nested = d->sqlite && sqlite3_get_autocommit(d->sqlite) == 0;
+        ok = q.exec(d->nested ? QStringLiteral("SAVEPOINT ZV_NESTED") : QStringLiteral("BEGIN IMMEDIATE"));
+        if (!ok) {
+            d->nested = false;
             error = sqlimpl::errorText(q.lastError());
+        }
     } else {
         QSqlDatabase db = d->db();
         ok = db.transaction();

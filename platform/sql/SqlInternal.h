@@ -35,6 +35,8 @@ struct TSQLConnection::Impl {
     bool open = false;
     TDriverKind kind = TDriverKind::Unknown;
     bool inTransaction = false;
+    // SQLite: the open transaction is a savepoint inside one that a statement (BEGIN) began.
+    bool nested = false;
     std::uint32_t transactionId = 0;
     // A process-wide serial taken at each open and close: a statement prepared under another
     // serial belongs to an earlier session and is prepared again.

@@ -39,6 +39,22 @@ protected:
     }
 
 public:
+    void writeScripts() {
+        writeCommandIni();
+        strictSqlite();
+    }
+    // The install scripts make no table GT_NOKEY.
+    void installWithoutNoKey() {
+        for (const char* trade : {"SQLITE", "MYSQL"}) {
+            const QString name = QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade));
+            QFile f(env.path(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray text = f.readAll();
+            f.close();
+            text.truncate(text.indexOf("CREATE TABLE GT_NOKEY"));
+            env.writeFile(name, text);
+        }
+    }
     // The install scripts keep the tables (and mode 1 empties them).
     void keepTables() {
         for (const char* trade : {"SQLITE", "MYSQL"}) {
@@ -91,6 +107,9 @@ struct Failure {
     // Puts it right for the second run.
     std::function<void(RestoreAtomic&, const QString& folder, const QString& set)> mend;
     const char* failure; // start of the error shown
+    // What the loading's error then says on SQLite and on MariaDB, never with the copy's name.
+    const char* sqliteCause = "";
+    const char* mariaCause = "";
 };
 
 void mendSet(RestoreAtomic&, const QString& folder, const QString& set) {
@@ -111,7 +130,13 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
                  rows.at(1).Values[key] = rows.at(0).Values[key];
              });
          },
-         mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม USERTAB-0001.cds กลับมาใช้งาน"},
+         mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม USERTAB-0001.cds กลับมาใช้งาน",
+         "UNIQUE constraint failed: USERTAB.USER_KEY", "Duplicate entry '1' for key 'PRIMARY'"},
+        {"table the install does not make", 0,
+         [](RestoreAtomic& t, const QString&) { t.installWithoutNoKey(); },
+         [](RestoreAtomic& t, const QString&, const QString&) { t.writeScripts(); },
+         "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม GT_NOKEY-0001.cds กลับมาใช้งาน", "no such table: GT_NOKEY",
+         "Table '%1.GT_NOKEY' doesn't exist"},
         {"text too long for its column", 0,
          [](RestoreAtomic&, const QString& folder) {
              rewritePacket(folder + QStringLiteral("GT_LINE-0002.cds"), [](auto& fields, auto& rows) {
@@ -153,8 +178,7 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
     int n = 0;
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.name);
-        writeCommandIni();
-        strictSqlite();
+        writeScripts();
         const QString folder = copySet(set, env.path(QStringLiteral("case%1/").arg(++n)));
         failure.spoil(*this, folder);
         src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(100 + n));
@@ -164,6 +188,12 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
         EXPECT_EQ(databaseState(src->conn(), productTables()), before);
         const QString shown = refusedRestoreText();
         EXPECT_TRUE(shown.startsWith(QString::fromUtf8(failure.failure))) << shown.toStdString();
+        const QString cause =
+            QString::fromUtf8(GetParam() == Backend::Sqlite ? failure.sqliteCause : failure.mariaCause);
+        EXPECT_TRUE(shown.contains(cause.contains(QStringLiteral("%1")) ? cause.arg(src->database()) : cause))
+            << shown.toStdString();
+        if (!cause.isEmpty())
+            EXPECT_FALSE(shown.contains(QStringLiteral("_zvrestore"))) << shown.toStdString();
         expectNoLeftovers();
 
         failure.mend(*this, folder, set);

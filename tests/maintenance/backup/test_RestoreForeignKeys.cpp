@@ -1,7 +1,7 @@
 // A restore on MariaDB of tables whose foreign keys carry their own names: the restored tables
 // have the same definitions and rows; a restore killed right after the tables were exchanged
-// leaves the restored database and the next restore clears what it left; an exchange that fails
-// leaves the database as it was.
+// leaves the restored rows, and the next backup puts back their triggers and clears what it left;
+// an exchange that fails leaves the database as it was.
 
 #include "BackupFixture.h"
 #include "maintenance/backup/BackupSet.h"
@@ -18,8 +18,8 @@ namespace {
 const QStringList kTables{QStringLiteral("ZUVELVERSION"), QStringLiteral("USERTAB"),
                           QStringLiteral("FK_PARENT"), QStringLiteral("FK_CHILD"), QStringLiteral("FK_NOTE")};
 
-// A parent; a child with two named foreign keys to it; a table with a trigger and a foreign key
-// named by the server.
+// A parent; a child with two named foreign keys to it; a table with a trigger and a named foreign
+// key.
 const char* const kTablesSql =
     "CREATE TABLE ZUVELVERSION (VER_KEY INTEGER NOT NULL PRIMARY KEY, VER_GUID VARCHAR(38),\n"
     "  VER_DATA_ID VARCHAR(38), VER_DESC VARCHAR(60));\n"
@@ -33,7 +33,7 @@ const char* const kTablesSql =
     "  CONSTRAINT `FK_CHILD code` FOREIGN KEY (C_CODE) REFERENCES FK_PARENT (P_CODE) ON UPDATE CASCADE\n"
     ") ENGINE=InnoDB;\n"
     "CREATE TABLE FK_NOTE (N_KEY INTEGER NOT NULL PRIMARY KEY, N_PARENT INTEGER, N_TEXT VARCHAR(60),\n"
-    "  FOREIGN KEY (N_PARENT) REFERENCES FK_PARENT (P_KEY)) ENGINE=InnoDB;\n"
+    "  CONSTRAINT FK_NOTE_PARENT FOREIGN KEY (N_PARENT) REFERENCES FK_PARENT (P_KEY)) ENGINE=InnoDB;\n"
     "CREATE TRIGGER TNOTE BEFORE INSERT ON FK_NOTE FOR EACH ROW SET NEW.N_TEXT = TRIM(NEW.N_TEXT);\n";
 
 class RestoreForeignKeys : public BackupTest {
@@ -133,13 +133,20 @@ TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
     src->conn().Close();
     src->conn().Open();
     EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
-    // The replaced tables are still waiting to be dropped: the table with a trigger beside the
-    // new ones, the others in a database of their own.
+    // The replaced tables are still waiting in a database of their own to be dropped.
     EXPECT_EQ(schemas(QStringLiteral("_zvold")), 1);
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `") + src->database() +
                          QStringLiteral("_zvold`.FK_CHILD")),
               300);
-    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `ZVOLD$FK_NOTE`")), 40);
+
+    // The next call of the library on the database puts the triggers back and clears the rest.
+    boxes.clear();
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    ASSERT_TRUE(backup(src->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(definitions(), tablesBefore);
+    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    expectNoRestoreLeft();
 
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
