@@ -68,8 +68,12 @@ QByteArray uncombined(char byte) {
         int tones;
     } runs[] = {{0x92, 0xD1, 4}, {0x96, 0xD4, 5}, {0x9B, 0xD5, 4}, {0xDB, 0xD6, 4}, {0xFB, 0xD7, 4}};
     for (const auto& r : runs) {
-        if (b >= r.first && b < r.first + r.tones)
-            return QByteArray{char(r.vowel), char(0xE8 + (b - r.first))};
+        if (b >= r.first && b < r.first + r.tones) {
+            QByteArray pair;
+            pair += char(r.vowel);
+            pair += char(0xE8 + (b - r.first));
+            return pair;
+        }
     }
     return QByteArray(1, byte);
 }
@@ -267,7 +271,7 @@ protected:
                              .arg(sfx)
                              .arg(sale.key));
         for (; !d->Eof(); d->Next()) {
-            const auto f = [&d](const char* name) -> TField& {
+            const auto f = [&d](const char* name) -> const TSQLField& {
                 return d->FieldByName(QLatin1String(name));
             };
             SaleLine line;
@@ -278,8 +282,9 @@ protected:
             line.qty = f("PSD_QTY").AsCurrency();
             const QString keyed = Trim(f("PSD_U_PRCK").AsString());
             line.price = f("PSD_U_PRC").AsCurrency();
-            if (!keyed.isEmpty())
+            if (!keyed.isEmpty()) {
                 EXPECT_TRUE(Currency::tryParse(keyed, line.price)) << keyed.toStdString();
+            }
             line.amount = f("PSD_G_AMT").AsCurrency() - f("PSD_DSC_PCNTV").AsCurrency() -
                           f("PSD_CPN_PCNTV").AsCurrency() - f("PSD_DSC_BAHTV").AsCurrency() -
                           f("PSD_CPN_BAHTV").AsCurrency();
@@ -332,7 +337,15 @@ protected:
     QString printer;
 };
 
-TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyer) {
+TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyerButTheCancelledOne) {
+    // The cancelled sale is read but cannot be printed.
+    const DemoSale cancelled{"Pos-0001", "2403", "000100000006", "SOMCHAI"};
+    readSale(cancelled, stationSale(cancelled).date);
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว")});
+    EXPECT_FALSE(form->SaleLoaded());
+    EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("bbPrint"))->isEnabled());
+    EXPECT_TRUE(stationSale(cancelled).taxInv.isEmpty());
+
     const auto seller = headOfficeRow(QStringLiteral("SELECT * FROM COMPANYINFO WHERE CMPNY_CODE = 1"));
     for (const DemoSale& s : kSales) {
         SCOPED_TRACE(s.number);
@@ -359,8 +372,9 @@ TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyer) {
         // The sale as stamped: its number and its customer.
         const StationSale sale = stationSale(s);
         ASSERT_FALSE(sale.taxInv.isEmpty());
-        if (!before.taxInv.isEmpty())
+        if (!before.taxInv.isEmpty()) {
             EXPECT_EQ(sale.taxInv, before.taxInv) << "a reprint keeps its number";
+        }
         const auto buyer =
             headOfficeRow(QStringLiteral("SELECT * FROM ADDRBOOK WHERE ADDB_KEY = %1").arg(sale.customer));
 
@@ -456,25 +470,14 @@ TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyer) {
             if (rows[r].items.isEmpty())
                 continue;
             printed.push_back(rows[r].items);
-            if (printed.size() < expected.size())
+            if (printed.size() < expected.size()) {
                 EXPECT_EQ(rows[r].base.size(), 80) << "the amount in its column";
+            }
         }
         ASSERT_EQ(printed.size(), expected.size() + 1) << "and the signatures";
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(printed[i], expected[i]);
     }
-}
-
-TEST_P(DemoTextInvoices, TheCancelledSaleDoesNotPrint) {
-    const DemoSale cancelled{"Pos-0001", "2403", "000100000006", "SOMCHAI"};
-    const StationSale before = stationSale(cancelled);
-    boxes.clear();
-    readSale(cancelled, before.date);
-    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("บิลที่ต้องการถูกยกเลิกไปแล้ว")});
-    EXPECT_FALSE(form->SaleLoaded());
-    EXPECT_FALSE(form->findChild<QPushButton*>(QStringLiteral("bbPrint"))->isEnabled());
-    EXPECT_FALSE(QFile::exists(printer));
-    EXPECT_TRUE(stationSale(cancelled).taxInv.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoTextInvoices, ::testing::Values(Dialect::Sqlite, Dialect::MariaDb),

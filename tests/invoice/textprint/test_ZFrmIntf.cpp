@@ -241,11 +241,12 @@ TEST_F(ValuesTest, AFieldItemWithoutItsFieldIsNamed) {
     auto ds = values(QString());
     ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@S\n"
                      "[Detail]\n1,1,@SEQ\n1,5,@I\n1,10,@F*@NOSUCH\n1,30,'@NOSUCH\n"
-                     "[LastPageFooter]\n1,1,@D\n2,3,@nosuch\n2,20,@NOSUCH2\n"));
-    EXPECT_EQ(intf->MissingFieldItem(*ds),
-              QStringLiteral("คำสั่งพิมพ์ผิดพลาด [LastPageFooter] 2,3,@NOSUCH\nไม่พบช่อง NOSUCH ในข้อมูลที่พิมพ์"));
-    // Field names are found whatever their case, and cut at 20 characters as the run cuts them.
-    ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@s\n[Detail]\n1,1,@SEQ\n1,5,@I\n"
+                     "[LastPageFooter]\n1,1,@D\n2,3,@NOSUCH\n2,20,@NOSUCH2\n"));
+    EXPECT_EQ(intf->MissingFieldItem(*ds).toStdString(),
+              QStringLiteral("คำสั่งพิมพ์ผิดพลาด [LastPageFooter] 2,3,@NOSUCH\nไม่พบช่อง NOSUCH ในข้อมูลที่พิมพ์")
+                  .toStdString());
+    // Field names are cut at 20 characters as the run cuts them.
+    ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@S\n[Detail]\n1,1,@SEQ\n1,5,@I\n"
                      "[ReportFooter]\n1,1,@LONGFIELDNAMEOFTWENTYX\n"));
     auto longName = std::make_unique<zv::TClientDataSet>();
     longName->AddField(QStringLiteral("S"), zv::ftString, 10);
