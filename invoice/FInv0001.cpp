@@ -770,6 +770,9 @@ bool TfmFInv0001::CheckPrintPath() {
     if (Report.Settings.PrintMode != 0)
         return true;
     QString problem = ZFrmIntf.TryFill(FullTInv).error;
+    // A form written for another sale-line kind would print its field names.
+    if (problem.isEmpty())
+        problem = ZFrmIntf.MissingFieldItem(FullTInv);
     if (problem.isEmpty() && !ZFrmIntf.CanPrintOn(Report.Settings.Printer))
         problem = Format(QStringLiteral("ไม่พบเครื่องพิมพ์ %s"), {Report.Settings.Printer});
     if (problem.isEmpty())

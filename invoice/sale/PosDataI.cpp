@@ -1,5 +1,7 @@
 #include "invoice/sale/PosDataI.h"
 
+#include "invoice/sale/PrepareData.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dataset/DataSetProvider.h"
@@ -287,6 +289,7 @@ bool TPosDataIntf::createStructure(TSQLConnection& Conn, const QString& TableSuf
             if (q.Active()) {
                 TZuvelDbPost::AddAllFieldDef(q, cds);
                 AddComputedFieldDefs(cds);
+                AddSellerFieldDefs(cds);
             }
         }
         const bool active = q.Active();

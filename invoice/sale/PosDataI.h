@@ -56,10 +56,10 @@ public:
     bool ReadSaleLinesEng(zv::TSQLConnection& Conn, const QString& TableSuffix, std::int32_t SaleKey,
                           const QString& FileName, std::int32_t DataFilter, QString& ErrorText);
 
-    // Writes the empty print dataset: the address fields, the sale fields and the fourteen
-    // computed fields. AddressFieldCount receives the number of address fields (the position of
-    // the first sale field). True when the last query it ran opened; a failing query gives False
-    // with its message in ErrorText and writes no file.
+    // Writes the empty print dataset: the address fields, the sale fields, the fourteen
+    // computed fields and the seller's fields. AddressFieldCount receives the number of address
+    // fields (the position of the first sale field). True when the last query it ran opened; a
+    // failing query gives False with its message in ErrorText and writes no file.
     bool CreatePrintStructure(zv::TSQLConnection& Conn, const QString& TableSuffix, const QString& FileName,
                               std::int32_t& AddressFieldCount, QString& ErrorText);
     bool CreatePrintStructureEng(zv::TSQLConnection& Conn, const QString& TableSuffix,

@@ -49,7 +49,7 @@ const FieldSpec kFields[] = {
     {"PSP_CHEQUE_DD", zv::ftDate, 0},      {"PSP_AR_CODE", zv::ftString, 12},
 };
 
-// After them the seller, so that a print form prints it from the print dataset.
+// The seller, after the fields of either layout.
 const FieldSpec kSellerFields[] = {
     {"CMPNY_TCOMPANYNAME", zv::ftString, 100}, {"CMPNY_TADDRESS_1", zv::ftString, 100},
     {"CMPNY_TADDRESS_2", zv::ftString, 100},   {"CMPNY_TADDRESS_3", zv::ftString, 100},
@@ -79,23 +79,26 @@ TPrepareData::~TPrepareData() = default;
 void TPrepareData::CreateFields(TClientDataSet& DataSet) {
     for (const FieldSpec& f : kFields)
         TZuvelDbPost::AddFieldDef(DataSet, L(f.name), f.type, f.size);
-    for (const FieldSpec& f : kSellerFields)
-        TZuvelDbPost::AddFieldDef(DataSet, L(f.name), f.type, f.size);
+    AddSellerFieldDefs(DataSet);
     DataSet.CreateDataSet();
 }
 
 void TPrepareData::CopyHeader(const TSQLQuery& Header, TClientDataSet& Target) {
     for (const char* name : kHeaderFields)
         Target.FieldByName(L(name)).SetValue(Header.FieldByName(L(name)).Value());
-    const std::pair<const char*, const QString*> seller[] = {
-        {"CMPNY_TCOMPANYNAME", &Company->ThaiCompanyName},
-        {"CMPNY_TADDRESS_1", &Company->ThaiAddress_1},
-        {"CMPNY_TADDRESS_2", &Company->ThaiAddress_2},
-        {"CMPNY_TADDRESS_3", &Company->ThaiAddress_3},
-        {"CMPNY_TAXID", &Company->TaxID},
-        {"CMPNY_BRANCH", &Company->Branch}};
-    for (const auto& [name, value] : seller)
-        Target.FieldByName(L(name)).SetAsString(*value);
+    SetSellerFields(Target, *Company);
+}
+
+void AddSellerFieldDefs(TClientDataSet& DataSet) {
+    for (const FieldSpec& f : kSellerFields)
+        TZuvelDbPost::AddFieldDef(DataSet, L(f.name), f.type, f.size);
+}
+
+void SetSellerFields(TClientDataSet& DataSet, const TCompanyInfo& Company) {
+    const QString* const values[] = {&Company.ThaiCompanyName, &Company.ThaiAddress_1, &Company.ThaiAddress_2,
+                                     &Company.ThaiAddress_3,   &Company.TaxID,         &Company.Branch};
+    for (std::size_t i = 0; i < std::size(kSellerFields); ++i)
+        DataSet.FieldByName(L(kSellerFields[i].name)).SetAsString(*values[i]);
 }
 
 void TPrepareData::BeginLine(const TSQLQuery& Header, TClientDataSet& Target, std::int32_t LineType,

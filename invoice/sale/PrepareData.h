@@ -14,6 +14,12 @@
 
 class QObject;
 
+// The seller's name, address, tax id and branch (CMPNY_TCOMPANYNAME ... CMPNY_BRANCH), carried on
+// every row of both print layouts so that a print form prints the seller from the print dataset.
+void AddSellerFieldDefs(zv::TClientDataSet& DataSet);
+// Sets them in the current row, which is being edited.
+void SetSellerFields(zv::TClientDataSet& DataSet, const TCompanyInfo& Company);
+
 class TPrepareData {
 public:
     explicit TPrepareData(QObject* Owner = nullptr);

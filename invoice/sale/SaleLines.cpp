@@ -1,5 +1,7 @@
 #include "invoice/sale/SaleLines.h"
 
+#include "invoice/sale/PrepareData.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileRead.h"
 #include "platform/core/SysUtils.h"
@@ -289,6 +291,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
             target->SetAsCurrency(value);
         normalField.SetAsCurrency(Totals.Normal);
         promotionField.SetAsCurrency(Totals.Promotion);
+        SetSellerFields(FullTInv, *Company);
         FullTInv.Post();
     }
 

@@ -3,6 +3,7 @@
 // form shows of the sale: the rows of the sale-line list, the summary pairs, the totals, the
 // amount in words, and the stored full number, print count and customer of the sale.
 
+#include "invoice/FInvCmpny.h"
 #include "platform/core/Currency.h"
 #include "platform/dataset/ClientDataSet.h"
 
@@ -65,6 +66,10 @@ public:
     // VAT of a charge: (charge − non-VAT part) × rate ÷ (rate + 100), the exact quotient rounded
     // once to 2 decimals, half away from zero.
     static zv::Currency VatOf(zv::Currency Charge, zv::Currency NonVat, zv::Currency Rate);
+
+    // The seller put on every row of kinds 0 and 2 (default: the company values read from the
+    // head office).
+    const TCompanyInfo* Company = &InvCompanyValues;
 
     // ---- results of the last build or load
     QList<TSaleListItem> Items;

@@ -202,7 +202,9 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
         return refuse(QStringLiteral("คำสั่งเครื่องพิมพ์ไม่ถูกต้องในแฟ้ม %1\n%2").arg(PrtParamPath, profileError));
     FProfile = profile;
 
-    LoadSections(path);
+    // A rejected item line would leave its value out of every invoice printed with the form.
+    if (const QString why = LoadSections(path); !why.isEmpty())
+        return refuse(why);
     HeaderGap = FirstDetail - Rows(srPageHeader) - 1;
     if (HeaderGap < 0) {
         zv::MessageDlg(zv::Format(QStringLiteral("จำนวนบรรทัดของ [%s] คือ %d"),
@@ -218,7 +220,7 @@ bool TZFrmIntf::LoadForm(const QString& formPath) {
     return true;
 }
 
-void TZFrmIntf::LoadSections(const QString& path) {
+QString TZFrmIntf::LoadSections(const QString& path) {
     static const SectionRow order[] = {srPageHeader,     srReportFooter, srDetail,
                                        srLastPageFooter, srGroupHeader,  srGroupFooter};
     for (const SectionRow s : order) {
@@ -227,11 +229,30 @@ void TZFrmIntf::LoadSections(const QString& path) {
         TZuvelStrList::ReadContentInSection(path, name, lines);
         for (const QString& line : std::as_const(lines)) {
             if (FForm->AddItemLine(name, line) < 0)
-                ErrorBox(zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s]"), {name}) + u'\n' + line + u'\n' +
-                         FForm->LastError);
+                return zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s]"), {name}) + u'\n' + line + u'\n' +
+                       FForm->LastError;
         }
         RowCounts[s] = FForm->SectionRows(name);
     }
+    return QString();
+}
+
+QString TZFrmIntf::MissingFieldItem(const zv::TClientDataSet& dataSet) const {
+    for (const char* const section : SectionNames) {
+        const TPrintSection* s = FForm->FindSection(QLatin1String(section));
+        if (!s)
+            continue;
+        for (int i = s->FirstItem; i <= s->LastItem; ++i) {
+            const TPrintItem& item = FForm->Items.at(i);
+            if (item.Kind != TPrintItem::ckField || item.Content == QStringLiteral("@SEQ"))
+                continue;
+            const QString field = item.Content.mid(1, 20);
+            if (!dataSet.FindField(field))
+                return zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s] %d,%d,%s\nไม่พบช่อง %s ในข้อมูลที่พิมพ์"),
+                                  {QString::fromLatin1(section), item.Row, item.Col, item.Content, field});
+        }
+    }
+    return QString();
 }
 
 void TZFrmIntf::LoadParamFields(const QString& path) {

@@ -52,8 +52,8 @@ public:
     void Clear();
     // Loads the print form. False, with LoadError() and an error box, when the form cannot be
     // used: a printer command that does not convert, a ReportFormat other than 1 or 2, a size
-    // outside 0..MaxFormSize or a sum or amount formula with an error; the form is then left
-    // empty and Fill refuses to run.
+    // outside 0..MaxFormSize, a sum or amount formula with an error or an item line that is
+    // rejected; the form is then left empty and Fill refuses to run.
     bool LoadForm(const QString& path);
     bool Loaded() const { return FLoaded; }
     const QString& LoadError() const { return FLoadError; }
@@ -67,6 +67,10 @@ public:
     // were: fails with the reason when the run would fail (a formula that raises, a sum out of
     // range, no form loaded).
     TPrintOutcome TryFill(zv::TClientDataSet& dataSet);
+    // The first field item (other than "@SEQ", which the run sets) whose field the dataset does
+    // not have, as the reason naming its section, row, column and field; empty when every field
+    // item has its field. Such an item prints its own name.
+    QString MissingFieldItem(const zv::TClientDataSet& dataSet) const;
     // Whether a run of the loaded form can print on the printer: graphics mode needs an
     // installed printer of that name.
     bool CanPrintOn(const QString& printerName) const;
@@ -118,7 +122,8 @@ public:
 private:
     void CreateParams();
     void SetPrintDateTime();
-    void LoadSections(const QString& path);
+    // The item sections; the reason of the first rejected line, else empty.
+    QString LoadSections(const QString& path);
     void LoadParamFields(const QString& path);
     bool BodyRowNeedsPage() const { return LinesOnPage >= DetailPerPage; }
     void BodyRowText(const QString& section, int row, TPrintLines& lines);

@@ -289,8 +289,11 @@ TEST_P(MainFormSqlite, EverySaleLineKindPrintsWithTheCustomerAndAKindChangeRebui
         env.writeFile(QStringLiteral("program/ZFullInv.ini"),
                       settingsFile({.posDateType = kind}, env.path(QStringLiteral("textjob.prn"))));
         form->ReadSettings();
-        // The demo reports are laid out on the fields of kinds 0 and 2; kind 1 prints its form.
+        // The demo reports are laid out on the fields of kinds 0 and 2; kind 1 prints a text
+        // form of its own.
         if (kind == 1) {
+            env.writeFile(QStringLiteral("program/FullTaxInv.frm"),
+                          "[Control]\nFeature=Epson LX-300\nGroupName=PSH_NO\n[Detail]\n1,1,@PSD_NAME\n");
             auto* report = child<QComboBox>("cbReport");
             report->setCurrentIndex(report->findText(QStringLiteral("Text")));
         }

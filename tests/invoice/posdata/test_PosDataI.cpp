@@ -423,17 +423,21 @@ TEST_P(PosDataRead, PrintStructureLayouts) {
         lines("PSD_SHOW_SKUNAME\nPSD_SHOW_UPRC\nPSD_SHOW_UDSC\nPSD_SHOW_UNET\nPSH_VAT_RATE\n"
               "PSH_VAT_APX\nPSH_VAT_GOODS\nPSH_VAT_SELL\nPSH_GOODS\nPSH_NORMAL\nPSH_PROMOTION\n"
               "PSH_COUPON_V\nPSH_DISC_V\nPSH_CPN_DISC_V");
-    EXPECT_EQ(names.mid(names.size() - 14), computed);
+    EXPECT_EQ(names.mid(names.size() - 20, 14), computed);
+    // Then the seller, as the printed-lines layout carries it.
+    EXPECT_EQ(names.mid(names.size() - 6), lines("CMPNY_TCOMPANYNAME\nCMPNY_TADDRESS_1\nCMPNY_TADDRESS_2\n"
+                                                 "CMPNY_TADDRESS_3\nCMPNY_TAXID\nCMPNY_BRANCH"));
     EXPECT_EQ(a->FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).DataType(), zv::ftString);
     EXPECT_EQ(a->FieldByName(QStringLiteral("PSD_SHOW_SKUNAME")).Size(), 100);
     for (const QString& name : computed.mid(1))
         EXPECT_EQ(a->FieldByName(name).DataType(), zv::ftCurrency) << name.toStdString();
+    EXPECT_EQ(a->FieldByName(QStringLiteral("CMPNY_BRANCH")).DataType(), zv::ftString);
     EXPECT_EQ(a->FieldByName(QStringLiteral("ADDB_COMPANY")).Size(), 100);
 
     // The sale fields are exactly the reader's, so lines copy into them by position.
     ASSERT_TRUE(pos.ReadSaleLines(db().conn(), QStringLiteral("2403"), 1, file(QStringLiteral("PosData.cds")),
                                   2, error));
-    EXPECT_EQ(names.mid(11, names.size() - 25), fieldNames(*loadFile(file(QStringLiteral("PosData.cds")))));
+    EXPECT_EQ(names.mid(11, names.size() - 31), fieldNames(*loadFile(file(QStringLiteral("PosData.cds")))));
 
     // Layout 2 has one field more, SKU_E_NAME right after SKU_NAME.
     QStringList withEnglish = names;

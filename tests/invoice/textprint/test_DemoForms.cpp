@@ -8,7 +8,9 @@
 #include "CupsServer.h"
 #include "SourceFiles.h"
 #include "TextPrintFixture.h"
+#include "invoice/sale/PosDataI.h"
 #include "invoice/sale/Prepare01.h"
+#include "invoice/sale/SaleLines.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Cp874.h"
 #include "platform/core/DateTime.h"
@@ -53,6 +55,48 @@ protected:
         const QString path = file(QStringLiteral("PosData-%1-%2.cds").arg(suffix).arg(key));
         EXPECT_TRUE(p.Prepare(db().conn(), suffix, key, path, QString(), error)) << error.toStdString();
         return postest::loadFile(path);
+    }
+
+    // The print dataset of a demo sale of station pos-0001 for the sale-line kind 0, completed
+    // with a customer, the seller and the full number as the invoice program completes it.
+    std::unique_ptr<zv::TClientDataSet> saleColumns(const QString& suffix, int key) {
+        TPosDataIntf pos;
+        QString error;
+        std::int32_t first = 0;
+        const QString printFile = file(QStringLiteral("FullTInv.cds")),
+                      saleFile = file(QStringLiteral("PosData.cds"));
+        EXPECT_TRUE(pos.CreatePrintStructure(db().conn(), suffix, printFile, first, error))
+            << error.toStdString();
+        EXPECT_TRUE(pos.ReadSaleLines(db().conn(), suffix, key, saleFile, 2, error)) << error.toStdString();
+        TCompanyInfo seller;
+        seller.ThaiCompanyName = QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด");
+        seller.ThaiAddress_1 = QStringLiteral("เลขที่ 99/9 ถนนพระราม 4");
+        seller.ThaiAddress_2 = QStringLiteral("แขวงคลองเตย เขตคลองเตย");
+        seller.ThaiAddress_3 = QStringLiteral("กรุงเทพมหานคร");
+        seller.TaxID = QStringLiteral("0105556123453");
+        seller.Branch = QStringLiteral("สำนักงานใหญ่");
+        TSaleLines lines;
+        lines.Company = &seller;
+        auto ds = std::make_unique<zv::TClientDataSet>(QStringLiteral("FullTInv"));
+        EXPECT_TRUE(lines.BuildSaleLines(*ds, printFile, saleFile, first, zv::Currency::fromInt(7), 2, error))
+            << error.toStdString();
+        const std::pair<const char*, const char*> buyer[] = {{"ADDB_COMPANY", "ห้างหุ้นส่วนจำกัด เชียงใหม่วัสดุภัณฑ์"},
+                                                             {"ADDB_BRANCH", "สาขาที่ 00001"},
+                                                             {"ADDB_TAX_ID", "0503559004565"},
+                                                             {"ADDB_ADDB_1", "เลขที่ 45 ถนนช้างคลาน"},
+                                                             {"ADDB_ADDB_2", "ตำบลช้างคลาน"},
+                                                             {"ADDB_ADDB_3", "อำเภอเมืองเชียงใหม่"},
+                                                             {"ADDB_PROVINCE", "เชียงใหม่"},
+                                                             {"ADDB_POST", "50100"},
+                                                             {"PSH_TAX_INV", "IV256703/007"}};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ds->Edit();
+            for (const auto& [field, value] : buyer)
+                ds->FieldByName(QLatin1String(field)).SetAsString(QString::fromUtf8(value));
+            ds->Post();
+        }
+        ds->First();
+        return ds;
     }
 
     // The lines of several sales in one dataset.
@@ -110,23 +154,40 @@ protected:
 };
 
 TEST_P(DemoForms, FullTaxInvoiceJobs) {
-    // Plain goods; line discounts and a bill discount; a member sale with till texts.
+    // Plain goods; line discounts, a bill discount, a coupon and rounding; a member sale with
+    // exempt goods, a member discount and rounding.
     for (int key : {1, 4, 5}) {
-        auto ds = sale(QStringLiteral("2403"), key);
+        auto ds = saleColumns(QStringLiteral("2403"), key);
         const QByteArray bytes = job(QStringLiteral("FullTaxInv.frm"), *ds);
         // Job start of the 9-pin profile, rows with CR LF, the end-of-job form feed.
         EXPECT_TRUE(bytes.startsWith(QByteArray("\x1B@\x1BR\x00\x1B\x33\x0A\x1B\x43\x00\x0B", 12))) << key;
         EXPECT_TRUE(bytes.endsWith("\r\n\x0C")) << key;
+        EXPECT_EQ(bytes.count("\x0C"), 1) << "one page";
         expectGolden(QStringLiteral("FullTaxInv-2403-%1.prn").arg(key), bytes);
     }
 }
 
 TEST_P(DemoForms, FullTaxInvoiceOfManyLinesBreaksPages) {
-    // Sale 5 has 21 printed lines: two pages of 14 body rows at most, a form feed between them.
-    auto ds = sale(QStringLiteral("2403"), 5);
-    const QByteArray bytes = job(QStringLiteral("FullTaxInv.frm"), *ds);
+    // Sale 4's three lines ten times over: 30 lines and the 8 rows under them, 28 body rows a page.
+    auto ds = saleColumns(QStringLiteral("2403"), 4);
+    auto many = std::make_unique<zv::TClientDataSet>();
+    TZuvelDbPost::AddAllFieldDef(*ds, *many);
+    many->CreateDataSet();
+    for (int i = 0; i < 10; ++i) {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QList<zv::TVariant> values;
+            for (int f = 0; f < ds->FieldCount(); ++f)
+                values << ds->Field(f).Value();
+            many->AppendRecord(values);
+        }
+    }
+    const QByteArray bytes = job(QStringLiteral("FullTaxInv.frm"), *many);
     EXPECT_EQ(bytes.count("\x0C"), 2) << "one form feed between the pages, one at the end of the job";
     EXPECT_TRUE(bytes.contains(QByteArray(zv::cp874::encode(QStringLiteral("หนา")) + QByteArray("     2"))));
+    // The totals once, on the last page.
+    const QByteArray total = "   11,423.00";
+    EXPECT_EQ(bytes.count(total), 1);
+    EXPECT_GT(bytes.indexOf(total), bytes.indexOf('\x0C'));
 }
 
 TEST_P(DemoForms, TheReceiptPrinterProfile) {
@@ -155,7 +216,7 @@ TEST_P(DemoForms, DailySalesReport) {
 TEST_P(DemoForms, TheJobReachesTheCupsQueueByteForByte) {
     const auto server = zvtest::cupsServerFromEnv();
     ASSERT_TRUE(server.has_value()) << "the private CUPS daemon is missing: run scripts/test";
-    auto ds = sale(QStringLiteral("2403"), 4);
+    auto ds = saleColumns(QStringLiteral("2403"), 4);
     const QByteArray expected = job(QStringLiteral("FullTaxInv.frm"), *ds);
 
     zv::TCupsPrintSink cups(server->socket, 15000);

@@ -235,6 +235,28 @@ TEST_F(ValuesTest, FieldValuesByType) {
         QByteArray(QByteArray("\n\xE9|") + zv::cp874::encode(QStringLiteral("ขอความ")) + "|\n")));
 }
 
+// The run prints a field item's name when the dataset has no such field; the check before a
+// print names the first such item.
+TEST_F(ValuesTest, AFieldItemWithoutItsFieldIsNamed) {
+    auto ds = values(QString());
+    ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@S\n"
+                     "[Detail]\n1,1,@SEQ\n1,5,@I\n1,10,@F*@NOSUCH\n1,30,'@NOSUCH\n"
+                     "[LastPageFooter]\n1,1,@D\n2,3,@NOSUCH\n2,20,@NOSUCH2\n"));
+    EXPECT_EQ(intf->MissingFieldItem(*ds).toStdString(),
+              QStringLiteral("คำสั่งพิมพ์ผิดพลาด [LastPageFooter] 2,3,@NOSUCH\nไม่พบช่อง NOSUCH ในข้อมูลที่พิมพ์")
+                  .toStdString());
+    // Field names are cut at 20 characters as the run cuts them.
+    ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@S\n[Detail]\n1,1,@SEQ\n1,5,@I\n"
+                     "[ReportFooter]\n1,1,@LONGFIELDNAMEOFTWENTYX\n"));
+    auto longName = std::make_unique<zv::TClientDataSet>();
+    longName->AddField(QStringLiteral("S"), zv::ftString, 10);
+    longName->AddField(QStringLiteral("I"), zv::ftInteger);
+    longName->AddField(QStringLiteral("LONGFIELDNAMEOFTWENT"), zv::ftString, 10);
+    longName->CreateDataSet();
+    EXPECT_EQ(intf->MissingFieldItem(*longName), QString());
+    EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
+}
+
 TEST_F(ValuesTest, ControlBytesInDataNeverReachTheJob) {
     ASSERT_TRUE(load("[Control]\nFeature=Test\nFirstDetail=1\nFirstFooter=1\n[Detail]\n1,1,@S\n1,30,'end\n"));
     const QString hostile = QStringLiteral("A\x1B@\x1B") + QStringLiteral("E\x0C\r\nB\x7F\x00\x12").left(6) +
@@ -327,15 +349,14 @@ TEST_F(TextPrintTest, AFormWithoutControlTakesTheDefaults) {
 
 TEST_F(TextPrintTest, LoadingReportsButGoesOn) {
     ASSERT_TRUE(load("[Control]\nFeature=Nope\nGroupName=@PSH_NO\nThai=tis\n"
-                     "[PageHeader]\n20,1,'TALL\n[Detail]\n0,1,'X\n1,1,'ok\n"));
+                     "[PageHeader]\n20,1,'TALL\n[Detail]\n1,1,'ok\n"));
     const QString form = env.path(QStringLiteral("program/form.txt"));
     const QStringList texts = messages.texts();
-    ASSERT_EQ(texts.size(), 3) << texts.join(u'\n').toStdString();
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("ไม่พบวิธีการพิมพ์ที่กำหนดใน Feature = Printer.Nope ในแฟ้ม ") + form);
-    EXPECT_EQ(texts[1], QStringLiteral("คำสั่งพิมพ์ผิดพลาด [Detail]\n0,1,'X\nจำนวนบอกบรรทัดต้องมากกว่า 0"));
-    EXPECT_EQ(texts[2], QStringLiteral("จำนวนบรรทัดของ [PageHeader] คือ 20\nแต่บรรทัดแรกของ DetailStart คือ 17\n"
+    EXPECT_EQ(texts[1], QStringLiteral("จำนวนบรรทัดของ [PageHeader] คือ 20\nแต่บรรทัดแรกของ DetailStart คือ 17\n"
                                        "ดังนั้นส่วนหัวจะล้นเกินส่วนรายละเอียด"));
-    EXPECT_EQ(messages.messages()[2].kind, zv::mtWarning);
+    EXPECT_EQ(messages.messages()[1].kind, zv::mtWarning);
     EXPECT_EQ(intf->HeaderGap, 0);
     EXPECT_EQ(intf->GroupName, QStringLiteral("PSH_NO"));
     EXPECT_EQ(intf->ThaiCodePage, TThaiPosPrt::cpNONE);
@@ -357,20 +378,35 @@ TEST_F(TextPrintTest, MissingPrinterFileIsReportedAtCreation) {
               QStringList{QStringLiteral("ไม่พบแฟ้ม ") + env.programDir() + QStringLiteral("/PrtParam.ini")});
 }
 
-TEST_F(TextPrintTest, FormulasWithErrorsAreRefusedAtLoad) {
-    ASSERT_TRUE(load("[Control]\nFeature=Test\n[Detail]\n1,1,1+2)\n2,1,\"0+MAX(1,2)\"\n3,1,@A*2^3\n"
-                     "4,1,\"0+ROUND(@A,1,2)\"\n5,1,@A*2\n"));
-    const QStringList texts = messages.texts();
-    ASSERT_EQ(texts.size(), 4) << texts.join(u'\n').toStdString();
-    const char* itemLines[] = {"1,1,1+2)", "2,1,\"0+MAX(1,2)\"", "3,1,@A*2^3", "4,1,\"0+ROUND(@A,1,2)\""};
-    const int codes[] = {2, 7, 3, 10};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_TRUE(texts[i].startsWith(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [Detail]\n") +
-                                        QLatin1String(itemLines[i]) + QStringLiteral("\nสูตรคำนวณผิดพลาด ") +
-                                        QString::number(codes[i])))
-            << texts[i].toStdString();
+// An item line the form cannot take would leave its value off every invoice: the whole form is
+// refused, naming the section, the line and why.
+TEST_F(TextPrintTest, ARejectedItemLineRefusesTheForm) {
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"0,1,'X", "จำนวนบอกบรรทัดต้องมากกว่า 0"},
+        {"1,1,1+2)", "สูตรคำนวณผิดพลาด 2"},
+        {"1,1,1*(2", "สูตรคำนวณผิดพลาด 1"},
+        {"1,1,\"0+MAX(1,2)\"", "สูตรคำนวณผิดพลาด 7"},
+        {"1,1,@A*2^3", "สูตรคำนวณผิดพลาด 3"},
+        {"1,1,\"0+ROUND(@A,1,2)\"", "สูตรคำนวณผิดพลาด 10"},
+        {"1,1,\"0+ROUND(1)\"", "สูตรคำนวณผิดพลาด 10"},
+        {"1,1,@A,,,,EQZERO,@A*(2", "สูตรคำนวณผิดพลาด 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        messages.clear();
+        EXPECT_FALSE(
+            load(QByteArray("[Control]\nFeature=Test\n[Detail]\n1,1,@A*2\n") + c.line + "\n2,1,'ok\n"));
+        const QString expected =
+            QStringLiteral("คำสั่งพิมพ์ผิดพลาด [Detail]\n") + QString::fromUtf8(c.line) + u'\n';
+        EXPECT_TRUE(intf->LoadError().startsWith(expected + QString::fromUtf8(c.why)))
+            << intf->LoadError().toStdString();
+        EXPECT_EQ(messages.texts(), QStringList{intf->LoadError()});
+        EXPECT_TRUE(intf->Form().Items.isEmpty());
+        EXPECT_EQ(intf->Form().SectionRows(QStringLiteral("Detail")), -1);
     }
-    EXPECT_EQ(intf->Form().Items.size(), 1);
 }
 
 TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
@@ -396,6 +432,8 @@ TEST_F(TextPrintTest, AFormThatCannotPrintIsRefusedWhole) {
          QStringLiteral("MaxCol = -1")},
         {"amount formula", "[Control]\nFeature=Test\nThaiBaht=@AMT*(2\n[Detail]\n1,1,@NAME\n", TestProfile,
          QStringLiteral("ThaiBaht=@AMT*(2")},
+        {"item formula", "[Control]\nFeature=Test\n[Detail]\n1,1,@NAME\n1,20,@AMT*(2\n", TestProfile,
+         QStringLiteral("[Detail]\n1,20,@AMT*(2")},
     };
     for (const Case& c : cases) {
         messages.clear();
