@@ -50,17 +50,19 @@ SUBTOTAL=@PSD_SHOW_UNET
 12,44,@ADDB_BRANCH,30
 13,1,'ลำดับ
 13,8,'รายการ
-13,43,'จำนวน
-13,50,'หน่วย
-13,59,'ราคา/หน่วย
+13,37,'จำนวน
+13,44,'หน่วย
+13,51,'ราคา/หน่วย
+13,62,'ส่วนลด
 13,72,'จำนวนเงิน
 
 [Detail]
-1,1,@SEQ,3,R
-1,6,@PSD_SHOW_SKUNAME,32
-1,38,@PSD_QTY,10,R
-1,50,@UTQ_NAME,8
-1,58,@PSD_SHOW_UPRC,11,R
+1,1,@SEQ,2,R
+1,5,@PSD_SHOW_SKUNAME,31
+1,36,@PSD_QTY,6,R
+1,44,@UTQ_NAME,8
+1,52,@PSD_SHOW_UPRC,8,R
+1,60,@PSD_SHOW_UDSC,8,R,,EQZERO
 1,69,@PSD_SHOW_UNET,12,R
 
 [ReportFooter]

@@ -56,8 +56,14 @@ zv::TClientDataSet& invoice() {
     for (const char* f : texts)
         ds.FieldDefs().Add(QString::fromLatin1(f), zv::ftString, 100);
     ds.FieldDefs().Add(QStringLiteral("PSH_DATE"), zv::ftDate);
-    const char* money[] = {"PSD_QTY",     "PSD_SHOW_UPRC", "PSD_SHOW_UNET", "PSH_VAT_RATE",
-                           "PSH_VAT_APX", "PSH_VAT_GOODS", "PSH_N_NV",      "PSH_CHARGE"};
+    // Every figure the reports bind; the bill-level ones stay empty.
+    const char* money[] = {
+        "PSD_QTY",       "PSD_SHOW_UPRC", "PSD_SHOW_UDSC", "PSD_SHOW_UNET", "PSH_VAT_RATE",   "PSH_VAT_APX",
+        "PSH_VAT_GOODS", "PSH_N_NV",      "PSH_CHARGE",    "PSH_B4_CHARGE", "PSH_B4_MKT",     "PSH_B4_TDSC",
+        "PSH_CHG_RND",   "PSH_CPN_BAHTV", "PSH_CPN_PCNTV", "PSH_DSC_BAHTV", "PSH_DSC_KEYIN",  "PSH_DSC_MBK",
+        "PSH_DSC_MBV",   "PSH_DSC_PCNTV", "PSH_D_QFREE",   "PSH_D_QTYUDSC", "PSH_D_QTYUFREE", "PSH_D_QTYUPRC",
+        "PSH_D_QXCHG",   "PSH_D_REPACK",  "PSH_D_VFREE",   "PSH_D_VXCHG",   "PSH_PMT_RND",    "PSH_SERV_CHG",
+        "PSH_SERV_VAT"};
     for (const char* f : money)
         ds.FieldDefs().Add(QString::fromLatin1(f), zv::ftCurrency);
     ds.CreateDataSet();

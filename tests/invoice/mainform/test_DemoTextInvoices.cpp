@@ -158,7 +158,7 @@ QString shownJob(const Job& job) {
 
 struct SaleLine {
     QString name, unit;
-    Currency qty, price, amount;
+    Currency qty, price, discount, amount;
 };
 
 struct StationSale {
@@ -285,9 +285,9 @@ protected:
             if (!keyed.isEmpty()) {
                 EXPECT_TRUE(Currency::tryParse(keyed, line.price)) << keyed.toStdString();
             }
-            line.amount = f("PSD_G_AMT").AsCurrency() - f("PSD_DSC_PCNTV").AsCurrency() -
-                          f("PSD_CPN_PCNTV").AsCurrency() - f("PSD_DSC_BAHTV").AsCurrency() -
-                          f("PSD_CPN_BAHTV").AsCurrency();
+            line.discount = f("PSD_DSC_PCNTV").AsCurrency() + f("PSD_CPN_PCNTV").AsCurrency() +
+                            f("PSD_DSC_BAHTV").AsCurrency() + f("PSD_CPN_BAHTV").AsCurrency();
+            line.amount = f("PSD_G_AMT").AsCurrency() - line.discount;
             sale.lines.push_back(line);
         }
         return sale;
@@ -422,8 +422,14 @@ TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyerButTheCan
         for (size_t i = 0; i < sale.lines.size(); ++i, ++r) {
             ASSERT_LT(r, qsizetype(rows.size()));
             const SaleLine& l = sale.lines[i];
-            EXPECT_EQ(rows[r].items, (QStringList{QString::number(i + 1), l.name, shown(l.qty), l.unit,
-                                                  shown(l.price), shown(l.amount)}));
+            QStringList line{QString::number(i + 1), l.name, shown(l.qty), l.unit, shown(l.price)};
+            if (l.discount != Currency())
+                line << shown(l.discount);
+            EXPECT_EQ(rows[r].items, line << shown(l.amount));
+            // What the line shows explains its amount: quantity x unit price - discount.
+            const __int128 gross = __int128(l.qty.raw()) * l.price.raw();
+            EXPECT_EQ(shown(Currency::fromRaw(std::int64_t((gross + 5000) / 10000)) - l.discount), shown(l.amount))
+                << l.name.toStdString();
             EXPECT_EQ(rows[r].base.size(), 80) << "the amount in its column";
             linesSum += l.amount;
         }
