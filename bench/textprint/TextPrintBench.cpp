@@ -44,7 +44,7 @@ Env& TheEnv() {
     return env;
 }
 
-// Printed lines of bills of ten goods lines, a net line and a cash line each.
+// Printed lines (the daily report's kind) of bills of ten goods lines, a net line and a cash line each.
 std::unique_ptr<zv::TClientDataSet> Lines(int count) {
     auto ds = std::make_unique<zv::TClientDataSet>();
     TPrepareData().CreateFields(*ds);
@@ -95,14 +95,6 @@ QByteArray Job(TZFrmIntf& intf, const QString& form, zv::TClientDataSet& ds, boo
     return data;
 }
 
-void OneBill(zv::TClientDataSet& ds) {
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        ds.Edit();
-        ds.FieldByName(QStringLiteral("PSH_NO")).SetAsString(QStringLiteral("000100000001"));
-        ds.Post();
-    }
-}
-
 void RunEngine(benchmark::State& state, const QString& form, zv::TClientDataSet& ds) {
     TheEnv();
     TZFrmIntf intf;
@@ -129,12 +121,68 @@ void RunFwrite(benchmark::State& state, const QString& form, zv::TClientDataSet&
     state.counters["job_bytes"] = double(bytes.size());
 }
 
+// A 200-line invoice in the sale-columns layout the invoice form reads: the buyer, the seller and
+// the sale header on every line.
+std::unique_ptr<zv::TClientDataSet> SaleColumns(int count) {
+    auto ds = std::make_unique<zv::TClientDataSet>();
+    const char* texts[] = {
+        "ADDB_COMPANY",     "ADDB_ADDB_1",      "ADDB_ADDB_2",   "ADDB_ADDB_3",        "ADDB_PROVINCE",
+        "ADDB_POST",        "ADDB_TAX_ID",      "ADDB_BRANCH",   "CMPNY_TCOMPANYNAME", "CMPNY_TADDRESS_1",
+        "CMPNY_TADDRESS_2", "CMPNY_TADDRESS_3", "CMPNY_TAXID",   "CMPNY_BRANCH",       "PSH_NO",
+        "PSH_TAX_INV",      "PSH_CASHIER",      "PSH_DSC_KEYIN", "PSH_DSC_MBK",        "PSD_SHOW_SKUNAME",
+        "UTQ_NAME"};
+    for (const char* f : texts)
+        ds->FieldDefs().Add(QString::fromLatin1(f), zv::ftString, 100);
+    ds->FieldDefs().Add(QStringLiteral("PSH_DATE"), zv::ftDate);
+    const char* money[] = {"PSD_QTY",      "PSD_SHOW_UPRC", "PSD_SHOW_UDSC", "PSD_SHOW_UNET", "PSH_B4_CHARGE",
+                           "PSH_CHARGE",   "PSH_CHG_RND",   "PSH_CPN_BAHTV", "PSH_CPN_PCNTV", "PSH_DSC_BAHTV",
+                           "PSH_DSC_MBV",  "PSH_DSC_PCNTV", "PSH_N_NV",      "PSH_PMT_RND",   "PSH_SERV_CHG",
+                           "PSH_SERV_VAT", "PSH_VAT_APX",   "PSH_VAT_GOODS", "PSH_VAT_RATE"};
+    for (const char* f : money)
+        ds->FieldDefs().Add(QString::fromLatin1(f), zv::ftCurrency);
+    ds->CreateDataSet();
+    const QString names[] = {QStringLiteral("น้ำดื่มช้างน้อย 600 มล."),
+                             QStringLiteral("นมสดพาสเจอร์ไรส์ รสจืด 830 มล."),
+                             QStringLiteral("บะหมี่กึ่งสำเร็จรูป รสต้มยำกุ้ง"), QStringLiteral("ผงซักฟอก 900 ก.")};
+    const auto text = [&ds](const char* name, const QString& value) {
+        ds->FieldByName(QLatin1String(name)).SetAsString(value);
+    };
+    const auto money100 = [&ds](const char* name, std::int64_t hundredths) {
+        ds->FieldByName(QLatin1String(name)).SetAsCurrency(zv::Currency::fromRaw(hundredths * 100));
+    };
+    for (int i = 0; i < count; ++i) {
+        ds->Append();
+        text("ADDB_COMPANY", QStringLiteral("บริษัท ลูกค้าตัวอย่าง จำกัด"));
+        text("ADDB_ADDB_1", QStringLiteral("เลขที่ 45 ถนนช้างคลาน"));
+        text("ADDB_PROVINCE", QStringLiteral("เชียงใหม่"));
+        text("ADDB_POST", QStringLiteral("50100"));
+        text("ADDB_TAX_ID", QStringLiteral("0503559004565"));
+        text("ADDB_BRANCH", QStringLiteral("สาขาที่ 00001"));
+        text("CMPNY_TCOMPANYNAME", QStringLiteral("บริษัท สยามสุขใจ ค้าปลีก จำกัด"));
+        text("CMPNY_TADDRESS_1", QStringLiteral("เลขที่ 99/9 ถนนพระราม 4"));
+        text("CMPNY_TAXID", QStringLiteral("0105556123453"));
+        text("CMPNY_BRANCH", QStringLiteral("สำนักงานใหญ่"));
+        text("PSH_NO", QStringLiteral("000100000001"));
+        text("PSH_TAX_INV", QStringLiteral("IV256703/007"));
+        text("PSH_CASHIER", QStringLiteral("สมศรี"));
+        ds->FieldByName(QStringLiteral("PSH_DATE")).SetAsDateTime(45371);
+        text("PSD_SHOW_SKUNAME", names[i % 4]);
+        text("UTQ_NAME", QStringLiteral("ขวด"));
+        money100("PSD_QTY", 100 * (1 + i % 3));
+        money100("PSD_SHOW_UPRC", 1250);
+        money100("PSD_SHOW_UDSC", i % 5 == 0 ? 100 : 0);
+        money100("PSD_SHOW_UNET", 1250 * (1 + i % 3) - (i % 5 == 0 ? 100 : 0));
+        money100("PSH_B4_CHARGE", 500000);
+        money100("PSH_CHARGE", 500000);
+        money100("PSH_VAT_RATE", 700);
+        money100("PSH_VAT_APX", 32710);
+        ds->Post();
+    }
+    return ds;
+}
+
 zv::TClientDataSet& Invoice200() {
-    static std::unique_ptr<zv::TClientDataSet> ds = [] {
-        auto d = Lines(200);
-        OneBill(*d);
-        return d;
-    }();
+    static std::unique_ptr<zv::TClientDataSet> ds = SaleColumns(200);
     return *ds;
 }
 
