@@ -5,6 +5,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <set>
 #include <vector>
@@ -395,11 +396,42 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
     conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kOwed));
 }
 
+// A restore holds a lock named after its database while it works: what another restore left is
+// put back only by a session that holds it, never under a restore still working.
+QString restoreLockName(const QString& database) {
+    return QStringLiteral("zvrestore:") +
+           QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// Takes the lock, waiting for another session's hold a bounded time; throws when it cannot. A
+// session may take it again while it holds it, and releases it as often.
+void takeRestoreLock(TSQLConnection& conn, const QString& database) {
+    const QString got =
+        column(conn, QStringLiteral("SELECT GET_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) +
+                         QStringLiteral(", %1)").arg(RestoreLockWaitSeconds()))
+            .value(0);
+    if (got != QStringLiteral("1"))
+        throw EDatabaseError(RestoreRunningMessage());
+}
+
+void releaseRestoreLock(TSQLConnection& conn, const QString& database) noexcept {
+    try {
+        column(conn,
+               QStringLiteral("SELECT RELEASE_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) + u')');
+    } catch (const std::exception&) {
+        // It goes with the session.
+    }
+}
+
 } // namespace
 
 int& RestoreLockWaitSeconds() {
     static int seconds = 20;
     return seconds;
+}
+
+QString RestoreRunningMessage() {
+    return QStringLiteral("มีผู้ใช้อื่นกำลังนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้อยู่ โปรดรอให้เสร็จก่อน แล้วลองใหม่");
 }
 
 QString RestoreTableBusyMessage() {
@@ -412,16 +444,29 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
     const QString live = column(conn, QStringLiteral("SELECT DATABASE()")).value(0);
     if (live.isEmpty())
         return;
-    if (tableExists(conn, live, kOwed))
-        putBackInPlace(conn, live);
     const QString copy = copyNameOf(live);
     const QString old = oldNameOf(live);
+    const auto asideTables = [&] {
+        QStringList aside;
+        for (const QString& table : conn.GetTableNames())
+            if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
+                aside.append(table);
+        return aside;
+    };
+    const bool inPlace = tableExists(conn, live, kOwed);
     const bool hasCopy = schemaExists(conn, copy);
     const bool hasOld = schemaExists(conn, old);
-    QStringList aside;
-    for (const QString& table : conn.GetTableNames())
-        if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
-            aside.append(table);
+    if (!inPlace && !hasCopy && !hasOld && asideTables().isEmpty())
+        return;
+    takeRestoreLock(conn, live);
+    struct Release {
+        TSQLConnection& conn;
+        const QString& database;
+        ~Release() { releaseRestoreLock(conn, database); }
+    } release{conn, live};
+    if (inPlace)
+        putBackInPlace(conn, live);
+    const QStringList aside = asideTables();
     if (!hasCopy && !hasOld && aside.isEmpty())
         return;
     // The record moves with the exchange: in the old tables' database the exchange was done and
@@ -457,10 +502,17 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
         m_kind = Kind::SqliteTransaction;
         break;
     case TDriverKind::MySql:
-        RecoverInterruptedRestore(live);
         m_liveName = column(live, QStringLiteral("SELECT DATABASE()")).value(0);
         if (m_liveName.isEmpty())
             throw EDatabaseError(QStringLiteral("No database is selected"));
+        takeRestoreLock(live, m_liveName);
+        try {
+            RecoverInterruptedRestore(live);
+        } catch (...) {
+            releaseRestoreLock(live, m_liveName);
+            throw;
+        }
+        m_locked = true;
         m_kind = Kind::MariaSchema;
         m_copyName = copyNameOf(m_liveName);
         m_oldName = oldNameOf(m_liveName);
@@ -472,6 +524,7 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
                 saveInPlace(scope);
         } catch (...) {
             discard();
+            releaseRestoreLock(live, m_liveName);
             throw;
         }
         break;
@@ -589,6 +642,8 @@ void TRestoreStage::Undo() {
 TRestoreStage::~TRestoreStage() {
     if (!m_swapped)
         discard();
+    if (m_locked)
+        releaseRestoreLock(m_live, m_liveName);
 }
 
 TSQLConnection& TRestoreStage::Conn() {

@@ -33,12 +33,14 @@ int& RestoreLockWaitSeconds();
 
 // Puts back what an interrupted restore of the connection's database owes it (triggers of the
 // tables it exchanged or was about to; the tables it changed in place) and removes what it left
-// beside it. Does nothing on other
-// databases and when nothing was left. Throws when it cannot.
+// beside it. Does nothing on other databases and when nothing was left. Throws when it cannot, and
+// with RestoreRunningMessage when a restore of the database in another session is still at work.
 void RecoverInterruptedRestore(zv::TSQLConnection& conn);
 
 // The message of a failed exchange: another session holds a table.
 QString RestoreTableBusyMessage();
+// The message of a restore or backup that finds another session's restore of the database at work.
+QString RestoreRunningMessage();
 
 class TRestoreStage {
 public:
@@ -86,4 +88,5 @@ private:
     QStringList m_views;     // live views copied
     bool m_owesLive = false; // live triggers were taken off and are not yet back
     bool m_undone = false;   // in place: put back (or left to the next restore or backup)
+    bool m_locked = false;   // the database's restore lock is held
 };

@@ -6,6 +6,7 @@
 #include "MariaDbServer.h"
 #include "TestDatabases.h"
 #include "maintenance/backup/BackupSet.h"
+#include "maintenance/restore/RestoreStage.h"
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
@@ -223,6 +224,42 @@ TEST_P(RestoreOwnRights, KilledRestoreIsPutBackByTheNextBackup) {
         }
         expectNothingLeft();
     }
+}
+
+TEST_P(RestoreOwnRights, BackupLeavesARestoreAtWorkAlone) {
+    const QString set = makeSetAndMore();
+    const QStringList before = state();
+    QProcess worker;
+    worker.setReadChannel(QProcess::StandardError);
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                  QStringLiteral("^DROP TABLE USERTAB"), QStringLiteral("1"), QStringLiteral("stop")});
+    QByteArray err;
+    while (!err.contains("stopped\n") && worker.waitForReadyRead(120000))
+        err += worker.readAllStandardError();
+    ASSERT_TRUE(err.contains("stopped\n")) << err.toStdString();
+
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    {
+        const int wait = RestoreLockWaitSeconds();
+        RestoreLockWaitSeconds() = 1;
+        boxes.clear();
+        EXPECT_FALSE(backup(*own, after));
+        RestoreLockWaitSeconds() = wait;
+    }
+    EXPECT_TRUE(boxes.texts().join(u'\n').contains(RestoreRunningMessage()))
+        << boxes.texts().join(u'\n').toStdString();
+    const QStringList tables = own->GetTableNames();
+    EXPECT_TRUE(tables.contains(QStringLiteral("ZVRESTORE$OWED"))) << tables.join(u' ').toStdString();
+    EXPECT_FALSE(tables.contains(QStringLiteral("USERTAB"))) << tables.join(u' ').toStdString();
+
+    worker.kill();
+    ASSERT_TRUE(worker.waitForFinished(120000));
+    boxes.clear();
+    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(state(), before);
+    expectNothingLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreOwnRights, ::testing::Values(Backend::MariaDb), BackendNamer());
