@@ -7,11 +7,13 @@
 #include "TestDatabases.h"
 #include "maintenance/backup/BackupSet.h"
 #include "maintenance/restore/RestoreStage.h"
+#include "platform/core/Exceptions.h"
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUuid>
 #include <functional>
 
@@ -168,6 +170,38 @@ TEST_P(RestoreOwnRights, FailureLeavesEverythingAsItWas) {
         EXPECT_TRUE(shown.contains(QString::fromLatin1(failure.cause))) << shown.toStdString();
         expectNothingLeft();
     }
+}
+
+TEST_P(RestoreOwnRights, PutBackThatFailsSaysSoAndTheNextBackupFinishesIt) {
+    const QString set = makeSetAndMore();
+    const QString folder = copySet(set, env.path(QStringLiteral("damaged/")));
+    rewritePacket(folder + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
+        const std::size_t key = fieldIndex(fields, "USER_KEY");
+        rows.at(1).Values[key] = rows.at(0).Values[key];
+    });
+    const QStringList before = state();
+    // The server loses the connection's answer while the rows of GT_LINE go back.
+    const QRegularExpression putBack(QStringLiteral("^INSERT INTO `[^`]+`\\.`GT_LINE` \\("));
+    const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& event) {
+        if (event.Succeeded && putBack.match(event.SQL).hasMatch())
+            throw EDatabaseError(QStringLiteral("Lost connection to server during query"));
+    });
+    boxes.clear();
+    const bool restored = restore(*own, folder);
+    SetSqlTraceHook(old);
+    EXPECT_FALSE(restored);
+    const QStringList shown = boxes.texts();
+    EXPECT_FALSE(shown.contains(kRestoreUnchanged)) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("นำข้อมูลเดิมกลับคืนไม่สำเร็จ")))
+        << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.join(u'\n').contains(QStringLiteral("Lost connection to server during query")));
+
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    boxes.clear();
+    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(state(), before);
+    expectNothingLeft();
 }
 
 struct Kill {
