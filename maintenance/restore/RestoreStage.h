@@ -16,7 +16,10 @@
 // ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
 // with the phase the restore reached, are made before anything changes; the restore then works
 // on the tables themselves, and a failure, or the next restore or backup after a killed process,
-// makes them again from the record and the copies.
+// makes them again from the record and the copies. Other programs then see the tables while
+// they are rebuilt, and what they write to them during a restore that fails is lost with it.
+// A MariaDB restore holds a lock named after its database while it works, so that no other
+// session puts back what it is still working on.
 // Other drivers: no copy; the work goes to the database directly.
 
 #include "platform/sql/SqlConnection.h"
