@@ -269,7 +269,20 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             MessageDlg(text, mtError, mbOK);
         }
     }
-    const bool changed = result || stage->Swapped() || !stage->Undoable();
+    bool putBack = true;
+    if (!result && !stage->Swapped()) {
+        try {
+            stage->Undo();
+        } catch (const std::exception& e) {
+            putBack = false;
+            const QString text =
+                QStringLiteral("นำข้อมูลเดิมกลับคืนไม่สำเร็จ ข้อมูลเดิมจะถูกนำกลับคืนเมื่อสำรองหรือนำข้อมูลกลับมาใช้งานครั้งต่อไป") +
+                kCrLf + TZuvelApplication::ExceptionMessage(e);
+            log(text);
+            MessageDlg(text, mtError, mbOK);
+        }
+    }
+    const bool changed = result || stage->Swapped() || !stage->Undoable() || !putBack;
     stage.reset();
     if (result) {
         log(QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว"));

@@ -1,9 +1,9 @@
 #pragma once
 // The restore: reads a backup set back into the database of the caller's connection. The whole
 // set is gathered and its files checked before anything in the database changes; the setup
-// commands and the loading then run inside one transaction or on a copy of the tables they
-// replace (see RestoreStage.h), made the database's only when everything succeeded, so a restore
-// either completes or leaves the database as it was.
+// commands and the loading then run inside one transaction, or on a copy of the tables they
+// replace made the database's only when everything succeeded, or in place with a copy kept to put
+// back (see RestoreStage.h), so a restore either completes or leaves the database as it was.
 
 #include "maintenance/backup/BackupSet.h"
 #include "platform/sql/SqlConnection.h"

@@ -5,6 +5,7 @@
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <set>
 #include <vector>
@@ -13,7 +14,7 @@ using namespace zv;
 
 namespace {
 
-const QString kOldPrefix = QStringLiteral("ZVOLD$"); // replaced tables of earlier restores
+const QString kOldPrefix = QStringLiteral("ZVOLD$"); // copies of the tables a restore in place changes
 const QString kCopySuffix = QStringLiteral("_zvrestore");
 const QString kOldSuffix = QStringLiteral("_zvold");
 // The triggers and views a restore owes the database until it has made them again.
@@ -194,6 +195,23 @@ void makeViews(TSQLConnection& conn, std::vector<TOwed> views) {
     }
 }
 
+// Makes a trigger; one whose definer the login may not name is made with the login as definer.
+void makeTrigger(TSQLConnection& conn, const TOwed& trigger) {
+    try {
+        runUnderMode(conn, trigger.mode, {trigger.statement});
+    } catch (const ESQLError& e) {
+        static const QRegularExpression definer(
+            QStringLiteral("^\\s*CREATE\\s+DEFINER\\s*=\\s*(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|[^@\\s]+)@"
+                           "(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|\\S+)\\s+"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (e.NativeCode() != QStringLiteral("1227") || !definer.match(trigger.statement).hasMatch())
+            throw;
+        QString own = trigger.statement;
+        own.replace(definer, QStringLiteral("CREATE "));
+        runUnderMode(conn, trigger.mode, {own});
+    }
+}
+
 // Makes the triggers that the database lacks.
 void makeTriggers(TSQLConnection& conn, const QString& database, const std::vector<TOwed>& triggers) {
     const QStringList present = column(
@@ -204,13 +222,21 @@ void makeTriggers(TSQLConnection& conn, const QString& database, const std::vect
         if (containsName(present, trigger.name))
             continue;
         try {
-            runUnderMode(conn, trigger.mode, {trigger.statement});
+            makeTrigger(conn, trigger);
         } catch (const std::exception& e) {
             failed = QString::fromUtf8(e.what());
         }
     }
     if (!failed.isEmpty())
         throw EDatabaseError(failed);
+}
+
+void createOwed(TSQLConnection& conn, const QString& database) {
+    conn.ExecuteDirect(
+        QStringLiteral("CREATE TABLE ") + qualified(database, kOwed) +
+        QStringLiteral(" (SIDE VARCHAR(4) NOT NULL, SEQ INTEGER NOT NULL, KIND CHAR(1) NOT NULL, "
+                       "NAME VARCHAR(64) NOT NULL, TBL VARCHAR(64) NOT NULL, MODE TEXT NOT NULL, "
+                       "STMT LONGTEXT NOT NULL, PRIMARY KEY (SIDE, SEQ)) ENGINE=InnoDB"));
 }
 
 void writeOwed(TSQLConnection& conn, const QString& database, const QString& side,
@@ -288,11 +314,124 @@ private:
     throw;
 }
 
+// In place: the record sits in the database itself under this side. Its row 0 holds the phase:
+// while the copies are made ("saving", or no row yet) nothing has changed; from "working" on the
+// tables in scope may be changed and are made again from the record; at "clean" they are as they
+// should stay and only the copies and the record go.
+const QString kHere = QStringLiteral("here");
+const QString kSaving = QStringLiteral("saving");
+const QString kWorking = QStringLiteral("working");
+const QString kClean = QStringLiteral("clean");
+
+void setPhase(TSQLConnection& conn, const QString& database, const QString& phase) {
+    conn.ExecuteDirect(QStringLiteral("UPDATE ") + qualified(database, kOwed) +
+                       QStringLiteral(" SET NAME = ") + conn.QuoteLiteral(phase) +
+                       QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(kHere) +
+                       QStringLiteral(" AND SEQ = 0"));
+}
+
+// The stored columns of a table, quoted and joined, for copying its rows.
+QString storedColumns(TSQLConnection& conn, const QString& database, const QString& table) {
+    QStringList names;
+    for (const QString& name :
+         column(conn,
+                QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                    conn.QuoteLiteral(database) + QStringLiteral(" AND TABLE_NAME = ") +
+                    conn.QuoteLiteral(table) +
+                    QStringLiteral(" AND IS_GENERATED = 'NEVER' ORDER BY ORDINAL_POSITION")))
+        names.append(MariaQuotedName(name));
+    return names.join(u',');
+}
+
+void copyRows(TSQLConnection& conn, const QString& database, const QString& from, const QString& to) {
+    const QString columns = storedColumns(conn, database, from);
+    conn.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(database, to) + QStringLiteral(" (") +
+                       columns + QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") +
+                       qualified(database, from));
+}
+
+// Finishes what a restore in place left in the database: below "working" and at "clean" its
+// copies and record go; at "working" the tables, triggers and views in scope are first made
+// again as the record has them, with the rows of the copies. Each step can run again after a
+// killed process.
+void putBackInPlace(TSQLConnection& conn, const QString& live) {
+    const QString phase = column(conn, QStringLiteral("SELECT NAME FROM ") + qualified(live, kOwed) +
+                                           QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(kHere) +
+                                           QStringLiteral(" AND SEQ = 0"))
+                              .value(0);
+    const std::vector<TOwed> saved = readOwed(conn, live, kHere, QStringLiteral("S"));
+    if (phase == kWorking) {
+        const std::vector<TOwed> views = readOwed(conn, live, kHere, QStringLiteral("V"));
+        QStringList names;
+        for (const TOwed& scope : readOwed(conn, live, kHere, QStringLiteral("N")))
+            names += scope.statement.split(u'\n', Qt::SkipEmptyParts);
+        for (const TOwed& table : saved)
+            names.append(table.name);
+        for (const TOwed& view : views)
+            names.append(view.name);
+        const auto ours = [](const QString& name) {
+            return name.startsWith(kOldPrefix, Qt::CaseInsensitive) ||
+                   name.compare(kOwed, Qt::CaseInsensitive) == 0;
+        };
+        const TForeignKeysOff unchecked(conn);
+        for (const QString& view :
+             column(conn,
+                    QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                        conn.QuoteLiteral(live)))
+            if (containsName(names, view) && !ours(view))
+                conn.ExecuteDirect(QStringLiteral("DROP VIEW ") + qualified(live, view));
+        for (const QString& table : conn.GetTableNames())
+            if (containsName(names, table) && !ours(table))
+                conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+        for (const TOwed& table : saved) {
+            runUnderMode(conn, table.mode, {table.statement});
+            copyRows(conn, live, table.table, table.name);
+        }
+        makeTriggers(conn, live, readOwed(conn, live, kHere, QStringLiteral("T")));
+        makeViews(conn, views);
+        setPhase(conn, live, kClean);
+    }
+    for (const TOwed& table : saved)
+        conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, table.table));
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kOwed));
+}
+
+// A restore holds a lock named after its database while it works: what another restore left is
+// put back only by a session that holds it, never under a restore still working.
+QString restoreLockName(const QString& database) {
+    return QStringLiteral("zvrestore:") +
+           QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// Takes the lock, waiting for another session's hold a bounded time; throws when it cannot. A
+// session may take it again while it holds it, and releases it as often.
+void takeRestoreLock(TSQLConnection& conn, const QString& database) {
+    const QString got =
+        column(conn, QStringLiteral("SELECT GET_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) +
+                         QStringLiteral(", %1)").arg(RestoreLockWaitSeconds()))
+            .value(0);
+    if (got != QStringLiteral("1"))
+        throw EDatabaseError(RestoreRunningMessage());
+}
+
+void releaseRestoreLock(TSQLConnection& conn, const QString& database) noexcept {
+    try {
+        column(conn,
+               QStringLiteral("SELECT RELEASE_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) + u')');
+    } catch (const std::exception&) {
+        // It goes with the session.
+    }
+}
+
 } // namespace
 
 int& RestoreLockWaitSeconds() {
     static int seconds = 20;
     return seconds;
+}
+
+QString RestoreRunningMessage() {
+    return QStringLiteral("มีผู้ใช้อื่นกำลังนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้อยู่ โปรดรอให้เสร็จก่อน แล้วลองใหม่");
 }
 
 QString RestoreTableBusyMessage() {
@@ -307,12 +446,27 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
         return;
     const QString copy = copyNameOf(live);
     const QString old = oldNameOf(live);
+    const auto asideTables = [&] {
+        QStringList aside;
+        for (const QString& table : conn.GetTableNames())
+            if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
+                aside.append(table);
+        return aside;
+    };
+    const bool inPlace = tableExists(conn, live, kOwed);
     const bool hasCopy = schemaExists(conn, copy);
     const bool hasOld = schemaExists(conn, old);
-    QStringList aside;
-    for (const QString& table : conn.GetTableNames())
-        if (table.startsWith(kOldPrefix, Qt::CaseInsensitive))
-            aside.append(table);
+    if (!inPlace && !hasCopy && !hasOld && asideTables().isEmpty())
+        return;
+    takeRestoreLock(conn, live);
+    struct Release {
+        TSQLConnection& conn;
+        const QString& database;
+        ~Release() { releaseRestoreLock(conn, database); }
+    } release{conn, live};
+    if (inPlace)
+        putBackInPlace(conn, live);
+    const QStringList aside = asideTables();
     if (!hasCopy && !hasOld && aside.isEmpty())
         return;
     // The record moves with the exchange: in the old tables' database the exchange was done and
@@ -328,8 +482,11 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
     const TForeignKeysOff unchecked(conn);
     for (const QString& table : aside)
         conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
-    conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(old));
-    conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
+    // A login without rights on databases of its own may not even name them in a DROP.
+    if (hasOld)
+        conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(old));
+    if (hasCopy)
+        conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
 }
 
 TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m_live(live) {
@@ -345,17 +502,29 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
         m_kind = Kind::SqliteTransaction;
         break;
     case TDriverKind::MySql:
-        RecoverInterruptedRestore(live);
         m_liveName = column(live, QStringLiteral("SELECT DATABASE()")).value(0);
         if (m_liveName.isEmpty())
             throw EDatabaseError(QStringLiteral("No database is selected"));
+        takeRestoreLock(live, m_liveName);
+        try {
+            RecoverInterruptedRestore(live);
+        } catch (...) {
+            releaseRestoreLock(live, m_liveName);
+            throw;
+        }
+        m_locked = true;
         m_kind = Kind::MariaSchema;
         m_copyName = copyNameOf(m_liveName);
         m_oldName = oldNameOf(m_liveName);
         try {
-            copyMaria(scope);
+            scopeMaria(scope);
+            if (makeCopyDatabase())
+                copyMaria();
+            else
+                saveInPlace(scope);
         } catch (...) {
             discard();
+            releaseRestoreLock(live, m_liveName);
             throw;
         }
         break;
@@ -364,7 +533,7 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
     }
 }
 
-void TRestoreStage::copyMaria(const QStringList& scope) {
+void TRestoreStage::scopeMaria(const QStringList& scope) {
     const QStringList liveTables = m_live.GetTableNames();
     for (const QString& table : liveTables)
         if (containsName(scope, table))
@@ -390,16 +559,28 @@ void TRestoreStage::copyMaria(const QStringList& scope) {
                                        "WHERE TABLE_SCHEMA = DATABASE()")))
         if (containsName(scope, view))
             m_views.append(view);
+}
 
+bool TRestoreStage::makeCopyDatabase() {
     const QStringList charset =
         column(m_live, QStringLiteral("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
                                       "WHERE SCHEMA_NAME = DATABASE()"));
     const QStringList collation =
         column(m_live, QStringLiteral("SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                                       "WHERE SCHEMA_NAME = DATABASE()"));
-    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_copyName) +
-                         QStringLiteral(" CHARACTER SET ") + m_live.QuoteLiteral(charset.value(0)) +
-                         QStringLiteral(" COLLATE ") + m_live.QuoteLiteral(collation.value(0)));
+    try {
+        m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_copyName) +
+                             QStringLiteral(" CHARACTER SET ") + m_live.QuoteLiteral(charset.value(0)) +
+                             QStringLiteral(" COLLATE ") + m_live.QuoteLiteral(collation.value(0)));
+    } catch (const ESQLError& e) {
+        if (e.NativeCode() == QStringLiteral("1044")) // the login has rights on its database only
+            return false;
+        throw;
+    }
+    return true;
+}
+
+void TRestoreStage::copyMaria() {
     m_copy = zvmaint::ConnectionLike(m_live, QStringLiteral("$RESTORE"), m_copyName);
     m_copy->Open();
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
@@ -419,9 +600,50 @@ void TRestoreStage::copyMaria(const QStringList& scope) {
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
 }
 
+void TRestoreStage::saveInPlace(const QStringList& scope) {
+    m_kind = Kind::MariaInPlace;
+    m_copyName.clear();
+    m_oldName.clear();
+    createOwed(m_live, m_liveName);
+    m_live.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_liveName, kOwed) +
+                         QStringLiteral(" VALUES (") + m_live.QuoteLiteral(kHere) +
+                         QStringLiteral(", 0, 'P', ") + m_live.QuoteLiteral(kSaving) +
+                         QStringLiteral(", '', '', '')"));
+    std::vector<TOwed> record{{QStringLiteral("N"), {}, {}, {}, scope.join(u'\n')}};
+    const QString mode = withBackslashEscapes(sessionMode(m_live));
+    int n = 0;
+    for (const QString& table : m_tables)
+        record.push_back(
+            {QStringLiteral("S"), table, kOldPrefix + QString::number(++n), mode,
+             column(m_live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
+                 .value(0)});
+    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables))
+        record.push_back(trigger);
+    for (const TOwed& view : viewsOf(m_live, m_liveName, m_views, m_liveName, m_liveName, nullptr))
+        record.push_back(view);
+    writeOwed(m_live, m_liveName, kHere, record);
+    for (const TOwed& table : record) {
+        if (table.kind != QStringLiteral("S"))
+            continue;
+        m_live.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(m_liveName, table.table) +
+                             QStringLiteral(" LIKE ") + qualified(m_liveName, table.name));
+        copyRows(m_live, m_liveName, table.name, table.table);
+    }
+    setPhase(m_live, m_liveName, kWorking);
+}
+
+void TRestoreStage::Undo() {
+    if (m_kind != Kind::MariaInPlace || m_swapped || m_undone)
+        return;
+    m_undone = true;
+    putBackInPlace(m_live, m_liveName);
+}
+
 TRestoreStage::~TRestoreStage() {
     if (!m_swapped)
         discard();
+    if (m_locked)
+        releaseRestoreLock(m_live, m_liveName);
 }
 
 TSQLConnection& TRestoreStage::Conn() {
@@ -451,6 +673,16 @@ void TRestoreStage::Swap() {
         m_swapped = true;
         return;
     }
+    if (m_kind == Kind::MariaInPlace) {
+        setPhase(m_live, m_liveName, kClean);
+        m_swapped = true;
+        try {
+            putBackInPlace(m_live, m_liveName);
+        } catch (const std::exception&) {
+            // The copies are left for the next restore or backup to drop.
+        }
+        return;
+    }
     if (m_kind != Kind::MariaSchema) {
         m_swapped = true;
         return;
@@ -478,11 +710,7 @@ void TRestoreStage::swapMaria() {
 
     // What the database is owed until the triggers and views are made again, moved by the
     // exchange itself into the replaced tables' database.
-    m_copy->ExecuteDirect(
-        QStringLiteral("CREATE TABLE ") + qualified(m_copyName, kOwed) +
-        QStringLiteral(" (SIDE VARCHAR(4) NOT NULL, SEQ INTEGER NOT NULL, KIND CHAR(1) NOT NULL, "
-                       "NAME VARCHAR(64) NOT NULL, TBL VARCHAR(64) NOT NULL, MODE TEXT NOT NULL, "
-                       "STMT LONGTEXT NOT NULL, PRIMARY KEY (SIDE, SEQ)) ENGINE=InnoDB"));
+    createOwed(*m_copy, m_copyName);
     writeOwed(*m_copy, m_copyName, QStringLiteral("live"), liveTriggers);
     std::vector<TOwed> copyOwed = dropViews;
     copyOwed.insert(copyOwed.end(), copyViews.begin(), copyViews.end());
@@ -558,7 +786,10 @@ void TRestoreStage::discard() noexcept {
     try {
         if (m_kind == Kind::SqliteTransaction)
             m_live.ExecuteDirect(QStringLiteral("ROLLBACK"));
-        else if (m_kind == Kind::MariaSchema && !m_owesLive) // else the copy holds the record of them
+        else if (m_kind == Kind::MariaInPlace && !m_undone) {
+            m_undone = true;
+            putBackInPlace(m_live, m_liveName); // when it fails, the next restore or backup does
+        } else if (m_kind == Kind::MariaSchema && !m_owesLive) // else the copy holds the record of them
             m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
     } catch (const std::exception&) {
     }

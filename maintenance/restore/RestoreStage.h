@@ -12,6 +12,14 @@
 // cannot move between databases: they are made again after the exchange, and until they are, a
 // record of them waits in the copy's database (moved into "<database>_zvold" by the same
 // exchange), so that the next restore or backup puts them back after a killed process.
+// A login that may not make that database works in its own: a copy of each table in scope
+// ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
+// with the phase the restore reached, are made before anything changes; the restore then works
+// on the tables themselves, and a failure, or the next restore or backup after a killed process,
+// makes them again from the record and the copies. Other programs then see the tables while
+// they are rebuilt, and what they write to them during a restore that fails is lost with it.
+// A MariaDB restore holds a lock named after its database while it works, so that no other
+// session puts back what it is still working on.
 // Other drivers: no copy; the work goes to the database directly.
 
 #include "platform/sql/SqlConnection.h"
@@ -27,12 +35,15 @@ QString MariaQuotedName(const QString& name);
 int& RestoreLockWaitSeconds();
 
 // Puts back what an interrupted restore of the connection's database owes it (triggers of the
-// tables it exchanged or was about to) and removes what it left beside it. Does nothing on other
-// databases and when nothing was left. Throws when it cannot.
+// tables it exchanged or was about to; the tables it changed in place) and removes what it left
+// beside it. Does nothing on other databases and when nothing was left. Throws when it cannot, and
+// with RestoreRunningMessage when a restore of the database in another session is still at work.
 void RecoverInterruptedRestore(zv::TSQLConnection& conn);
 
 // The message of a failed exchange: another session holds a table.
 QString RestoreTableBusyMessage();
+// The message of a restore or backup that finds another session's restore of the database at work.
+QString RestoreRunningMessage();
 
 class TRestoreStage {
 public:
@@ -54,13 +65,19 @@ public:
     // Makes the work the database's. Throws when that fails; the database is then as it was
     // before the restore unless Swapped() says otherwise.
     void Swap();
+    // Puts the database back as it was after a failure before Swap. Throws when it cannot; the
+    // next restore or backup then puts it back.
+    void Undo();
     // A message of the work with the copy's database named as the database itself.
     QString LiveText(const QString& text) const;
 
 private:
-    enum class Kind { Direct, SqliteTransaction, MariaSchema };
+    enum class Kind { Direct, SqliteTransaction, MariaSchema, MariaInPlace };
     void discard() noexcept;
-    void copyMaria(const QStringList& scope);
+    void scopeMaria(const QStringList& scope);
+    bool makeCopyDatabase();
+    void copyMaria();
+    void saveInPlace(const QStringList& scope);
     void swapMaria();
 
     zv::TSQLConnection& m_live;
@@ -73,4 +90,6 @@ private:
     QStringList m_tables;    // live tables copied
     QStringList m_views;     // live views copied
     bool m_owesLive = false; // live triggers were taken off and are not yet back
+    bool m_undone = false;   // in place: put back (or left to the next restore or backup)
+    bool m_locked = false;   // the database's restore lock is held
 };
