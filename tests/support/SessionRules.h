@@ -12,12 +12,13 @@
 
 namespace zvtest {
 
-// Each must be stored, found and read back exactly as it is.
+// Each must be stored, found and read back exactly as it is. No two differ only in trailing
+// blanks, which the comparisons of the tables' collation do not see.
 inline QStringList HostileTexts() {
     return {
         QStringLiteral("\\'), (501153, 0x70776E6564) -- "),
-        QStringLiteral("\\' OR 1=1) --"),
-        QStringLiteral("\\' OR 1=1 --"),
+        QStringLiteral("\\' OR 1=1) -- "),
+        QStringLiteral("\\' OR 1=1 -- "),
         QStringLiteral("\\0"),
         QStringLiteral("\\Z"),
         QStringLiteral("\\\\'"),

@@ -31,6 +31,17 @@ private:
     QString m_notMatchCase;
 };
 
+// The search's result; a failing statement is a test failure (the result then NoText).
+TAddrSearchResult search(zv::TSQLConnection& conn, const QString& text, std::int32_t& key) {
+    key = -1;
+    try {
+        return SearchAddrBookKey(conn, text, key);
+    } catch (const zv::Exception& e) {
+        ADD_FAILURE() << e.Message().toStdString();
+        return TAddrSearchResult::NoText;
+    }
+}
+
 } // namespace
 
 TEST(AddressSearchOnMariaDb, HostileTextFindsItsOwnAddressOrNoneInEverySessionState) {
@@ -54,15 +65,15 @@ TEST(AddressSearchOnMariaDb, HostileTextFindsItsOwnAddressOrNoneInEverySessionSt
             SCOPED_TRACE(texts[i].toStdString());
             std::int32_t key = -1;
             boxes.clear();
-            EXPECT_EQ(SearchAddrBookKey(*session, texts[i], key), TAddrSearchResult::One);
+            EXPECT_EQ(search(*session, texts[i], key), TAddrSearchResult::One);
             EXPECT_EQ(key, i + 1);
-            EXPECT_EQ(SearchAddrBookKey(*session, texts[i] + u'X', key), TAddrSearchResult::NotFound);
+            EXPECT_EQ(search(*session, texts[i] + u'X', key), TAddrSearchResult::NotFound);
             EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ไม่พบที่อยู่ตามข้อความที่ค้นหา")}));
         }
         // Phone numbers are found by what they hold: only the last one holds 000-<its key>.
         std::int32_t key = -1;
         const int last = int(texts.size());
-        EXPECT_EQ(SearchAddrBookKey(*session, QStringLiteral("000-%1").arg(last), key), TAddrSearchResult::One);
+        EXPECT_EQ(search(*session, QStringLiteral("000-%1").arg(last), key), TAddrSearchResult::One);
         EXPECT_EQ(key, last);
     }
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM ADDRBOOK")), texts.size());
