@@ -263,7 +263,7 @@ MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         mysql_close(m);
         return nullptr;
     }
-    return new MariaSession{m, true, false, {}};
+    return new MariaSession{m};
 }
 
 void mariaClose(MariaSession* session) {
@@ -410,7 +410,8 @@ QByteArray nextWord(QByteArrayView sql, qsizetype& at) {
         const char next = at + 1 < n ? sql[at + 1] : '\0';
         if (static_cast<unsigned char>(c) <= ' ' || c == '(') {
             ++at;
-        } else if (c == '#' || (c == '-' && next == '-' && (at + 2 >= n || static_cast<unsigned char>(sql[at + 2]) <= ' '))) {
+        } else if (c == '#' || (c == '-' && next == '-' &&
+                                (at + 2 >= n || static_cast<unsigned char>(sql[at + 2]) <= ' '))) {
             while (at < n && sql[at] != '\n')
                 ++at;
         } else if (c == '/' && next == '*') {
@@ -443,14 +444,14 @@ QByteArray nextWord(QByteArrayView sql, qsizetype& at) {
 
 bool mariaKeepsSession(QByteArrayView sql) {
     static const QByteArrayView keeping[] = {
-        "SELECT", "INSERT", "UPDATE",   "DELETE",   "REPLACE",    "WITH",    "VALUES",  "TABLE",
-        "CREATE", "ALTER",  "DROP",     "TRUNCATE", "RENAME",     "START",   "COMMIT",  "ROLLBACK",
-        "SAVEPOINT", "RELEASE", "LOCK", "UNLOCK",   "SHOW",       "DESCRIBE", "DESC",   "EXPLAIN",
-        "DO",     "USE",    "GRANT",    "REVOKE",   "ANALYZE",    "OPTIMIZE", "CHECK",
-        "REPAIR", "FLUSH",  "LOAD",     "PREPARE",  "DEALLOCATE", "HANDLER", "XA"};
+        "SELECT",    "INSERT",  "UPDATE",  "DELETE",     "REPLACE", "WITH",     "VALUES", "TABLE",
+        "CREATE",    "ALTER",   "DROP",    "TRUNCATE",   "RENAME",  "START",    "COMMIT", "ROLLBACK",
+        "SAVEPOINT", "RELEASE", "LOCK",    "UNLOCK",     "SHOW",    "DESCRIBE", "DESC",   "EXPLAIN",
+        "DO",        "USE",     "GRANT",   "REVOKE",     "ANALYZE", "OPTIMIZE", "CHECK",  "REPAIR",
+        "FLUSH",     "LOAD",    "PREPARE", "DEALLOCATE", "HANDLER", "XA"};
     qsizetype at = 0;
     const QByteArray first = nextWord(sql, at);
-    if (first == "BEGIN") // a transaction; BEGIN NOT ATOMIC opens a block whose settings stay
+    if (first == "BEGIN") // a transaction; BEGIN NOT ATOMIC opens a block whose SET NAMES stays
         return nextWord(sql, at) != "NOT";
     if (first == "SET") { // only the transaction's isolation or access
         QByteArray word = nextWord(sql, at);
@@ -531,7 +532,8 @@ bool keepRules(MariaSession* s, bool keeps, MariaFailure& failure) {
         for (int i = 1; i <= 3; ++i) {
             const QByteArray value = row[i] ? QByteArray(row[i], qsizetype(lengths[i])) : QByteArray("NULL");
             if (value != "utf8mb4")
-                changed << QStringLiteral("%1 is %2").arg(QLatin1StringView(names[i - 1]), QString::fromUtf8(value));
+                changed << QStringLiteral("%1 is %2")
+                               .arg(QLatin1StringView(names[i - 1]), QString::fromUtf8(value));
         }
     }
     mysql_free_result(result);

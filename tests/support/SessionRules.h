@@ -41,7 +41,8 @@ inline std::vector<SessionChange> SessionChanges() {
     return {
         {"as opened", {}},
         {"after sql_mode ''", {QStringLiteral("SET SESSION sql_mode = ''")}},
-        {"after sql_mode '' and gbk", {QStringLiteral("SET SESSION sql_mode = ''"), QStringLiteral("SET NAMES gbk")}},
+        {"after sql_mode '' and gbk",
+         {QStringLiteral("SET SESSION sql_mode = ''"), QStringLiteral("SET NAMES gbk")}},
     };
 }
 

@@ -18,7 +18,9 @@ TEST(SaleKeyOnMariaDb, HostileNumbersFindTheirOwnSaleOrNoneInEverySessionState) 
                            "PSH_TYPE INTEGER)"));
     const QStringList numbers = zvtest::HostileTexts();
     for (int i = 0; i < numbers.size(); ++i)
-        db.exec(QStringLiteral("INSERT INTO H2403 VALUES (%1, %2, 1)").arg(i + 1).arg(db.conn().QuoteLiteral(numbers[i])));
+        db.exec(QStringLiteral("INSERT INTO H2403 VALUES (%1, %2, 1)")
+                    .arg(i + 1)
+                    .arg(db.conn().QuoteLiteral(numbers[i])));
     db.exec(QStringLiteral("INSERT INTO H2403 VALUES (900, '000100000001', 1)"));
 
     TPosDataIntf pos;
@@ -35,7 +37,8 @@ TEST(SaleKeyOnMariaDb, HostileNumbersFindTheirOwnSaleOrNoneInEverySessionState) 
             EXPECT_EQ(error, QString());
         }
         QString error;
-        EXPECT_EQ(pos.GetSaleKey(*session, QStringLiteral("2403"), QStringLiteral("000100000001"), error), 900);
+        EXPECT_EQ(pos.GetSaleKey(*session, QStringLiteral("2403"), QStringLiteral("000100000001"), error),
+                  900);
     }
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM H2403")), numbers.size() + 1);
 }

@@ -43,7 +43,8 @@ using Writer = std::function<void(TSQLConnection&, const QStringList&)>;
 
 void writeQuoted(TSQLConnection& c, const QStringList& texts) {
     for (int i = 0; i < texts.size(); ++i)
-        c.ExecuteDirect(QStringLiteral("INSERT INTO T (K, V) VALUES (%1, %2)").arg(i).arg(c.QuoteLiteral(texts[i])));
+        c.ExecuteDirect(
+            QStringLiteral("INSERT INTO T (K, V) VALUES (%1, %2)").arg(i).arg(c.QuoteLiteral(texts[i])));
 }
 
 void writeBound(TSQLConnection& c, const QStringList& texts) {
@@ -76,8 +77,9 @@ void expectStored(TestDatabase& db, TSQLConnection& writer, const QStringList& t
     for (int i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i].toStdString());
         EXPECT_EQ(text(*reader, QStringLiteral("SELECT V FROM T WHERE K = %1").arg(i)), texts[i]);
-        EXPECT_EQ(text(writer, QStringLiteral("SELECT K FROM T WHERE V = %1").arg(writer.QuoteLiteral(texts[i]))),
-                  QString::number(i));
+        EXPECT_EQ(
+            text(writer, QStringLiteral("SELECT K FROM T WHERE V = %1").arg(writer.QuoteLiteral(texts[i]))),
+            QString::number(i));
     }
 }
 
@@ -141,7 +143,9 @@ TEST(MariaDbLiteralRules, StatementsThatChangeTheRulesAreRefusedOthersRun) {
         {{QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'")}, true, "NO_BACKSLASH_ESCAPES"},
         {{QStringLiteral("SET NAMES gbk")}, true, "character_set_client is gbk"},
         {{QStringLiteral("/*!40101 SET NAMES utf8 */")}, true, "utf8mb3"},
-        {{QStringLiteral("/*M!100000 SET character_set_results = latin1 */")}, true, "character_set_results is latin1"},
+        {{QStringLiteral("/*M!100000 SET character_set_results = latin1 */")},
+         true,
+         "character_set_results is latin1"},
         {{QStringLiteral("SET @@session.character_set_connection = big5")}, true, "big5"},
         {{QStringLiteral("PREPARE S FROM 'SET NAMES sjis'"), QStringLiteral("EXECUTE S")}, true, "sjis"},
         {{QStringLiteral("BEGIN NOT ATOMIC SET NAMES gbk; END")}, true, "character_set_client is gbk"},
@@ -249,9 +253,9 @@ TEST_P(LoneSurrogates, NeitherEndALiteralNorTakeTheNextCharacter) {
         q.ParamByName(QStringLiteral("K")).SetAsInteger(key + 1);
         q.ParamByName(QStringLiteral("V")).SetAsString(text);
         q.ExecSQL();
-        EXPECT_EQ(zvtest::queryRows(conn(), QStringLiteral("SELECT V FROM T WHERE K IN (%1, %2) ORDER BY K")
-                                                .arg(key)
-                                                .arg(key + 1)),
+        EXPECT_EQ(zvtest::queryRows(
+                      conn(),
+                      QStringLiteral("SELECT V FROM T WHERE K IN (%1, %2) ORDER BY K").arg(key).arg(key + 1)),
                   QStringList({stored, stored}));
         TSQLQuery find(&conn());
         find.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM T WHERE V = :V"));
