@@ -3,10 +3,12 @@
 // NO_BACKSLASH_ESCAPES or on a character set such as gbk (whose two-byte characters can take a
 // backslash as their second byte), and the statements of a script that would put a session there.
 
+#include "TestBackends.h"
 #include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -58,6 +60,23 @@ inline void ApplySessionChange(zv::TSQLConnection& conn, const SessionChange& ch
                         e.Message().contains(QStringLiteral("gbk")))
                 << e.Message().toStdString();
         }
+    }
+}
+
+// Runs the statement once per hostile text: %1 its key (1, 2, ...), %2 the text as a literal.
+inline void InsertHostileTexts(TestDatabase& db, const QString& insert) {
+    const QStringList texts = HostileTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        db.exec(insert.arg(i + 1).arg(db.conn().QuoteLiteral(texts[i])));
+}
+
+// Runs the check on a new connection of the database in each state of SessionChanges().
+inline void InEverySessionState(TestDatabase& db, const std::function<void(zv::TSQLConnection&)>& check) {
+    for (const SessionChange& change : SessionChanges()) {
+        SCOPED_TRACE(change.name);
+        const auto session = db.newConnection();
+        ApplySessionChange(*session, change);
+        check(*session);
     }
 }
 

@@ -51,30 +51,24 @@ TEST(AddressSearchOnMariaDb, HostileTextFindsItsOwnAddressOrNoneInEverySessionSt
     zvtest::DialogRecorder boxes;
     db.exec(QStringLiteral("CREATE TABLE ADDRBOOK (ADDB_KEY INTEGER NOT NULL PRIMARY KEY, "
                            "ADDB_SEARCH VARCHAR(60), ADDB_PHONE VARCHAR(60))"));
-    const QStringList texts = zvtest::HostileTexts();
-    for (int i = 0; i < texts.size(); ++i)
-        db.exec(QStringLiteral("INSERT INTO ADDRBOOK VALUES (%1, %2, '02-000-%1')")
-                    .arg(i + 1)
-                    .arg(db.conn().QuoteLiteral(texts[i])));
+    zvtest::InsertHostileTexts(db, QStringLiteral("INSERT INTO ADDRBOOK VALUES (%1, %2, '02-000-%1')"));
 
-    for (const zvtest::SessionChange& change : zvtest::SessionChanges()) {
-        SCOPED_TRACE(change.name);
-        const auto session = db.newConnection();
-        zvtest::ApplySessionChange(*session, change);
+    const QStringList texts = zvtest::HostileTexts();
+    zvtest::InEverySessionState(db, [&](zv::TSQLConnection& session) {
         for (int i = 0; i < texts.size(); ++i) {
             SCOPED_TRACE(texts[i].toStdString());
             std::int32_t key = -1;
             boxes.clear();
-            EXPECT_EQ(search(*session, texts[i], key), TAddrSearchResult::One);
+            EXPECT_EQ(search(session, texts[i], key), TAddrSearchResult::One);
             EXPECT_EQ(key, i + 1);
-            EXPECT_EQ(search(*session, texts[i] + u'X', key), TAddrSearchResult::NotFound);
+            EXPECT_EQ(search(session, texts[i] + u'X', key), TAddrSearchResult::NotFound);
             EXPECT_EQ(boxes.texts(), QStringList({QStringLiteral("ไม่พบที่อยู่ตามข้อความที่ค้นหา")}));
         }
         // Phone numbers are found by what they hold: only the last one holds 000-<its key>.
         std::int32_t key = -1;
         const int last = int(texts.size());
-        EXPECT_EQ(search(*session, QStringLiteral("000-%1").arg(last), key), TAddrSearchResult::One);
+        EXPECT_EQ(search(session, QStringLiteral("000-%1").arg(last), key), TAddrSearchResult::One);
         EXPECT_EQ(key, last);
-    }
+    });
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM ADDRBOOK")), texts.size());
 }

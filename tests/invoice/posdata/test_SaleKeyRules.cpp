@@ -16,29 +16,23 @@ TEST(SaleKeyOnMariaDb, HostileNumbersFindTheirOwnSaleOrNoneInEverySessionState) 
     ASSERT_TRUE(db.connected());
     db.exec(QStringLiteral("CREATE TABLE H2403 (PSH_KEY INTEGER NOT NULL PRIMARY KEY, PSH_NO VARCHAR(60), "
                            "PSH_TYPE INTEGER)"));
-    const QStringList numbers = zvtest::HostileTexts();
-    for (int i = 0; i < numbers.size(); ++i)
-        db.exec(QStringLiteral("INSERT INTO H2403 VALUES (%1, %2, 1)")
-                    .arg(i + 1)
-                    .arg(db.conn().QuoteLiteral(numbers[i])));
+    zvtest::InsertHostileTexts(db, QStringLiteral("INSERT INTO H2403 VALUES (%1, %2, 1)"));
     db.exec(QStringLiteral("INSERT INTO H2403 VALUES (900, '000100000001', 1)"));
 
+    const QStringList numbers = zvtest::HostileTexts();
     TPosDataIntf pos;
-    for (const zvtest::SessionChange& change : zvtest::SessionChanges()) {
-        SCOPED_TRACE(change.name);
-        const auto session = db.newConnection();
-        zvtest::ApplySessionChange(*session, change);
+    zvtest::InEverySessionState(db, [&](zv::TSQLConnection& session) {
         for (int i = 0; i < numbers.size(); ++i) {
             SCOPED_TRACE(numbers[i].toStdString());
             QString error;
-            EXPECT_EQ(pos.GetSaleKey(*session, QStringLiteral("2403"), numbers[i], error), i + 1);
+            EXPECT_EQ(pos.GetSaleKey(session, QStringLiteral("2403"), numbers[i], error), i + 1);
             EXPECT_EQ(error, QString());
-            EXPECT_EQ(pos.GetSaleKey(*session, QStringLiteral("2403"), numbers[i] + u'X', error), -1);
+            EXPECT_EQ(pos.GetSaleKey(session, QStringLiteral("2403"), numbers[i] + u'X', error), -1);
             EXPECT_EQ(error, QString());
         }
         QString error;
-        EXPECT_EQ(pos.GetSaleKey(*session, QStringLiteral("2403"), QStringLiteral("000100000001"), error),
+        EXPECT_EQ(pos.GetSaleKey(session, QStringLiteral("2403"), QStringLiteral("000100000001"), error),
                   900);
-    }
+    });
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM H2403")), numbers.size() + 1);
 }

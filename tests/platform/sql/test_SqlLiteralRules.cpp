@@ -92,17 +92,15 @@ TEST(MariaDbLiteralRules, HostileTextsKeepTheirValueWhateverAScriptSetOnTheSessi
     const QStringList texts = zvtest::HostileTexts();
     const std::pair<const char*, Writer> writers[] = {
         {"quoted", writeQuoted}, {"bound", writeBound}, {"piped", writePiped}};
-    for (const zvtest::SessionChange& change : zvtest::SessionChanges()) {
+    zvtest::InEverySessionState(db, [&](TSQLConnection& session) {
         for (const auto& [name, write] : writers) {
-            SCOPED_TRACE(std::string(change.name) + ", " + name);
+            SCOPED_TRACE(name);
             db.exec(QStringLiteral("DELETE FROM T"));
-            const auto session = db.newConnection();
-            zvtest::ApplySessionChange(*session, change);
-            write(*session, texts);
-            expectStored(db, *session, texts);
-            expectRules(*session);
+            write(session, texts);
+            expectStored(db, session, texts);
+            expectRules(session);
         }
-    }
+    });
 }
 
 TEST(MariaDbLiteralRules, APipedStatementBehindOneThatDropsTheRulesIsNeverSent) {
