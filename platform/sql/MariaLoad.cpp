@@ -115,17 +115,6 @@ my_ulonglong STDCALL mysql_affected_rows(MYSQL* mysql) {
     return f ? f(mysql) : ~my_ulonglong(0);
 }
 
-unsigned long STDCALL mysql_real_escape_string(MYSQL* mysql, char* to, const char* from,
-                                               unsigned long length) {
-    static auto* f =
-        zv::loadonuse::Resolve<decltype(mysql_real_escape_string), Lib>("mysql_real_escape_string");
-    if (f)
-        return f(mysql, to, from, length);
-    if (to)
-        *to = '\0';
-    return ~0ul;
-}
-
 MYSQL_RES* STDCALL mysql_store_result(MYSQL* mysql) {
     static auto* f = zv::loadonuse::Resolve<decltype(mysql_store_result), Lib>("mysql_store_result");
     return f ? f(mysql) : nullptr;

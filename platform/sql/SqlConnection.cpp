@@ -45,23 +45,18 @@ QString QtDriverOf(TDriverKind kind) {
     return {};
 }
 
-QString SqlEscapeLiteral(TDriverKind kind, const QString& text) {
+QString SqlEscapeLiteral(TDriverKind, const QString& text) {
+    // The same for every database: inside a literal none has escapes but the doubled quote
+    // (MariaDB sessions keep NO_BACKSLASH_ESCAPES and utf8mb4, see sqlimpl::MariaResult::run).
+    const QString whole = sqlimpl::wholeCharacters(text);
     QString out;
-    out.reserve(text.size() + 8);
-    for (const QChar c : text) {
+    out.reserve(whole.size() + 8);
+    for (const QChar c : whole) {
         if (c == QChar(0)) // statement text ends at a NUL for SQLite and Firebird; no driver keeps it
             continue;
         if (c == u'\'')
             out += u'\'';
         out += c;
-    }
-    switch (kind) {
-    case TDriverKind::MySql:    // sessions run with NO_BACKSLASH_ESCAPES: a backslash is plain text
-    case TDriverKind::Sqlite:   // no escapes inside literals
-    case TDriverKind::Firebird: // no escapes inside literals
-    case TDriverKind::Odbc:     // Access: no escapes inside literals
-    case TDriverKind::Unknown:
-        break;
     }
     return out;
 }
@@ -349,7 +344,7 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
         timer.start();
         sqlimpl::MariaResult r;
         sqlimpl::MariaFailure f;
-        const bool ok = r.run(d->maria, sql.toUtf8(), f);
+        const bool ok = r.run(d->maria, sqlimpl::wholeCharacters(sql).toUtf8(), f);
         sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, f.message);
         if (!ok)
             throw ESQLError(f.message, sql, f.code);
@@ -359,7 +354,7 @@ int TSQLConnection::ExecuteDirect(const QString& sql) {
     q.setForwardOnly(true);
     QElapsedTimer timer;
     timer.start();
-    const bool ok = q.exec(sql);
+    const bool ok = q.exec(sqlimpl::wholeCharacters(sql));
     const QString error = ok ? QString() : sqlimpl::errorText(q.lastError());
     sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, error);
     if (!ok)

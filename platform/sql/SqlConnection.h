@@ -29,9 +29,11 @@ TDriverKind DriverKindOf(const QString& tradeName, const QString& driverNamePara
 QString QtDriverOf(TDriverKind kind);
 
 // The text of a string literal for that database, without the enclosing quotes: single quotes
-// doubled (complete on MariaDB because every session runs with NO_BACKSLASH_ESCAPES, so a
-// backslash is an ordinary character), NUL characters dropped (no driver carries them inside
-// statement text); other control characters stay, they cannot end a literal.
+// doubled (complete on MariaDB because a session runs every statement with NO_BACKSLASH_ESCAPES
+// and utf8mb4: a statement that takes either away is refused and the session's rules are put
+// back before the next one), NUL characters dropped (no driver carries them inside statement
+// text), a surrogate that is not half of a pair replaced by U+FFFD (SQLite would take the code
+// unit after it along); other control characters stay, they cannot end a literal.
 QString SqlEscapeLiteral(TDriverKind kind, const QString& text);
 // The same inside single quotes: 'it''s'.
 QString SqlQuoteLiteral(TDriverKind kind, const QString& text);

@@ -79,8 +79,12 @@ void widenTypeByValue(TFieldTypeInfo& type, const QVariant& value, TDriverKind k
 TFieldTypeInfo finishTypeByValue(const TFieldTypeInfo& type);
 // A value read from the driver as the field type wants it.
 TVariant readValue(const QVariant& value, const TFieldTypeInfo& type, TDriverKind kind);
-// A parameter as the driver binds it.
+// A parameter as the driver binds it (a text as wholeCharacters gives it).
 QVariant bindValue(const TParam& param, TDriverKind kind);
+// The text with every surrogate that is not half of a pair replaced by U+FFFD, for text on its way
+// to a database: SQLite takes a high surrogate together with whatever code unit follows it (a quote
+// too), and the MariaDB path would write "?". Shares the text when there is none.
+QString wholeCharacters(const QString& text);
 
 // Where a ":NAME" parameter stands in the SQL text.
 struct ParamSpan {

@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QStringList>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -232,7 +234,7 @@ void mariaHost(const QString& hostName, MariaLogin& login) {
 
 const QByteArray& mariaSessionRules() {
     static const QByteArray rules =
-        QByteArrayLiteral("SET collation_connection = 'utf8mb4_unicode_ci', "
+        QByteArrayLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, "
                           "SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
                           "SESSION tx_isolation = 'READ-COMMITTED'");
     return rules;
@@ -245,8 +247,8 @@ MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         failure = {QStringLiteral("Out of memory"), {}};
         return nullptr;
     }
-    // The character set goes with the login; the collation and the rules that need a statement
-    // go with the first statement (MariaResult::run).
+    // The character set goes with the login too; the rest of the rules goes with the first
+    // statement (MariaResult::run).
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const bool socket = login.host.startsWith(u'/');
     const QByteArray host = socket ? QByteArray() : utf8OrNull(login.host);
@@ -261,7 +263,7 @@ MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         mysql_close(m);
         return nullptr;
     }
-    return new MariaSession{m, true, {}};
+    return new MariaSession{m};
 }
 
 void mariaClose(MariaSession* session) {
@@ -272,31 +274,11 @@ void mariaClose(MariaSession* session) {
     delete session;
 }
 
-// Whether a doubled quote is the only escape a literal needs. Once the rules have run, the server
-// reports its mode with every answer: a statement may have taken NO_BACKSLASH_ESCAPES away again,
-// and then the library's escape is the complete one. An answer being read ahead is settled first.
-static bool quotesOnlyDouble(const MariaSession* session) {
-    mariaSettle(session);
-    return !session || session->rulesPending ||
-           (session->handle->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES);
-}
-
-void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out) {
-    if (!quotesOnlyDouble(session)) {
-        const qsizetype at = out.size();
-        out.resize(at + 2 * utf8.size() + 2);
-        char* to = out.data() + at;
-        *to++ = '\'';
-        const unsigned long n =
-            mysql_real_escape_string(session->handle, to, utf8.constData(), (unsigned long)utf8.size());
-        to[n] = '\'';
-        out.resize(at + qsizetype(n) + 2);
-        return;
-    }
-    out.reserve(out.size() + utf8.size() + 2);
+void mariaQuote(const QByteArray& bytes, QByteArray& out) {
+    out.reserve(out.size() + bytes.size() + 2);
     out.append('\'');
-    const char* from = utf8.constData();
-    const char* const end = from + utf8.size();
+    const char* from = bytes.constData();
+    const char* const end = from + bytes.size();
     while (from < end) {
         const char* quote = static_cast<const char*>(std::memchr(from, '\'', std::size_t(end - from)));
         if (!quote) {
@@ -310,7 +292,7 @@ void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray&
     out.append('\'');
 }
 
-bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray& out) {
+bool mariaLiteral(const QVariant& value, QByteArray& out) {
     // A null text or byte string is NULL, as the drivers bind it.
     const int type = value.typeId();
     if (!value.isValid() || value.isNull() ||
@@ -344,7 +326,7 @@ bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray
         // The bytes as they are (a statement may be as long as the server takes one packet),
         // taken as binary, not as text of the session's character set.
         out.append("_binary");
-        mariaQuote(session, *static_cast<const QByteArray*>(value.constData()), out);
+        mariaQuote(*static_cast<const QByteArray*>(value.constData()), out);
         return true;
     case QMetaType::QDate:
         out.append('\'');
@@ -365,44 +347,119 @@ bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray
         out.append('\'');
         return true;
     }
+    case QMetaType::QString:
+        mariaQuoteText(*static_cast<const QString*>(value.constData()), out);
+        return true;
     default:
-        mariaQuote(session, value.toString().toUtf8(), out);
+        mariaQuoteText(value.toString(), out);
         return true;
     }
 }
 
-void mariaQuoteText(const MariaSession* session, QStringView text, QByteArray& out) {
-    const bool doubling = quotesOnlyDouble(session);
+void mariaQuoteText(QStringView text, QByteArray& out) {
     const char16_t* const begin = text.utf16();
     const qsizetype n = text.size();
-    bool plain = doubling;
-    for (qsizetype i = 0; plain && i < n; ++i)
-        plain = begin[i] < 0xD800 || begin[i] > 0xDFFF; // surrogates: Qt's own encoder decides
-    if (!plain) {
-        mariaQuote(session, text.toUtf8(), out);
-        return;
-    }
     const qsizetype at = out.size();
-    out.resize(at + 3 * n + 2 + n); // worst case: three bytes a character, every one a quote
+    out.resize(at + 3 * n + 2); // worst case: three bytes a code unit (a quote takes two)
     char* to = out.data() + at;
     *to++ = '\'';
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = begin[i];
+        char32_t c = begin[i];
         if (c < 0x80) {
             *to++ = char(c);
             if (c == u'\'')
                 *to++ = '\'';
-        } else if (c < 0x800) {
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            // A pair is one character; a surrogate on its own is none and becomes U+FFFD.
+            if (c <= 0xDBFF && i + 1 < n && begin[i + 1] >= 0xDC00 && begin[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (begin[++i] - 0xDC00);
+            else
+                c = 0xFFFD;
+        }
+        if (c < 0x800) {
             *to++ = char(0xC0 | (c >> 6));
-            *to++ = char(0x80 | (c & 0x3F));
-        } else {
+        } else if (c < 0x10000) {
             *to++ = char(0xE0 | (c >> 12));
             *to++ = char(0x80 | ((c >> 6) & 0x3F));
-            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            *to++ = char(0xF0 | (c >> 18));
+            *to++ = char(0x80 | ((c >> 12) & 0x3F));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
         }
+        *to++ = char(0x80 | (c & 0x3F));
     }
     *to++ = '\'';
     out.resize(to - out.constData());
+}
+
+namespace {
+
+bool isWordByte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The next word of code at sql[at..], upper case, past blanks, comments and the openings and ends
+// of executable comments ("/*!40101 ... */", "/*M!100101 ... */"); empty when something else
+// stands there. at moves past the word.
+QByteArray nextWord(QByteArrayView sql, qsizetype& at) {
+    const qsizetype n = sql.size();
+    while (at < n) {
+        const char c = sql[at];
+        const char next = at + 1 < n ? sql[at + 1] : '\0';
+        if (static_cast<unsigned char>(c) <= ' ' || c == '(') {
+            ++at;
+        } else if (c == '#' || (c == '-' && next == '-' &&
+                                (at + 2 >= n || static_cast<unsigned char>(sql[at + 2]) <= ' '))) {
+            while (at < n && sql[at] != '\n')
+                ++at;
+        } else if (c == '/' && next == '*') {
+            qsizetype mark = at + 2;
+            if (mark < n && sql[mark] == 'M')
+                ++mark;
+            if (mark < n && sql[mark] == '!') { // executable: its text is code
+                at = mark + 1;
+                while (at < n && sql[at] >= '0' && sql[at] <= '9')
+                    ++at;
+                continue;
+            }
+            const qsizetype close = sql.indexOf(QByteArrayView("*/"), at + 2);
+            if (close < 0)
+                return {};
+            at = close + 2;
+        } else if (c == '*' && next == '/') {
+            at += 2;
+        } else {
+            break;
+        }
+    }
+    const qsizetype start = at;
+    while (at < n && isWordByte(sql[at]))
+        ++at;
+    return sql.sliced(start, at - start).toByteArray().toUpper();
+}
+
+} // namespace
+
+bool mariaKeepsSession(QByteArrayView sql) {
+    static const QByteArrayView keeping[] = {
+        "SELECT",    "INSERT",  "UPDATE",  "DELETE",     "REPLACE", "WITH",     "VALUES", "TABLE",
+        "CREATE",    "ALTER",   "DROP",    "TRUNCATE",   "RENAME",  "START",    "COMMIT", "ROLLBACK",
+        "SAVEPOINT", "RELEASE", "LOCK",    "UNLOCK",     "SHOW",    "DESCRIBE", "DESC",   "EXPLAIN",
+        "DO",        "USE",     "GRANT",   "REVOKE",     "ANALYZE", "OPTIMIZE", "CHECK",  "REPAIR",
+        "FLUSH",     "LOAD",    "PREPARE", "DEALLOCATE", "HANDLER", "XA"};
+    qsizetype at = 0;
+    const QByteArray first = nextWord(sql, at);
+    if (first == "BEGIN") // a transaction; BEGIN NOT ATOMIC opens a block whose SET NAMES stays
+        return nextWord(sql, at) != "NOT";
+    if (first == "SET") { // only the transaction's isolation or access
+        QByteArray word = nextWord(sql, at);
+        if (word == "SESSION" || word == "GLOBAL" || word == "LOCAL")
+            word = nextWord(sql, at);
+        return word == "TRANSACTION";
+    }
+    return std::find(std::begin(keeping), std::end(keeping), QByteArrayView(first)) != std::end(keeping);
 }
 
 QString mariaIdentifier(const QString& name) {
@@ -443,6 +500,53 @@ bool applyRules(MariaSession* s, MariaFailure& failure) {
     }
     s->rulesPending = false;
     return true;
+}
+
+// After the answer of a statement: the session still runs with NO_BACKSLASH_ESCAPES and utf8mb4
+// (every literal is quoted for them), or the statement is refused with what it changed, and the
+// rules are owed again so that they go ahead of the next statement. The server's flag for the mode
+// is exact but for a routine or SET STATEMENT that sets sql_mode inside: the flag then stays off
+// though the mode came back, and reading the mode tells. Whether the character set changed is read
+// back after a statement not known to keep it.
+bool keepRules(MariaSession* s, bool keeps, MariaFailure& failure) {
+    MYSQL* const m = s->handle;
+    const bool flagged = m->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES;
+    if (flagged && keeps)
+        return true;
+    static const QByteArray read = QByteArrayLiteral(
+        "SELECT @@sql_mode, @@character_set_client, @@character_set_connection, @@character_set_results");
+    MYSQL_RES* result = nullptr;
+    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
+        !(result = mysql_store_result(m))) {
+        s->rulesPending = true; // cannot tell: the rules go ahead of the next statement anyway
+        return true;
+    }
+    QStringList changed;
+    if (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        const QList<QByteArray> mode = QByteArray(row[0], qsizetype(lengths[0])).split(',');
+        if (!mode.contains(QByteArrayLiteral("NO_BACKSLASH_ESCAPES")))
+            changed << QStringLiteral("NO_BACKSLASH_ESCAPES is out of sql_mode");
+        static const char* const names[] = {"character_set_client", "character_set_connection",
+                                            "character_set_results"};
+        for (int i = 1; i <= 3; ++i) {
+            const QByteArray value = row[i] ? QByteArray(row[i], qsizetype(lengths[i])) : QByteArray("NULL");
+            if (value != "utf8mb4")
+                changed << QStringLiteral("%1 is %2")
+                               .arg(QLatin1StringView(names[i - 1]), QString::fromUtf8(value));
+        }
+    }
+    mysql_free_result(result);
+    if (!flagged || !changed.isEmpty())
+        s->rulesPending = true;
+    if (changed.isEmpty())
+        return true;
+    failure = {QStringLiteral("The statement changed the session: %1. This connection quotes values for "
+                              "NO_BACKSLASH_ESCAPES and utf8mb4 only, so the statement is refused and the "
+                              "session's rules are put back before the next statement")
+                   .arg(changed.join(QStringLiteral(", "))),
+               {}};
+    return false;
 }
 
 // Runs the statement, the session rules first when they are owed. A statement without a backslash
@@ -547,6 +651,11 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     std::uint64_t affected = 0;
     if (!query(s, sql, failure) || !storeAnswer(s->handle, result, affected, failure))
         return false;
+    if (!keepRules(s, mariaKeepsSession(sql), failure)) {
+        if (result)
+            mysql_free_result(result);
+        return false;
+    }
     adopt(result, affected);
     return true;
 }
@@ -615,7 +724,7 @@ void mariaSettle(const MariaSession* session) {
 
 bool MariaResult::send(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     clear();
-    if (s->rulesPending || (s->ahead && s->ahead->pending))
+    if (s->rulesPending || (s->ahead && s->ahead->pending) || !mariaKeepsSession(sql))
         return false;
     if (!s->ahead) {
         try {
@@ -667,6 +776,7 @@ bool mariaSend(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     MYSQL* const m = s->handle;
     if (s->rulesPending && !applyRules(s, failure))
         return false;
+    s->sentKeeps = mariaKeepsSession(sql);
     if (send(m, sql))
         return true;
     failure = mariaFailure(m);
@@ -679,7 +789,7 @@ bool mariaReceive(MariaSession* s, std::uint64_t& affected, MariaFailure& failur
         return false;
     if (result)
         mysql_free_result(result);
-    return true;
+    return keepRules(s, s->sentKeeps, failure);
 }
 
 QString MariaResult::columnName(int column) const {

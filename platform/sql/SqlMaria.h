@@ -7,6 +7,7 @@
 #include "platform/sql/FieldType.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -39,12 +40,14 @@ struct MariaFailure {
 class MariaResult;
 struct MariaAhead;
 
-// A session of the client library. Its rules (utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES added to
-// the server's sql_mode, READ COMMITTED) are owed to the server until the first statement: they
-// go ahead of it in the same exchange, so no statement ever runs without them.
+// A session of the client library. Its rules (utf8mb4 with utf8mb4_unicode_ci, NO_BACKSLASH_ESCAPES
+// added to the server's sql_mode, READ COMMITTED) are owed to the server until the first statement:
+// they go ahead of it in the same exchange, so no statement ever runs without them. A statement
+// that takes NO_BACKSLASH_ESCAPES or utf8mb4 away is refused, and the rules are owed again.
 struct MariaSession {
     ::st_mysql* handle = nullptr;
     bool rulesPending = true;
+    bool sentKeeps = true; // the statement mariaSend sent is known to keep the rules (mariaKeepsSession)
     // Answers of statements sent ahead, read off the handle by a thread that lives with the
     // session: whatever else uses the handle waits for that thread first (mariaSettle).
     std::unique_ptr<MariaAhead> ahead;
@@ -65,19 +68,27 @@ const QByteArray& mariaSessionRules();
 // The host forms of a HostName parameter: "/socket", "host:port", "host".
 void mariaHost(const QString& hostName, MariaLogin& login);
 
-// A string literal, quoted, for the session's next statement: under its rules
-// (NO_BACKSLASH_ESCAPES) a doubled quote is the only escape (utf8mb4 has no character with a
-// quote byte inside it); when a statement has since switched that mode off, the library escapes.
-void mariaQuote(const MariaSession* session, const QByteArray& utf8, QByteArray& out);
+// Bytes as a quoted literal: every statement runs under the session rules (NO_BACKSLASH_ESCAPES,
+// utf8mb4; see MariaResult::run), where a doubled quote is the only escape and no character of a
+// text holds a quote byte.
+void mariaQuote(const QByteArray& bytes, QByteArray& out);
 // A value as a literal of the statement text, as the driver would have bound it; false when the
 // value has no literal (a number that is not finite).
-bool mariaLiteral(const MariaSession* session, const QVariant& value, QByteArray& out);
-// A text as mariaQuote(session, text.toUtf8(), out) writes it, converted straight from UTF-16.
-void mariaQuoteText(const MariaSession* session, QStringView text, QByteArray& out);
+bool mariaLiteral(const QVariant& value, QByteArray& out);
+// A text as mariaQuote writes its UTF-8, converted straight from UTF-16; a surrogate that is not
+// half of a pair becomes U+FFFD.
+void mariaQuoteText(QStringView text, QByteArray& out);
+// Whether a statement is known to keep the session's character set and sql_mode: its first word
+// (executable comments count as code) names a statement that sets no session variable, or it sets
+// the next transaction's isolation. Functions and triggers put sql_mode and the client's
+// character sets back when they end (not the results' one, which no literal depends on); SET,
+// EXECUTE, CALL, BEGIN NOT ATOMIC and anything unknown may change them.
+bool mariaKeepsSession(QByteArrayView sql);
 
 // Statements in flight: mariaSend sends a statement without waiting for its answer (the session
-// rules first, waited for, when still owed); mariaReceive reads that answer. In between the
-// session takes no other statement.
+// rules first, waited for, when still owed); mariaReceive reads that answer, and refuses it when
+// the statement changed the session rules (see MariaResult::run). In between the session takes no
+// other statement.
 bool mariaSend(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
 // The answer of the statement sent: the rows it changed, or false with its failure.
 bool mariaReceive(MariaSession* session, std::uint64_t& affected, MariaFailure& failure);
@@ -107,7 +118,8 @@ public:
 
     // Runs the statement (the session rules first when still owed); false with the failure.
     // Further results (a procedure's) are read and dropped, so the session is free for the next
-    // statement.
+    // statement. A statement that took NO_BACKSLASH_ESCAPES out of the session's sql_mode or set a
+    // character set other than utf8mb4 fails with what it changed, and the rules are owed again.
     bool run(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
     void clear();
 
@@ -135,8 +147,8 @@ public:
     // A statement sent without waiting for its answer, so the server works on it while the client
     // does something else: the session's reader thread reads the answer meanwhile, and receive
     // takes it as run would. Another statement on the session waits for that thread. send refuses
-    // (false, no failure) while the session rules are owed, another answer is still due or no
-    // thread can be had.
+    // (false, no failure) while the session rules are owed, another answer is still due, no
+    // thread can be had or the statement may change the rules (mariaKeepsSession).
     bool send(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
     bool receive(MariaSession* session, MariaFailure& failure);
 

@@ -227,7 +227,8 @@ void TSQLQuery::parseParams() {
     // Sharing the list parsed last means the text is unchanged: no join, no compare.
     if (m_paramsParsed && d->parsedParamCheck == ParamCheck && SQL == d->parsedSql)
         return;
-    const QString text = SQLText();
+    // No surrogate on its own reaches a database (SQLite would join it with the next code unit).
+    const QString text = sqlimpl::wholeCharacters(SQLText());
     d->parsedSql = SQL;
     if (m_paramsParsed && d->parsedParamCheck == ParamCheck && text == m_parsedText)
         return;
@@ -354,7 +355,7 @@ int bindSqliteParam(sqlite3_stmt* stmt, int position, const TParam& param) {
         return sqlite3_bind_null(stmt, position);
     case VarType::String: {
         // A null text binds as an empty one, never as NULL.
-        const QString text = v.toString();
+        const QString text = sqlimpl::wholeCharacters(v.toString());
         const void* chars = text.isNull() ? static_cast<const void*>(u"") : text.utf16();
         return sqlite3_bind_text16(stmt, position, chars, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
     }
@@ -456,7 +457,7 @@ bool TSQLQuery::runMaria(sqlimpl::MariaSession* session, QString& error, QString
             const TParam* p = boundParam(i);
             if (!p)
                 throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(d->bindNames[i]));
-            if (!sqlimpl::mariaLiteral(session, sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
+            if (!sqlimpl::mariaLiteral(sqlimpl::bindValue(*p, TDriverKind::MySql), sql)) {
                 error = QStringLiteral("Parameter '%1' holds no finite number").arg(p->Name);
                 return false;
             }
@@ -859,7 +860,7 @@ bool TSQLTextPipe::AppendLiteral(QByteArray& sql, const TVariant& value, TFieldT
         sql.append("NULL");
         return true;
     case VarType::String:
-        sqlimpl::mariaQuoteText(m_session, value.toString(), sql);
+        sqlimpl::mariaQuoteText(value.toString(), sql);
         return true;
     case VarType::Integer: {
         char buf[24];
@@ -882,7 +883,7 @@ bool TSQLTextPipe::AppendLiteral(QByteArray& sql, const TVariant& value, TFieldT
         TParam p;
         p.DataType = type;
         p.Value = value;
-        return sqlimpl::mariaLiteral(m_session, sqlimpl::bindValue(p, TDriverKind::MySql), sql);
+        return sqlimpl::mariaLiteral(sqlimpl::bindValue(p, TDriverKind::MySql), sql);
     }
     }
 }

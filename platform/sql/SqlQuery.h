@@ -187,8 +187,10 @@ private:
 
 // Statements sent as finished text on a MariaDB connection, each sent before the answer of the
 // one before is read: the caller builds the next statement while the server runs the last. Values
-// go into the text as the literals TSQLQuery would bind for them. Between Send and Wait the
-// connection takes no other statement.
+// go into the text as the literals TSQLQuery would bind for them, quoted for the session rules:
+// a statement that changes them fails at Wait, so the statement built meanwhile is never sent
+// under other rules (they are put back first). Between Send and Wait the connection takes no
+// other statement.
 class TSQLTextPipe {
 public:
     // Supported(connection) must hold; the connection is opened when closed.

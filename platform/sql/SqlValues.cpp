@@ -429,7 +429,7 @@ QVariant bindValue(const TParam& param, TDriverKind kind) {
     case VarType::String: {
         // A null QString binds NULL; an empty text stays an empty text.
         const QString s = v.toString();
-        return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+        return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(wholeCharacters(s));
     }
     case VarType::Integer:
         return QVariant(static_cast<qlonglong>(v.toInt64()));
@@ -460,6 +460,28 @@ QVariant bindValue(const TParam& param, TDriverKind kind) {
     }
     }
     return QVariant();
+}
+
+QString wholeCharacters(const QString& text) {
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    QString out;
+    char16_t* to = nullptr;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            ++i; // a pair
+            continue;
+        }
+        if (!to) {
+            out = text;
+            to = reinterpret_cast<char16_t*>(out.data()); // detached: the copy is changed
+        }
+        to[i] = 0xFFFD;
+    }
+    return to ? out : text;
 }
 
 QString positionalSql(const QString& sql, QStringList& names, QList<ParamSpan>* spans) {

@@ -54,7 +54,7 @@ void PrintTo(const LiteralCase& c, std::ostream* os) {
 
 class QuoteLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 
-TEST_P(QuoteLiteralTest, QuotesDoubledNulDropped) {
+TEST_P(QuoteLiteralTest, QuotesDoubledNulDroppedLoneSurrogatesReplaced) {
     for (TDriverKind kind :
          {TDriverKind::MySql, TDriverKind::Sqlite, TDriverKind::Firebird, TDriverKind::Odbc}) {
         EXPECT_EQ(SqlQuoteLiteral(kind, GetParam().text), GetParam().quoted);
@@ -64,15 +64,19 @@ TEST_P(QuoteLiteralTest, QuotesDoubledNulDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, QuoteLiteralTest,
-    ::testing::Values(LiteralCase{QStringLiteral("plain"), QStringLiteral("'plain'")},
-                      LiteralCase{QStringLiteral("it's"), QStringLiteral("'it''s'")},
-                      LiteralCase{QStringLiteral("''"), QStringLiteral("''''''")},
-                      LiteralCase{QStringLiteral("back\\slash\\"), QStringLiteral("'back\\slash\\'")},
-                      LiteralCase{QStringLiteral("\\'; DROP TABLE T; --"),
-                                  QStringLiteral("'\\''; DROP TABLE T; --'")},
-                      LiteralCase{QStringLiteral("100%_x"), QStringLiteral("'100%_x'")},
-                      LiteralCase{QStringLiteral("a\tb\r\nc"), QStringLiteral("'a\tb\r\nc'")},
-                      LiteralCase{QString::fromUtf16(u"nul\u0000in", 6), QStringLiteral("'nulin'")},
-                      LiteralCase{QStringLiteral("ภาษาไทย"), QStringLiteral("'ภาษาไทย'")}));
+    ::testing::Values(
+        LiteralCase{QStringLiteral("plain"), QStringLiteral("'plain'")},
+        LiteralCase{QStringLiteral("it's"), QStringLiteral("'it''s'")},
+        LiteralCase{QStringLiteral("''"), QStringLiteral("''''''")},
+        LiteralCase{QStringLiteral("back\\slash\\"), QStringLiteral("'back\\slash\\'")},
+        LiteralCase{QStringLiteral("\\'; DROP TABLE T; --"), QStringLiteral("'\\''; DROP TABLE T; --'")},
+        LiteralCase{QStringLiteral("100%_x"), QStringLiteral("'100%_x'")},
+        LiteralCase{QStringLiteral("a\tb\r\nc"), QStringLiteral("'a\tb\r\nc'")},
+        LiteralCase{QString::fromUtf16(u"nul\u0000in", 6), QStringLiteral("'nulin'")},
+        LiteralCase{QStringLiteral("ภาษาไทย"), QStringLiteral("'ภาษาไทย'")},
+        LiteralCase{QString::fromUtf16(u"x\xD83D' OR 1=1 -- "),
+                    QString::fromUtf16(u"'x\uFFFD'' OR 1=1 -- '")},
+        LiteralCase{QString::fromUtf16(u"\xDC00\xD800"), QString::fromUtf16(u"'\uFFFD\uFFFD'")},
+        LiteralCase{QString::fromUtf16(u"\U0001F600'"), QString::fromUtf16(u"'\U0001F600'''")}));
 
 } // namespace

@@ -125,13 +125,14 @@ TEST(MariaDbSessionRules, ASessionOpenedAndClosedWithoutStatementsLeavesNothingO
     expectRules(c);
 }
 
-TEST(MariaDbSessionRules, BoundValuesKeepTheirValueAfterAStatementDropsTheRules) {
+TEST(MariaDbSessionRules, BoundValuesKeepTheirValueAfterAStatementTriesToDropTheRules) {
     TestDatabase db(Backend::MariaDb, QStringLiteral("dropped"), QStringLiteral("MAIN"));
     ASSERT_TRUE(db.connected());
     db.exec(QStringLiteral("CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(60))"));
     const auto session = db.newConnection();
-    // A script may set its own mode: backslashes escape again from here on.
-    session->ExecuteDirect(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'"));
+    // A script may not take NO_BACKSLASH_ESCAPES away: refused, and the rules are back.
+    EXPECT_THROW(session->ExecuteDirect(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'")),
+                 ESQLError);
     for (int i = 0; i < int(std::size(kTricky)); ++i) {
         SCOPED_TRACE(i);
         TSQLQuery q(session.get());
