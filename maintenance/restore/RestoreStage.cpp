@@ -90,21 +90,93 @@ QString withBackslashEscapes(const QString& mode) {
     return parts.join(u',');
 }
 
-// Runs statements under an sql_mode of their own; the session's mode is put back after.
+// Runs statements under an sql_mode of their own, each through SET STATEMENT, so the session's
+// own mode (and the quoting that relies on it) never changes. The text is still read under the
+// session's mode: a trigger body is kept as written and read again under its own mode when it runs.
 void runUnderMode(TSQLConnection& conn, const QString& mode, const QStringList& statements) {
-    const QString before = sessionMode(conn);
-    conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(mode));
-    try {
-        for (const QString& statement : statements)
-            conn.ExecuteDirect(statement);
-    } catch (...) {
-        try {
-            conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(before));
-        } catch (const std::exception&) {
+    const QString prefix =
+        QStringLiteral("SET STATEMENT sql_mode = ") + conn.QuoteLiteral(mode) + QStringLiteral(" FOR ");
+    for (const QString& statement : statements)
+        conn.ExecuteDirect(prefix + statement);
+}
+
+} // namespace
+
+QString MariaStandardLiterals(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == u'`') { // a name, a backquote in it doubled
+            qsizetype end = i + 1;
+            while (end < sql.size() &&
+                   !(sql.at(end) == u'`' && (end + 1 >= sql.size() || sql.at(end + 1) != u'`')))
+                end += sql.at(end) == u'`' ? 2 : 1;
+            out += QStringView(sql).mid(i, end + 1 - i);
+            i = end + 1;
+            continue;
         }
-        throw;
+        if (c != u'\'' && c != u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        QString value;
+        for (++i; i < sql.size(); ++i) {
+            const QChar d = sql.at(i);
+            if (d == u'\\' && i + 1 < sql.size()) {
+                const QChar e = sql.at(++i);
+                switch (e.unicode()) {
+                case u'0':
+                    value += QChar(u'\0');
+                    break;
+                case u'b':
+                    value += QChar(u'\b');
+                    break;
+                case u'n':
+                    value += QChar(u'\n');
+                    break;
+                case u'r':
+                    value += QChar(u'\r');
+                    break;
+                case u't':
+                    value += QChar(u'\t');
+                    break;
+                case u'Z':
+                    value += QChar(0x1A);
+                    break;
+                case u'%':
+                case u'_':
+                    value += u'\\';
+                    value += e;
+                    break; // kept for LIKE
+                default:
+                    value += e;
+                    break;
+                }
+            } else if (d == c) {
+                if (i + 1 < sql.size() && sql.at(i + 1) == c) {
+                    value += c;
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            } else {
+                value += d;
+            }
+        }
+        out += u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'';
     }
-    conn.ExecuteDirect(QStringLiteral("SET SESSION sql_mode = ") + conn.QuoteLiteral(before));
+    return out;
+}
+
+namespace {
+
+// Makes again a table or view that the server showed: its literals are written with backslash
+// escapes, so they are turned into the session's form first.
+void makeShown(TSQLConnection& conn, const QString& statement) {
+    conn.ExecuteDirect(MariaStandardLiterals(statement));
 }
 
 // A trigger or view to make again: its name, the table of a trigger, the sql_mode it is made
@@ -183,7 +255,7 @@ void makeViews(TSQLConnection& conn, std::vector<TOwed> views) {
         QString error;
         for (const TOwed& view : views) {
             try {
-                runUnderMode(conn, view.mode, {view.statement});
+                makeShown(conn, view.statement);
             } catch (const std::exception& e) {
                 failed.push_back(view);
                 error = QString::fromUtf8(e.what());
@@ -384,7 +456,7 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
             if (containsName(names, table) && !ours(table))
                 conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
         for (const TOwed& table : saved) {
-            runUnderMode(conn, table.mode, {table.statement});
+            makeShown(conn, table.statement);
             copyRows(conn, live, table.table, table.name);
         }
         makeTriggers(conn, live, readOwed(conn, live, kHere, QStringLiteral("T")));
@@ -585,11 +657,10 @@ void TRestoreStage::copyMaria() {
     m_copy->Open();
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
     // Definitions are shown with backslash escapes: they are made again under a mode that reads them.
-    const QString mode = withBackslashEscapes(sessionMode(*m_copy));
     for (const QString& table : m_tables) {
         const QString create =
             column(*m_copy, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1).value(0);
-        runUnderMode(*m_copy, mode, {create});
+        makeShown(*m_copy, create);
         m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
                               QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
     }

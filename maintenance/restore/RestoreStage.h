@@ -30,6 +30,10 @@
 
 // A MariaDB name in backquotes, a backquote in it doubled.
 QString MariaQuotedName(const QString& name);
+// A statement the server showed (SHOW CREATE TABLE, a view's text), whose string literals are written
+// with backslash escapes, with each literal written again for NO_BACKSLASH_ESCAPES: quotes doubled,
+// every other character as it is ("\%" and "\_" keep their backslash, as the server reads them).
+QString MariaStandardLiterals(const QString& sql);
 
 // Seconds the exchange waits for another session's hold on a table before it gives up.
 int& RestoreLockWaitSeconds();

@@ -283,3 +283,26 @@ INSTANTIATE_TEST_SUITE_P(Backends, RestoreConcurrentMaria, ::testing::Values(Bac
                          BackendNamer());
 
 } // namespace
+
+// Definitions as the server shows them, written again for NO_BACKSLASH_ESCAPES.
+TEST(MariaStandardLiterals, RewritesEachLiteralAndLeavesNamesAlone) {
+    struct Case {
+        QString shown, expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("DEFAULT 'dflt\\\\back' COMMENT 'cmt\\\\back'"),
+         QStringLiteral("DEFAULT 'dflt\\back' COMMENT 'cmt\\back'")},
+        {QStringLiteral("DEFAULT 'it\\'s' COMMENT 'it''s'"),
+         QStringLiteral("DEFAULT 'it''s' COMMENT 'it''s'")},
+        {QStringLiteral("'a\\nb\\tc\\0d\\Ze\\rf\\bg'"), QStringLiteral("'a\nb\tc") + QChar(0) +
+                                                            QStringLiteral("d") + QChar(0x1A) +
+                                                            QStringLiteral("e\rf\bg'")},
+        {QStringLiteral("LIKE 'x\\%y\\_z'"), QStringLiteral("LIKE 'x\\%y\\_z'")},
+        {QStringLiteral("\"dq\\\"x\"\"y\""), QStringLiteral("'dq\"x\"y'")},
+        {QStringLiteral("`na``me'\\` DEFAULT 'v'"), QStringLiteral("`na``me'\\` DEFAULT 'v'")},
+        {QStringLiteral("X'41' _utf8mb4'\\\\'"), QStringLiteral("X'41' _utf8mb4'\\'")},
+        {QStringLiteral("CREATE TABLE `T` (`A` int)"), QStringLiteral("CREATE TABLE `T` (`A` int)")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MariaStandardLiterals(c.shown), c.expected) << c.shown.toStdString();
+}
