@@ -428,7 +428,8 @@ TEST_P(DemoTextInvoices, EverySalePrintsItsOwnFiguresWithSellerAndBuyerButTheCan
             EXPECT_EQ(rows[r].items, line << shown(l.amount));
             // What the line shows explains its amount: quantity x unit price - discount.
             const __int128 gross = __int128(l.qty.raw()) * l.price.raw();
-            EXPECT_EQ(shown(Currency::fromRaw(std::int64_t((gross + 5000) / 10000)) - l.discount), shown(l.amount))
+            EXPECT_EQ(shown(Currency::fromRaw(std::int64_t((gross + 5000) / 10000)) - l.discount),
+                      shown(l.amount))
                 << l.name.toStdString();
             EXPECT_EQ(rows[r].base.size(), 80) << "the amount in its column";
             linesSum += l.amount;
