@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace zv {
 
@@ -234,6 +235,27 @@ bool plainAttrName(const QString& name) {
     }
     return true;
 }
+
+// Field names a dataset or a restore would take for each other, seen in one field list. A dataset
+// finds fields ignoring the case of ASCII letters; a restore matches them to columns of ASCII
+// names ignoring case in any script (a Kelvin sign stands for a "k" there).
+class TFieldNames {
+public:
+    // The name of an earlier field that name would be taken for; else empty, and name is kept.
+    QString Add(const QString& name) {
+        const auto [it, fresh] = m_seen.try_emplace(keyOf(name), name);
+        return fresh ? QString() : it->second;
+    }
+
+private:
+    static QString keyOf(const QString& name) {
+        QString folded = name.toCaseFolded();
+        const bool ascii =
+            std::all_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        return ascii ? folded : UpperCase(name);
+    }
+    std::unordered_map<QString, QString> m_seen;
+};
 
 QString rowAttrOf(const TPacketField& f, int index) {
     return plainAttrName(f.Name) ? f.Name : QStringLiteral("_zv%1").arg(index);
@@ -464,11 +486,12 @@ bool readTypeOf(TFieldType t, TFieldType& out) {
 bool PacketFieldsAsRead(const std::vector<TPacketField>& fields, std::vector<TPacketField>& out) {
     out.clear();
     out.reserve(fields.size());
+    TFieldNames names;
     for (const TPacketField& f : fields) {
         const TypeName t = typeNameOf(f.DataType);
         TPacketField r;
         r.Name = f.Name;
-        if (r.Name.isEmpty() || !readTypeOf(f.DataType, r.DataType))
+        if (r.Name.isEmpty() || !readTypeOf(f.DataType, r.DataType) || !names.Add(r.Name).isEmpty())
             return false;
         const bool bcd = f.DataType == ftBCD || f.DataType == ftFMTBcd;
         const int decimals = bcd ? f.Size : 0;
@@ -1184,6 +1207,10 @@ struct TDataPacketReader::Impl {
         // positioned on <FIELDS>
         if (depth > MaxNestingDepth)
             damaged(QStringLiteral("datasets nested deeper than %1 levels").arg(MaxNestingDepth));
+        // Rows name their values by field: a name taken for another's makes the packet ambiguous.
+        TFieldNames names;
+        for (const TPacketField& f : out)
+            names.Add(f.Name);
         while (r.readNextStartElement()) {
             if (r.name() != QStringLiteral("FIELD")) {
                 r.skipCurrentElement();
@@ -1197,6 +1224,10 @@ struct TDataPacketReader::Impl {
                 damaged(QStringLiteral("unknown field type '%1' of field '%2'").arg(type, f.Name));
             if (f.Name.isEmpty())
                 damaged(QStringLiteral("a field without a name"));
+            if (const QString earlier = names.Add(f.Name); !earlier.isEmpty())
+                damaged(earlier == f.Name
+                            ? QStringLiteral("two fields named '%1'").arg(f.Name)
+                            : QStringLiteral("two fields named '%1' and '%2'").arg(earlier, f.Name));
             if (f.DataType == ftBCD || f.DataType == ftFMTBcd) {
                 f.Size = a.value(QStringLiteral("DECIMALS")).toInt();
                 f.Precision = a.value(QStringLiteral("WIDTH")).toInt();

@@ -64,7 +64,8 @@ bool plainMoney(const char* p, const char* end, Currency& out) {
         ++p;
     std::int64_t whole = 0;
     int digits = 0;
-    for (; p < end && isDigit(*p); ++p, ++digits)
+    // Counting stops at the first digit too many, before the value can overflow.
+    for (; p < end && isDigit(*p) && digits <= 14; ++p, ++digits)
         whole = whole * 10 + (*p - '0');
     if (digits < 1 || digits > 14)
         return false;
@@ -74,7 +75,7 @@ bool plainMoney(const char* p, const char* end, Currency& out) {
             return false;
         ++p;
         int places = 0;
-        for (; p < end && isDigit(*p); ++p, ++places)
+        for (; p < end && isDigit(*p) && places <= 4; ++p, ++places)
             frac = frac * 10 + (*p - '0');
         if (p != end || places < 1 || places > 4)
             return false;

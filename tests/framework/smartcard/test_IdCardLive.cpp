@@ -23,6 +23,13 @@ using zvtest::WaitUntil;
 
 namespace {
 
+// Waits end when what they wait for happens; a loaded machine may take long to get there.
+constexpr int kDeadlineMs = 60000;
+
+QString LogText(const QWidget& form) {
+    return form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText();
+}
+
 QString EditText(const QWidget& form, const char* name) {
     const auto* edit = form.findChild<QLineEdit*>(QLatin1String(name));
     return edit ? edit->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
@@ -80,9 +87,9 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
         return r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
     };
     auto* list = form.findChild<QListWidget*>(QStringLiteral("ReaderListBox"));
-    ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(reader0) && cardIn(reader1); }, 15000))
-        << form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText().toStdString()
-        << server.Log().right(3000).toStdString();
+    ASSERT_TRUE(
+        WaitUntil([&] { return list->count() == 2 && cardIn(reader0) && cardIn(reader1); }, kDeadlineMs))
+        << LogText(form).toStdString() << server.Log().right(3000).toStdString();
 
     ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("3100912345679"));
@@ -105,7 +112,7 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     EXPECT_EQ(form.GetProvince(), QStringLiteral("กรุงเทพมหานคร"));
     // Connected in shared mode from here: the next poll sees the card in use.
     EXPECT_TRUE(WaitUntil(
-        [&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_SHARED; }, 3000));
+        [&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_SHARED; }, kDeadlineMs));
 
     ASSERT_TRUE(ReadThrough(form, reader1)) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123453"));
@@ -130,10 +137,14 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     EXPECT_EQ(form.IssueDate(), QDate(2017, 6, 1));
     EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
 
-    const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText();
+    // Card events reach the log when the application is idle, after the readers are listed.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return LogText(form).contains(QStringLiteral("Card inserted in Virtual PCD 00 01")); },
+        kDeadlineMs))
+        << LogText(form).toStdString();
+    const QString log = LogText(form);
     EXPECT_TRUE(log.contains(QStringLiteral("SCardEstablishContext succeeded.")));
     EXPECT_TRUE(log.contains(QStringLiteral("New reader found: Virtual PCD 00 00")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Card inserted in Virtual PCD 00 01")));
     EXPECT_TRUE(log.contains(QStringLiteral("ATR = 3B 67 00 00 5A 56 43 41 52 44 31")));
     EXPECT_TRUE(log.contains(QStringLiteral("SCardConnect (shared) succeeded.")));
     EXPECT_TRUE(log.contains(
@@ -143,7 +154,7 @@ TEST_F(IdCardLive, FormListsReadersConnectsAndReadsBothCards) {
     // The card goes away: the reader reports no card.
     server.StopCard(0);
     EXPECT_TRUE(WaitUntil([&] { return form.PCSC().FindReader(reader0)->State == zv::pcsc::CARD_STATE_NONE; },
-                          10000));
+                          kDeadlineMs));
 }
 
 TEST_F(IdCardLive, TheFormFollowsARestartedDaemon) {
@@ -161,19 +172,21 @@ TEST_F(IdCardLive, TheFormFollowsARestartedDaemon) {
         const TPCSCReader* r = form.PCSC().FindReader(reader0);
         return r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
     };
-    ASSERT_TRUE(WaitUntil(cardIn, 15000)) << server.Log().right(3000).toStdString();
+    ASSERT_TRUE(WaitUntil(cardIn, kDeadlineMs)) << server.Log().right(3000).toStdString();
 
     server.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return list->count() == 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return list->count() == 0; }, kDeadlineMs));
     ASSERT_TRUE(server.Start(&error)) << error.toStdString();
     ASSERT_TRUE(server.StartCard(0, zvtest::CardImage(zvtest::ProvincialLifetimeIdentity()), &error))
         << error.toStdString();
-    ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(); }, 15000))
-        << form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return list->count() == 2 && cardIn(); }, kDeadlineMs))
+        << LogText(form).toStdString();
     ASSERT_TRUE(ReadThrough(form, reader0)) << messages.texts().join(u'\n').toStdString();
     EXPECT_EQ(EditText(form, "edIdNumber"), QStringLiteral("1509900123453"));
-    const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Reader removed: Virtual PCD 00 00")));
+    EXPECT_TRUE(
+        WaitUntil([&] { return LogText(form).contains(QStringLiteral("Reader removed: Virtual PCD 00 00")); },
+                  kDeadlineMs))
+        << LogText(form).toStdString();
 }
 
 // A card whose identity block holds no citizen number (here NULs) gives an error, never a
@@ -194,7 +207,7 @@ TEST_F(IdCardLive, CardWithoutAValidNumberCannotBeSaved) {
             const TPCSCReader* r = form.PCSC().FindReader(reader0);
             return r && r->State == zv::pcsc::CARD_STATE_AVAILABLE;
         },
-        15000))
+        kDeadlineMs))
         << server.Log().right(3000).toStdString();
     EXPECT_FALSE(ReadThrough(form, reader0));
     ASSERT_EQ(messages.count(), 1);
@@ -209,8 +222,7 @@ TEST_F(IdCardLive, WithoutTheDaemonTheFormShowsTheServiceFailure) {
     TfmViewIdCardInfo form;
     form.show();
     QApplication::processEvents();
-    const QString log = form.findChild<QPlainTextEdit*>(QStringLiteral("LogMemo"))->toPlainText();
-    EXPECT_EQ(log, QStringLiteral("SCardEstablishContext failed."));
+    EXPECT_EQ(LogText(form), QStringLiteral("SCardEstablishContext failed."));
     EXPECT_FALSE(form.PCSC().Valid());
     EXPECT_EQ(form.findChild<QListWidget*>(QStringLiteral("ReaderListBox"))->count(), 0);
     for (const char* name : {"btConnect", "btRead", "btSave", "ConnectSharedButton", "ConnectExclusiveButton",

@@ -34,6 +34,8 @@ protected:
                       "[Report.Fail]\nRptFile=inv.json\nPrinter=failq\n"
                       "[Report.Held]\nRptFile=inv.json\nPrinter=heldq\n");
         report = std::make_unique<TFInvReport>();
+        // A job that ends is waited for until it ends, however long a loaded machine takes.
+        report->MyCrpe.JobWaitMs = 60000;
         data.FieldDefs().Add(QStringLiteral("PSH_TAX_INV"), zv::ftString, 16);
         data.CreateDataSet();
         data.AppendRecord({QStringLiteral("IV256703/006")});
@@ -79,6 +81,8 @@ TEST_F(FInvReportCupsTest, AbortedJobIsHandedBack) {
 TEST_F(FInvReportCupsTest, AJobLeftOnAStoppedQueueIsQueuedNotFailed) {
     report->ReportName = QStringLiteral("Held");
     ASSERT_TRUE(report->ReadReportSettings());
+    // The stopped queue keeps the job however long the wait: a short one serves.
+    const int wait = report->MyCrpe.JobWaitMs;
     report->MyCrpe.JobWaitMs = 500;
     EXPECT_EQ(report->PrintReport(data, false), QString());
     EXPECT_GT(report->QueuedJob.JobId, 0);
@@ -88,6 +92,7 @@ TEST_F(FInvReportCupsTest, AJobLeftOnAStoppedQueueIsQueuedNotFailed) {
     // A completed job is not queued.
     report->ReportName = QStringLiteral("A4");
     ASSERT_TRUE(report->ReadReportSettings());
+    report->MyCrpe.JobWaitMs = wait;
     ASSERT_EQ(report->PrintReport(data, false), QString());
     EXPECT_EQ(report->QueuedJob.JobId, 0);
 }

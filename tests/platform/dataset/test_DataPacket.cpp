@@ -312,6 +312,60 @@ TEST(DataPacket, NestedRowsAndOddFieldNames) {
     EXPECT_EQ(dst.ChangeCount(), 3);
 }
 
+// A field list that repeats a name, letter case ignored as datasets and restores find fields,
+// is refused by the reader; what it tells of such a packet without reading says the same.
+TEST(DataPacket, FieldListsThatRepeatANameDoNotReadBack) {
+    const auto field = [](const QString& name, TFieldType type = ftInteger) {
+        TPacketField f;
+        f.Name = name;
+        f.DataType = type;
+        return f;
+    };
+    const auto nested = [&](const QString& name, std::vector<TPacketField> children) {
+        TPacketField f = field(name, ftDataSet);
+        f.Children = std::move(children);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<TPacketField> fields;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"names apart",
+         {field(QStringLiteral("A")), field(QStringLiteral("B")),
+          nested(QStringLiteral("L"), {field(QStringLiteral("A"))})},
+         true},
+        {"a name twice", {field(QStringLiteral("A")), field(QStringLiteral("A"), ftString)}, false},
+        {"a name in another case", {field(QStringLiteral("Amt")), field(QStringLiteral("AMT"))}, false},
+        {"a nested field's fields",
+         {nested(QStringLiteral("L"), {field(QStringLiteral("C")), field(QStringLiteral("c"))})},
+         false},
+        {"a Kelvin sign and a k", {field(QStringLiteral("\u212A")), field(QStringLiteral("k"))}, false},
+        {"letters of another script in another case",
+         {field(QStringLiteral("\u00C4")), field(QStringLiteral("\u00E4"))},
+         true},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TDataPacketWriter writer(out, c.fields);
+        writer.Finish();
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        bool reads = true;
+        try {
+            TDataPacketReader reader(in, QStringLiteral("p.cds"));
+        } catch (const EDatabaseError&) {
+            reads = false;
+        }
+        std::vector<TPacketField> asRead;
+        EXPECT_EQ(reads, c.reads) << c.what;
+        EXPECT_EQ(PacketFieldsAsRead(c.fields, asRead), c.reads) << c.what;
+    }
+}
+
 // A packet whose field list nests `depth` datasets, one row at each level.
 QByteArray nestedPacket(int depth) {
     QByteArray fields = "<FIELD attrname=\"N\" fieldtype=\"i4\"/>";

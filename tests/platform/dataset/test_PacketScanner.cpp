@@ -460,6 +460,76 @@ TEST(PacketScanner, SequentialDevicesAreReadByTheXmlReader) {
     EXPECT_EQ(rows, readAll(bytes, TPacketReading::Fast).rows);
 }
 
+// A packet laid out as the writer lays it out, with the given field list and rows.
+QByteArray packetOf(const QByteArray& fields, const QByteArray& rows) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
+           "<METADATA><FIELDS>" +
+           fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+}
+
+// Fields that repeat a name (letter case ignored, as a restore maps fields to columns) cannot be
+// told apart by name: both readers refuse the packet, naming the field.
+TEST(PacketScanner, FieldsThatRepeatANameAreRefusedByBothReaders) {
+    const QByteArray n = R"(<FIELD attrname="N" fieldtype="i4"/>)";
+    const QByteArray c = R"(<FIELD attrname="C" fieldtype="i4"/>)";
+    const auto nested = [](const QByteArray& name, const QByteArray& children) -> QByteArray {
+        return R"(<FIELD attrname=")" + name + R"(" fieldtype="nested"><FIELDS>)" + children +
+               "</FIELDS></FIELD>";
+    };
+    const QByteArray row = R"(<ROW N="1"/>)";
+    const QByteArray nestedRow = R"(<ROW N="1"><L><ROWL C="5"/></L></ROW>)";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString end; // the reason given, or "end" for a packet read
+    };
+    const Case cases[] = {
+        {"a name twice", packetOf(n + R"(<FIELD attrname="N" fieldtype="string" WIDTH="5"/>)", row),
+         QStringLiteral("two fields named 'N'")},
+        {"a nested field's name twice", packetOf(n + nested("L", c) + nested("L", c), nestedRow),
+         QStringLiteral("two fields named 'L'")},
+        {"a name twice among a nested field's fields", packetOf(n + nested("L", c + c), nestedRow),
+         QStringLiteral("two fields named 'C'")},
+        {"a name twice in another case",
+         packetOf(R"(<FIELD attrname="Name" fieldtype="i4"/><FIELD attrname="NAME" fieldtype="i4"/>)",
+                  R"(<ROW Name="1"/>)"),
+         QStringLiteral("two fields named 'Name' and 'NAME'")},
+        {"a nested field's fields in another case",
+         packetOf(n + nested("L", c + R"(<FIELD attrname="c" fieldtype="i4"/>)"), nestedRow),
+         QStringLiteral("two fields named 'C' and 'c'")},
+        {"a sign that is a letter in another case",
+         packetOf(
+             R"(<FIELD attrname="k" fieldtype="i4"/><FIELD attrname="&#x212A;" fieldtype="i4" rowattr="_zv1"/>)",
+             R"(<ROW k="1"/>)"),
+         QStringLiteral("two fields named 'k' and '\u212A'")},
+        {"a letter of another script in another case",
+         packetOf(R"(<FIELD attrname="&#xC4;" fieldtype="i4" rowattr="_zv0"/>)"
+                  R"(<FIELD attrname="&#xE4;" fieldtype="i4" rowattr="_zv1"/>)",
+                  R"(<ROW _zv0="1" _zv1="2"/>)"),
+         QStringLiteral("end")},
+        {"a name of an earlier field list", packetOf(n + "</FIELDS><FIELDS>" + n, row),
+         QStringLiteral("two fields named 'N'")},
+        {"a name at two levels",
+         packetOf(n + nested("L", n + c), R"(<ROW N="1"><L><ROWL N="2" C="5"/></L></ROW>)"),
+         QStringLiteral("end")},
+    };
+    for (const Case& k : cases) {
+        const QString end = k.end == QStringLiteral("end")
+                                ? k.end
+                                : QStringLiteral("p.cds is damaged: %1 (line 1)").arg(k.end);
+        const Outcome fast = readAll(k.bytes, TPacketReading::Fast);
+        const Outcome general = readAll(k.bytes, TPacketReading::General);
+        EXPECT_EQ(general.end.toStdString(), end.toStdString()) << k.what;
+        EXPECT_EQ(fast.end.toStdString(), end.toStdString()) << k.what;
+        EXPECT_EQ(fast.rows, general.rows) << k.what;
+        EXPECT_EQ(countAll(k.bytes, TPacketReading::Fast), countAll(k.bytes, TPacketReading::General))
+            << k.what;
+        if (end != QStringLiteral("end")) {
+            EXPECT_TRUE(general.rows.isEmpty()) << k.what;
+        }
+    }
+}
+
 TEST(PacketWriter, AFullDiskIsReportedWithTheSystemsReasonAndTheFile) {
     QFile full(QStringLiteral("/dev/full"));
     ASSERT_TRUE(full.open(QIODevice::WriteOnly));
