@@ -848,15 +848,19 @@ TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
     if (kind != TDriverKind::MySql)
         return;
     if (conn.InTransaction()) {
-        // Its caller's work is not committed by the backup's transaction.
+        // The caller's work is not committed by the backup's transaction, and the lock would wait
+        // for it: everything is read on one session of the backup's own.
         m_own = ConnectionLike(conn, QStringLiteral("$READ"));
         try {
             m_own->Open();
-            m_reader = m_own.get();
+            beginMariaSnapshot(*m_own);
         } catch (const std::exception&) {
             m_own.reset();
             return; // read inside the caller's transaction, as it stands
         }
+        m_reader = m_own.get();
+        m_readerBegun = true;
+        return;
     }
     try {
         // While the lock is held no write to the tables can commit, so both transactions begun

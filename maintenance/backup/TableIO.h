@@ -162,7 +162,8 @@ std::unique_ptr<zv::TSQLConnection> ConnectionLike(const zv::TSQLConnection& con
 // - SQLite: one read transaction on the connection (none is begun when the connection is already
 //   in one). In WAL mode writers go on meanwhile; in rollback-journal mode their commits wait.
 // - MariaDB: a REPEATABLE READ transaction WITH CONSISTENT SNAPSHOT on the connection (on a
-//   session of its own when the connection is in a transaction of its caller). A second session
+//   session of its own, and no second, when the connection is in a transaction of its caller,
+//   which stays open and uncommitted). A second session
 //   shares the moment when its transaction starts together with the first one's while a third
 //   session briefly holds LOCK TABLES ... READ on the tables, so that no write to them can commit
 //   in between. Without a second or third session, or without the right to lock, there is no

@@ -228,8 +228,10 @@ TEST_P(BackupSnapshot, TheSetIsTheTablesAtTheBackupsStart) {
         EXPECT_EQ(fired, std::size(at)) << "the writer was not asked while the windows were read";
         ASSERT_TRUE(writer.waitAllDone()) << "the writer's transactions failed or never ended: "
                                           << writer.failures.join(u'\n').toStdString();
-        if (sqlite && QLatin1String(c.journalMode) == QLatin1String("wal")) {
-            EXPECT_FALSE(writer.busySeen) << "the writer waited for the backup on a WAL database";
+        // With a rollback journal the writer's commit waits for the backup's read to end; in WAL
+        // mode it does not wait.
+        if (sqlite) {
+            EXPECT_EQ(writer.busySeen, QLatin1String(c.journalMode) == QLatin1String("delete"));
         }
 
         const SetContent set = readSet(folder);
@@ -272,6 +274,27 @@ TEST_P(BackupSnapshot, TheSetIsTheTablesAtTheBackupsStart) {
         }
         login.reset();
     }
+}
+
+// A backup on a connection inside its caller's transaction neither commits nor ends it.
+TEST_P(BackupSnapshot, TheCallersTransactionStaysOpenAndUncommitted) {
+    TSQLConnection& conn = src->conn();
+    src->exec(QStringLiteral("CREATE TABLE T (K INTEGER, V VARCHAR(10))"));
+    src->exec(QStringLiteral("INSERT INTO T VALUES (1, 'a'), (2, 'b')"));
+    const QString ini = env.writeFile(QStringLiteral("t.ini"), "[T.UserTable]\n1=T\n[KeyName]\nT=K\n");
+    const QString folder = env.path(QStringLiteral("t/"));
+    QDir().mkpath(folder);
+    conn.StartTransaction();
+    src->exec(QStringLiteral("INSERT INTO T VALUES (3, 'open')"));
+    {
+        TZuvelBackup b(nullptr, &conn);
+        EXPECT_TRUE(b.ActualBackup(QStringLiteral("T"), ini, folder, false, false, true))
+            << boxes.texts().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(conn.InTransaction());
+    conn.Rollback();
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM T")), 2)
+        << "the backup committed its caller's work";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BackupSnapshot, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
