@@ -59,6 +59,24 @@ bool askForEmptyDisk(int diskNo, const QString& folder) {
     return answer == mrOk;
 }
 
+// Why a backup without disk prompt does not go into the folder: what the files in it are.
+QString folderNotEmptyText(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const TBackupSetIndex set = IndexBackupFiles(names);
+    QString why;
+    if (set.HasEnd)
+        why = QStringLiteral("เพราะโฟลเดอร์นี้มีชุดสำเนาข้อมูลที่สมบูรณ์อยู่แล้ว");
+    else if (set.HasErr)
+        why = QStringLiteral("เพราะโฟลเดอร์นี้มีชุดสำเนาข้อมูลที่สำเนาไม่สำเร็จ (มีแฟ้ม Backup.Err)");
+    else if (set.HasInfo || !set.Disks.isEmpty())
+        why = QStringLiteral("เพราะโฟลเดอร์นี้มีแฟ้มของการสำเนาข้อมูลครั้งก่อนที่ทำไม่เสร็จ (ไม่มีแฟ้ม Backup.End)");
+    else
+        why = Format(QStringLiteral("เพราะโฟลเดอร์นี้มีแฟ้มอยู่แล้ว %d แฟ้ม"), {static_cast<int>(names.size())});
+    return Format(QStringLiteral("ไม่สามารถสำเนาข้อมูลลง %s ได้"), {folder}) + kCrLf + why + kCrLf +
+           QStringLiteral(
+               "การสำเนาข้อมูลโดยไม่ถามหาดิสก์ต้องใช้โฟลเดอร์ว่าง โปรดลบหรือย้ายแฟ้มในโฟลเดอร์นี้ หรือเลือกโฟลเดอร์อื่น");
+}
+
 QByteArray fileDigest(const QString& path, bool& ok) {
     QFile f(path);
     ok = f.open(QIODevice::ReadOnly);
@@ -130,6 +148,10 @@ TZuvelBackup::TZuvelBackup(QWidget* owner, TSQLConnection* connection)
     : m_owner(owner), m_connection(connection) {}
 
 TZuvelBackup::~TZuvelBackup() = default;
+
+TSQLConnection& TZuvelBackup::reader() const {
+    return m_snapshot ? m_snapshot->Reader() : *m_connection;
+}
 
 void TZuvelBackup::log(const QString& text) const {
     TZuvelDbLog::WriteLogFile(nullptr, ZuvelDataBaseName, ZuvelAliasName, ZuvelUserName, text);
@@ -259,8 +281,13 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
         for (const QString& t : ini.SkipNoBlob(Prefix))
             TZuvelStrList::RemoveFromList(tables, t, Qt::CaseSensitive);
 
-    const bool ready = NoDiskPrompt ? !folderHasFiles(folder) : askForEmptyDisk(1, folder);
-    if (!ready)
+    if (NoDiskPrompt && folderHasFiles(folder)) {
+        const QString text = folderNotEmptyText(folder);
+        log(text);
+        MessageDlg(text, mtError, mbOK);
+        return false;
+    }
+    if (!NoDiskPrompt && !askForEmptyDisk(1, folder))
         return false;
 
     std::int32_t diskNo = 1;
@@ -309,10 +336,20 @@ bool TZuvelBackup::ActualBackup(const QString& Prefix, const QString& CommandIni
     m_progress->PutMaxProgress(static_cast<std::int32_t>(tables.size()));
     m_progress->PutFormCaption(QStringLiteral("สำเนาข้อมูล"));
     m_progress->Show();
+    // Every table is read as the database stood at one moment.
+    if (result) {
+        try {
+            m_snapshot = std::make_unique<zvmaint::TReadSnapshot>(*m_connection, tables);
+        } catch (const std::exception& e) {
+            result = false;
+            message = QString::fromUtf8(e.what());
+        }
+    }
     for (const QString& table : tables) {
         const QString key = ini.KeyName(table);
         result = DoBackup(folder, table, key, result, diskNo, message, SkipMissingTable);
     }
+    m_snapshot.reset();
 
     // The set reaches the disk as a whole before its end marker is written, and the marker after
     // it, so a crash never leaves a set that looks complete.
@@ -429,7 +466,8 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         if (!zvmaint::IsPlainIdentifier(Table) || !zvmaint::IsPlainIdentifier(KeyName))
             throw EDatabaseError(
                 Format(QStringLiteral("Invalid table or key name: %s %s"), {Table, KeyName}));
-        TSQLQuery range(m_connection);
+        TSQLConnection& conn = reader();
+        TSQLQuery range(&conn);
         range.SetSQLText(Format(
             QStringLiteral("SELECT COUNT(*) AS RECORDCOUNT, MIN(%s) AS MINKEY, MAX(%s) AS MAXKEY FROM %s"),
             {KeyName, KeyName, Table}));
@@ -442,7 +480,7 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         if (count == 0)
             return true;
 
-        TSQLQuery nulls(m_connection);
+        TSQLQuery nulls(&conn);
         nulls.SetSQLText(Format(QStringLiteral("SELECT * FROM %s WHERE %s IS NULL"), {Table, KeyName}));
         nulls.Open();
         const std::int64_t size = zvmaint::HasBlobField(zvmaint::PacketFieldsOf(nulls)) ? 1000 : 5000;
@@ -451,25 +489,17 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         if (anyKey) {
             // The windows are set up in key order and written in that order. While one is
             // written the next ones are already on their way from the server: on MariaDB two,
-            // each on its own session, so the server reads both at once; elsewhere, or when no
-            // second session can be had, one.
-            std::unique_ptr<TSQLConnection> twin;
-            if (count > size && TSQLTextPipe::Supported(*m_connection)) {
-                twin = zvmaint::ConnectionLike(*m_connection, QStringLiteral("$WINDOWS"));
-                try {
-                    twin->Open();
-                } catch (const std::exception&) {
-                    twin.reset();
-                }
-            }
-            TSQLConnection* const sessions[2] = {m_connection, twin ? twin.get() : m_connection};
-            const std::size_t depth = twin ? 2 : 1;
+            // each on its own session of the backup's moment, so the server reads both at once;
+            // elsewhere, or without a second session, one.
+            TSQLConnection* const second = m_snapshot && count > size ? m_snapshot->Second() : nullptr;
+            TSQLConnection* const sessions[2] = {&conn, second ? second : &conn};
+            const std::size_t depth = second ? 2 : 1;
             // Window n is read by query n % 4 on session n % 2: the one written and those on
             // their way never share a query, nor two on their way a session.
             std::array<std::unique_ptr<TSQLQuery>, 4> queries;
             for (std::size_t i = 0; i < queries.size(); ++i)
                 queries[i] = std::make_unique<TSQLQuery>(sessions[i % 2]);
-            TSQLQuery next(m_connection);
+            TSQLQuery next(&conn);
             next.SetSQLText(Format(QStringLiteral("SELECT MIN(%s) AS NEXTKEY FROM %s WHERE %s >= :K"),
                                    {KeyName, Table, KeyName}));
             const auto lastFrom = [&](std::int64_t from) {
@@ -541,7 +571,7 @@ bool TZuvelBackup::CopyTableNoKey(const QString& Table, const QString& Folder, Q
     try {
         if (!zvmaint::IsPlainIdentifier(Table))
             throw EDatabaseError(Format(QStringLiteral("Invalid table name: %s"), {Table}));
-        TSQLQuery query(m_connection);
+        TSQLQuery query(&reader());
         query.SetSQLText(Format(QStringLiteral("SELECT * FROM %s"), {Table}));
         query.Open();
         if (query.Eof())

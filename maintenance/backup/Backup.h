@@ -13,7 +13,8 @@ class QWidget;
 class TfmShowProgress;
 namespace zvmaint {
 class TSetOutput;
-}
+class TReadSnapshot;
+} // namespace zvmaint
 
 // How a backup sees its target: the drive type (GetDriveTypeE) and the free space. Tests put
 // folders in place of removable disks through a fake.
@@ -62,6 +63,8 @@ private:
     std::int64_t writeQuery(zv::TSQLQuery& query, const QString& table, const QString& folder,
                             std::int64_t maxRows);
     void log(const QString& text) const;
+    // The session the tables are read on: that of the backup's read of one moment while it runs.
+    zv::TSQLConnection& reader() const;
     // Puts the files and their folder on the disk (those output has synced already are not
     // synced again); false with the reason in message.
     static bool syncSet(const QStringList& files, const QString& folder, QString& message,
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<TfmShowProgress> m_progress;
     // Writes the packet files of the set being made.
     std::unique_ptr<zvmaint::TSetOutput> m_output;
+    // The sessions the tables are read on, all at one moment.
+    std::unique_ptr<zvmaint::TReadSnapshot> m_snapshot;
 };
 
 // Normalises a folder argument: "\" becomes "/", a trailing "/" is added.

@@ -797,6 +797,128 @@ std::unique_ptr<TSQLConnection> ConnectionLike(const TSQLConnection& conn, const
     return like;
 }
 
+namespace {
+
+// Begins a read of the database as it stands now on a MariaDB session. The level is set for
+// this transaction only; the session keeps its own.
+void beginMariaSnapshot(TSQLConnection& session) {
+    session.ExecuteDirect(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    session.ExecuteDirect(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+}
+
+// The listed tables that exist, as the server spells them, each once.
+QStringList existingTables(TSQLConnection& conn, const QStringList& tables) {
+    const QStringList names = conn.GetTableNames();
+    QStringList found;
+    for (const QString& table : tables)
+        for (const QString& name : names)
+            if (name.compare(table, Qt::CaseInsensitive) == 0) {
+                if (IsPlainIdentifier(name) && !found.contains(name))
+                    found.append(name);
+                break;
+            }
+    return found;
+}
+
+} // namespace
+
+TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
+    : m_conn(&conn), m_reader(&conn) {
+    const TDriverKind kind = conn.DriverKind();
+    if (kind == TDriverKind::Sqlite) {
+        if (conn.InTransaction())
+            return; // its reads see one moment already
+        try {
+            conn.ExecuteDirect(QStringLiteral("BEGIN"));
+        } catch (const EDatabaseError&) {
+            return; // a transaction begun by the caller's own statement
+        }
+        m_readerBegun = true;
+        try {
+            // The moment is fixed by the first read.
+            TSQLQuery first(&conn);
+            first.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+            first.Open();
+        } catch (...) {
+            End();
+            throw;
+        }
+        return;
+    }
+    if (kind != TDriverKind::MySql)
+        return;
+    if (conn.InTransaction()) {
+        // The caller's work is not committed by the backup's transaction, and the lock would wait
+        // for it: everything is read on one session of the backup's own.
+        m_own = ConnectionLike(conn, QStringLiteral("$READ"));
+        try {
+            m_own->Open();
+            beginMariaSnapshot(*m_own);
+        } catch (const std::exception&) {
+            m_own.reset();
+            return; // read inside the caller's transaction, as it stands
+        }
+        m_reader = m_own.get();
+        m_readerBegun = true;
+        return;
+    }
+    try {
+        // While the lock is held no write to the tables can commit, so both transactions begun
+        // under it see them alike.
+        const QStringList locked = existingTables(*m_reader, tables);
+        if (!locked.isEmpty()) {
+            auto second = ConnectionLike(conn, QStringLiteral("$WINDOWS"));
+            second->Open();
+            const auto lock = ConnectionLike(conn, QStringLiteral("$SNAPSHOT"));
+            lock->Open();
+            // Writers queue behind a lock being waited for: the wait is short.
+            lock->ExecuteDirect(QStringLiteral("SET SESSION lock_wait_timeout = 5"));
+            QStringList list;
+            for (const QString& table : locked)
+                list.append(u'`' + table + QStringLiteral("` READ"));
+            lock->ExecuteDirect(QStringLiteral("LOCK TABLES ") + list.join(QStringLiteral(", ")));
+            beginMariaSnapshot(*m_reader);
+            m_readerBegun = true;
+            beginMariaSnapshot(*second);
+            lock->ExecuteDirect(QStringLiteral("UNLOCK TABLES"));
+            m_second = std::move(second);
+        }
+    } catch (const std::exception&) {
+        // No second session of that moment: everything is read on the first.
+    }
+    if (!m_readerBegun) {
+        try {
+            beginMariaSnapshot(*m_reader);
+        } catch (...) {
+            End();
+            throw;
+        }
+        m_readerBegun = true;
+    }
+}
+
+TReadSnapshot::~TReadSnapshot() {
+    End();
+}
+
+void TReadSnapshot::End() {
+    m_second.reset();
+    if (m_readerBegun) {
+        m_readerBegun = false;
+        // A read changes nothing: a failed commit leaves nothing behind that a rollback would not.
+        try {
+            m_reader->ExecuteDirect(QStringLiteral("COMMIT"));
+        } catch (const std::exception&) {
+            try {
+                m_reader->ExecuteDirect(QStringLiteral("ROLLBACK"));
+            } catch (const std::exception&) { // the session is gone with its transaction
+            }
+        }
+    }
+    m_reader = m_conn;
+    m_own.reset();
+}
+
 std::int64_t LoadPacketFileIntoTable(TSQLConnection& conn, const QString& table, const QString& fileName,
                                      const std::function<void(std::int64_t)>& onBatch,
                                      std::unique_ptr<TTableInserter>* reuse) {

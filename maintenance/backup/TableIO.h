@@ -157,6 +157,42 @@ private:
 std::unique_ptr<zv::TSQLConnection> ConnectionLike(const zv::TSQLConnection& conn, const QString& suffix,
                                                    const QString& database = {});
 
+// The sessions a backup reads on, all seeing the database as it stood at one moment, from the
+// constructor to End (or the destructor), whatever other programs commit meanwhile.
+// - SQLite: one read transaction on the connection (none is begun when the connection is already
+//   in one). In WAL mode writers go on meanwhile; in rollback-journal mode their commits wait.
+// - MariaDB: a REPEATABLE READ transaction WITH CONSISTENT SNAPSHOT on the connection (on a
+//   session of its own, and no second, when the connection is in a transaction of its caller,
+//   which stays open and uncommitted). A second session
+//   shares the moment when its transaction starts together with the first one's while a third
+//   session briefly holds LOCK TABLES ... READ on the tables, so that no write to them can commit
+//   in between. Without a second or third session, or without the right to lock, there is no
+//   second session and everything is read on the first.
+// - Other databases: the connection as it is.
+// The connection's own transaction state and isolation are as before afterwards.
+class TReadSnapshot {
+public:
+    // tables: the names (as listed; letter case ignored) of the tables that will be read; those
+    // that do not exist are left out of the lock.
+    TReadSnapshot(zv::TSQLConnection& conn, const QStringList& tables);
+    ~TReadSnapshot();
+    TReadSnapshot(const TReadSnapshot&) = delete;
+    TReadSnapshot& operator=(const TReadSnapshot&) = delete;
+
+    zv::TSQLConnection& Reader() const { return *m_reader; }
+    // The second session, or none.
+    zv::TSQLConnection* Second() const { return m_second.get(); }
+    // Ends the read transactions and closes the sessions opened here.
+    void End();
+
+private:
+    zv::TSQLConnection* m_conn;
+    zv::TSQLConnection* m_reader;
+    std::unique_ptr<zv::TSQLConnection> m_own; // the reader when the connection was busy
+    std::unique_ptr<zv::TSQLConnection> m_second;
+    bool m_readerBegun = false;
+};
+
 // Appends every row of a packet file to the table (see TTableInserter). Returns the rows
 // appended; throws on any failure. onBatch gets the rows sent so far after each statement. The
 // inserter of an earlier file of the same layout is used again when one is given.

@@ -11,7 +11,9 @@
 #include "share/ZShData.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 
 using namespace zvtest;
 using namespace zv;
@@ -218,12 +220,66 @@ TEST_P(Backup, SkippedTablesAndSkippedBlobs) {
     EXPECT_EQ(info.RecordCounts.count(QStringLiteral("GT_BLOB")), 0u);
 }
 
-TEST_P(Backup, FolderWithFilesIsRefusedWithoutPrompt) {
-    const QString folder = env.path(QStringLiteral("set/"));
-    env.writeFile(QStringLiteral("set/old.txt"), "x");
-    EXPECT_FALSE(backup(src->conn(), folder));
-    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("old.txt")});
-    EXPECT_EQ(boxes.count(), 0);
+// Without disk prompt the folder must be empty; a folder that is not is left as it is, and the
+// box says what is in it.
+TEST_P(Backup, FolderWithFilesIsRefusedAndTheBoxSaysWhy) {
+    install(src->conn());
+    fill(src->conn(), 3000);
+    const QString usual =
+        QStringLiteral("การสำเนาข้อมูลโดยไม่ถามหาดิสก์ต้องใช้โฟลเดอร์ว่าง โปรดลบหรือย้ายแฟ้มในโฟลเดอร์นี้ หรือเลือกโฟลเดอร์อื่น");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> leave; // puts the files into the folder (under env)
+        QString why;
+    };
+    const Case cases[] = {
+        {"a file of another program",
+         [&](const QString& folder) {
+             ASSERT_TRUE(QFile(folder + QStringLiteral("old.txt")).open(QIODevice::WriteOnly));
+         },
+         QStringLiteral("เพราะโฟลเดอร์นี้มีแฟ้มอยู่แล้ว 1 แฟ้ม")},
+        {"a complete set", [&](const QString& folder) { ASSERT_TRUE(backup(src->conn(), folder)); },
+         QStringLiteral("เพราะโฟลเดอร์นี้มีชุดสำเนาข้อมูลที่สมบูรณ์อยู่แล้ว")},
+        {"a set that failed",
+         [&](const QString& folder) {
+             for (const char* f : {"Backup.001", "ZuvelWin.Ini", "USERTAB-0001.cds", "Backup.Err"})
+                 ASSERT_TRUE(QFile(folder + QLatin1String(f)).open(QIODevice::WriteOnly));
+         },
+         QStringLiteral("เพราะโฟลเดอร์นี้มีชุดสำเนาข้อมูลที่สำเนาไม่สำเร็จ (มีแฟ้ม Backup.Err)")},
+        {"the set of a backup killed while it read the windows",
+         [&](const QString& folder) {
+             QProcess worker;
+             worker.start(QStringLiteral(BACKUP_WORKER),
+                          {QStringLiteral("backup"), tradeName(GetParam()),
+                           connectionParams(GetParam(), src->database()).join(u'|'), commandIni(), folder,
+                           QStringLiteral("FROM GT_LINE WHERE \\(LN_KEY >="), QStringLiteral("2")});
+             ASSERT_TRUE(worker.waitForFinished(120000));
+             ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit)
+                 << "not killed: " << worker.readAllStandardError().toStdString();
+             ASSERT_TRUE(filesIn(folder).contains(QStringLiteral("Backup.001")));
+             ASSERT_FALSE(filesIn(folder).contains(QStringLiteral("Backup.End")));
+         },
+         QStringLiteral("เพราะโฟลเดอร์นี้มีแฟ้มของการสำเนาข้อมูลครั้งก่อนที่ทำไม่เสร็จ (ไม่มีแฟ้ม Backup.End)")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = env.path(QStringLiteral("full%1/").arg(++n));
+        QDir().mkpath(folder);
+        c.leave(folder);
+        if (HasFatalFailure())
+            return;
+        const QString before = filesIn(folder).join(u' ');
+        ASSERT_FALSE(before.isEmpty());
+        boxes.clear();
+        EXPECT_FALSE(backup(src->conn(), folder));
+        EXPECT_EQ(filesIn(folder).join(u' ').toStdString(), before.toStdString())
+            << "the backup changed the folder";
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("ไม่สามารถสำเนาข้อมูลลง %1 ได้").arg(folder) + "\r\n" + c.why + "\r\n" + usual);
+        EXPECT_EQ(boxes.last().kind, mtError);
+    }
 }
 
 TEST_P(Backup, PromptAsksForDiskOneEvenOnAFixedDiskAndReportsSuccess) {

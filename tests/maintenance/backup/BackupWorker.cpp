@@ -1,0 +1,171 @@
+// The other programs of the backup tests, each a process of its own.
+//
+// backup_worker backup <trade name> <params joined by '|'> <command ini> <folder> <pattern> <n>
+//   Runs a backup without disk prompt and kills itself with SIGKILL right after the n-th statement
+//   that matches the pattern. Exit code 0 when the backup succeeded, 1 when it failed.
+//
+// backup_worker write <trade name> <params joined by '|'>
+//   Runs the transactions of KeyMover, one for each line "go" read from stdin, and answers each
+//   with "done <number>" once it is committed, or "failed <reason>". On SQLite it says "busy" when
+//   the transaction must wait for the database, and waits. Ends at the end of stdin.
+#include "KeyMover.h"
+#include "WorkerConnection.h"
+#include "maintenance/Exports.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+
+using zvtest::StderrSink;
+
+namespace {
+
+void say(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int runBackup(const QStringList& args) {
+    if (args.size() != 8) {
+        std::fprintf(stderr, "usage: backup_worker backup trade params commandini folder pattern n\n");
+        return 2;
+    }
+    StderrSink sink;
+    zv::SetMessageSink(&sink);
+    const QRegularExpression pattern(args[6], QRegularExpression::CaseInsensitiveOption);
+    const int killAt = args[7].toInt();
+    int seen = 0;
+    zv::SetSqlTraceHook([&](const zv::TSqlTraceEvent& event) {
+        if (event.Succeeded && pattern.match(event.SQL).hasMatch() && ++seen == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+    zv::TSQLConnection conn;
+    if (!zvtest::openWorkerConnection(conn, QStringLiteral("GT"), args[2], args[3]))
+        return 3;
+    const bool ok = ExecZuvelBackup(&conn, QStringLiteral("GTDB"), QStringLiteral("GT"), args[2],
+                                    QStringLiteral("tester"), QStringLiteral("บริษัท ทดสอบ จำกัด"),
+                                    QStringLiteral("Test Co."), QStringLiteral("GT"), args[4], args[5], false,
+                                    false, true);
+    std::fprintf(stderr, "backup %s after %d matching statements\n", ok ? "succeeded" : "failed", seen);
+    return ok ? 0 : 1;
+}
+
+// SQLite straight on its library, so that a wait for the database can be told.
+struct SqliteWriter {
+    sqlite3* db = nullptr;
+    bool told = false; // "busy" said for this transaction
+    QDeadlineTimer deadline;
+
+    static int onBusy(void* self, int) {
+        auto* w = static_cast<SqliteWriter*>(self);
+        if (!w->told) {
+            w->told = true;
+            say(QStringLiteral("busy"));
+        }
+        if (w->deadline.hasExpired())
+            return 0;
+        QThread::usleep(500);
+        return 1;
+    }
+    bool exec(const QString& sql, QString& error) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return false;
+    }
+    bool run(const QStringList& statements, QString& error) {
+        told = false;
+        deadline = QDeadlineTimer(120000);
+        if (!exec(QStringLiteral("BEGIN IMMEDIATE"), error))
+            return false;
+        for (const QString& sql : statements)
+            if (!exec(sql, error)) {
+                QString ignored;
+                exec(QStringLiteral("ROLLBACK"), ignored);
+                return false;
+            }
+        if (exec(QStringLiteral("COMMIT"), error))
+            return true;
+        QString ignored;
+        exec(QStringLiteral("ROLLBACK"), ignored);
+        return false;
+    }
+};
+
+int runWriter(const QStringList& args) {
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: backup_worker write trade params\n");
+        return 2;
+    }
+    const bool sqlite = args[2].compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0;
+    SqliteWriter lite;
+    zv::TSQLConnection conn;
+    if (sqlite) {
+        QString file;
+        for (const QString& p : args[3].split(u'|'))
+            if (p.startsWith(QStringLiteral("Database="), Qt::CaseInsensitive))
+                file = p.section(u'=', 1);
+        if (sqlite3_open_v2(file.toUtf8().constData(), &lite.db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", file.toUtf8().constData());
+            return 3;
+        }
+        sqlite3_busy_handler(lite.db, &SqliteWriter::onBusy, &lite);
+    } else if (!zvtest::openWorkerConnection(conn, QStringLiteral("W"), args[2], args[3])) {
+        return 3;
+    }
+    zvtest::KeyMover mover;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line != "go")
+            continue;
+        const QStringList statements = mover.next();
+        QString error;
+        bool ok = false;
+        if (sqlite) {
+            ok = lite.run(statements, error);
+        } else {
+            try {
+                conn.StartTransaction();
+                for (const QString& sql : statements)
+                    conn.ExecuteDirect(sql);
+                conn.Commit();
+                ok = true;
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+                conn.Rollback();
+            }
+        }
+        say(ok ? QStringLiteral("done %1").arg(mover.generation()) : QStringLiteral("failed ") + error);
+        if (!ok)
+            break;
+    }
+    if (lite.db)
+        sqlite3_close(lite.db);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args[1] == u"backup")
+        return runBackup(args);
+    if (args.size() > 1 && args[1] == u"write")
+        return runWriter(args);
+    std::fprintf(stderr, "usage: backup_worker backup|write ...\n");
+    return 2;
+}
