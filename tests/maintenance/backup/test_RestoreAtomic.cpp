@@ -192,8 +192,9 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
             QString::fromUtf8(GetParam() == Backend::Sqlite ? failure.sqliteCause : failure.mariaCause);
         EXPECT_TRUE(shown.contains(cause.contains(QStringLiteral("%1")) ? cause.arg(src->database()) : cause))
             << shown.toStdString();
-        if (!cause.isEmpty())
+        if (!cause.isEmpty()) {
             EXPECT_FALSE(shown.contains(QStringLiteral("_zvrestore"))) << shown.toStdString();
+        }
         expectNoLeftovers();
 
         failure.mend(*this, folder, set);
