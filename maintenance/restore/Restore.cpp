@@ -440,23 +440,6 @@ bool TZuvelRestore::ImportFromCdsFile(const QString& FileName, const QString& Ta
 
 namespace {
 
-// Rows of a query, each row's columns as text.
-std::vector<QStringList> queryRows(TSQLConnection& conn, const QString& sql, const QString& table) {
-    TSQLQuery q(&conn);
-    q.SetSQLText(sql);
-    if (!table.isNull())
-        q.ParamByName(QStringLiteral("T")).SetAsString(table);
-    q.Open();
-    std::vector<QStringList> rows;
-    for (; !q.Eof(); q.Next()) {
-        QStringList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row.append(q.Fields(i).AsString());
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The name of an index line of SHOW CREATE TABLE ("KEY `a``b` (...)": a`b) after its keyword;
 // empty when the line does not go on with a quoted name and a column list.
 QString indexNameOf(const QString& line, qsizetype from) {
@@ -553,27 +536,27 @@ private:
     }
 
     void dropIndexes(const QString& table) {
-        const std::vector<QStringList> names =
-            queryRows(m_conn,
-                      QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                     "WHERE TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = UPPER(:T)"),
-                      table);
+        const std::vector<QStringList> names = RestoreQueryRows(
+            m_conn,
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                           "WHERE TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = UPPER(:T)"),
+            table);
         if (names.size() != 1)
             return;
         const QString name = names.front().value(0);
         const QString quoted = MariaQuotedName(name);
         // Columns of each index, in order.
         std::map<QString, QStringList> columns;
-        for (const QStringList& row :
-             queryRows(m_conn,
-                       QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS "
-                                      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :T "
-                                      "ORDER BY INDEX_NAME, SEQ_IN_INDEX"),
-                       name))
+        for (const QStringList& row : RestoreQueryRows(
+                 m_conn,
+                 QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS "
+                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :T "
+                                "ORDER BY INDEX_NAME, SEQ_IN_INDEX"),
+                 name))
             columns[row.value(0)].append(row.value(1).toUpper());
         // Columns foreign keys of other tables refer to, in order: an index starting with them stays.
         std::map<QString, QStringList> referred;
-        for (const QStringList& row : queryRows(
+        for (const QStringList& row : RestoreQueryRows(
                  m_conn,
                  QStringLiteral("SELECT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME, '.', CONSTRAINT_NAME), "
                                 "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE "
@@ -590,7 +573,7 @@ private:
         };
 
         const std::vector<QStringList> create =
-            queryRows(m_conn, QStringLiteral("SHOW CREATE TABLE ") + quoted, {});
+            RestoreQueryRows(m_conn, QStringLiteral("SHOW CREATE TABLE ") + quoted, {});
         if (create.size() != 1)
             return;
         // Plain and spatial indexes keep the order they were made in: the plain ones after the

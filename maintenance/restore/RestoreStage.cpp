@@ -32,21 +32,6 @@ QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
     return values;
 }
 
-std::vector<QStringList> rows(TSQLConnection& conn, const QString& sql) {
-    TSQLQuery q(&conn);
-    q.ParamCheck = false;
-    q.SetSQLText(sql);
-    q.Open();
-    std::vector<QStringList> all;
-    for (; !q.Eof(); q.Next()) {
-        QStringList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row.append(q.Fields(i).AsString());
-        all.push_back(row);
-    }
-    return all;
-}
-
 QString qualified(const QString& database, const QString& table) {
     return MariaQuotedName(database) + u'.' + MariaQuotedName(table);
 }
@@ -102,6 +87,23 @@ void runUnderMode(TSQLConnection& conn, const QString& mode, const QStringList& 
 
 } // namespace
 
+std::vector<QStringList> RestoreQueryRows(TSQLConnection& conn, const QString& sql, const QString& table) {
+    TSQLQuery q(&conn);
+    q.ParamCheck = !table.isNull();
+    q.SetSQLText(sql);
+    if (!table.isNull())
+        q.ParamByName(QStringLiteral("T")).SetAsString(table);
+    q.Open();
+    std::vector<QStringList> all;
+    for (; !q.Eof(); q.Next()) {
+        QStringList row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row.append(q.Fields(i).AsString());
+        all.push_back(row);
+    }
+    return all;
+}
+
 QString MariaStandardLiterals(const QString& sql) {
     QString out;
     out.reserve(sql.size());
@@ -126,34 +128,12 @@ QString MariaStandardLiterals(const QString& sql) {
             const QChar d = sql.at(i);
             if (d == u'\\' && i + 1 < sql.size()) {
                 const QChar e = sql.at(++i);
-                switch (e.unicode()) {
-                case u'0':
-                    value += QChar(u'\0');
-                    break;
-                case u'b':
-                    value += QChar(u'\b');
-                    break;
-                case u'n':
-                    value += QChar(u'\n');
-                    break;
-                case u'r':
-                    value += QChar(u'\r');
-                    break;
-                case u't':
-                    value += QChar(u'\t');
-                    break;
-                case u'Z':
-                    value += QChar(0x1A);
-                    break;
-                case u'%':
-                case u'_':
+                static const QString from = QStringLiteral("0bnrtZ");
+                static constexpr char16_t to[] = {u'\0', u'\b', u'\n', u'\r', u'\t', u'\x1A'};
+                if (e == u'%' || e == u'_') // kept for LIKE
                     value += u'\\';
-                    value += e;
-                    break; // kept for LIKE
-                default:
-                    value += e;
-                    break;
-                }
+                const qsizetype k = from.indexOf(e);
+                value += k >= 0 ? QChar(to[k]) : e;
             } else if (d == c) {
                 if (i + 1 < sql.size() && sql.at(i + 1) == c) {
                     value += c;
@@ -192,16 +172,16 @@ struct TOwed {
 // Triggers of the tables of a database (every table when tables is null), in the order they fire.
 std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, const QStringList* tables) {
     std::vector<TOwed> triggers;
-    for (const QStringList& row :
-         rows(conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                   "WHERE TRIGGER_SCHEMA = ") +
-                        conn.QuoteLiteral(database) +
-                        QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
-                                       "ACTION_ORDER"))) {
+    for (const QStringList& row : RestoreQueryRows(
+             conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                  "WHERE TRIGGER_SCHEMA = ") +
+                       conn.QuoteLiteral(database) +
+                       QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
+                                      "ACTION_ORDER"))) {
         if (tables && !containsName(*tables, row.value(1)))
             continue;
-        const std::vector<QStringList> shown =
-            rows(conn, QStringLiteral("SHOW CREATE TRIGGER ") + qualified(database, row.value(0)));
+        const std::vector<QStringList> shown = RestoreQueryRows(conn, QStringLiteral("SHOW CREATE TRIGGER ") +
+                                                                          qualified(database, row.value(0)));
         if (shown.empty())
             continue;
         triggers.push_back({QStringLiteral("T"), row.value(0), row.value(1), shown.front().value(1),
@@ -218,11 +198,11 @@ std::vector<TOwed> viewsOf(TSQLConnection& conn, const QString& database, const 
     const QString mode = withBackslashEscapes(sessionMode(conn));
     const QRegularExpression reference(QRegularExpression::escape(MariaQuotedName(from)) +
                                        QStringLiteral("\\.`((?:[^`]|``)+)`"));
-    for (const QStringList& row :
-         rows(conn,
-              QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE, ALGORITHM "
-                             "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-                  conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY TABLE_NAME"))) {
+    for (const QStringList& row : RestoreQueryRows(
+             conn,
+             QStringLiteral("SELECT TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, SECURITY_TYPE, ALGORITHM "
+                            "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                 conn.QuoteLiteral(database) + QStringLiteral(" ORDER BY TABLE_NAME"))) {
         if (!containsName(only, row.value(0)))
             continue;
         QString definition;
@@ -326,10 +306,10 @@ std::vector<TOwed> readOwed(TSQLConnection& conn, const QString& database, const
                             const QString& kind) {
     std::vector<TOwed> owed;
     for (const QStringList& row :
-         rows(conn, QStringLiteral("SELECT KIND, NAME, TBL, MODE, STMT FROM ") + qualified(database, kOwed) +
-                        QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(side) +
-                        QStringLiteral(" AND KIND = ") + conn.QuoteLiteral(kind) +
-                        QStringLiteral(" ORDER BY SEQ")))
+         RestoreQueryRows(conn, QStringLiteral("SELECT KIND, NAME, TBL, MODE, STMT FROM ") +
+                                    qualified(database, kOwed) + QStringLiteral(" WHERE SIDE = ") +
+                                    conn.QuoteLiteral(side) + QStringLiteral(" AND KIND = ") +
+                                    conn.QuoteLiteral(kind) + QStringLiteral(" ORDER BY SEQ")))
         owed.push_back({row.value(0), row.value(1), row.value(2), row.value(3), row.value(4)});
     return owed;
 }
@@ -611,7 +591,7 @@ void TRestoreStage::scopeMaria(const QStringList& scope) {
         if (containsName(scope, table))
             m_tables.append(table);
     // Tables joined by a foreign key go together: a key follows its table's moves.
-    const std::vector<QStringList> joins = rows(
+    const std::vector<QStringList> joins = RestoreQueryRows(
         m_live, QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
                                "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
                                "REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));

@@ -27,6 +27,11 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
+
+// The rows of a query, each row's columns as text; table, when not null, is bound to its parameter :T.
+std::vector<QStringList> RestoreQueryRows(zv::TSQLConnection& conn, const QString& sql,
+                                          const QString& table = {});
 
 // A MariaDB name in backquotes, a backquote in it doubled.
 QString MariaQuotedName(const QString& name);
