@@ -49,8 +49,9 @@ struct TTransactionDesc {
 struct TSQLFieldDef {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;      // text/bytes: width; BCD: decimals
-    int Precision = 0; // BCD: digits
+    int Size = 0;          // text/bytes: width; BCD: decimals
+    int Precision = 0;     // BCD: digits
+    bool Unsigned = false; // a 64-bit whole number without sign (BIGINT UNSIGNED)
 };
 
 // Every statement a connection or query executes, reported after it ran (for a trace window).
