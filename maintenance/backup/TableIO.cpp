@@ -242,9 +242,15 @@ bool realDecimal(std::string& out, double d, int decimals) {
         return false;
     const int places = std::max(decimals, 4);
     if (places <= 15) {
-        const double scaled = d * std::pow(10.0, places);
+        static constexpr double kPowers[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scaled = d * kPowers[places - 4];
         if (std::abs(scaled) < 1e15) {
             const double whole = std::nearbyint(scaled);
+            if (std::abs(scaled - whole) < 1e-3 && places == 4) {
+                AppendPacketCurrency(out, Currency::fromRaw(static_cast<std::int64_t>(whole)));
+                return true;
+            }
             if (std::abs(scaled - whole) < 1e-3) {
                 char buf[48];
                 char* p = std::to_chars(buf, buf + 20, static_cast<std::int64_t>(std::abs(whole))).ptr;
@@ -490,29 +496,27 @@ void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query,
     const TVariant& v = query.Fields(i).Value();
     if (v.isNullOrUnassigned())
         return;
-    if (plan.keep == TKeep::Plain) {
-        writer.WriteValue(i, packetValue(plan, field.DataType, v));
-        return;
-    }
-    const TVariant stored = query.StoredValue(i);
-    if (stored.isNullOrUnassigned())
-        return;
     switch (plan.keep) {
-    case TKeep::Decimal:
-        appendStoredDecimal(writer.ValueText(i), plan, stored);
-        return;
-    case TKeep::Moment:
-        if (stored.type() == VarType::String) {
-            const QString text = stored.toString();
-            if (const QString why = momentFault(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                std::size_t(text.size()), field.DataType);
-                !why.isNull())
-                refuse(plan, text, why);
-        }
-        if (const QString why = momentFit(v, field.DataType); !why.isNull())
-            refuse(plan, stored.toString(), why);
+    case TKeep::Plain:
         break;
-    case TKeep::Whole:
+    case TKeep::Decimal:
+        appendStoredDecimal(writer.ValueText(i), plan, query.StoredValue(i));
+        return;
+    case TKeep::Moment: {
+        const QByteArrayView text = query.StoredText(i);
+        const auto shown = [&] {
+            return text.isNull() ? v.toString() : QString::fromUtf8(text);
+        };
+        if (!text.isNull())
+            if (const QString why = momentFault(text.data(), std::size_t(text.size()), field.DataType);
+                !why.isNull())
+                refuse(plan, shown(), why);
+        if (const QString why = momentFit(v, field.DataType); !why.isNull())
+            refuse(plan, shown(), why);
+        break;
+    }
+    case TKeep::Whole: {
+        const TVariant stored = query.StoredValue(i);
         if (stored.type() == VarType::Float) {
             const double d = stored.toDouble();
             if (!(d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d)))
@@ -523,18 +527,19 @@ void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query,
         if (stored.type() != VarType::Integer)
             refuse(plan, stored.toString(), QStringLiteral("it is not a number"));
         break;
-    case TKeep::Number:
-        if (stored.type() != VarType::Integer && stored.type() != VarType::Float)
-            refuse(plan, stored.toString(), QStringLiteral("it is not a number"));
-        break;
-    case TKeep::Float32: {
-        const QByteArray text = stored.toString().toUtf8();
-        if (!zeroText(text.constData(), std::size_t(text.size())))
-            refuse(plan, stored.toString(), QString::fromLatin1(kSixDigits));
+    }
+    case TKeep::Number: {
+        const VarType stored = query.StoredValue(i).type();
+        if (stored != VarType::Integer && stored != VarType::Float)
+            refuse(plan, v.toString(), QStringLiteral("it is not a number"));
         break;
     }
-    case TKeep::Plain:
+    case TKeep::Float32: {
+        const QByteArrayView text = query.StoredText(i);
+        if (!zeroText(text.data(), std::size_t(text.size())))
+            refuse(plan, QString::fromUtf8(text), QString::fromLatin1(kSixDigits));
         break;
+    }
     }
     writer.WriteValue(i, packetValue(plan, field.DataType, v));
 }
@@ -547,7 +552,7 @@ std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields
         reading == TRowReading::Fast && result && static_cast<int>(fields.size()) == query.FieldCount())
         return writeRawRows(query, *result, fields, file, maxRows, plans);
     TDataPacketWriter writer(file.open(), fields);
-    const int count = std::min(static_cast<int>(fields.size()), query.FieldCount());
+    const int count = static_cast<int>(fields.size());
     std::int64_t rows = 0;
     while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
         writer.BeginRow();

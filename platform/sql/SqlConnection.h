@@ -49,9 +49,10 @@ struct TTransactionDesc {
 struct TSQLFieldDef {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;          // text/bytes: width; BCD: decimals
-    int Precision = 0;     // BCD: digits
-    bool Unsigned = false; // a 64-bit whole number without sign (BIGINT UNSIGNED)
+    int Size = 0;      // text/bytes: width; BCD: decimals
+    int Precision = 0; // BCD: digits
+    // A 64-bit whole number without sign (BIGINT UNSIGNED).
+    bool Unsigned = false;
 };
 
 // Every statement a connection or query executes, reported after it ran (for a trace window).

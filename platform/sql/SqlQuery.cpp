@@ -868,6 +868,20 @@ TVariant TSQLQuery::StoredValue(int column) const {
     return d->query ? TVariant::fromQVariant(d->query->value(column)) : TVariant::Null();
 }
 
+QByteArrayView TSQLQuery::StoredText(int column) const {
+    if (column < 0 || column >= m_fields.size() || !m_active || m_eof || d->buffered)
+        return {};
+    if (d->stmt) {
+        if (sqlite3_column_type(d->stmt, column) != SQLITE_TEXT)
+            return {};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(d->stmt, column));
+        return QByteArrayView(text, sqlite3_column_bytes(d->stmt, column));
+    }
+    if (d->onMaria)
+        return QByteArrayView(d->maria.rawText(column), qsizetype(d->maria.rawLength(column)));
+    return {};
+}
+
 QString TSQLQuery::ColumnTable(int column) const {
     if (column < 0 || column >= m_fields.size() || !m_active)
         return {};

@@ -3,6 +3,7 @@
 // value the packets cannot hold refuses the backup, naming its table and column.
 
 #include "BackupFixture.h"
+#include "QtPrint.h"
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
@@ -16,56 +17,56 @@ namespace {
 enum Where { Both, SqliteOnly, MariaOnly };
 
 struct ValueCase {
-    const char* table;
+    const char* table; // cases may share one
     const char* column;
     const char* type; // as both databases declare it
     Where where;
     std::vector<const char*> values; // SQL literals
 };
 
-// Values that come back as they were.
+// Values that come back as they were, in one table.
 const ValueCase kKept[] = {
-    {"KEEP_D20_6",
+    {"KEPT",
      "AMT6",
      "DECIMAL(20,6)",
      Both,
      {"0.000001", "-0.000001", "12345678901234.123456", "-99999999999999.999999", "1.5", "0", "NULL"}},
-    {"KEEP_D65_30",
+    {"KEPT",
      "AMT30",
      "DECIMAL(65,30)",
      Both,
      {"99999999999999999999999999999999999.999999999999999999999999999999",
       "-99999999999999999999999999999999999.999999999999999999999999999999",
       "0.000000000000000000000000000001", "1"}},
-    {"KEEP_D30_2", "AMT2", "DECIMAL(30,2)", Both, {"1234567890123456789012345678.12", "-0.01"}},
-    {"KEEP_MONEY",
+    {"KEPT", "AMT2", "DECIMAL(30,2)", Both, {"1234567890123456789012345678.12", "-0.01"}},
+    {"KEPT",
      "MONEY4",
      "DECIMAL(19,4)",
      Both,
      {"922337203685477.5807", "-922337203685477.5807", "0.0001", "12.5"}},
-    {"KEEP_UBIG",
+    {"KEPT",
      "UNUM",
      "BIGINT UNSIGNED",
      Both,
      {"0", "9223372036854775807", "9223372036854775808", "18446744073709551615"}},
-    {"KEEP_TIME3", "AT3", "TIME(3)", Both, {"'23:59:59.999'", "'00:00:00'", "'12:34:56.500'"}},
-    {"KEEP_TIME6", "AT6", "TIME(6)", Both, {"'23:59:59.999'", "'00:00:00.001'"}},
-    {"KEEP_STAMP6",
+    {"KEPT", "AT3", "TIME(3)", Both, {"'23:59:59.999'", "'00:00:00'", "'12:34:56.500'"}},
+    {"KEPT", "AT6", "TIME(6)", Both, {"'23:59:59.999'", "'00:00:00.001'"}},
+    {"KEPT",
      "ON6",
      "DATETIME(6)",
      Both,
      {"'2024-02-29 23:59:59.999'", "'9999-12-31 23:59:59.001'", "'1000-01-01 00:00:00'"}},
-    {"KEEP_STAMP3", "ON3", "DATETIME(3)", Both, {"'2024-02-29 23:59:59.999'", "'2024-02-29 00:00:00.001'"}},
-    {"KEEP_FLOAT", "F4", "FLOAT", SqliteOnly, {"16777216", "0.1", "3.4028234663852886e38"}},
-    {"KEEP_FLOAT0", "F4Z", "FLOAT", MariaOnly, {"0", "NULL"}},
-    {"KEEP_DOUBLE",
+    {"KEPT", "ON3", "DATETIME(3)", Both, {"'2024-02-29 23:59:59.999'", "'2024-02-29 00:00:00.001'"}},
+    {"KEPT", "F4", "FLOAT", SqliteOnly, {"16777216", "0.1", "3.4028234663852886e38"}},
+    {"KEPT", "F4Z", "FLOAT", MariaOnly, {"0", "NULL"}},
+    {"KEPT",
      "F8",
      "DOUBLE",
      Both,
      {"0.1", "16777216", "0.30000000000000004", "-1.7976931348623157e308", "5e-324"}},
-    {"KEEP_PLAIN", "DAY", "DATE", Both, {"'2024-02-29'", "'1000-01-01'"}},
-    {"KEEP_PLAIN2", "ON0", "DATETIME", Both, {"'2024-02-29 23:59:59'"}},
-    {"KEEP_PLAIN3", "QTY", "INT", Both, {"-2147483648", "2147483647"}},
+    {"KEPT", "DAY", "DATE", Both, {"'2024-02-29'", "'1000-01-01'"}},
+    {"KEPT", "ON0", "DATETIME", Both, {"'2024-02-29 23:59:59'"}},
+    {"KEPT", "QTY", "INT", Both, {"-2147483648", "2147483647"}},
 };
 
 // Values the packets cannot hold: the backup stops at the first.
@@ -97,12 +98,15 @@ protected:
         QByteArray ini = "[GT.UserTable]\n1=ZUVELVERSION\n2=USERTAB\n";
         QByteArray keys = "[KeyName]\nZUVELVERSION=VER_KEY\nUSERTAB=USER_KEY\n";
         int n = 3;
-        for (const ValueCase* c : cases) {
-            tables += QByteArray("CREATE TABLE ") + c->table + " (K INTEGER NOT NULL PRIMARY KEY, " +
-                      c->column + ' ' + c->type + ");\n";
-            drop += QByteArray("DROP TABLE ") + c->table + ";\n";
-            ini += QByteArray::number(n++) + '=' + c->table + '\n';
-            keys += QByteArray(c->table) + "=K\n";
+        for (const QByteArray& table : tablesOf(cases)) {
+            QByteArray columns;
+            for (const ValueCase* c : cases)
+                if (table == c->table)
+                    columns += QByteArray(", ") + c->column + ' ' + c->type;
+            tables += "CREATE TABLE " + table + " (K INTEGER NOT NULL PRIMARY KEY" + columns + ");\n";
+            drop += "DROP TABLE " + table + ";\n";
+            ini += QByteArray::number(n++) + '=' + table + '\n';
+            keys += table + "=K\n";
         }
         const QString dir = QStringLiteral("cmd/") + tradeName(GetParam()) + u'/';
         env.writeFile(dir + QStringLiteral("TABLES.SQL"), tables);
@@ -113,17 +117,34 @@ protected:
                           "[GT.UNINSTALL]\nMaxStep=1\nSTEP001=ลบตาราง,Drop tables,DROP.SQL\n");
     }
 
+    static QList<QByteArray> tablesOf(const std::vector<const ValueCase*>& cases) {
+        QList<QByteArray> tables;
+        for (const ValueCase* c : cases)
+            if (!tables.contains(c->table))
+                tables.append(c->table);
+        return tables;
+    }
+
+    // Value k of a case in row k + 1 of its table.
     void fill(const std::vector<const ValueCase*>& cases) {
         src->exec(
             QStringLiteral("INSERT INTO ZUVELVERSION VALUES (1, '{8E1D2C1A-0000-4000-8000-000000000003}', "
                            "'', 'รุ่น 2.9')"));
         src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (1, 'ผู้ดูแล')"));
+        for (const QByteArray& table : tablesOf(cases)) {
+            std::size_t rows = 0;
+            for (const ValueCase* c : cases)
+                if (table == c->table)
+                    rows = std::max(rows, c->values.size());
+            for (std::size_t k = 1; k <= rows; ++k)
+                src->exec(QStringLiteral("INSERT INTO %1 (K) VALUES (%2)").arg(QLatin1String(table)).arg(k));
+        }
         for (const ValueCase* c : cases)
             for (std::size_t k = 0; k < c->values.size(); ++k)
-                src->exec(QStringLiteral("INSERT INTO %1 (K, %2) VALUES (%3, %4)")
-                              .arg(QLatin1String(c->table), QLatin1String(c->column))
-                              .arg(k + 1)
-                              .arg(QLatin1String(c->values[k])));
+                src->exec(
+                    QStringLiteral("UPDATE %1 SET %2 = %3 WHERE K = %4")
+                        .arg(QLatin1String(c->table), QLatin1String(c->column), QLatin1String(c->values[k]))
+                        .arg(k + 1));
     }
 
     // Each row of the case as the database keeps it: its storage class and value on SQLite, its
@@ -172,7 +193,7 @@ TEST_P(BackupValues, EveryValueComesBackIdentical) {
     for (const ValueCase* c : cases) {
         before.push_back(stored(*c));
         ASSERT_EQ(sameAsGiven(*c, before.back()), int(c->values.size()))
-            << c->table << ": the database keeps the literals as given\n"
+            << c->column << ": the database keeps the literals as given\n"
             << before.back().join(u'\n').toStdString();
     }
 
@@ -182,8 +203,8 @@ TEST_P(BackupValues, EveryValueComesBackIdentical) {
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const ValueCase& c = *cases[i];
-        EXPECT_EQ(stored(c), before[i]) << c.table << ' ' << c.type;
-        EXPECT_EQ(sameAsGiven(c, before[i]), int(c.values.size())) << c.table << ' ' << c.type;
+        EXPECT_EQ(stored(c), before[i]) << c.column << ' ' << c.type;
+        EXPECT_EQ(sameAsGiven(c, before[i]), int(c.values.size())) << c.column << ' ' << c.type;
     }
 }
 
