@@ -5,11 +5,13 @@
 #include "platform/sql/SqlMaria.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +47,12 @@ std::vector<TPacketField> PacketFieldsOf(const TSQLQuery& query) {
         f.DataType = c.DataType == ftUnknown ? ftString : c.DataType;
         f.Size = c.Size;
         f.Precision = c.Precision;
+        if (c.Unsigned && IsIntegerFieldType(c.DataType)) {
+            // Beyond i8's range: whole numbers of up to 20 digits as an exact decimal.
+            f.DataType = ftFMTBcd;
+            f.Size = 0;
+            f.Precision = 20;
+        }
         fields.push_back(f);
     }
     return fields;
@@ -130,6 +138,182 @@ private:
     TPartFile m_file;
 };
 
+// What a column's values need so that the packet holds them as the database keeps them.
+enum class TKeep : std::uint8_t {
+    Plain,   // the conversion to the packet's type changes nothing
+    Decimal, // a decimal (DECIMAL, BIGINT UNSIGNED) as its exact text
+    Moment,  // a date or time: nothing below the millisecond, nothing the packet's type leaves out
+    Whole,   // SQLite, a whole-number column: the number stored must be a 64-bit whole number
+    Number,  // SQLite, a floating column: the value stored must be a number
+    Float32, // MariaDB FLOAT: the server's text has six digits, so only a zero is sure
+};
+
+struct TColumnPlan {
+    TKeep keep = TKeep::Plain;
+    int decimals = 0; // Decimal: the column's decimals
+    QString table;
+    QString column;
+};
+
+// How the values of each column are kept, and the names its refusals give.
+std::vector<TColumnPlan> planOf(const TSQLQuery& query, const std::vector<TPacketField>& fields,
+                                const QString& fileName) {
+    const TSQLConnection* conn = query.SQLConnection();
+    const TDriverKind driver = conn ? conn->DriverKind() : TDriverKind::Unknown;
+    const sqlimpl::MariaResult* maria = query.RawResult();
+    std::vector<TColumnPlan> plans(fields.size());
+    for (int i = 0; i < static_cast<int>(fields.size()) && i < query.FieldCount(); ++i) {
+        const TSQLFieldDef& c = query.Fields(i).Def();
+        const TFieldType t = fields[static_cast<std::size_t>(i)].DataType;
+        TColumnPlan& plan = plans[static_cast<std::size_t>(i)];
+        plan.column = c.Name;
+        plan.table = query.ColumnTable(i);
+        if (plan.table.isEmpty())
+            plan.table = QFileInfo(fileName).fileName();
+        if ((t == ftBCD || t == ftFMTBcd) &&
+            (IsDecimalFieldType(c.DataType) || (c.Unsigned && IsIntegerFieldType(c.DataType)))) {
+            plan.keep = TKeep::Decimal;
+            plan.decimals = fields[static_cast<std::size_t>(i)].Size;
+        } else if (IsDateTimeFieldType(t) && IsDateTimeFieldType(c.DataType)) {
+            plan.keep = TKeep::Moment;
+        } else if (maria && maria->singleFloat(i) && t == ftFloat) {
+            plan.keep = TKeep::Float32;
+        } else if (driver == TDriverKind::Sqlite && IsIntegerFieldType(c.DataType) && IsIntegerFieldType(t)) {
+            plan.keep = TKeep::Whole;
+        } else if (driver == TDriverKind::Sqlite && c.DataType == ftFloat && t == ftFloat) {
+            plan.keep = TKeep::Number;
+        }
+    }
+    return plans;
+}
+
+// A value the packet cannot hold as the database keeps it: the backup stops, naming it.
+[[noreturn]] void refuse(const TColumnPlan& plan, const QString& value, const QString& why) {
+    throw EDatabaseError(
+        QStringLiteral("Column %1 of table %2 holds %3, which the backup cannot keep as it is: %4")
+            .arg(plan.column, plan.table, value, why));
+}
+
+QString shortestText(double d) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+// A date or time text as MariaDB and SQLite keep it ("2024-02-29 23:59:59.999999",
+// "-838:59:59.5"): why the packet's type of the column cannot hold it, or null.
+template <typename Char> QString momentFault(const Char* text, std::size_t size, TFieldType type) {
+    const auto digit = [](Char c) {
+        return c >= Char('0') && c <= Char('9');
+    };
+    const Char* end = text + size;
+    const Char* dot = std::find(text, end, Char('.'));
+    for (const Char* p = dot + std::min<std::ptrdiff_t>(4, end - dot); p < end && digit(*p); ++p)
+        if (*p != Char('0'))
+            return QStringLiteral("its fraction of a second goes below the millisecond");
+    if (type == ftTime) {
+        int hours = 0;
+        const Char* p = text;
+        for (; p < end && digit(*p); ++p)
+            hours = std::min(hours * 10 + int(*p - Char('0')), 100);
+        if (size > 0 && (text[0] == Char('-') || (p < end && *p == Char(':') && hours > 23)))
+            return QStringLiteral("a time of day runs from 00:00:00 to 23:59:59.999");
+    }
+    return {};
+}
+
+// Why a date or time read for a column does not fit the packet's type as it is, or null.
+QString momentFit(const TVariant& v, TFieldType type) {
+    if (v.type() != VarType::DateTime)
+        return {};
+    const TDateTime dt = v.toDateTime();
+    if (type == ftDate && dt != std::trunc(dt))
+        return QStringLiteral("a date in the packet holds no time of day");
+    if (type == ftTime && (dt < 0 || dt >= 1))
+        return QStringLiteral("a time in the packet holds no date");
+    return {};
+}
+
+// A decimal number read as a floating value (SQLite keeps DECIMAL and NUMERIC as REAL) as the
+// packet's text with at most max(decimals, 4) decimals. A value within binary noise of such a
+// decimal is that decimal, as money columns are read; any other must read back as the same number.
+bool realDecimal(std::string& out, double d, int decimals) {
+    if (!std::isfinite(d))
+        return false;
+    const int places = std::max(decimals, 4);
+    if (places <= 15) {
+        static constexpr double kPowers[] = {1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scaled = d * kPowers[places - 4];
+        if (std::abs(scaled) < 1e15) {
+            const double whole = std::nearbyint(scaled);
+            if (std::abs(scaled - whole) < 1e-3 && places == 4) {
+                AppendPacketCurrency(out, Currency::fromRaw(static_cast<std::int64_t>(whole)));
+                return true;
+            }
+            if (std::abs(scaled - whole) < 1e-3) {
+                char buf[48];
+                char* p = std::to_chars(buf, buf + 20, static_cast<std::int64_t>(std::abs(whole))).ptr;
+                // The digits with the decimal point placed, zeros in front where needed.
+                std::string digits(buf, p);
+                if (static_cast<int>(digits.size()) <= places)
+                    digits.insert(0, static_cast<std::size_t>(places + 1) - digits.size(), '0');
+                digits.insert(digits.size() - static_cast<std::size_t>(places), 1, '.');
+                if (whole < 0)
+                    digits.insert(0, 1, '-');
+                return AppendPacketDecimal(out, digits.data(), digits.size());
+            }
+        }
+    }
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return false;
+    const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<std::size_t>(r.ptr - buf)));
+    if (dot && r.ptr - dot - 1 > places)
+        return false;
+    return AppendPacketDecimal(out, buf, static_cast<std::size_t>(r.ptr - buf));
+}
+
+// A decimal column's value, as the database keeps it, appended as the packet's exact text.
+void appendStoredDecimal(std::string& out, const TColumnPlan& plan, const TVariant& stored) {
+    switch (stored.type()) {
+    case VarType::Integer:
+        AppendPacketInteger(out, stored.toInt64());
+        return;
+    case VarType::Float:
+        if (!realDecimal(out, stored.toDouble(), plan.decimals))
+            refuse(plan, shortestText(stored.toDouble()),
+                   QStringLiteral("it has more than %1 decimals").arg(std::max(plan.decimals, 4)));
+        return;
+    case VarType::Currency:
+        AppendPacketCurrency(out, stored.toCurrency());
+        return;
+    case VarType::String: {
+        const QByteArray text = stored.toString().toUtf8();
+        if (AppendPacketDecimal(out, text.constData(), static_cast<std::size_t>(text.size())))
+            return;
+        break;
+    }
+    default:
+        break;
+    }
+    refuse(plan, stored.toString(), QStringLiteral("it is not a decimal number"));
+}
+
+// A MariaDB FLOAT's text that stands for its number exactly: a zero.
+bool zeroText(const char* text, std::size_t size) {
+    std::size_t i = size > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == size)
+        return false;
+    for (; i < size; ++i)
+        if (text[i] != '0' && text[i] != '.')
+            return false;
+    return true;
+}
+
+constexpr auto kSixDigits = "the server gives FLOAT values to six significant digits only";
+
 // How a column of a MariaDB result goes from the row's text into the packet. The plain codings
 // write what the general conversion (client value, field value, packet text) writes for the texts
 // they take; any other text, and every other column, goes the general way.
@@ -205,10 +389,27 @@ bool appendDecimal(std::string& out, const char* text, unsigned long size) {
     return true;
 }
 
+// The general conversion of a value read for a column to the packet's type; a value that does not
+// convert fails naming its column.
+TVariant packetValue(const TColumnPlan& plan, TFieldType type, const TVariant& v) {
+    if (v.isNullOrUnassigned())
+        return TVariant::Null();
+    try {
+        return TField::ConvertTo(type, v);
+    } catch (const EConvertError& e) {
+        throw EDatabaseError(
+            QStringLiteral("Column %1 of table %2: %3").arg(plan.column, plan.table, e.Message()));
+    } catch (const EVariantError& e) {
+        throw EDatabaseError(
+            QStringLiteral("Column %1 of table %2: %3").arg(plan.column, plan.table, e.Message()));
+    }
+}
+
 // writeRows for a query on MariaDB, taking the values from the row texts.
 template <class Out>
 std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
-                          const std::vector<TPacketField>& fields, Out& file, std::int64_t maxRows) {
+                          const std::vector<TPacketField>& fields, Out& file, std::int64_t maxRows,
+                          const std::vector<TColumnPlan>& plans) {
     TDataPacketWriter writer(file.open(), fields);
     const int count = static_cast<int>(fields.size());
     std::vector<TRawCoding> codings(fields.size(), TRawCoding::General);
@@ -222,6 +423,7 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
             if (!text)
                 continue;
             const unsigned long size = result.rawLength(i);
+            const TColumnPlan& plan = plans[static_cast<std::size_t>(i)];
             const TRawCoding coding = codings[i];
             if (coding != TRawCoding::General) {
                 std::string& out = writer.ValueText(i);
@@ -253,9 +455,30 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
                 out.resize(mark);
                 writer.UndoValue();
             }
+            switch (plan.keep) {
+            case TKeep::Decimal:
+                if (!AppendPacketDecimal(writer.ValueText(i), text, size)) {
+                    writer.UndoValue();
+                    refuse(plan, QString::fromUtf8(text, qsizetype(size)),
+                           QStringLiteral("it is not a decimal number"));
+                }
+                continue;
+            case TKeep::Moment:
+                if (const QString why = momentFault(text, size, fields[i].DataType); !why.isNull())
+                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
+                break;
+            case TKeep::Float32:
+                if (!zeroText(text, size))
+                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), QString::fromLatin1(kSixDigits));
+                break;
+            default:
+                break;
+            }
             const TVariant v = query.RawValue(i);
-            writer.WriteValue(i, v.isNullOrUnassigned() ? TVariant::Null()
-                                                        : TField::ConvertTo(fields[i].DataType, v));
+            if (plan.keep == TKeep::Moment)
+                if (const QString why = momentFit(v, fields[i].DataType); !why.isNull())
+                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
+            writer.WriteValue(i, packetValue(plan, fields[i].DataType, v));
         }
         writer.EndRow();
         ++rows;
@@ -266,21 +489,77 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
     return rows;
 }
 
+// A value of the query's current row for the packet, read the general way; a value the packet
+// cannot hold as the database keeps it is refused.
+void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query, const TPacketField& field,
+                       const TColumnPlan& plan) {
+    const TVariant& v = query.Fields(i).Value();
+    if (v.isNullOrUnassigned())
+        return;
+    switch (plan.keep) {
+    case TKeep::Plain:
+        break;
+    case TKeep::Decimal:
+        appendStoredDecimal(writer.ValueText(i), plan, query.StoredValue(i));
+        return;
+    case TKeep::Moment: {
+        const QByteArrayView text = query.StoredText(i);
+        const auto shown = [&] {
+            return text.isNull() ? v.toString() : QString::fromUtf8(text);
+        };
+        if (!text.isNull())
+            if (const QString why = momentFault(text.data(), std::size_t(text.size()), field.DataType);
+                !why.isNull())
+                refuse(plan, shown(), why);
+        if (const QString why = momentFit(v, field.DataType); !why.isNull())
+            refuse(plan, shown(), why);
+        break;
+    }
+    case TKeep::Whole: {
+        const TVariant stored = query.StoredValue(i);
+        if (stored.type() == VarType::Float) {
+            const double d = stored.toDouble();
+            if (!(d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d)))
+                refuse(plan, shortestText(d), QStringLiteral("it is not a whole number of 64 bits"));
+            writer.WriteValue(i, TVariant(static_cast<std::int64_t>(d)));
+            return;
+        }
+        if (stored.type() != VarType::Integer)
+            refuse(plan, stored.toString(), QStringLiteral("it is not a number"));
+        break;
+    }
+    case TKeep::Number: {
+        const VarType stored = query.StoredValue(i).type();
+        if (stored != VarType::Integer && stored != VarType::Float)
+            refuse(plan, v.toString(), QStringLiteral("it is not a number"));
+        break;
+    }
+    case TKeep::Float32: {
+        const QByteArrayView text = query.StoredText(i);
+        if (!zeroText(text.data(), std::size_t(text.size())))
+            refuse(plan, QString::fromUtf8(text), QString::fromLatin1(kSixDigits));
+        break;
+    }
+    }
+    writer.WriteValue(i, packetValue(plan, field.DataType, v));
+}
+
 template <class Out>
 std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields, Out& file,
-                       std::int64_t maxRows, TRowReading reading) {
+                       std::int64_t maxRows, TRowReading reading, const QString& fileName) {
+    const std::vector<TColumnPlan> plans = planOf(query, fields, fileName);
     if (const sqlimpl::MariaResult* result = query.RawResult();
         reading == TRowReading::Fast && result && static_cast<int>(fields.size()) == query.FieldCount())
-        return writeRawRows(query, *result, fields, file, maxRows);
+        return writeRawRows(query, *result, fields, file, maxRows, plans);
     TDataPacketWriter writer(file.open(), fields);
-    std::vector<TVariant> values(fields.size());
+    const int count = static_cast<int>(fields.size());
     std::int64_t rows = 0;
     while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const TVariant& v = query.Fields(static_cast<int>(i)).Value();
-            values[i] = v.isNullOrUnassigned() ? TVariant::Null() : TField::ConvertTo(fields[i].DataType, v);
-        }
-        writer.WriteRow(values);
+        writer.BeginRow();
+        for (int i = 0; i < count; ++i)
+            writeGeneralValue(writer, i, query, fields[static_cast<std::size_t>(i)],
+                              plans[static_cast<std::size_t>(i)]);
+        writer.EndRow();
         ++rows;
         query.Next();
     }
@@ -525,7 +804,7 @@ std::int64_t TSetOutput::WritePacket(TSQLQuery& query, const std::vector<TPacket
     std::int64_t rows = 0;
     {
         TQueuedFileOut file(*d, fileName);
-        rows = writeRows(query, fields, file, maxRows, TRowReading::Fast);
+        rows = writeRows(query, fields, file, maxRows, TRowReading::Fast, fileName);
     }
     if (d->syncFiles) {
         const std::lock_guard lock(d->mutex);
@@ -538,7 +817,7 @@ std::int64_t TSetOutput::WritePacket(TSQLQuery& query, const std::vector<TPacket
 std::int64_t WriteQueryToPacketFile(TSQLQuery& query, const std::vector<TPacketField>& fields,
                                     const QString& fileName, std::int64_t maxRows, TRowReading reading) {
     TPacketFileOut file(fileName);
-    return writeRows(query, fields, file, maxRows, reading);
+    return writeRows(query, fields, file, maxRows, reading, fileName);
 }
 
 void SyncToDisk(const QStringList& files, const QString& folder, TSetOutput* output) {
@@ -570,6 +849,7 @@ TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
     : m_conn(conn), m_table(table), m_fields(fields) {
     if (!IsPlainIdentifier(table))
         throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(table));
+    m_sqlite = conn.DriverKind() == TDriverKind::Sqlite;
     QStringList tableColumns;
     conn.GetFieldNames(table, tableColumns);
     if (tableColumns.isEmpty())
@@ -708,6 +988,8 @@ void TTableInserter::sendBound() {
             const TVariant& v = m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             p.DataType = m_types[static_cast<std::size_t>(c)];
             p.Value = v.isNullOrUnassigned() ? TVariant::Null() : v;
+            if (m_sqlite)
+                keepOnSqlite(p);
         }
     try {
         q.ExecSQL();
@@ -719,6 +1001,35 @@ void TTableInserter::sendBound() {
     m_held = 0;
     if (OnBatch)
         OnBatch(m_sent);
+}
+
+void TTableInserter::keepOnSqlite(TParam& p) {
+    const VarType kind = p.Value.type();
+    if ((p.DataType == ftBCD || p.DataType == ftFMTBcd) && kind == VarType::String) {
+        // A decimal money cannot hold: the whole number or the floating value SQLite kept.
+        const QByteArray text = p.Value.toString().toLatin1();
+        const char* begin = text.constData();
+        const char* end = begin + text.size();
+        std::int64_t whole = 0;
+        if (const auto r = std::from_chars(begin, end, whole); r.ec == std::errc() && r.ptr == end) {
+            p.Value = TVariant(whole);
+            return;
+        }
+        double d = 0;
+        if (const auto r = std::from_chars(begin, end, d); r.ec == std::errc() && r.ptr == end)
+            p.Value = TVariant(d);
+        return;
+    }
+    if ((p.DataType == ftTime || p.DataType == ftDateTime || p.DataType == ftTimeStamp) &&
+        kind == VarType::DateTime) {
+        // Milliseconds are kept in the text (the date binding leaves them out).
+        const QDateTime moment = toQDateTime(p.Value.toDateTime());
+        if (moment.time().msec() == 0)
+            return;
+        const QString time = moment.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+        p.Value = TVariant(
+            p.DataType == ftTime ? time : moment.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time);
+    }
 }
 
 void TTableInserter::addText(const TPacketRow& row) {

@@ -123,6 +123,9 @@ public:
 private:
     zv::TSQLQuery& statementFor(int rows);
     void sendBound();
+    // A value bound on SQLite as SQLite kept it: a decimal money cannot hold as the number, a time
+    // with milliseconds as the text that holds them.
+    static void keepOnSqlite(zv::TParam& p);
     void addText(const zv::TPacketRow& row);
     void sendText();
     // Waits for the statement sent ahead; its failure is told with the name of its rows.
@@ -133,6 +136,7 @@ private:
     std::vector<zv::TPacketField> m_fields;
     std::vector<int> m_fieldIndex; // packet field of each column used
     std::vector<zv::TFieldType> m_types;
+    bool m_sqlite = false;
     QStringList m_columns;
     int m_batchRows;
     std::vector<std::vector<zv::TVariant>> m_rows; // the first m_held are the batch

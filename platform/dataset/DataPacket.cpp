@@ -306,6 +306,62 @@ QString timeText(const QTime& t) {
     return s;
 }
 
+// A decimal text "[-]digits[.digits]" without leading zeros of the whole part, trailing zeros of
+// the decimals or a sign on zero, appended to out: the text appendCurrency writes for an amount
+// money holds. False, with nothing appended, for any other text.
+template <typename Char> bool appendDecimalText(std::string& out, const Char* p, std::size_t n) {
+    const auto digit = [](Char c) {
+        return c >= Char('0') && c <= Char('9');
+    };
+    std::size_t i = 0;
+    const bool negative = n > 0 && p[0] == Char('-');
+    if (negative)
+        ++i;
+    std::size_t whole = i;
+    for (; i < n && digit(p[i]); ++i) {
+    }
+    const std::size_t wholeEnd = i;
+    std::size_t frac = i;
+    std::size_t fracEnd = i;
+    if (i < n && p[i] == Char('.')) {
+        frac = ++i;
+        for (; i < n && digit(p[i]); ++i) {
+        }
+        fracEnd = i;
+    }
+    if (i != n || (whole == wholeEnd && frac == fracEnd))
+        return false;
+    while (whole < wholeEnd && p[whole] == Char('0'))
+        ++whole;
+    while (fracEnd > frac && p[fracEnd - 1] == Char('0'))
+        --fracEnd;
+    if (negative && (whole < wholeEnd || frac < fracEnd))
+        out.push_back('-');
+    if (whole == wholeEnd)
+        out.push_back('0');
+    for (; whole < wholeEnd; ++whole)
+        out.push_back(static_cast<char>(p[whole]));
+    if (frac < fracEnd) {
+        out.push_back('.');
+        for (; frac < fracEnd; ++frac)
+            out.push_back(static_cast<char>(p[frac]));
+    }
+    return true;
+}
+
+// A fixed field's value held as its text (one money cannot hold exactly), as the packet writes it;
+// false when the text is no decimal.
+bool decimalOfText(const TVariant& v, std::string& out) {
+    if (v.type() != VarType::String)
+        return false;
+    const QString s = v.toString();
+    return appendDecimalText(out, reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
+}
+
+bool isFixedField(TFieldType t) {
+    return t == ftBCD || t == ftFMTBcd;
+}
+
 QString valueText(const TPacketField& f, const TVariant& v) {
     switch (f.DataType) {
     case ftSmallint:
@@ -321,6 +377,8 @@ QString valueText(const TPacketField& f, const TVariant& v) {
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+        if (std::string text; isFixedField(f.DataType) && decimalOfText(v, text))
+            return QString::fromLatin1(text.data(), qsizetype(text.size()));
         return v.toCurrency().toString();
     case ftDate:
         return dateText(toQDate(v.toDateTime()));
@@ -376,6 +434,12 @@ QDate packetDate(QStringView s) {
     return QDate::fromString(s.toString(), QStringLiteral("yyyyMMdd"));
 }
 
+// No more decimals than money holds (or no decimal point at all).
+bool atMostFourDecimals(QStringView s) {
+    const qsizetype dot = s.indexOf(u'.');
+    return dot < 0 || s.size() - dot - 1 <= 4;
+}
+
 bool parseValue(const TPacketField& f, QStringView s, TVariant& out) {
     bool ok = true;
     switch (f.DataType) {
@@ -401,6 +465,25 @@ bool parseValue(const TPacketField& f, QStringView s, TVariant& out) {
     case ftBCD:
     case ftFMTBcd: {
         Currency c;
+        const bool fixed = isFixedField(f.DataType);
+        if (!fixed || atMostFourDecimals(s)) {
+            if (Currency::tryParse(s.toString(), c)) {
+                out = TVariant(c);
+                return true;
+            }
+            if (!fixed)
+                return false;
+        }
+        // A fixed value money cannot hold exactly stays its text.
+        std::string text;
+        if (appendDecimalText(text, reinterpret_cast<const char16_t*>(s.data()), std::size_t(s.size()))) {
+            const QString exact = QString::fromLatin1(text.data(), qsizetype(text.size()));
+            if (atMostFourDecimals(exact) && Currency::tryParse(exact, c))
+                out = TVariant(c);
+            else
+                out = TVariant(exact);
+            return true;
+        }
         if (!Currency::tryParse(s.toString(), c))
             return false;
         out = TVariant(c);
@@ -766,6 +849,8 @@ void appendValue(std::string& out, const TPacketField& f, const TVariant& v) {
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
+        if (isFixedField(f.DataType) && decimalOfText(v, out))
+            return;
         appendCurrency(out, v.toCurrency());
         return;
     case ftString:
@@ -1086,6 +1171,10 @@ void AppendPacketInteger(std::string& out, std::int64_t value) {
 
 void AppendPacketCurrency(std::string& out, Currency value) {
     appendCurrency(out, value);
+}
+
+bool AppendPacketDecimal(std::string& out, const char* text, std::size_t size) {
+    return appendDecimalText(out, text, size);
 }
 
 // The bytes of valid UTF-8 go out as they are, which is what decoding them and writing the

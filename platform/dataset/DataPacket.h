@@ -24,6 +24,10 @@
 // Formatted, Bytes, VarBytes), nested. Optional FIELD attributes: required="true",
 // readonly="true", and rowattr when the field name cannot be an XML attribute name.
 //
+// A fixed value is read as money (Currency) when money holds it exactly; any other decimal (more
+// than four decimals, beyond money's range) is kept as its text, a string value, which the writer
+// writes as it is.
+//
 // A null value is an absent attribute; an empty string an empty one. In string values and names
 // a backslash is written "\\" and each character XML cannot carry (controls other than tab, line
 // feed and carriage return, U+FFFE, U+FFFF, unpaired surrogates) as "\u" and four hex digits;
@@ -153,6 +157,10 @@ private:
 void AppendPacketInteger(std::string& out, std::int64_t value);
 void AppendPacketCurrency(std::string& out, Currency value);
 bool AppendPacketUtf8(std::string& out, const char* text, std::size_t size);
+// A fixed field's value given as a decimal text "[-]digits[.digits]", written as the packet holds
+// it: without leading zeros, trailing decimal zeros or a sign on zero, so an amount money holds
+// comes out as AppendPacketCurrency writes it. Appends nothing and answers false for any other text.
+bool AppendPacketDecimal(std::string& out, const char* text, std::size_t size);
 
 // Escapes of string values and names (see above).
 QString PacketEscape(const QString& text);

@@ -90,7 +90,7 @@ TFieldTypeInfo mapDeclaredType(const QString& declaredType) {
     if (is({"INT", "INTEGER", "MEDIUMINT", "INT4"}))
         return {p.unsignedFlag && b != QLatin1String("MEDIUMINT") ? ftLargeint : ftInteger, 0, 0};
     if (is({"BIGINT", "INT8"}))
-        return {ftLargeint, 0, 0};
+        return {ftLargeint, 0, 0, p.unsignedFlag};
     if (is({"BOOLEAN", "BOOL", "BIT"}))
         return {ftBoolean, 0, 0};
     if (is({"DECIMAL", "NUMERIC", "DEC", "NUMBER", "FIXED"})) {
@@ -124,7 +124,7 @@ TFieldTypeInfo mapDeclaredType(const QString& declaredType) {
         return {ftGuid, 38, 0};
     // Other names by SQLite's affinity rules; a name that fits none stays unknown.
     if (b.contains(u"INT"))
-        return {ftLargeint, 0, 0};
+        return {ftLargeint, 0, 0, p.unsignedFlag && b.contains(u"BIG")};
     if (b.contains(u"CHAR") || b.contains(u"CLOB") || b.contains(u"TEXT"))
         return {ftString, arg(p, 0, 0), 0};
     if (b.contains(u"BLOB"))

@@ -49,11 +49,13 @@ enum TFieldType : int {
 
 // A column's type as the connection layer reports it. For ftBCD/ftFMTBcd, Size is the number of
 // decimals and Precision the number of digits; for text and byte types Size is the width in
-// characters (bytes), 0 when unbounded.
+// characters (bytes), 0 when unbounded. Unsigned marks a 64-bit whole number without sign
+// (BIGINT UNSIGNED), whose values go beyond ftLargeint's.
 struct TFieldTypeInfo {
     TFieldType DataType = ftUnknown;
     int Size = 0;
     int Precision = 0;
+    bool Unsigned = false;
 
     bool operator==(const TFieldTypeInfo&) const = default;
 };

@@ -53,6 +53,8 @@ struct TSQLFieldDef {
     TFieldType DataType = ftUnknown;
     int Size = 0;      // text/bytes: width; BCD: decimals
     int Precision = 0; // BCD: digits
+    // A 64-bit whole number without sign (BIGINT UNSIGNED).
+    bool Unsigned = false;
 };
 
 // Every statement a connection or query executes, reported after it ran (for a trace window).

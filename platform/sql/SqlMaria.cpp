@@ -38,7 +38,7 @@ const char* orNull(const QByteArray& bytes) {
 }
 
 // The declared type of a result column, from what the protocol tells of it.
-QString declaredType(int type, int length, int decimals, bool bytes) {
+QString declaredType(int type, int length, int decimals, bool bytes, bool isUnsigned) {
     const int dec = decimals < 0 ? 0 : decimals;
     switch (type) {
     case MYSQL_TYPE_DECIMAL:
@@ -53,7 +53,7 @@ QString declaredType(int type, int length, int decimals, bool bytes) {
     case MYSQL_TYPE_INT24:
         return QStringLiteral("INT");
     case MYSQL_TYPE_LONGLONG:
-        return QStringLiteral("BIGINT");
+        return isUnsigned ? QStringLiteral("BIGINT UNSIGNED") : QStringLiteral("BIGINT");
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
         return QStringLiteral("DOUBLE");
@@ -797,18 +797,29 @@ QString MariaResult::columnName(int column) const {
     return textOf(f.name, f.name_length);
 }
 
+QString MariaResult::columnTable(int column) const {
+    const MYSQL_FIELD& f = m_fields[column];
+    return textOf(f.org_table, f.org_table_length);
+}
+
+bool MariaResult::singleFloat(int column) const {
+    return m_fields[column].type == MYSQL_TYPE_FLOAT;
+}
+
 TFieldTypeInfo MariaResult::columnType(int column) const {
     const MYSQL_FIELD& f = m_fields[column];
     // The declared type depends on these alone; result sets repeat a handful of them.
     const int length = int(f.length);
     const int dec = int(f.decimals);
     const bool bytes = isTextType(f.type) && (f.flags & BINARY_FLAG);
+    const bool isUnsigned = f.type == MYSQL_TYPE_LONGLONG && (f.flags & UNSIGNED_FLAG);
     const quint64 key = (quint64(quint32(length)) << 32) | (quint64(quint16(dec)) << 16) |
-                        (quint64(bytes) << 15) | quint64(quint8(f.type));
+                        (quint64(bytes) << 15) | (quint64(isUnsigned) << 14) | quint64(quint8(f.type));
     thread_local QHash<quint64, TFieldTypeInfo> known;
     if (const auto it = known.constFind(key); it != known.cend())
         return *it;
-    const TFieldTypeInfo info = FieldTypeOfDeclaredType(declaredType(int(f.type), length, dec, bytes));
+    const TFieldTypeInfo info =
+        FieldTypeOfDeclaredType(declaredType(int(f.type), length, dec, bytes, isUnsigned));
     if (known.size() >= 512)
         known.clear();
     known.insert(key, info);

@@ -127,6 +127,11 @@ public:
     std::uint64_t rowsAffected() const { return m_affected; }
     int columnCount() const { return m_columns; }
     QString columnName(int column) const;
+    // The table the column comes from; empty for an expression.
+    QString columnTable(int column) const;
+    // A FLOAT column: the server writes its values to six significant digits, so the text of a
+    // row may stand for another number than the one stored.
+    bool singleFloat(int column) const;
     // FieldTypeOfDeclaredType of the column's declared type, kept per column kind.
     TFieldTypeInfo columnType(int column) const;
 

@@ -38,6 +38,7 @@ struct TSQLQuery::Impl {
     // A result with untyped columns is read whole first, so that their types fit every row.
     bool buffered = false;
     std::deque<QList<QVariant>> rows;
+    QList<QVariant> current; // the row of a buffered result the fields hold
 
     // From the SQL text, worked out when the text changes.
     QStringList parsedSql; // shares the SQL list while it is unchanged
@@ -142,8 +143,12 @@ struct TSQLQuery::Impl {
         case SQLITE_INTEGER:
             if (IsIntegerFieldType(type.DataType))
                 return TVariant(static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
-            if (IsDecimalFieldType(type.DataType))
-                return TVariant(Currency::fromInt(sqlite3_column_int64(stmt, column)));
+            if (IsDecimalFieldType(type.DataType)) {
+                const std::int64_t i = sqlite3_column_int64(stmt, column);
+                if (i >= -INT64_MAX / Currency::Scale && i <= INT64_MAX / Currency::Scale)
+                    return TVariant(Currency::fromInt(i));
+                return TVariant(i); // beyond money's range
+            }
             break;
         case SQLITE_TEXT:
             if (IsStringFieldType(type.DataType)) {
@@ -171,6 +176,7 @@ struct TSQLQuery::Impl {
         fieldIndex.clear();
         buffered = false;
         rows.clear();
+        current.clear();
     }
 };
 
@@ -591,7 +597,7 @@ void TSQLQuery::execute(bool wantResult) {
                     break;
             }
         }
-        field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision};
+        field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision, info.Unsigned};
         m_fields.append(field);
     }
     m_active = true;
@@ -616,6 +622,7 @@ void TSQLQuery::execute(bool wantResult) {
             m_fields[i].m_def.DataType = info.DataType;
             m_fields[i].m_def.Size = info.Size;
             m_fields[i].m_def.Precision = info.Precision;
+            m_fields[i].m_def.Unsigned = info.Unsigned;
         }
     }
     fetch();
@@ -662,9 +669,9 @@ void TSQLQuery::fetch() {
             m_eof = true;
             return;
         }
-        const QList<QVariant> row = std::move(d->rows.front());
+        d->current = std::move(d->rows.front());
         d->rows.pop_front();
-        take([&row](int i) { return row[i]; });
+        take([this](int i) { return d->current[i]; });
         return;
     }
     if (!nextRow()) {
@@ -827,6 +834,65 @@ TVariant TSQLQuery::RawValue(int column) const {
     if (column < 0 || column >= m_fields.size())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
     return sqlimpl::readValue(rowValue(column), d->types[column], d->kind);
+}
+
+TVariant TSQLQuery::StoredValue(int column) const {
+    if (column < 0 || column >= m_fields.size())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
+    if (!m_active || m_eof)
+        return TVariant::Null();
+    if (d->buffered)
+        return column < d->current.size() ? TVariant::fromQVariant(d->current[column]) : TVariant::Null();
+    if (d->stmt) {
+        switch (sqlite3_column_type(d->stmt, column)) {
+        case SQLITE_NULL:
+            return TVariant::Null();
+        case SQLITE_INTEGER:
+            return TVariant(static_cast<std::int64_t>(sqlite3_column_int64(d->stmt, column)));
+        case SQLITE_FLOAT:
+            return TVariant(sqlite3_column_double(d->stmt, column));
+        case SQLITE_BLOB:
+            return TVariant(d->stmtValue(column).toByteArray());
+        default:
+            return TVariant(d->stmtText(column));
+        }
+    }
+    if (d->onMaria) {
+        const char* text = d->maria.rawText(column);
+        if (!text)
+            return TVariant::Null();
+        const auto size = qsizetype(d->maria.rawLength(column));
+        if (d->maria.kind(column) == sqlimpl::MariaKind::Bytes)
+            return TVariant(QByteArray(text, size));
+        return TVariant(QString::fromUtf8(text, size));
+    }
+    return d->query ? TVariant::fromQVariant(d->query->value(column)) : TVariant::Null();
+}
+
+QByteArrayView TSQLQuery::StoredText(int column) const {
+    if (column < 0 || column >= m_fields.size() || !m_active || m_eof || d->buffered)
+        return {};
+    if (d->stmt) {
+        if (sqlite3_column_type(d->stmt, column) != SQLITE_TEXT)
+            return {};
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(d->stmt, column));
+        return QByteArrayView(text, sqlite3_column_bytes(d->stmt, column));
+    }
+    if (d->onMaria)
+        return QByteArrayView(d->maria.rawText(column), qsizetype(d->maria.rawLength(column)));
+    return {};
+}
+
+QString TSQLQuery::ColumnTable(int column) const {
+    if (column < 0 || column >= m_fields.size() || !m_active)
+        return {};
+    if (d->stmt) {
+        const char* table = sqlite3_column_table_name(d->stmt, column);
+        return table ? QString::fromUtf8(table) : QString();
+    }
+    if (d->onMaria)
+        return d->maria.columnTable(column);
+    return d->query ? d->query->record().field(column).tableName() : QString();
 }
 
 sqlimpl::MariaSession* TSQLQuery::mariaSessionOf(TSQLConnection& connection) {

@@ -135,6 +135,17 @@ public:
     void NextRaw();
     // A value of the current row as Fields() would hold it, for rows read with NextRaw.
     TVariant RawValue(int column) const;
+    // A value of the current row as the database keeps it, before any conversion to the column's
+    // field type: on SQLite the stored integer, real, text or bytes; on MariaDB the row's text
+    // (bytes for binary columns); elsewhere the driver's value. Null for NULL.
+    TVariant StoredValue(int column) const;
+    // The text of a value of the current row as the database keeps it, valid until the query moves
+    // on: on SQLite a value kept as text, on MariaDB the row's text of any value. A null view for
+    // NULL, other values and other drivers.
+    QByteArrayView StoredText(int column) const;
+    // The table a column of the result comes from, as the database names it; empty for an
+    // expression or where the driver does not tell.
+    QString ColumnTable(int column) const;
     // MariaDB: sends the statement (one without parameters) now and leaves its answer to the next
     // Open, so that the server works, and the answer is read, while the caller finishes with
     // another result. Other statements on the connection meanwhile wait until the answer is read.

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <sqlite3.h>
 
 namespace zv {
@@ -367,8 +368,15 @@ TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind ki
     }
     if (IsDecimalFieldType(t)) {
         if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong ||
-            id == QMetaType::UInt)
-            return TVariant(Currency::fromInt(v.toLongLong()));
+            id == QMetaType::UInt) {
+            // Whole numbers beyond money's range stay whole numbers (their digits beyond 64 bits).
+            if (id == QMetaType::ULongLong && v.toULongLong() > std::uint64_t(INT64_MAX))
+                return TVariant(v.toString());
+            const std::int64_t i = v.toLongLong();
+            if (i < -INT64_MAX / Currency::Scale || i > INT64_MAX / Currency::Scale)
+                return TVariant(i);
+            return TVariant(Currency::fromInt(i));
+        }
         if (id == QMetaType::Double && kind == TDriverKind::Sqlite) {
             // A REAL within binary noise of four decimals is that value: rounding its shortest
             // text (below) gives the same, as the noise is far below half a unit.
@@ -392,7 +400,7 @@ TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind ki
                 return TVariant(c);
             bool ok = false;
             const double d = text.toDouble(&ok);
-            if (ok && kind == TDriverKind::Sqlite)
+            if (ok && kind == TDriverKind::Sqlite && std::abs(d) < double(INT64_MAX / Currency::Scale))
                 return TVariant(Currency::fromDouble(d));
         }
         bool ok = false;

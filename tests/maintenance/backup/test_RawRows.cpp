@@ -39,33 +39,31 @@ QStringList oddRows() {
             QStringLiteral("(2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2000, 0, 0, 0, 0, 0, 0, '', '', '', '', '', '', "
                            "'2000-01-01', '2000-01-01 00:00:00', '00:00:00', '2000-01-01 00:00:00')"),
         names + QStringLiteral("(3, 127, 32767, 8388607, 2147483647, 4294967295, 999999, "
-                               "9223372036854775807, 9223372036854775807, 1, 2155, "
+                               "9223372036854775807, 18446744073709551615, 1, 2155, "
                                "922337203685477.5807, 99999999.99, 999999999999, 1234567.5678901234, "
-                               "3.40282e38, 1.7976931348623157e308, 'ZZZZZZZZZZ', REPEAT('x', 60), 'bin', "
+                               "0, 1.7976931348623157e308, 'ZZZZZZZZZZ', REPEAT('x', 60), 'bin', "
                                "REPEAT('long text ', 100), X'00FF10', X'DEADBEEF', '9999-12-31', "
                                "'9999-12-31 23:59:59', '23:59:59', '2038-01-19 03:14:07')"),
-        names +
-            QStringLiteral("(4, -128, -32768, -8388608, -2147483648, 0, 1, -9223372036854775808, 0, 0, "
-                           "1901, -922337203685477.5807, -99999999.99, -999999999999, "
-                           "-0.0000000001, -1.17549e-38, -2.2250738585072014e-308, 'A', '-', '', '', X'', "
-                           "X'00', '1000-01-01', '1000-01-01 00:00:00', '00:00:00', "
-                           "'1970-01-02 00:00:01')"),
-        names +
-            QStringLiteral("(5, 1, -1, 1, -1, 1, 42, -1, 1, 1, 1999, -0.0001, 0.01, -1, 0.0000000001, 0.1, "
-                           "-0.1, 'ไทย', 'สินค้า ราคา ๑๒๓ บาท', 'ก', 'ข้อความไทย', 'ไทย', 'x', "
-                           "'2024-02-29', '2024-02-29 12:34:56', '12:34:56', '2024-02-29 12:34:56')"),
-        names + QStringLiteral("(6, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2001, 12.5, 12.5, 12, 12.5, 12.5, 12.5, "
+        names + QStringLiteral("(4, -128, -32768, -8388608, -2147483648, 0, 1, -9223372036854775808, 0, 0, "
+                               "1901, -922337203685477.5807, -99999999.99, -999999999999, "
+                               "-0.0000000001, -0, -2.2250738585072014e-308, 'A', '-', '', '', X'', "
+                               "X'00', '1000-01-01', '1000-01-01 00:00:00', '00:00:00', "
+                               "'1970-01-02 00:00:01')"),
+        names + QStringLiteral("(5, 1, -1, 1, -1, 1, 42, -1, 1, 1, 1999, -0.0001, 0.01, -1, 0.0000000001, 0, "
+                               "-0.1, 'ไทย', 'สินค้า ราคา ๑๒๓ บาท', 'ก', 'ข้อความไทย', 'ไทย', 'x', "
+                               "'2024-02-29', '2024-02-29 12:34:56', '12:34:56', '2024-02-29 12:34:56')"),
+        names + QStringLiteral("(6, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2001, 12.5, 12.5, 12, 12.5, 0, 12.5, "
                                "'it''s', 'a \"quoted\" <tag> & amp;', 'back\\slash', "
                                "'C:\\temp\\\\x', 'back\\slash', 'y', '2001-01-01', '2001-01-01 00:00:00', "
                                "'00:00:01', '2001-01-01 00:00:00')"),
-        names + QStringLiteral("(7, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2002, 1.2345, 1.2, 3, 1.23456789, 1, 1, ") +
+        names + QStringLiteral("(7, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2002, 1.2345, 1.2, 3, 1.23456789, 0, 1, ") +
             utf8("09410A0D") + u',' + utf8("6E756C0062656C6C") + QStringLiteral(", ") + utf8("011F7F") +
             u',' + utf8("F09F9880") + QStringLiteral(", X'0A0D', X'09', NULL, NULL, NULL, NULL)"),
-        names + QStringLiteral("(8, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2003, 0.5, 0.5, 4, 0.5, 0.5, 0.5, ") +
+        names + QStringLiteral("(8, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2003, 0.5, 0.5, 4, 0.5, 0, 0.5, ") +
             utf8("EFBBBF41") + u',' + utf8("41EFBFBE42EFBFBF") + QStringLiteral(", ") + utf8("EFBFBD") +
             u',' + utf8("EFBBBF") + QStringLiteral(", NULL, NULL, NULL, NULL, NULL, NULL)"),
         names + QStringLiteral(
-                    "(9, NULL, 5, NULL, 5, NULL, NULL, 5, NULL, NULL, NULL, 5, NULL, 5, NULL, 5, NULL, "
+                    "(9, NULL, 5, NULL, 5, NULL, NULL, 5, NULL, NULL, NULL, 5, NULL, 5, NULL, 0, NULL, "
                     "NULL, 'middle nulls', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"),
     };
 }
@@ -168,10 +166,11 @@ TEST_F(RawRows, PacketsRestoreToTheSameRows) {
     for (const QString& file : files)
         loaded += zvmaint::LoadPacketFileIntoTable(db->conn(), QStringLiteral("ODDS2"), file);
     EXPECT_EQ(loaded, 9);
-    // Packets hold four decimals: D10 comes back rounded.
-    const QString columns =
-        QStringLiteral("K, TI, SI, MI, I, IU, IZ, BI, BU, B1, YR, D4, D2, D0, ROUND(D10, 4), FL, "
-                       "DB, CH, VC, VB, TX, BL, VBIN, DT, DTT, TM, TS");
+    // Decimals, unsigned and floating values as the server's own exact text.
+    const QString columns = QStringLiteral(
+        "K, TI, SI, MI, I, IU, IZ, BI, CAST(BU AS CHAR), B1, YR, CAST(D4 AS CHAR), D2, D0, CAST(D10 AS "
+        "CHAR), "
+        "CAST(CAST(FL AS DOUBLE) AS CHAR), CAST(DB AS CHAR), CH, VC, VB, TX, BL, VBIN, DT, DTT, TM, TS");
     const QStringList original = queryRows(
         db->conn(), QStringLiteral("SELECT %1 FROM ODDS ORDER BY K").arg(columns), QStringLiteral("<null>"));
     const QStringList restored = queryRows(
@@ -180,6 +179,28 @@ TEST_F(RawRows, PacketsRestoreToTheSameRows) {
     ASSERT_EQ(restored.size(), original.size());
     for (qsizetype i = 0; i < original.size(); ++i)
         EXPECT_EQ(restored[i].toStdString(), original[i].toStdString());
+}
+
+// The server writes FLOAT values to six digits, so a row's text may stand for another number than
+// the one stored: both readings refuse any but a zero, naming the table and the column.
+TEST_F(RawRows, BothReadingsRefuseAFloatTheRowTextMayNotHold) {
+    db->exec(QStringLiteral("CREATE TABLE SINGLES (K INT NOT NULL PRIMARY KEY, F FLOAT)"));
+    db->exec(QStringLiteral("INSERT INTO SINGLES VALUES (1, 0), (2, NULL), (3, 16777216)"));
+    for (const zvmaint::TRowReading reading : {zvmaint::TRowReading::Fast, zvmaint::TRowReading::General}) {
+        TSQLQuery q(&db->conn());
+        q.SetSQLText(QStringLiteral("SELECT * FROM SINGLES ORDER BY K"));
+        q.Open();
+        try {
+            zvmaint::WriteQueryToPacketFile(q, zvmaint::PacketFieldsOf(q),
+                                            env.path(QStringLiteral("singles.cds")), -1, reading);
+            ADD_FAILURE() << "16777216 is written as the server's 16777200";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().toStdString(),
+                      "Column F of table SINGLES holds 16777200, which the backup cannot keep as it is: the "
+                      "server gives FLOAT values to six significant digits only");
+        }
+        EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("singles.cds"))));
+    }
 }
 
 TEST_F(RawRows, FieldsHoldNoStaleValuesAfterRawReading) {

@@ -5,6 +5,7 @@
 #include "platform/dataset/DataPacket.h"
 
 #include <QBuffer>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -182,6 +183,69 @@ TEST(PacketValueText, NestedAndMissingFieldsAreRefused) {
     writer.BeginRow();
     for (int field : {1, 2, -1})
         EXPECT_THROW(writer.ValueText(field), EDatabaseError) << field;
+}
+
+// A fixed field's decimal: written as its plain text (the text money writes where money holds it),
+// and read back as money where money holds it exactly, else as that text, by both readings.
+TEST(PacketValueText, FixedDecimalsKeepEveryDigit) {
+    struct Case {
+        const char* given;   // the decimal as a database gives it
+        const char* written; // nullptr: no decimal, nothing written
+        bool money;          // read back as money
+    };
+    const Case cases[] = {
+        {"0.000001", "0.000001", false},
+        {"-0.000001", "-0.000001", false},
+        {"1.500000", "1.5", true},
+        {"-0.000000", "0", true},
+        {"0012.3400", "12.34", true},
+        {".5", "0.5", true},
+        {"12345678901234.123456", "12345678901234.123456", false},
+        {"922337203685477.5807", "922337203685477.5807", true},
+        {"922337203685477.5808", "922337203685477.5808", false},
+        {"-922337203685477.5808", "-922337203685477.5808", true},
+        {"18446744073709551615", "18446744073709551615", false},
+        {"99999999999999999999999999999999999.999999999999999999999999999999",
+         "99999999999999999999999999999999999.999999999999999999999999999999", false},
+        {"", nullptr, false},
+        {"-", nullptr, false},
+        {".", nullptr, false},
+        {"1e5", nullptr, false},
+        {"1.2.3", nullptr, false},
+        {" 1", nullptr, false},
+        {"+1", nullptr, false},
+    };
+    TPacketField field;
+    field.Name = QStringLiteral("AMT");
+    field.DataType = ftFMTBcd;
+    field.Size = 30;
+    field.Precision = 65;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::string text = "x";
+        EXPECT_EQ(AppendPacketDecimal(text, c.given, std::strlen(c.given)), c.written != nullptr);
+        EXPECT_EQ(text, std::string("x") + (c.written ? c.written : ""));
+        if (!c.written)
+            continue;
+        // The text as a string value writes the same bytes; money writes them too where it holds it.
+        const QByteArray bytes = viaWriteRow({field}, {TVariant(QString::fromLatin1(c.written))});
+        const QByteArray attribute = QByteArray("AMT=\"") + QByteArray(c.written) + '"';
+        EXPECT_TRUE(bytes.contains(attribute)) << bytes.toStdString();
+        Currency money;
+        if (c.money && Currency::tryParse(QString::fromLatin1(c.written), money))
+            EXPECT_EQ(viaWriteRow({field}, {TVariant(money)}), bytes);
+        for (const TPacketReading reading : {TPacketReading::Fast, TPacketReading::General}) {
+            QBuffer in;
+            in.setData(bytes);
+            in.open(QIODevice::ReadOnly);
+            TDataPacketReader reader(in, QStringLiteral("p.cds"), reading);
+            TPacketRow row;
+            ASSERT_TRUE(reader.ReadRow(row));
+            const TVariant& v = row.Values.at(0);
+            EXPECT_EQ(v.type(), c.money ? VarType::Currency : VarType::String);
+            EXPECT_EQ((c.money ? v.toCurrency().toString() : v.toString()).toStdString(), c.written);
+        }
+    }
 }
 
 } // namespace

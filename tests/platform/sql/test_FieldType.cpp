@@ -13,6 +13,7 @@ struct DeclCase {
     TFieldType type;
     int size;
     int precision;
+    bool unsignedLarge = false; // BIGINT UNSIGNED: values beyond ftLargeint's
 };
 
 void PrintTo(const DeclCase& c, std::ostream* os) {
@@ -36,6 +37,8 @@ const DeclCase kDeclCases[] = {
     {"SMALLINT UNSIGNED", ftWord, 0, 0},
     {"TINYINT", ftSmallint, 0, 0},
     {"BIGINT", ftLargeint, 0, 0},
+    {"BIGINT UNSIGNED", ftLargeint, 0, 0, true},
+    {"bigint(20) unsigned zerofill", ftLargeint, 0, 0, true},
     {"BOOLEAN", ftBoolean, 0, 0},
     {"DECIMAL(19,4)", ftFMTBcd, 4, 19},
     {"decimal(19, 4)", ftFMTBcd, 4, 19},
@@ -57,7 +60,7 @@ const DeclCase kDeclCases[] = {
     {"BINARY(16)", ftBytes, 16, 0},
     {"VARBINARY(255)", ftVarBytes, 255, 0},
     // SQLite affinity names.
-    {"UNSIGNED BIG INT", ftLargeint, 0, 0},
+    {"UNSIGNED BIG INT", ftLargeint, 0, 0, true},
     {"NATIVE CHARACTER(70)", ftString, 70, 0},
     {"", ftUnknown, 0, 0},
     {"WHATEVER", ftUnknown, 0, 0},
@@ -74,6 +77,7 @@ TEST_P(DeclaredTypeTest, MapsToFieldType) {
         EXPECT_EQ(FieldTypeName(info.DataType), FieldTypeName(c.type)) << c.declared << " run " << run;
         EXPECT_EQ(info.Size, c.size) << c.declared << " run " << run;
         EXPECT_EQ(info.Precision, c.precision) << c.declared << " run " << run;
+        EXPECT_EQ(info.Unsigned, c.unsignedLarge) << c.declared << " run " << run;
     }
 }
 
