@@ -263,7 +263,9 @@ MariaSession* mariaConnect(const MariaLogin& login, MariaFailure& failure) {
         mysql_close(m);
         return nullptr;
     }
-    return new MariaSession{m};
+    auto* session = new MariaSession;
+    session->handle = m;
+    return session;
 }
 
 void mariaClose(MariaSession* session) {

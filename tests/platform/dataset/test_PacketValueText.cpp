@@ -232,8 +232,9 @@ TEST(PacketValueText, FixedDecimalsKeepEveryDigit) {
         const QByteArray attribute = QByteArray("AMT=\"") + QByteArray(c.written) + '"';
         EXPECT_TRUE(bytes.contains(attribute)) << bytes.toStdString();
         Currency money;
-        if (c.money && Currency::tryParse(QString::fromLatin1(c.written), money))
+        if (c.money && Currency::tryParse(QString::fromLatin1(c.written), money)) {
             EXPECT_EQ(viaWriteRow({field}, {TVariant(money)}), bytes);
+        }
         for (const TPacketReading reading : {TPacketReading::Fast, TPacketReading::General}) {
             QBuffer in;
             in.setData(bytes);
