@@ -202,21 +202,21 @@ QString shortestText(double d) {
 
 // A date or time text as MariaDB and SQLite keep it ("2024-02-29 23:59:59.999999",
 // "-838:59:59.5"): why the packet's type of the column cannot hold it, or null.
-template <typename Char> QString momentFault(const Char* text, std::size_t size, TFieldType type) {
-    const auto digit = [](Char c) {
-        return c >= Char('0') && c <= Char('9');
+QString momentFault(const char* text, std::size_t size, TFieldType type) {
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9';
     };
-    const Char* end = text + size;
-    const Char* dot = std::find(text, end, Char('.'));
-    for (const Char* p = dot + std::min<std::ptrdiff_t>(4, end - dot); p < end && digit(*p); ++p)
-        if (*p != Char('0'))
+    const char* end = text + size;
+    const char* dot = std::find(text, end, '.');
+    for (const char* p = dot + std::min<std::ptrdiff_t>(4, end - dot); p < end && digit(*p); ++p)
+        if (*p != '0')
             return QStringLiteral("its fraction of a second goes below the millisecond");
     if (type == ftTime) {
         int hours = 0;
-        const Char* p = text;
+        const char* p = text;
         for (; p < end && digit(*p); ++p)
-            hours = std::min(hours * 10 + int(*p - Char('0')), 100);
-        if (size > 0 && (text[0] == Char('-') || (p < end && *p == Char(':') && hours > 23)))
+            hours = std::min(hours * 10 + (*p - '0'), 100);
+        if (size > 0 && (text[0] == '-' || (p < end && *p == ':' && hours > 23)))
             return QStringLiteral("a time of day runs from 00:00:00 to 23:59:59.999");
     }
     return {};
@@ -275,30 +275,39 @@ bool realDecimal(std::string& out, double d, int decimals) {
     return AppendPacketDecimal(out, buf, static_cast<std::size_t>(r.ptr - buf));
 }
 
-// A decimal column's value, as the database keeps it, appended as the packet's exact text.
-void appendStoredDecimal(std::string& out, const TColumnPlan& plan, const TVariant& stored) {
-    switch (stored.type()) {
+// A decimal column's value, as the database keeps it, appended as the packet's exact text; read
+// is the value the query's field holds.
+void appendStoredDecimal(std::string& out, const TColumnPlan& plan, const TSQLQuery& query, int i,
+                         const TVariant& read) {
+    switch (query.StoredType(i)) {
     case VarType::Integer:
-        AppendPacketInteger(out, stored.toInt64());
+        // The whole number as money gives it, or beyond money's range as it is.
+        if (read.type() == VarType::Currency)
+            AppendPacketCurrency(out, read.toCurrency());
+        else
+            AppendPacketInteger(out, query.StoredValue(i).toInt64());
         return;
-    case VarType::Float:
-        if (!realDecimal(out, stored.toDouble(), plan.decimals))
-            refuse(plan, shortestText(stored.toDouble()),
+    case VarType::Float: {
+        const double d = query.StoredValue(i).toDouble();
+        if (!realDecimal(out, d, plan.decimals))
+            refuse(plan, shortestText(d),
                    QStringLiteral("it has more than %1 decimals").arg(std::max(plan.decimals, 4)));
         return;
-    case VarType::Currency:
-        AppendPacketCurrency(out, stored.toCurrency());
-        return;
-    case VarType::String: {
-        const QByteArray text = stored.toString().toUtf8();
-        if (AppendPacketDecimal(out, text.constData(), static_cast<std::size_t>(text.size())))
-            return;
-        break;
     }
+    case VarType::String:
+        if (const QByteArrayView text = query.StoredText(i); !text.isNull()) {
+            if (AppendPacketDecimal(out, text.data(), std::size_t(text.size())))
+                return;
+            refuse(plan, QString::fromUtf8(text), QStringLiteral("it is not a decimal number"));
+        } else if (const QByteArray text = query.StoredValue(i).toString().toLatin1();
+                   AppendPacketDecimal(out, text.constData(), std::size_t(text.size()))) {
+            return;
+        }
+        break;
     default:
         break;
     }
-    refuse(plan, stored.toString(), QStringLiteral("it is not a decimal number"));
+    refuse(plan, read.toString(), QStringLiteral("it is not a decimal number"));
 }
 
 // A MariaDB FLOAT's text that stands for its number exactly: a zero.
@@ -389,20 +398,15 @@ bool appendDecimal(std::string& out, const char* text, unsigned long size) {
     return true;
 }
 
-// The general conversion of a value read for a column to the packet's type; a value that does not
-// convert fails naming its column.
-TVariant packetValue(const TColumnPlan& plan, TFieldType type, const TVariant& v) {
-    if (v.isNullOrUnassigned())
-        return TVariant::Null();
-    try {
-        return TField::ConvertTo(type, v);
-    } catch (const EConvertError& e) {
-        throw EDatabaseError(
-            QStringLiteral("Column %1 of table %2: %3").arg(plan.column, plan.table, e.Message()));
-    } catch (const EVariantError& e) {
-        throw EDatabaseError(
-            QStringLiteral("Column %1 of table %2: %3").arg(plan.column, plan.table, e.Message()));
-    }
+// The general conversion of a value read for a column to the packet's type.
+TVariant packetValue(TFieldType type, const TVariant& v) {
+    return v.isNullOrUnassigned() ? TVariant::Null() : TField::ConvertTo(type, v);
+}
+
+// A value of the column that does not convert to the packet's type, told with the column's name.
+[[noreturn]] void failConversion(const TColumnPlan& plan, const Exception& e) {
+    throw EDatabaseError(
+        QStringLiteral("Column %1 of table %2: %3").arg(plan.column, plan.table, e.Message()));
 }
 
 // writeRows for a query on MariaDB, taking the values from the row texts.
@@ -418,67 +422,75 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
     std::int64_t rows = 0;
     while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
         writer.BeginRow();
-        for (int i = 0; i < count; ++i) {
-            const char* text = result.rawText(i);
-            if (!text)
-                continue;
-            const unsigned long size = result.rawLength(i);
-            const TColumnPlan& plan = plans[static_cast<std::size_t>(i)];
-            const TRawCoding coding = codings[i];
-            if (coding != TRawCoding::General) {
-                std::string& out = writer.ValueText(i);
-                const std::size_t mark = out.size();
-                bool done = false;
-                switch (coding) {
-                case TRawCoding::Int:
-                    done = appendWhole(out, text, size, std::numeric_limits<int>::min(),
-                                       std::numeric_limits<int>::max());
-                    break;
-                case TRawCoding::UInt:
-                    done = appendWhole(out, text, size, 0, std::numeric_limits<unsigned>::max());
-                    break;
-                case TRawCoding::LongLong:
-                    done = appendWhole(out, text, size, std::numeric_limits<std::int64_t>::min(),
-                                       std::numeric_limits<std::int64_t>::max());
-                    break;
-                case TRawCoding::Decimal:
-                    done = appendDecimal(out, text, size);
-                    break;
-                case TRawCoding::Text:
-                    done = AppendPacketUtf8(out, text, size);
-                    break;
-                case TRawCoding::General:
-                    break;
-                }
-                if (done)
+        int i = 0;
+        try {
+            for (; i < count; ++i) {
+                const char* text = result.rawText(i);
+                if (!text)
                     continue;
-                out.resize(mark);
-                writer.UndoValue();
-            }
-            switch (plan.keep) {
-            case TKeep::Decimal:
-                if (!AppendPacketDecimal(writer.ValueText(i), text, size)) {
+                const unsigned long size = result.rawLength(i);
+                const TRawCoding coding = codings[i];
+                if (coding != TRawCoding::General) {
+                    std::string& out = writer.ValueText(i);
+                    const std::size_t mark = out.size();
+                    bool done = false;
+                    switch (coding) {
+                    case TRawCoding::Int:
+                        done = appendWhole(out, text, size, std::numeric_limits<int>::min(),
+                                           std::numeric_limits<int>::max());
+                        break;
+                    case TRawCoding::UInt:
+                        done = appendWhole(out, text, size, 0, std::numeric_limits<unsigned>::max());
+                        break;
+                    case TRawCoding::LongLong:
+                        done = appendWhole(out, text, size, std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::max());
+                        break;
+                    case TRawCoding::Decimal:
+                        done = appendDecimal(out, text, size);
+                        break;
+                    case TRawCoding::Text:
+                        done = AppendPacketUtf8(out, text, size);
+                        break;
+                    case TRawCoding::General:
+                        break;
+                    }
+                    if (done)
+                        continue;
+                    out.resize(mark);
                     writer.UndoValue();
-                    refuse(plan, QString::fromUtf8(text, qsizetype(size)),
-                           QStringLiteral("it is not a decimal number"));
                 }
-                continue;
-            case TKeep::Moment:
-                if (const QString why = momentFault(text, size, fields[i].DataType); !why.isNull())
-                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
-                break;
-            case TKeep::Float32:
-                if (!zeroText(text, size))
-                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), QString::fromLatin1(kSixDigits));
-                break;
-            default:
-                break;
+                const TColumnPlan& plan = plans[static_cast<std::size_t>(i)];
+                switch (plan.keep) {
+                case TKeep::Decimal:
+                    if (!AppendPacketDecimal(writer.ValueText(i), text, size)) {
+                        writer.UndoValue();
+                        refuse(plan, QString::fromUtf8(text, qsizetype(size)),
+                               QStringLiteral("it is not a decimal number"));
+                    }
+                    continue;
+                case TKeep::Moment:
+                    if (const QString why = momentFault(text, size, fields[i].DataType); !why.isNull())
+                        refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
+                    break;
+                case TKeep::Float32:
+                    if (!zeroText(text, size))
+                        refuse(plan, QString::fromUtf8(text, qsizetype(size)),
+                               QString::fromLatin1(kSixDigits));
+                    break;
+                default:
+                    break;
+                }
+                const TVariant v = query.RawValue(i);
+                if (plan.keep == TKeep::Moment)
+                    if (const QString why = momentFit(v, fields[i].DataType); !why.isNull())
+                        refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
+                writer.WriteValue(i, packetValue(fields[i].DataType, v));
             }
-            const TVariant v = query.RawValue(i);
-            if (plan.keep == TKeep::Moment)
-                if (const QString why = momentFit(v, fields[i].DataType); !why.isNull())
-                    refuse(plan, QString::fromUtf8(text, qsizetype(size)), why);
-            writer.WriteValue(i, packetValue(plan, fields[i].DataType, v));
+        } catch (const EConvertError& e) {
+            failConversion(plans[static_cast<std::size_t>(i)], e);
+        } catch (const EVariantError& e) {
+            failConversion(plans[static_cast<std::size_t>(i)], e);
         }
         writer.EndRow();
         ++rows;
@@ -500,7 +512,7 @@ void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query,
     case TKeep::Plain:
         break;
     case TKeep::Decimal:
-        appendStoredDecimal(writer.ValueText(i), plan, query.StoredValue(i));
+        appendStoredDecimal(writer.ValueText(i), plan, query, i, v);
         return;
     case TKeep::Moment: {
         const QByteArrayView text = query.StoredText(i);
@@ -516,20 +528,20 @@ void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query,
         break;
     }
     case TKeep::Whole: {
-        const TVariant stored = query.StoredValue(i);
-        if (stored.type() == VarType::Float) {
-            const double d = stored.toDouble();
+        const VarType stored = query.StoredType(i);
+        if (stored == VarType::Float) {
+            const double d = query.StoredValue(i).toDouble();
             if (!(d >= -0x1p63 && d < 0x1p63 && d == std::trunc(d)))
                 refuse(plan, shortestText(d), QStringLiteral("it is not a whole number of 64 bits"));
             writer.WriteValue(i, TVariant(static_cast<std::int64_t>(d)));
             return;
         }
-        if (stored.type() != VarType::Integer)
-            refuse(plan, stored.toString(), QStringLiteral("it is not a number"));
+        if (stored != VarType::Integer)
+            refuse(plan, query.StoredValue(i).toString(), QStringLiteral("it is not a number"));
         break;
     }
     case TKeep::Number: {
-        const VarType stored = query.StoredValue(i).type();
+        const VarType stored = query.StoredType(i);
         if (stored != VarType::Integer && stored != VarType::Float)
             refuse(plan, v.toString(), QStringLiteral("it is not a number"));
         break;
@@ -541,7 +553,7 @@ void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query,
         break;
     }
     }
-    writer.WriteValue(i, packetValue(plan, field.DataType, v));
+    writer.WriteValue(i, packetValue(field.DataType, v));
 }
 
 template <class Out>
@@ -556,9 +568,16 @@ std::int64_t writeRows(TSQLQuery& query, const std::vector<TPacketField>& fields
     std::int64_t rows = 0;
     while (!query.Eof() && (maxRows < 0 || rows < maxRows)) {
         writer.BeginRow();
-        for (int i = 0; i < count; ++i)
-            writeGeneralValue(writer, i, query, fields[static_cast<std::size_t>(i)],
-                              plans[static_cast<std::size_t>(i)]);
+        int i = 0;
+        try {
+            for (; i < count; ++i)
+                writeGeneralValue(writer, i, query, fields[static_cast<std::size_t>(i)],
+                                  plans[static_cast<std::size_t>(i)]);
+        } catch (const EConvertError& e) {
+            failConversion(plans[static_cast<std::size_t>(i)], e);
+        } catch (const EVariantError& e) {
+            failConversion(plans[static_cast<std::size_t>(i)], e);
+        }
         writer.EndRow();
         ++rows;
         query.Next();
@@ -849,7 +868,6 @@ TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
     : m_conn(conn), m_table(table), m_fields(fields) {
     if (!IsPlainIdentifier(table))
         throw EDatabaseError(QStringLiteral("Invalid table name: %1").arg(table));
-    m_sqlite = conn.DriverKind() == TDriverKind::Sqlite;
     QStringList tableColumns;
     conn.GetFieldNames(table, tableColumns);
     if (tableColumns.isEmpty())
@@ -865,6 +883,11 @@ TTableInserter::TTableInserter(TSQLConnection& conn, const QString& table,
                 break;
             }
     }
+    // On SQLite decimals money cannot hold and times with milliseconds are bound as SQLite kept them.
+    const bool sqlite = conn.DriverKind() == TDriverKind::Sqlite;
+    for (const TFieldType t : m_types)
+        m_keepOnSqlite.push_back(
+            sqlite && (t == ftBCD || t == ftFMTBcd || t == ftTime || t == ftDateTime || t == ftTimeStamp));
     // Drivers limit the parameters of one statement (SQLite 32766, MariaDB 65535).
     const int perRow = std::max<int>(1, static_cast<int>(m_columns.size()));
     m_batchRows = std::clamp(30000 / perRow, 1, std::max(1, batchRows));
@@ -988,7 +1011,8 @@ void TTableInserter::sendBound() {
             const TVariant& v = m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
             p.DataType = m_types[static_cast<std::size_t>(c)];
             p.Value = v.isNullOrUnassigned() ? TVariant::Null() : v;
-            if (m_sqlite)
+            if (m_keepOnSqlite[static_cast<std::size_t>(c)] &&
+                (p.Value.type() == VarType::String || p.Value.type() == VarType::DateTime))
                 keepOnSqlite(p);
         }
     try {

@@ -136,7 +136,7 @@ private:
     std::vector<zv::TPacketField> m_fields;
     std::vector<int> m_fieldIndex; // packet field of each column used
     std::vector<zv::TFieldType> m_types;
-    bool m_sqlite = false;
+    std::vector<bool> m_keepOnSqlite; // per column: its values may need keepOnSqlite
     QStringList m_columns;
     int m_batchRows;
     std::vector<std::vector<zv::TVariant>> m_rows; // the first m_held are the batch

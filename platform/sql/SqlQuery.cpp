@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QSqlRecord>
 #include <charconv>
+#include <cstdint>
 #include <deque>
 #include <sqlite3.h>
 #include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -39,6 +41,8 @@ struct TSQLQuery::Impl {
     bool buffered = false;
     std::deque<QList<QVariant>> rows;
     QList<QVariant> current; // the row of a buffered result the fields hold
+    // The SQLite storage class (SQLITE_INTEGER...) of each value of the row the fields hold.
+    mutable std::vector<std::uint8_t> stored;
 
     // From the SQL text, worked out when the text changes.
     QStringList parsedSql; // shares the SQL list while it is unchanged
@@ -137,7 +141,9 @@ struct TSQLQuery::Impl {
     // A field's value of the SQLite statement's row: readValue of stmtValue, with integers and
     // texts of their own field types taken without a QVariant between.
     TVariant stmtFieldValue(int column, const TFieldTypeInfo& type) const {
-        switch (sqlite3_column_type(stmt, column)) {
+        const int storedType = sqlite3_column_type(stmt, column);
+        stored[std::size_t(column)] = static_cast<std::uint8_t>(storedType);
+        switch (storedType) {
         case SQLITE_NULL:
             return TVariant::Null();
         case SQLITE_INTEGER:
@@ -177,6 +183,7 @@ struct TSQLQuery::Impl {
         buffered = false;
         rows.clear();
         current.clear();
+        stored.clear();
     }
 };
 
@@ -557,6 +564,7 @@ void TSQLQuery::execute(bool wantResult) {
 
     d->kind = kind;
     d->types.reserve(count);
+    d->stored.assign(std::size_t(count), SQLITE_NULL);
     m_fields.reserve(count);
     d->fieldIndex.reserve(count);
     QList<int> untyped;
@@ -836,6 +844,31 @@ TVariant TSQLQuery::RawValue(int column) const {
     return sqlimpl::readValue(rowValue(column), d->types[column], d->kind);
 }
 
+VarType TSQLQuery::StoredType(int column) const {
+    if (m_eof || std::size_t(column) >= d->stored.size())
+        return VarType::Null;
+    if (d->stmt && !d->buffered) {
+        switch (d->stored[std::size_t(column)]) {
+        case SQLITE_NULL:
+            return VarType::Null;
+        case SQLITE_INTEGER:
+            return VarType::Integer;
+        case SQLITE_FLOAT:
+            return VarType::Float;
+        case SQLITE_BLOB:
+            return VarType::Bytes;
+        default:
+            return VarType::String;
+        }
+    }
+    if (d->onMaria && !d->buffered) {
+        if (!d->maria.rawText(column))
+            return VarType::Null;
+        return d->maria.kind(column) == sqlimpl::MariaKind::Bytes ? VarType::Bytes : VarType::String;
+    }
+    return StoredValue(column).type();
+}
+
 TVariant TSQLQuery::StoredValue(int column) const {
     if (column < 0 || column >= m_fields.size())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(column));
@@ -844,7 +877,7 @@ TVariant TSQLQuery::StoredValue(int column) const {
     if (d->buffered)
         return column < d->current.size() ? TVariant::fromQVariant(d->current[column]) : TVariant::Null();
     if (d->stmt) {
-        switch (sqlite3_column_type(d->stmt, column)) {
+        switch (d->stored[std::size_t(column)]) {
         case SQLITE_NULL:
             return TVariant::Null();
         case SQLITE_INTEGER:
@@ -873,7 +906,7 @@ QByteArrayView TSQLQuery::StoredText(int column) const {
     if (column < 0 || column >= m_fields.size() || !m_active || m_eof || d->buffered)
         return {};
     if (d->stmt) {
-        if (sqlite3_column_type(d->stmt, column) != SQLITE_TEXT)
+        if (d->stored[std::size_t(column)] != SQLITE_TEXT)
             return {};
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(d->stmt, column));
         return QByteArrayView(text, sqlite3_column_bytes(d->stmt, column));

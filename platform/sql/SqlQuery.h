@@ -139,6 +139,8 @@ public:
     // field type: on SQLite the stored integer, real, text or bytes; on MariaDB the row's text
     // (bytes for binary columns); elsewhere the driver's value. Null for NULL.
     TVariant StoredValue(int column) const;
+    // StoredValue(column).type(), told without reading the value where the row's reading noted it.
+    VarType StoredType(int column) const;
     // The text of a value of the current row as the database keeps it, valid until the query moves
     // on: on SQLite a value kept as text, on MariaDB the row's text of any value. A null view for
     // NULL, other values and other drivers.
