@@ -99,6 +99,33 @@ bool copyVerified(const QString& source, const QString& target) {
     return okSource && okTarget && a == b;
 }
 
+// The columns a backup reads of a table: "*", or on MariaDB, where the table has FLOAT columns, every
+// column by name with each FLOAT widened to DOUBLE. The server writes a FLOAT's text with six
+// digits only; the DOUBLE it widens to is the stored value exactly, and a FLOAT column takes it back
+// unchanged.
+QString BackupColumns(TSQLConnection& conn, const QString& table) {
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return QStringLiteral("*");
+    TSQLQuery columns(&conn);
+    columns.SetSQLText(
+        QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :T ORDER BY ORDINAL_POSITION"));
+    columns.ParamByName(QStringLiteral("T")).SetAsString(table);
+    columns.Open();
+    QStringList list;
+    bool widened = false;
+    for (; !columns.Eof(); columns.Next()) {
+        const QString name = MariaQuotedName(columns.Fields(0).AsString());
+        if (columns.Fields(1).AsString().compare(QStringLiteral("float"), Qt::CaseInsensitive) == 0) {
+            list << name + QStringLiteral(" + 0E0 AS ") + name;
+            widened = true;
+        } else {
+            list << name;
+        }
+    }
+    return widened ? list.join(QStringLiteral(", ")) : QStringLiteral("*");
+}
+
 } // namespace
 
 std::int32_t TBackupMedia::DriveType(const QString& folder) {
@@ -480,8 +507,10 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
         if (count == 0)
             return true;
 
+        const QString columns = BackupColumns(conn, Table);
         TSQLQuery nulls(&conn);
-        nulls.SetSQLText(Format(QStringLiteral("SELECT * FROM %s WHERE %s IS NULL"), {Table, KeyName}));
+        nulls.SetSQLText(
+            Format(QStringLiteral("SELECT %s FROM %s WHERE %s IS NULL"), {columns, Table, KeyName}));
         nulls.Open();
         const std::int64_t size = zvmaint::HasBlobField(zvmaint::PacketFieldsOf(nulls)) ? 1000 : 5000;
         nulls.Close();
@@ -507,10 +536,10 @@ bool TZuvelBackup::CopyTable(const QString& Table, const QString& KeyName, const
             };
             const auto windowSql = [&](std::int64_t from) {
                 return lastFrom(from)
-                           ? Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s)"),
-                                    {Table, KeyName, QString::number(from)})
-                           : Format(QStringLiteral("SELECT * FROM %s WHERE (%s >= %s) AND (%s < %s)"),
-                                    {Table, KeyName, QString::number(from), KeyName,
+                           ? Format(QStringLiteral("SELECT %s FROM %s WHERE (%s >= %s)"),
+                                    {columns, Table, KeyName, QString::number(from)})
+                           : Format(QStringLiteral("SELECT %s FROM %s WHERE (%s >= %s) AND (%s < %s)"),
+                                    {columns, Table, KeyName, QString::number(from), KeyName,
                                      QString::number(from + size)});
             };
             std::deque<TSQLQuery*> windows; // set up and not yet written, in key order
@@ -572,7 +601,8 @@ bool TZuvelBackup::CopyTableNoKey(const QString& Table, const QString& Folder, Q
         if (!zvmaint::IsPlainIdentifier(Table))
             throw EDatabaseError(Format(QStringLiteral("Invalid table name: %s"), {Table}));
         TSQLQuery query(&reader());
-        query.SetSQLText(Format(QStringLiteral("SELECT * FROM %s"), {Table}));
+        query.SetSQLText(
+            Format(QStringLiteral("SELECT %s FROM %s"), {BackupColumns(reader(), Table), Table}));
         query.Open();
         if (query.Eof())
             return true;

@@ -299,8 +299,8 @@ void appendStoredDecimal(std::string& out, const TColumnPlan& plan, const TSQLQu
             if (AppendPacketDecimal(out, text.data(), std::size_t(text.size())))
                 return;
             refuse(plan, QString::fromUtf8(text), QStringLiteral("it is not a decimal number"));
-        } else if (const QByteArray text = query.StoredValue(i).toString().toLatin1();
-                   AppendPacketDecimal(out, text.constData(), std::size_t(text.size()))) {
+        } else if (const QByteArray shown = query.StoredValue(i).toString().toLatin1();
+                   AppendPacketDecimal(out, shown.constData(), std::size_t(shown.size()))) {
             return;
         }
         break;
