@@ -61,20 +61,6 @@ bool tableExists(TSQLConnection& conn, const QString& database, const QString& t
                 .isEmpty();
 }
 
-// The session's sql_mode; SHOW CREATE TABLE and the server's view text escape with backslashes, so
-// they are run again without NO_BACKSLASH_ESCAPES.
-QString sessionMode(TSQLConnection& conn) {
-    return column(conn, QStringLiteral("SELECT @@SESSION.sql_mode")).value(0);
-}
-
-QString withBackslashEscapes(const QString& mode) {
-    QStringList parts = mode.split(u',', Qt::SkipEmptyParts);
-    parts.removeIf([](const QString& p) {
-        return p.compare(QStringLiteral("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive) == 0;
-    });
-    return parts.join(u',');
-}
-
 // Runs statements under an sql_mode of their own, each through SET STATEMENT, so the session's
 // own mode (and the quoting that relies on it) never changes. The text is still read under the
 // session's mode: a trigger body is kept as written and read again under its own mode when it runs.
@@ -165,7 +151,7 @@ struct TOwed {
     QString kind; // "T" trigger, "V" view, "X" view to drop
     QString name;
     QString table;
-    QString mode;
+    QString mode; // a trigger's sql_mode; shown tables and views are made under the session's
     QString statement;
 };
 
@@ -195,7 +181,6 @@ std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, con
 std::vector<TOwed> viewsOf(TSQLConnection& conn, const QString& database, const QStringList& only,
                            const QString& from, const QString& to, const QStringList* names) {
     std::vector<TOwed> views;
-    const QString mode = withBackslashEscapes(sessionMode(conn));
     const QRegularExpression reference(QRegularExpression::escape(MariaQuotedName(from)) +
                                        QStringLiteral("\\.`((?:[^`]|``)+)`"));
     for (const QStringList& row : RestoreQueryRows(
@@ -222,7 +207,7 @@ std::vector<TOwed> viewsOf(TSQLConnection& conn, const QString& database, const 
                      qualified(to, row.value(0)) + QStringLiteral(" AS ") + definition;
         if (row.value(2) != QStringLiteral("NONE") && !row.value(2).isEmpty())
             statement += QStringLiteral(" WITH ") + row.value(2) + QStringLiteral(" CHECK OPTION");
-        views.push_back({QStringLiteral("V"), row.value(0), {}, mode, statement});
+        views.push_back({QStringLiteral("V"), row.value(0), {}, {}, statement});
     }
     return views;
 }
@@ -661,11 +646,13 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
                          QStringLiteral(", 0, 'P', ") + m_live.QuoteLiteral(kSaving) +
                          QStringLiteral(", '', '', '')"));
     std::vector<TOwed> record{{QStringLiteral("N"), {}, {}, {}, scope.join(u'\n')}};
-    const QString mode = withBackslashEscapes(sessionMode(m_live));
     int n = 0;
     for (const QString& table : m_tables)
         record.push_back(
-            {QStringLiteral("S"), table, kOldPrefix + QString::number(++n), mode,
+            {QStringLiteral("S"),
+             table,
+             kOldPrefix + QString::number(++n),
+             {},
              column(m_live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
                  .value(0)});
     for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables))
