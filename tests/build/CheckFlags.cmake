@@ -1,0 +1,16 @@
+# cmake -DCOMMANDS=<compile_commands.json> -DFLAGS=<flag;...> -P CheckFlags.cmake
+# Fails naming the first compile command that lacks one of the flags.
+file(STRINGS "${COMMANDS}" commands REGEX "\"command\": ")
+list(LENGTH commands count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no compile commands in ${COMMANDS}")
+endif()
+foreach(command IN LISTS commands)
+  foreach(flag IN LISTS FLAGS)
+    string(FIND "${command} " " ${flag} " at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "compiled without ${flag}: ${command}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "${count} compile commands carry ${FLAGS}")
