@@ -76,12 +76,15 @@ protected:
 private:
     using Attempt = std::function<std::int64_t(QString& guid)>;
     using IsSuccess = std::function<bool(std::int64_t)>;
+    using StaleAnswer = std::function<void()>;
     class SeriesTime;
 
     // Attempt series with retries, GUID check and the operator's choice; false after No, with
-    // the last result in result. A series ends after twice the reply time-out at the latest.
+    // the last result in result. Only a success answered by the instance last logged in to
+    // counts; dropStale runs for a success answered by another one. A series ends after twice
+    // the reply time-out at the latest.
     bool RunSeries(const QString& text, const Attempt& attempt, const IsSuccess& success,
-                   std::int64_t& result);
+                   std::int64_t& result, const StaleAnswer& dropStale = {});
     bool AskRetry(const QString& text, const QString& serverGuid, std::int64_t code,
                   const QString& replyGuid);
     std::int64_t CheckServerGuid();
