@@ -39,6 +39,8 @@ public:
     std::int32_t NextKey(const QString& table, std::int32_t count);
     // The table's last key; 10000 for a table outside the registry (after an error box).
     std::int32_t LastKey(const QString& table);
+    // Sets the server's counter of the table and returns LastKey; a server restarted meanwhile
+    // is logged in to (its counters seeded) before the key is set again.
     std::int32_t SetKey(const QString& table, std::int32_t key);
     std::int32_t RefreshKey(const QString& table);
     // True only for a lock granted by the server instance the client is logged in to; a grant in
