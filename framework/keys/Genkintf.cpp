@@ -174,22 +174,28 @@ bool TTcpGenKeyIntf::AskRetry(const QString& text, const QString& serverGuid, st
 }
 
 bool TTcpGenKeyIntf::RunSeries(const QString& text, const Attempt& attempt, const IsSuccess& success,
-                               std::int64_t& result) {
+                               std::int64_t& result, const StaleAnswer& dropStale) {
     for (;;) {
         QString guid;
         result = kKeyServConnectionFail;
         {
             const SeriesTime series(*this);
-            for (int i = 0; i <= m_retry; ++i) {
+            for (int i = 0; i <= m_retry;) {
                 result = attempt(guid);
-                if (success(result) && guid == m_serverGuid)
+                const bool answered = success(result);
+                if (answered && guid == m_serverGuid)
                     return true;
+                // An answer of a server instance this client is not logged in to (a restart not yet
+                // seeded) is never used and costs no attempt: the GUID check after the pause logs in
+                // again, and the attempt is repeated while the series' time lasts.
+                if (!answered)
+                    ++i;
+                else if (dropStale)
+                    dropStale();
                 if (!PauseInSeries(true))
                     break;
             }
         }
-        if (success(result))
-            return true;
         if (!AskRetry(text, m_serverGuid, result, guid))
             return false;
     }
@@ -207,10 +213,8 @@ std::int64_t TTcpGenKeyIntf::CheckServerGuid() {
             break;
         Pause();
     }
-    if (result == 0 && guid != m_serverGuid) {
-        if (ReLogin() == 0)
-            m_serverGuid = guid;
-    }
+    if (result == 0 && guid != m_serverGuid)
+        ReLogin();
     return result;
 }
 
@@ -220,7 +224,6 @@ std::int64_t TTcpGenKeyIntf::ReLogin() {
     TKeyServI server = KeyServer();
     QString guid;
     const std::int32_t login = server.Connect(m_appKey, m_dataBaseId, guid);
-    m_serverGuid = guid;
     if (login <= 0)
         return kKeyServConnectionFail;
     // Seeding runs a series of its own for each counter, outside the time of the series that
@@ -246,7 +249,9 @@ std::int64_t TTcpGenKeyIntf::ReLogin() {
     }
     if (seeded != 0)
         return kKeyServConnectionFail;
+    // Only a login that succeeded and seeded the counters makes answers of this instance usable.
     m_loginId = login;
+    m_serverGuid = guid;
     return 0;
 }
 
@@ -344,10 +349,15 @@ std::int32_t TTcpGenKeyIntf::LastKey(const QString& table) {
 std::int32_t TTcpGenKeyIntf::SetKey(const QString& table, std::int32_t key) {
     if (!m_loggedIn)
         return key;
-    TKeyServI server = KeyServer();
     QString guid;
-    server.SetKey(m_dataBaseId, table, key, guid);
-    m_serverGuid = guid;
+    // Set on a restarted server: log in to it (which seeds its counters) and set the key again.
+    if (KeyServer().SetKey(m_dataBaseId, table, key, guid) >= 0 && guid != m_serverGuid) {
+        {
+            const SeriesTime series(*this);
+            CheckServerGuid();
+        }
+        KeyServer().SetKey(m_dataBaseId, table, key, guid);
+    }
     return LastKey(table);
 }
 
@@ -382,29 +392,25 @@ std::int32_t TTcpGenKeyIntf::RefreshKey(const QString& table) {
 bool TTcpGenKeyIntf::LockRec(const QString& table, const QString& recId) {
     if (!m_loggedIn)
         return true;
+    const QString text = Format(QStringLiteral("LockRec %s"), {table});
     for (;;) {
         std::int64_t result = 0;
-        QString guid;
-        bool good = false;
-        {
-            const SeriesTime series(*this);
-            for (int i = 0; i <= m_retry; ++i) {
-                const QString expected = m_serverGuid;
-                const std::int32_t login = m_loginId;
-                result = KeyServer().LockRec(login, m_dataBaseId, table, recId, guid);
-                good = result > 0 && guid == expected;
-                if (good)
-                    break;
-                // Another server instance granted it: not ours to keep.
-                if (result > 0)
-                    ReleaseStaleLock(login, table, recId);
-                if (!PauseInSeries(true))
-                    break;
-            }
-        }
-        if (good && result == 1)
+        std::int32_t login = 0;
+        const bool answered = RunSeries(
+            text,
+            [&](QString& guid) {
+                login = m_loginId;
+                return static_cast<std::int64_t>(
+                    KeyServer().LockRec(login, m_dataBaseId, table, recId, guid));
+            },
+            [](std::int64_t r) { return r > 0; }, result,
+            // Another server instance granted it: not ours to keep.
+            [&] { ReleaseStaleLock(login, table, recId); });
+        if (!answered)
+            return false;
+        if (result == 1)
             return true;
-        if (!AskRetry(Format(QStringLiteral("LockRec %s"), {table}), m_serverGuid, result, guid))
+        if (!AskRetry(text, m_serverGuid, result, m_serverGuid))
             return false;
     }
 }

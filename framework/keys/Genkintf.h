@@ -39,6 +39,8 @@ public:
     std::int32_t NextKey(const QString& table, std::int32_t count);
     // The table's last key; 10000 for a table outside the registry (after an error box).
     std::int32_t LastKey(const QString& table);
+    // Sets the server's counter of the table and returns LastKey; a server restarted meanwhile
+    // is logged in to (its counters seeded) before the key is set again.
     std::int32_t SetKey(const QString& table, std::int32_t key);
     std::int32_t RefreshKey(const QString& table);
     // True only for a lock granted by the server instance the client is logged in to; a grant in
@@ -76,12 +78,15 @@ protected:
 private:
     using Attempt = std::function<std::int64_t(QString& guid)>;
     using IsSuccess = std::function<bool(std::int64_t)>;
+    using StaleAnswer = std::function<void()>;
     class SeriesTime;
 
     // Attempt series with retries, GUID check and the operator's choice; false after No, with
-    // the last result in result. A series ends after twice the reply time-out at the latest.
+    // the last result in result. Only a success answered by the instance last logged in to
+    // counts; dropStale runs for a success answered by another one. A series ends after twice
+    // the reply time-out at the latest.
     bool RunSeries(const QString& text, const Attempt& attempt, const IsSuccess& success,
-                   std::int64_t& result);
+                   std::int64_t& result, const StaleAnswer& dropStale = {});
     bool AskRetry(const QString& text, const QString& serverGuid, std::int64_t code,
                   const QString& replyGuid);
     std::int64_t CheckServerGuid();

@@ -334,6 +334,123 @@ TEST_F(GenKeyTest, LockGrantedByARestartedServerIsGivenBack) {
               1);
 }
 
+// The server restarts, and another program logs in, just before the last attempt of a series:
+// that attempt is answered by an instance this client has not logged in to, whose counters are
+// not seeded. The answer is not used: the client logs in again (seeding the counters) and
+// repeats the attempt, without asking the operator.
+TEST_F(GenKeyTest, AnswerOfAnUnseededRestartIsNeverUsed) {
+    for (int k = 1; k <= 120; ++k)
+        db->exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY) VALUES (%1)").arg(k));
+    const QString recId = QStringLiteral("1001.2024.3");
+    struct Case {
+        const char* name;
+        QByteArray command;
+        std::function<std::int64_t(TZuvelGenKeyIntf&)> run;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"NextKey", "NEXTKEY", [](TZuvelGenKeyIntf& k) { return k.NextKey(QStringLiteral("ADDRBOOK"), 1); },
+         121},
+        {"NextKey of a block", "NEXTKEY",
+         [](TZuvelGenKeyIntf& k) { return k.NextKey(QStringLiteral("ADDRBOOK"), 5); }, 125},
+        {"LastKey", "LASTKEY", [](TZuvelGenKeyIntf& k) { return k.LastKey(QStringLiteral("ADDRBOOK")); },
+         120},
+        {"RefreshKey", "LASTKEY",
+         [](TZuvelGenKeyIntf& k) { return k.RefreshKey(QStringLiteral("ADDRBOOK")); }, 120},
+        {"LockRec", "LOCKREC",
+         [&](TZuvelGenKeyIntf& k) {
+             return static_cast<std::int64_t>(k.LockRec(QStringLiteral("DOCRUN"), recId));
+         },
+         1},
+    };
+    for (const int retry : {1, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", retry " + std::to_string(retry));
+            server.restart();
+            server.clearFaults();
+            server.setRetryValue(retry);
+            auto keys = createOnServer();
+            ASSERT_TRUE(keys->UseGenKeyServer());
+            ASSERT_EQ(keys->LoginId(), 1);
+            ASSERT_EQ(keys->RetryCount(), retry);
+            boxes.clear();
+            boxes.answers({mrNo, mrNo, mrNo});
+
+            // Only the last attempt of the series reaches the server, right after its restart.
+            server.pushFault({Kind::CloseWithoutReply, 0, 0, c.command}, retry);
+            TKeyServI other(QStringLiteral("127.0.0.1"), server.port());
+            std::int32_t otherId = 0;
+            KeyServerStub::Fault restart(Kind::Act, 0, 0, c.command);
+            restart.action = [&] {
+                server.restart();
+                QString guid;
+                otherId = other.Connect(QStringLiteral("Other"), keystest::kDataId, guid);
+            };
+            server.pushFault(restart);
+
+            EXPECT_EQ(c.run(*keys), c.expected);
+            EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+            ASSERT_EQ(otherId, 1);
+            EXPECT_EQ(keys->ServerGuid(), server.guid());
+            EXPECT_EQ(keys->LoginId(), 2);
+            // The new login seeded the restarted server before the answer was drawn.
+            EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("PAYMENTTYPE")), 3000);
+            if (c.command == "NEXTKEY") {
+                EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("ADDRBOOK")), c.expected);
+            }
+            if (c.command == "LOCKREC") {
+                // The lock is this client's: the other program is refused it.
+                EXPECT_EQ(server.lockCount(), 1);
+                QString guid;
+                EXPECT_EQ(other.LockRec(otherId, keystest::kDataId, QStringLiteral("DOCRUN"), recId, guid),
+                          -7);
+            }
+            keys.reset();
+        }
+    }
+}
+
+// A login to the restarted server that fails does not make its answers usable: the client keeps
+// logging in until one succeeds and seeds the counters.
+TEST_F(GenKeyTest, FailedLoginToARestartedServerLeavesItsAnswersUnused) {
+    for (int k = 1; k <= 120; ++k)
+        db->exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY) VALUES (%1)").arg(k));
+    auto keys = createOnServer();
+    ASSERT_TRUE(keys->UseGenKeyServer());
+    ASSERT_EQ(keys->RetryCount(), 3);
+    server.restart();
+    server.pushFault({Kind::ErrorCode, kKeyServDataBaseNotFound, 0, "CONNECT"});
+    boxes.answer(mrNo);
+    EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 1), 121);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(keys->ServerGuid(), server.guid());
+    EXPECT_EQ(server.counter(keystest::kDataId, QStringLiteral("ADDRBOOK")), 121);
+    EXPECT_EQ(commands().count(QStringLiteral("CONNECT")),
+              3); // the first login, the refused and the good one
+}
+
+// A key set on a restarted server: the client logs in to it (seeding its counters) and sets the
+// key again, so the counter is the one asked for and every other counter is seeded.
+TEST_F(GenKeyTest, SetKeyOnARestartedServerLogsInFirst) {
+    for (int k = 1; k <= 120; ++k)
+        db->exec(QStringLiteral("INSERT INTO ADDRBOOK (ADDB_KEY) VALUES (%1)").arg(k));
+    for (const std::int32_t key : {500, 50}) {
+        SCOPED_TRACE(key);
+        server.restart();
+        auto keys = createOnServer();
+        ASSERT_TRUE(keys->UseGenKeyServer());
+        boxes.clear();
+        server.restart();
+        EXPECT_EQ(keys->SetKey(QStringLiteral("ADDRBOOK"), key), key);
+        EXPECT_EQ(keys->ServerGuid(), server.guid());
+        EXPECT_EQ(keys->LoginId(), 1);
+        EXPECT_EQ(keys->NextKey(QStringLiteral("PAYMENTTYPE"), 1), 3001);
+        EXPECT_EQ(keys->NextKey(QStringLiteral("ADDRBOOK"), 1), key + 1);
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+        keys.reset();
+    }
+}
+
 // Programs logging in while others hold keys drawn but not yet stored: a login raises counters
 // to the database's keys and never lowers them, so no key is handed out twice.
 class KeySeeding : public zvtest::DatabaseTest {
