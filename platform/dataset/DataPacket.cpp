@@ -1384,7 +1384,7 @@ struct TDataPacketReader::Impl {
 
     // The header read from the device's bytes up to the first "<ROWDATA>", which must be where
     // the XML reader finds the rows (no DTD, no other markup before it); then the scanner takes
-    // the bytes after it. False when the packet does not start that way.
+    // the bytes after it. False when the packet does not start that way or is not in UTF-8.
     bool startScanner(std::vector<TPacketField>& fields, TPacketProps& props) {
         static constexpr qint64 kHeadChunk = 64 * 1024;
         static constexpr qsizetype kHeadLimit = 16 * 1024 * 1024;
@@ -1407,6 +1407,10 @@ struct TDataPacketReader::Impl {
         probe.r.setDevice(nullptr);
         probe.r.addData(head);
         probe.source = source;
+        // The declared encoding is told while the reader stands on the declaration.
+        probe.r.readNext();
+        if (!TPacketScanner::ReadsEncoding(head, probe.r.documentEncoding()))
+            return false;
         try {
             if (!probe.readHeader(fields, props))
                 return false;

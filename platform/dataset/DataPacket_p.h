@@ -50,6 +50,10 @@ public:
     TPacketScanner(const TPacketScanner&) = delete;
     TPacketScanner& operator=(const TPacketScanner&) = delete;
 
+    // Whether the XML reader decodes a packet that starts with head and declares the encoding
+    // declared (empty for none) as UTF-8, the only encoding read here.
+    static bool ReadsEncoding(QByteArrayView head, QStringView declared);
+
     enum class Result { Row, End, GiveUp };
     // False when the XML reader would refuse the packet before its first row (bytes that are no
     // UTF-8 within its reading ahead).

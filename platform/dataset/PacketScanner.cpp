@@ -1,6 +1,7 @@
 #include "platform/dataset/DataPacket_p.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace zv {
@@ -236,6 +237,20 @@ void TPacketScanner::checkEncoding() {
         i += length;
     }
     m_checked = i;
+}
+
+bool TPacketScanner::ReadsEncoding(QByteArrayView head, QStringView declared) {
+    // The XML reader takes the encoding from a byte-order mark or the first bytes, then opens a
+    // decoder by the declared name: "utf8", "utf-8" and the other names of UTF-8 open decoders
+    // that call themselves "UTF-8".
+    if (const auto found = QStringConverter::encodingForData(head, u'<');
+        found && *found != QStringConverter::Utf8)
+        return false;
+    if (declared.isEmpty() || declared == u"UTF-8")
+        return true;
+    const QStringDecoder decoder(declared.toUtf8().constData());
+    const char* name = decoder.isValid() ? decoder.name() : nullptr;
+    return name && std::strcmp(name, "UTF-8") == 0;
 }
 
 bool TPacketScanner::Usable() const {

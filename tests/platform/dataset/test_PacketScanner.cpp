@@ -98,6 +98,10 @@ Outcome readAll(const QByteArray& bytes, TPacketReading reading, qint64 piece = 
     return o;
 }
 
+std::string joined(const QStringList& rows) {
+    return rows.join(u'\n').toStdString();
+}
+
 QString countAll(const QByteArray& bytes, TPacketReading reading) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -460,11 +464,14 @@ TEST(PacketScanner, SequentialDevicesAreReadByTheXmlReader) {
     EXPECT_EQ(rows, readAll(bytes, TPacketReading::Fast).rows);
 }
 
-// A packet laid out as the writer lays it out, with the given field list and rows.
-QByteArray packetOf(const QByteArray& fields, const QByteArray& rows) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\">"
-           "<METADATA><FIELDS>" +
-           fields + "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
+const QByteArray writersDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+
+// A packet laid out as the writer lays it out, with the given field list and rows, behind the given
+// start (the XML declaration).
+QByteArray packetOf(const QByteArray& fields, const QByteArray& rows,
+                    const QByteArray& start = writersDeclaration) {
+    return start + "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>" + fields +
+           "</FIELDS><PARAMS/></METADATA><ROWDATA>" + rows + "</ROWDATA></DATAPACKET>";
 }
 
 // Fields that repeat a name (letter case ignored, as a restore maps fields to columns) cannot be
@@ -526,6 +533,94 @@ TEST(PacketScanner, FieldsThatRepeatANameAreRefusedByBothReaders) {
             << k.what;
         if (end != QStringLiteral("end")) {
             EXPECT_TRUE(general.rows.isEmpty()) << k.what;
+        }
+    }
+}
+
+// The XML reader decodes a packet as its start (a byte-order mark, the declared encoding) says; the
+// scanner reads UTF-8 alone and leaves a packet in any other encoding to it: both give the same rows,
+// also when the scanner gives up after a row.
+TEST(PacketScanner, PacketsInAnotherEncodingAreReadAsTheXmlReaderReadsThem) {
+    enum Expect { Scanned, ByXmlReader, Refused };
+    struct Case {
+        const char* what;
+        QByteArray start;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"no declaration", "", Scanned},
+        {"a declaration without an encoding", R"(<?xml version="1.0"?>)", Scanned},
+        {"the writer's declaration", writersDeclaration, Scanned},
+        {"UTF-8 in lower case", R"(<?xml version="1.0" encoding="utf-8"?>)", Scanned},
+        {"UTF8 in single quotes", R"(<?xml version='1.0' encoding='UTF8'?>)", Scanned},
+        {"UTF-8 with an underscore", R"(<?xml version="1.0" encoding="Utf_8" standalone="no"?>)", Scanned},
+        {"another name of UTF-8", R"(<?xml version="1.0" encoding="unicode-1-1-utf-8"?>)", Scanned},
+        {"blanks around the parts",
+         "<?xml  version = \"1.0\"\r\n\tencoding = 'utf-8'  standalone = 'yes' ?>\n", Scanned},
+        {"a byte-order mark", "\xEF\xBB\xBF", Scanned},
+        {"a byte-order mark and the writer's declaration", "\xEF\xBB\xBF" + writersDeclaration, Scanned},
+        {"a byte-order mark and UTF-8 in lower case",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>", Scanned},
+        {"UTF-7", R"(<?xml version="1.0" encoding="UTF-7"?>)", ByXmlReader},
+        {"UTF-7 in lower case and single quotes",
+         R"(<?xml version='1.0' encoding='utf-7' standalone='yes'?>)", ByXmlReader},
+        {"ISO-8859-1", R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", ByXmlReader},
+        {"latin1", R"(<?xml version="1.0" encoding="latin1"?>)", ByXmlReader},
+        {"windows-874", R"(<?xml version="1.0" encoding="windows-874"?>)", ByXmlReader},
+        {"TIS-620", R"(<?xml version="1.0" encoding="TIS-620"?>)", ByXmlReader},
+        {"US-ASCII", R"(<?xml version="1.0" encoding="US-ASCII"?>)", ByXmlReader},
+        {"a byte-order mark and ISO-8859-1", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>",
+         Refused},
+        {"UTF-16 over single bytes", R"(<?xml version="1.0" encoding="UTF-16"?>)", Refused},
+        {"an unknown encoding", R"(<?xml version="1.0" encoding="x-unknown"?>)", Refused},
+        {"no encoding name", R"(<?xml version="1.0" encoding="8bit"?>)", Refused},
+        {"a declaration after a blank", R"( <?xml version="1.0" encoding="UTF-7"?>)", Refused},
+    };
+    const QByteArray fields = R"(<FIELD attrname="S" fieldtype="string.uni" WIDTH="40"/>)";
+    // "+ é é" in UTF-7, "+- +AOk- Ã©" in ISO-8859-1, Thai letters in windows-874; then a zero-width
+    // no-break space, which is no byte-order mark within the text.
+    const QByteArray value = "+- +AOk- \xC3\xA9 \xEF\xBB\xBF";
+    const QByteArray row = "<ROW S=\"" + value + "\"/>";
+    const QByteArray writers = row + row;
+    // The second row's blanks make the scanner give up after the first.
+    const QByteArray mixed = row + "<ROW  S=\"" + value + "\"/>";
+    const QStringList asUtf8 = readAll(packetOf(fields, writers), TPacketReading::General).rows;
+    ASSERT_EQ(asUtf8.size(), 2);
+    for (const Case& k : cases) {
+        for (const QByteArray& rows : {writers, mixed}) {
+            const QByteArray bytes = packetOf(fields, rows, k.start);
+            const char* layout = rows == writers ? "in the writer's layout" : "in two layouts";
+            const Outcome fast = readAll(bytes, TPacketReading::Fast);
+            const Outcome general = readAll(bytes, TPacketReading::General);
+            EXPECT_EQ(fast.fields, general.fields) << k.what << ", " << layout;
+            EXPECT_EQ(joined(fast.rows), joined(general.rows)) << k.what << ", " << layout;
+            EXPECT_EQ(fast.end.toStdString(), general.end.toStdString()) << k.what << ", " << layout;
+            EXPECT_EQ(countAll(bytes, TPacketReading::Fast), countAll(bytes, TPacketReading::General))
+                << k.what << ", " << layout;
+            EXPECT_EQ(general.end == QStringLiteral("end"), k.expect != Refused)
+                << k.what << ", " << layout << ": " << general.end.toStdString();
+            if (k.expect != Refused) {
+                EXPECT_EQ(general.rows == asUtf8, k.expect == Scanned) << k.what << ", " << layout;
+            }
+            if (rows == writers) {
+                EXPECT_EQ(fast.scanned, k.expect == Scanned) << k.what;
+            }
+        }
+    }
+    // Packets of every kind under each name of UTF-8 are scanned to their end.
+    for (const Case& k : cases) {
+        if (k.expect != Scanned)
+            continue;
+        for (const Good& g : goodPackets()) {
+            ASSERT_TRUE(g.bytes.startsWith(writersDeclaration)) << g.what;
+            const QByteArray bytes = k.start + g.bytes.mid(writersDeclaration.size());
+            const Outcome fast = readAll(bytes, TPacketReading::Fast);
+            const Outcome general = readAll(bytes, TPacketReading::General);
+            EXPECT_TRUE(fast.scanned) << k.what << ", " << g.what;
+            EXPECT_EQ(joined(fast.rows), joined(general.rows)) << k.what << ", " << g.what;
+            EXPECT_EQ(joined(general.rows), joined(readAll(g.bytes, TPacketReading::General).rows))
+                << k.what << ", " << g.what;
+            EXPECT_EQ(fast.end, QStringLiteral("end")) << k.what << ", " << g.what;
         }
     }
 }
