@@ -53,12 +53,14 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
                       const TScriptTranslation& translation) {
     ScriptRead read;
     bool utf8 = true;
-    const QStringList lines = FilterScriptSection(ScriptLines(readBytes(fileName), &utf8), section, &read.fileLines);
+    const QStringList lines =
+        FilterScriptSection(ScriptLines(readBytes(fileName), &utf8), section, &read.fileLines);
     TScriptRules rules;
     rules.TextIsUtf8 = utf8;
     if (conn.DriverKind() == TDriverKind::MySql) {
         TSQLQuery q(&conn);
-        q.SetSQLText(QStringLiteral("SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode, VERSION(), @@character_set_database"));
+        q.SetSQLText(QStringLiteral(
+            "SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode, VERSION(), @@character_set_database"));
         q.Open();
         read.sessionMode = q.Fields(1).AsString();
         rules = MariaDbScriptRules(q.Fields(0).AsString(), read.sessionMode, q.Fields(2).AsString(),
@@ -161,8 +163,9 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     const ScriptRead read = readScript(Conn, ScriptFile, Section, translation);
     if (!read.reading.Problem.isEmpty()) {
-        errorBox(Format(QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %s\r\nบรรทัด %d: %s"),
-                        {ScriptFile, read.fileLines.value(read.reading.ProblemLine) + 1, read.reading.Problem}));
+        errorBox(
+            Format(QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %s\r\nบรรทัด %d: %s"),
+                   {ScriptFile, read.fileLines.value(read.reading.ProblemLine) + 1, read.reading.Problem}));
         return false;
     }
     std::vector<TRepeatRow> rows;
@@ -192,7 +195,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                     if (key == row.end())
                         throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
                     current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
-                    const TScriptSessionStatement session = ScriptStatementForSession(current, statement.Rules);
+                    const TScriptSessionStatement session =
+                        ScriptStatementForSession(current, statement.Rules);
                     if (!session.Problem.isEmpty())
                         throw EDatabaseError(session.Problem);
                     if (!RunScriptStatement(Conn, session.Text, true))
@@ -224,7 +228,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;
     if (modeSet &&
-        !RunScriptStatement(Conn, QStringLiteral("SET SESSION sql_mode = ") + Conn.QuoteLiteral(read.sessionMode), true))
+        !RunScriptStatement(
+            Conn, QStringLiteral("SET SESSION sql_mode = ") + Conn.QuoteLiteral(read.sessionMode), true))
         result = false;
     return result;
 }

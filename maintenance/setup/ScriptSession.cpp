@@ -13,23 +13,40 @@ struct ModeName {
     bool ansiQuotes;
 };
 constexpr ModeName kModeNames[] = {
-    {"REAL_AS_FLOAT", false},        {"PIPES_AS_CONCAT", false},
-    {"ANSI_QUOTES", true},           {"IGNORE_SPACE", false},
-    {"IGNORE_BAD_TABLE_OPTIONS", false}, {"ONLY_FULL_GROUP_BY", false},
-    {"NO_UNSIGNED_SUBTRACTION", false}, {"NO_DIR_IN_CREATE", false},
-    {"POSTGRESQL", true},            {"ORACLE", true},
-    {"MSSQL", true},                 {"DB2", true},
-    {"MAXDB", true},                 {"NO_KEY_OPTIONS", false},
-    {"NO_TABLE_OPTIONS", false},     {"NO_FIELD_OPTIONS", false},
-    {"MYSQL323", false},             {"MYSQL40", false},
-    {"ANSI", true},                  {"NO_AUTO_VALUE_ON_ZERO", false},
-    {"NO_BACKSLASH_ESCAPES", false}, {"STRICT_TRANS_TABLES", false},
-    {"STRICT_ALL_TABLES", false},    {"NO_ZERO_IN_DATE", false},
-    {"NO_ZERO_DATE", false},         {"ALLOW_INVALID_DATES", false},
-    {"ERROR_FOR_DIVISION_BY_ZERO", false}, {"TRADITIONAL", false},
-    {"NO_AUTO_CREATE_USER", false},  {"HIGH_NOT_PRECEDENCE", false},
-    {"NO_ENGINE_SUBSTITUTION", false}, {"PAD_CHAR_TO_FULL_LENGTH", false},
-    {"EMPTY_STRING_IS_NULL", false}, {"SIMULTANEOUS_ASSIGNMENT", false},
+    {"REAL_AS_FLOAT", false},
+    {"PIPES_AS_CONCAT", false},
+    {"ANSI_QUOTES", true},
+    {"IGNORE_SPACE", false},
+    {"IGNORE_BAD_TABLE_OPTIONS", false},
+    {"ONLY_FULL_GROUP_BY", false},
+    {"NO_UNSIGNED_SUBTRACTION", false},
+    {"NO_DIR_IN_CREATE", false},
+    {"POSTGRESQL", true},
+    {"ORACLE", true},
+    {"MSSQL", true},
+    {"DB2", true},
+    {"MAXDB", true},
+    {"NO_KEY_OPTIONS", false},
+    {"NO_TABLE_OPTIONS", false},
+    {"NO_FIELD_OPTIONS", false},
+    {"MYSQL323", false},
+    {"MYSQL40", false},
+    {"ANSI", true},
+    {"NO_AUTO_VALUE_ON_ZERO", false},
+    {"NO_BACKSLASH_ESCAPES", false},
+    {"STRICT_TRANS_TABLES", false},
+    {"STRICT_ALL_TABLES", false},
+    {"NO_ZERO_IN_DATE", false},
+    {"NO_ZERO_DATE", false},
+    {"ALLOW_INVALID_DATES", false},
+    {"ERROR_FOR_DIVISION_BY_ZERO", false},
+    {"TRADITIONAL", false},
+    {"NO_AUTO_CREATE_USER", false},
+    {"HIGH_NOT_PRECEDENCE", false},
+    {"NO_ENGINE_SUBSTITUTION", false},
+    {"PAD_CHAR_TO_FULL_LENGTH", false},
+    {"EMPTY_STRING_IS_NULL", false},
+    {"SIMULTANEOUS_ASSIGNMENT", false},
     {"TIME_ROUND_FRACTIONAL", false},
 };
 
@@ -47,19 +64,19 @@ QStringList modeItems(const QString& mode) {
 // The character sets MariaDB knows; the last four cannot be a client's.
 const QStringList& charsetNames() {
     static const QStringList names = {
-        QStringLiteral("armscii8"), QStringLiteral("ascii"),    QStringLiteral("big5"),
-        QStringLiteral("binary"),   QStringLiteral("cp1250"),   QStringLiteral("cp1251"),
-        QStringLiteral("cp1256"),   QStringLiteral("cp1257"),   QStringLiteral("cp850"),
-        QStringLiteral("cp852"),    QStringLiteral("cp866"),    QStringLiteral("cp932"),
-        QStringLiteral("dec8"),     QStringLiteral("eucjpms"),  QStringLiteral("euckr"),
-        QStringLiteral("gb2312"),   QStringLiteral("gbk"),      QStringLiteral("geostd8"),
-        QStringLiteral("greek"),    QStringLiteral("hebrew"),   QStringLiteral("hp8"),
-        QStringLiteral("keybcs2"),  QStringLiteral("koi8r"),    QStringLiteral("koi8u"),
-        QStringLiteral("latin1"),   QStringLiteral("latin2"),   QStringLiteral("latin5"),
-        QStringLiteral("latin7"),   QStringLiteral("macce"),    QStringLiteral("macroman"),
-        QStringLiteral("sjis"),     QStringLiteral("swe7"),     QStringLiteral("tis620"),
-        QStringLiteral("ujis"),     QStringLiteral("utf8mb3"),  QStringLiteral("utf8mb4"),
-        QStringLiteral("ucs2"),     QStringLiteral("utf16"),    QStringLiteral("utf16le"),
+        QStringLiteral("armscii8"), QStringLiteral("ascii"),   QStringLiteral("big5"),
+        QStringLiteral("binary"),   QStringLiteral("cp1250"),  QStringLiteral("cp1251"),
+        QStringLiteral("cp1256"),   QStringLiteral("cp1257"),  QStringLiteral("cp850"),
+        QStringLiteral("cp852"),    QStringLiteral("cp866"),   QStringLiteral("cp932"),
+        QStringLiteral("dec8"),     QStringLiteral("eucjpms"), QStringLiteral("euckr"),
+        QStringLiteral("gb2312"),   QStringLiteral("gbk"),     QStringLiteral("geostd8"),
+        QStringLiteral("greek"),    QStringLiteral("hebrew"),  QStringLiteral("hp8"),
+        QStringLiteral("keybcs2"),  QStringLiteral("koi8r"),   QStringLiteral("koi8u"),
+        QStringLiteral("latin1"),   QStringLiteral("latin2"),  QStringLiteral("latin5"),
+        QStringLiteral("latin7"),   QStringLiteral("macce"),   QStringLiteral("macroman"),
+        QStringLiteral("sjis"),     QStringLiteral("swe7"),    QStringLiteral("tis620"),
+        QStringLiteral("ujis"),     QStringLiteral("utf8mb3"), QStringLiteral("utf8mb4"),
+        QStringLiteral("ucs2"),     QStringLiteral("utf16"),   QStringLiteral("utf16le"),
         QStringLiteral("utf32")};
     return names;
 }
@@ -320,7 +337,7 @@ QString normalMode(const QString& mode) {
 // the script set: the server reads the file's bytes in the client's set and keeps literals in the
 // connection's, so the text must read the same and fit.
 QString textProblem(const Statement& s, const TScriptRules& r) {
-    bool wide = false;   // beyond the basic plane
+    bool wide = false;    // beyond the basic plane
     bool notThai = false; // outside ASCII and the Thai block
     bool any = false;
     for (qsizetype k = 0; k < s.size(); ++k) {
@@ -337,9 +354,9 @@ QString textProblem(const Statement& s, const TScriptRules& r) {
     if (!any)
         return {};
     const QString client = r.ClientCharset;
-    const bool readable = r.TextIsUtf8
-                              ? client == QStringLiteral("utf8mb4") || (client == QStringLiteral("utf8mb3") && !wide)
-                              : client == QStringLiteral("tis620");
+    const bool readable =
+        r.TextIsUtf8 ? client == QStringLiteral("utf8mb4") || (client == QStringLiteral("utf8mb3") && !wide)
+                     : client == QStringLiteral("tis620");
     if (!readable)
         return zv::Format(QStringLiteral("ชุดอักขระ %s ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (%s)"),
                           {client, r.TextIsUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("รหัส 874")});
@@ -363,9 +380,9 @@ struct Assignment {
     qsizetype value = 0;  // where the value starts
     qsizetype end = 0;
     Target kind = Target::Other;
-    QString name;         // the user variable (lower case)
-    QString scope;        // GLOBAL, SESSION or LOCAL in force for a bare name; empty: session
-    bool bare = false;    // a system variable named without "@@"
+    QString name;      // the user variable (lower case)
+    QString scope;     // GLOBAL, SESSION or LOCAL in force for a bare name; empty: session
+    bool bare = false; // a system variable named without "@@"
     bool global = false;
 };
 
@@ -545,8 +562,7 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
         // NAMES and CHARACTER SET name the set by their first word; a COLLATE after it names the
         // collation.
         const qsizetype valueEnd = a.kind == Target::Names || a.kind == Target::Charset ? a.value + 1 : a.end;
-        out.Problem = charsetValue(s, a.value, valueEnd, before,
-                                   a.kind != Target::Connection, name);
+        out.Problem = charsetValue(s, a.value, valueEnd, before, a.kind != Target::Connection, name);
         if (!out.Problem.isEmpty())
             return;
         switch (a.kind) {

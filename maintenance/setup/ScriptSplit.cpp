@@ -48,8 +48,8 @@ bool isDigit(QChar c) {
 // executable comments' markers out, line comments kept), hasCode is set by anything but blanks and
 // comments. Returns the index after the terminator when one stands in code, else -1 (the line is
 // done). An empty terminator is never found.
-qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, const Lexing& lx, const QString& term,
-               QString& out, bool& hasCode) {
+qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, const Lexing& lx,
+               const QString& term, QString& out, bool& hasCode) {
     const qsizetype n = line.size();
     qsizetype i = from;
     while (i < n) {
@@ -66,7 +66,8 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
         }
         if (st.in != In::Code) {
             const QChar quote = st.in == In::Single ? u'\'' : st.in == In::Double ? u'"' : u'`';
-            const bool escaping = lx.escapes && (st.in == In::Single || (st.in == In::Double && !lx.ansiQuotes));
+            const bool escaping =
+                lx.escapes && (st.in == In::Single || (st.in == In::Double && !lx.ansiQuotes));
             out += c;
             ++i;
             if (escaping && c == u'\\') {
@@ -91,7 +92,8 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             if (lx.maria && j < n && line.at(j) == u'!') {
                 executable = true;
                 ++j;
-            } else if (lx.maria && j + 1 < n && (line.at(j) == u'M' || line.at(j) == u'm') && line.at(j + 1) == u'!') {
+            } else if (lx.maria && j + 1 < n && (line.at(j) == u'M' || line.at(j) == u'm') &&
+                       line.at(j + 1) == u'!') {
                 executable = true;
                 j += 2;
             }
@@ -289,7 +291,8 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                         term = value;
                     continue;
                 }
-                if (const QString value = rules.MariaDb() ? delimiterValue(trimmed) : QString(); !value.isEmpty()) {
+                if (const QString value = rules.MariaDb() ? delimiterValue(trimmed) : QString();
+                    !value.isEmpty()) {
                     term = value;
                     continue;
                 }
@@ -326,7 +329,9 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
         }
     }
     if (st.in == In::Single || st.in == In::Double || st.in == In::Back) {
-        const QString quote = st.in == In::Single ? QStringLiteral("'") : st.in == In::Double ? QStringLiteral("\"") : QStringLiteral("`");
+        const QString quote = st.in == In::Single   ? QStringLiteral("'")
+                              : st.in == In::Double ? QStringLiteral("\"")
+                                                    : QStringLiteral("`");
         reading.ProblemLine = st.quoteLine;
         reading.Problem = zv::Format(QStringLiteral("ข้อความที่เปิดด้วย %s ไม่ได้ปิดจนจบแฟ้ม"), {quote});
     } else if (st.in == In::Skipped || st.exec) {
@@ -339,6 +344,7 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
     return reading;
 }
 
-std::vector<TScriptStatement> SplitSqlScript(const QStringList& lines, const TScriptTranslation& translation) {
+std::vector<TScriptStatement> SplitSqlScript(const QStringList& lines,
+                                             const TScriptTranslation& translation) {
     return ReadSqlScript(lines, translation, TScriptRules{}).Statements;
 }

@@ -156,9 +156,9 @@ QStringList lines(std::initializer_list<const char*> utf8) {
 
 // The rules of a MariaDB session whose server runs with sql_mode STRICT_TRANS_TABLES.
 TScriptRules mariaRules(bool textIsUtf8 = true) {
-    return MariaDbScriptRules(QStringLiteral("STRICT_TRANS_TABLES"),
-                              QStringLiteral("STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"),
-                              QStringLiteral("10.11.19-MariaDB-0+deb12u1"), QStringLiteral("utf8mb4"), textIsUtf8);
+    return MariaDbScriptRules(
+        QStringLiteral("STRICT_TRANS_TABLES"), QStringLiteral("STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"),
+        QStringLiteral("10.11.19-MariaDB-0+deb12u1"), QStringLiteral("utf8mb4"), textIsUtf8);
 }
 
 // The session's text of each statement, CR LF as LF, blanks at the ends off; "" for a statement
@@ -185,29 +185,37 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
          lines({R"(INSERT INTO T VALUES (1, 'it\'s; ok'), (2, "say \"hi\""))"}),
          lines({R"(INSERT INTO T VALUES (1, 'it''s; ok'), (2, 'say "hi"'))"})},
         {"escapes come out as the server reads them",
-         lines({R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q');)"}),
-         lines({R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q'))"}),
+         lines(
+             {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q');)"}),
+         lines(
+             {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q'))"}),
          {QStringLiteral("INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '") + controls +
           QStringLiteral("', '50\\% a\\_b', 'q')")}},
         {"executable comments are statement text, those of a later server comments",
          lines({R"(/*M!999999\- enable the sandbox mode */)", "/*!40101 SET TIME_ZONE='+00:00' */;",
-                "/*!101200 DROP TABLE T */;", "/*!50700 DROP TABLE T */;", "/*!40000 ALTER TABLE T DISABLE KEYS */;",
-                "/*M!100500 ALTER TABLE T ENABLE KEYS */;", "SELECT /*!50000 1,*/2 /* two */;"}),
-         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS", "SELECT 1, 2"}),
-         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS", "SELECT 1, 2"})},
+                "/*!101200 DROP TABLE T */;", "/*!50700 DROP TABLE T */;",
+                "/*!40000 ALTER TABLE T DISABLE KEYS */;", "/*M!100500 ALTER TABLE T ENABLE KEYS */;",
+                "SELECT /*!50000 1,*/2 /* two */;"}),
+         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
+                "SELECT 1, 2"}),
+         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
+                "SELECT 1, 2"})},
         {"'#' and '-- ' comments, '--' without a blank is no comment",
          lines({"SELECT 5--1 # not the end;", ", 2;"}), lines({"SELECT 5--1 # not the end;\n, 2"}),
          lines({"SELECT 5--1 # not the end;\n, 2"})},
         {"a trigger as the server's dump writes it, under DELIMITER",
          lines({"-- Triggers", "DELIMITER ;;",
-                "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT ON T FOR "
+                "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT "
+                "ON T FOR "
                 "EACH ROW",
                 "BEGIN", R"(  SET NEW.S = CONCAT(NEW.S, '\;');)", "END */;;", "DELIMITER ;", "SELECT 1;"}),
-         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH ROW\nBEGIN\n"
+         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+                "ROW\nBEGIN\n"
                 R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
                 "\nEND",
                 "SELECT 1"}),
-         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH ROW\nBEGIN\n"
+         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+                "ROW\nBEGIN\n"
                 "  SET NEW.S = CONCAT(NEW.S, ';');\nEND",
                 "SELECT 1"})},
         {"a statement that turns escapes off reads the next under its rule",
@@ -217,12 +225,14 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
         {"ANSI_QUOTES makes double quotes a name",
          lines({"SET SQL_MODE = 'ansi_quotes';", R"(INSERT INTO "T" VALUES ('a\'b');)"}),
          lines({"SET SQL_MODE = 'ansi_quotes'", R"(INSERT INTO "T" VALUES ('a\'b'))"}),
-         lines({"SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'", R"(INSERT INTO "T" VALUES ('a''b'))"})},
+         lines({"SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'",
+                R"(INSERT INTO "T" VALUES ('a''b'))"})},
         {"the rules a dump saves in variables and puts back",
          lines({"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;",
                 "/*!40101 SET @saved_cs_client     = @@character_set_client */;",
                 "/*!40101 SET character_set_client = utf8 */;", "INSERT INTO T VALUES ('ไทย');",
-                "/*!40101 SET character_set_client = @saved_cs_client */;", "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;"}),
+                "/*!40101 SET character_set_client = @saved_cs_client */;",
+                "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;"}),
          lines({"SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO'",
                 "SET @saved_cs_client     = @@character_set_client", "SET character_set_client = utf8",
                 "INSERT INTO T VALUES ('ไทย')", "SET character_set_client = @saved_cs_client",
@@ -252,15 +262,16 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
 }
 
 TEST(ScriptSplit, RulesTrackedThroughVariables) {
-    const TScriptReading r =
-        ReadSqlScript(lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET sql_mode = @m;"}), {}, mariaRules());
+    const TScriptReading r = ReadSqlScript(
+        lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET sql_mode = @m;"}), {}, mariaRules());
     EXPECT_EQ(r.Problem, QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (@m)"));
-    const TScriptReading known = ReadSqlScript(lines({"SET @m = 'ANSI';", "SET sql_mode = @m;", "SELECT \"x\\\";"}),
-                                               {}, mariaRules());
+    const TScriptReading known =
+        ReadSqlScript(lines({"SET @m = 'ANSI';", "SET sql_mode = @m;", "SELECT \"x\\\";"}), {}, mariaRules());
     ASSERT_EQ(known.Problem, QString());
     ASSERT_EQ(known.Statements.size(), 3u);
     EXPECT_TRUE(known.Statements[2].Rules.AnsiQuotes());
-    EXPECT_TRUE(known.Statements[2].Rules.BackslashEscapes()) << "ANSI keeps escapes in texts; names have none";
+    EXPECT_TRUE(known.Statements[2].Rules.BackslashEscapes())
+        << "ANSI keeps escapes in texts; names have none";
 }
 
 TEST(ScriptSplit, StartRulesFollowTheServersDefault) {
@@ -274,8 +285,9 @@ TEST(ScriptSplit, StartRulesFollowTheServersDefault) {
         {"", "NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES", true},
     };
     for (const auto& c : cases) {
-        const TScriptRules r = MariaDbScriptRules(QString::fromLatin1(c.global), QString::fromLatin1(c.session),
-                                                  QStringLiteral("10.11.19-MariaDB"), QStringLiteral("latin1"), true);
+        const TScriptRules r =
+            MariaDbScriptRules(QString::fromLatin1(c.global), QString::fromLatin1(c.session),
+                               QStringLiteral("10.11.19-MariaDB"), QStringLiteral("latin1"), true);
         EXPECT_EQ(r.BackslashEscapes(), c.escapes) << c.session;
         EXPECT_EQ(r.ServerVersion, 101119);
         EXPECT_EQ(r.DatabaseCharset, QStringLiteral("latin1"));
@@ -303,11 +315,12 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
         {"no terminator under SET TERM", false, true, lines({"SET TERM ^", "SELECT 1^", "", "SELECT 2;"}), 3,
          QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ^")},
         {"a dump's \\' read without escapes opens a quote", true, true,
-         lines({"SET sql_mode = 'NO_BACKSLASH_ESCAPES';", R"(INSERT INTO T VALUES ('it\'s'), ('x');)", "UNLOCK TABLES;"}),
+         lines({"SET sql_mode = 'NO_BACKSLASH_ESCAPES';", R"(INSERT INTO T VALUES ('it\'s'), ('x');)",
+                "UNLOCK TABLES;"}),
          1, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
         {"an executable comment open at the end", true, true,
-         lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}), 1,
-         QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบแฟ้ม")},
+         lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
+         1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบแฟ้ม")},
         {"sql_mode from an expression", true, true,
          lines({"CREATE TABLE U (K INT);", "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');"}), 1,
          QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
@@ -320,7 +333,8 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
         {"latin1 cannot read Thai", true, true,
          lines({"SET NAMES latin1;", "SELECT 'ascii only';", "INSERT INTO U VALUES ('ไทย');"}), 2,
          QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
-        {"tis620 reads UTF-8 otherwise", true, true, lines({"SET NAMES tis620;", "INSERT INTO U VALUES ('ไทย');"}), 1,
+        {"tis620 reads UTF-8 otherwise", true, true,
+         lines({"SET NAMES tis620;", "INSERT INTO U VALUES ('ไทย');"}), 1,
          QStringLiteral("ชุดอักขระ tis620 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
         {"utf8 reads code page 874 otherwise", true, false,
          lines({"SET NAMES utf8mb4;", "INSERT INTO U VALUES ('ไทย');"}), 1,
@@ -348,10 +362,13 @@ TEST(ScriptSplit, CharacterSetsThatReadTheTextAsTheFileWasRead) {
         {"utf8 with Thai", true, true, lines({"SET NAMES utf8;", "SELECT 'ไทย';"}), -1, {}},
         {"tis620 with code page 874", true, false, lines({"SET NAMES tis620;", "SELECT 'ไทย';"}), -1, {}},
         {"code page 874 read as the runner reads it", true, false, lines({"SELECT 'ไทย…';"}), -1, {}},
-        {"the client's set put back", true, true,
+        {"the client's set put back",
+         true,
+         true,
          lines({"SET @cs = @@character_set_client;", "SET NAMES latin1;", "SET character_set_client = @cs;",
                 "SET character_set_connection = utf8mb4;", "SELECT 'ไทย';"}),
-         -1, {}},
+         -1,
+         {}},
     };
     for (const RefusedCase& c : cases) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, mariaRules(c.utf8));
@@ -362,10 +379,10 @@ TEST(ScriptSplit, CharacterSetsThatReadTheTextAsTheFileWasRead) {
 
 TEST(ScriptSplit, SectionFilterGivesTheFilesLines) {
     QList<int> fileLines;
-    const QStringList kept =
-        FilterScriptSection({QStringLiteral("A;"), QStringLiteral("[X]"), QStringLiteral("B;"), QStringLiteral("[Y]"),
-                             QStringLiteral("C;"), QStringLiteral("[X]"), QStringLiteral("D")},
-                            QStringLiteral("x"), &fileLines);
+    const QStringList kept = FilterScriptSection(
+        {QStringLiteral("A;"), QStringLiteral("[X]"), QStringLiteral("B;"), QStringLiteral("[Y]"),
+         QStringLiteral("C;"), QStringLiteral("[X]"), QStringLiteral("D")},
+        QStringLiteral("x"), &fileLines);
     EXPECT_EQ(kept, (QStringList{QStringLiteral("B;"), QStringLiteral("D")}));
     EXPECT_EQ(fileLines, (QList<int>{2, 6}));
 }

@@ -109,10 +109,11 @@ TEST_P(SetupCommand, ScriptsThatCannotRunAsWrittenRunNothing) {
         QString reason;
     } cases[] = {
         {"no terminator after the last statement",
-         "CREATE TABLE U1 (K INTEGER);\nINSERT INTO U1 VALUES (1);\n\nINSERT INTO U1\n  VALUES (2)\n-- end\n", 4,
-         QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;")},
+         "CREATE TABLE U1 (K INTEGER);\nINSERT INTO U1 VALUES (1);\n\nINSERT INTO U1\n  VALUES (2)\n-- end\n",
+         4, QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;")},
         {"a quote open at the end",
-         "CREATE TABLE U1 (K INTEGER, S VARCHAR(9));\nINSERT INTO U1 VALUES (1, 'open);\nINSERT INTO U1 VALUES (2);\n",
+         "CREATE TABLE U1 (K INTEGER, S VARCHAR(9));\nINSERT INTO U1 VALUES (1, 'open);\nINSERT INTO U1 "
+         "VALUES (2);\n",
          2, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
     };
     ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
@@ -120,10 +121,10 @@ TEST_P(SetupCommand, ScriptsThatCannotRunAsWrittenRunNothing) {
         boxes.clear();
         const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
         EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3")
-                                                 .arg(file)
-                                                 .arg(c.line)
-                                                 .arg(c.reason)})
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
             << c.name;
         EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U1"))) << c.name << ": nothing of the script ran";
     }
@@ -289,7 +290,8 @@ QByteArray runMariaTool(const TempEnv& env, const QString& tool, const QStringLi
 // Tables the server holds locked.
 QStringList lockedTables(TestDatabase& db) {
     const auto other = db.newConnection();
-    return queryRows(*other, QStringLiteral("SHOW OPEN TABLES FROM `%1` WHERE In_use > 0").arg(db.database()));
+    return queryRows(*other,
+                     QStringLiteral("SHOW OPEN TABLES FROM `%1` WHERE In_use > 0").arg(db.database()));
 }
 
 class MariaSetupCommand : public SetupCommand {
@@ -301,19 +303,21 @@ protected:
         InsertHostileTexts(*db, QStringLiteral("INSERT INTO OWN VALUES (%1, %2)"));
         const QStringList texts = HostileTexts();
         for (int i = 0; i < texts.size(); ++i)
-            EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM OWN WHERE K = %1").arg(i + 1)).toString(), texts[i]);
+            EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM OWN WHERE K = %1").arg(i + 1)).toString(),
+                      texts[i]);
     }
 };
 
 TEST_P(MariaSetupCommand, ScriptWithItsOwnModeAndEscapesStoresWhatTheServersClientStores) {
-    const QByteArray script = "-- a product's own header\n"
-                              "SET SQL_MODE = \"NO_AUTO_VALUE_ON_ZERO\";\n"
-                              "SET NAMES utf8;\n"
-                              "DROP TABLE IF EXISTS H1;\n"
-                              "CREATE TABLE H1 (K INT NOT NULL AUTO_INCREMENT PRIMARY KEY, S VARCHAR(60))\n"
-                              "  DEFAULT CHARSET=utf8mb4;\n"
-                              "INSERT INTO H1 VALUES (0, 'C:\\\\ZUVEL\\\\data'), (1, 'line\\nnext'),\n"
-                              "  (2, 'it\\'s \xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2 \"q\" 100\\%');\n";
+    const QByteArray script =
+        "-- a product's own header\n"
+        "SET SQL_MODE = \"NO_AUTO_VALUE_ON_ZERO\";\n"
+        "SET NAMES utf8;\n"
+        "DROP TABLE IF EXISTS H1;\n"
+        "CREATE TABLE H1 (K INT NOT NULL AUTO_INCREMENT PRIMARY KEY, S VARCHAR(60))\n"
+        "  DEFAULT CHARSET=utf8mb4;\n"
+        "INSERT INTO H1 VALUES (0, 'C:\\\\ZUVEL\\\\data'), (1, 'line\\nnext'),\n"
+        "  (2, 'it\\'s \xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2 \"q\" 100\\%');\n";
     ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,H.SQL\n");
     env.writeFile(QStringLiteral("cmd/H.SQL"), script);
     exec(QStringLiteral("CREATE TABLE H1 (K INT, S VARCHAR(60))"));
@@ -339,9 +343,10 @@ TEST_P(MariaSetupCommand, ScriptWithItsOwnModeAndEscapesStoresWhatTheServersClie
 TEST_P(MariaSetupCommand, DumpOfTheServersOwnToolComesBackExactly) {
     exec(QStringLiteral("CREATE TABLE D1 (K INT NOT NULL AUTO_INCREMENT PRIMARY KEY, S VARCHAR(100)) "
                         "DEFAULT CHARSET=utf8mb4"));
-    const QStringList values = {QStringLiteral("it's C:\\ZUVEL\\data \\' end"),
-                                QStringLiteral("line\nnext\ttab \r\n"), QStringLiteral("ภาษาไทย \"q\" 50%_ \\%"),
-                                QStringLiteral("nul") + QChar(0) + QStringLiteral("sub") + QChar(0x1A) + u'\\'};
+    const QStringList values = {
+        QStringLiteral("it's C:\\ZUVEL\\data \\' end"), QStringLiteral("line\nnext\ttab \r\n"),
+        QStringLiteral("ภาษาไทย \"q\" 50%_ \\%"),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("sub") + QChar(0x1A) + u'\\'};
     for (int i = 0; i < values.size(); ++i) {
         zv::TSQLQuery q(&conn());
         q.SetSQLText(QStringLiteral("INSERT INTO D1 (K, S) VALUES (:K, :S)"));
@@ -349,7 +354,8 @@ TEST_P(MariaSetupCommand, DumpOfTheServersOwnToolComesBackExactly) {
         q.Params()[1].Value = zv::TVariant(values[i]);
         q.ExecSQL();
     }
-    exec(QStringLiteral("UPDATE D1 SET K = 0 WHERE K = 5")); // a key 0 comes back only under NO_AUTO_VALUE_ON_ZERO
+    exec(QStringLiteral(
+        "UPDATE D1 SET K = 0 WHERE K = 5")); // a key 0 comes back only under NO_AUTO_VALUE_ON_ZERO
     const QString select = QStringLiteral("SELECT K, HEX(S) FROM D1 ORDER BY K");
     const QStringList before = queryRows(conn(), select);
     ASSERT_EQ(before.size(), 4);
@@ -388,7 +394,8 @@ TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
          "CREATE TABLE U2 (K INTEGER);\nSET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\nSELECT 1;\n", 2,
          QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
         {"a character set that reads Thai otherwise",
-         "CREATE TABLE U2 (K INTEGER, S VARCHAR(9));\nSET NAMES latin1;\nINSERT INTO U2 VALUES (1, '\xE0\xB8\x81');\n",
+         "CREATE TABLE U2 (K INTEGER, S VARCHAR(9));\nSET NAMES latin1;\nINSERT INTO U2 VALUES (1, "
+         "'\xE0\xB8\x81');\n",
          3, QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
     };
     ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
@@ -396,10 +403,10 @@ TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
         boxes.clear();
         const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
         EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
-        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3")
-                                                 .arg(file)
-                                                 .arg(c.line)
-                                                 .arg(c.reason)})
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
             << c.name;
         EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U2"))) << c.name;
     }
