@@ -375,7 +375,6 @@ QString textProblem(const Statement& s, const TScriptRules& r) {
 enum class Target { User, Mode, Client, Connection, Results, Collation, Names, Charset, Other };
 
 struct Assignment {
-    qsizetype first = 0;  // its first code token
     qsizetype target = 0; // where the target starts (after a scope word)
     qsizetype value = 0;  // where the value starts
     qsizetype end = 0;
@@ -411,7 +410,6 @@ bool assignments(const Statement& s, std::vector<Assignment>& out) {
     qsizetype k = 1;
     while (k < s.size()) {
         Assignment a;
-        a.first = k;
         // The end: the next "," outside brackets.
         qsizetype end = k;
         int depth = 0;
