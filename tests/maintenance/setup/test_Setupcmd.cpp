@@ -375,12 +375,39 @@ TEST_P(MariaSetupCommand, DumpOfTheServersOwnToolComesBackExactly) {
     ownLiteralsStayRight();
 }
 
-TEST_P(MariaSetupCommand, TablesTheScriptLeftLockedAreUnlocked) {
+TEST_P(MariaSetupCommand, NoTableStaysLockedAndTheSessionsModeComesBack) {
+    const struct {
+        const char* name;
+        QByteArray script;
+        bool result;
+    } cases[] = {
+        {"a lock at the end", "INSERT INTO L1 VALUES (1);\nLOCK TABLES L1 WRITE;\n", true},
+        {"a statement failing after the script's mode and lock",
+         "SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\nLOCK TABLES L1 WRITE;\nINSERT INTO NO_SUCH VALUES (1);\n",
+         false},
+    };
+    exec(QStringLiteral("CREATE TABLE L1 (K INTEGER)"));
     ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,L.SQL\n");
-    env.writeFile(QStringLiteral("cmd/L.SQL"),
-                  "CREATE TABLE L1 (K INTEGER);\nINSERT INTO L1 VALUES (1);\nLOCK TABLES L1 WRITE;\n");
+    const QString mode = sessionMode();
+    for (const auto& c : cases) {
+        env.writeFile(QStringLiteral("cmd/L.SQL"), c.script);
+        EXPECT_EQ(run(QStringLiteral("INSTALL")), c.result)
+            << c.name << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(lockedTables(*db), QStringList()) << c.name;
+        EXPECT_EQ(sessionMode(), mode) << c.name;
+    }
+}
+
+TEST_P(MariaSetupCommand, RepeatedStatementsAreReadUnderTheScriptsRules) {
+    exec(QStringLiteral("CREATE TABLE RK (K INTEGER)"));
+    exec(QStringLiteral("INSERT INTO RK VALUES (1), (2)"));
+    exec(QStringLiteral("CREATE TABLE RV (K INTEGER, S VARCHAR(20))"));
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,R.SQL,,REPEAT.INI\n");
+    env.writeFile(QStringLiteral("cmd/REPEAT.INI"), "[Repeat]\nSQL=SELECT K FROM RK ORDER BY K\nKEY=K\n");
+    env.writeFile(QStringLiteral("cmd/R.SQL"), "INSERT INTO RV VALUES (%K%, 'C:\\\\dir\\\\%K%');\n");
     EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(lockedTables(*db), QStringList());
+    EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT K, S FROM RV ORDER BY K")),
+              (QStringList{QStringLiteral("1|C:\\dir\\1"), QStringLiteral("2|C:\\dir\\2")}));
 }
 
 TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
