@@ -32,14 +32,42 @@ void errorBox(const QString& text) {
     MessageDlg(text, mtError, mbOK);
 }
 
-QStringList readLines(const QString& fileName) {
+QByteArray readBytes(const QString& fileName) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(static_cast<int>(f.error()), f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EInOutError(static_cast<int>(f.error()), f.errorString());
-    return ScriptLines(bytes);
+    return bytes;
+}
+
+// A script read for a connection, with what the runner puts back afterwards.
+struct ScriptRead {
+    TScriptReading reading;
+    QList<int> fileLines; // the file's line of each line read
+    QString sessionMode;  // the session's sql_mode before the script (MariaDB)
+};
+
+ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
+                      const TScriptTranslation& translation) {
+    ScriptRead read;
+    bool utf8 = true;
+    const QStringList lines =
+        FilterScriptSection(ScriptLines(readBytes(fileName), &utf8), section, &read.fileLines);
+    TScriptRules rules;
+    rules.TextIsUtf8 = utf8;
+    if (conn.DriverKind() == TDriverKind::MySql) {
+        TSQLQuery q(&conn);
+        q.SetSQLText(QStringLiteral(
+            "SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode, VERSION(), @@character_set_database"));
+        q.Open();
+        read.sessionMode = q.Fields(1).AsString();
+        rules = MariaDbScriptRules(q.Fields(0).AsString(), read.sessionMode, q.Fields(2).AsString(),
+                                   q.Fields(3).AsString(), utf8);
+    }
+    read.reading = ReadSqlScript(lines, translation, rules);
+    return read;
 }
 
 // The rows of the repeat query as field name (upper case) → text.
@@ -133,21 +161,33 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         translation.Names = names;
         translation.Values = values;
     }
-    const QStringList lines = FilterScriptSection(readLines(ScriptFile), Section);
+    const ScriptRead read = readScript(Conn, ScriptFile, Section, translation);
+    if (!read.reading.Problem.isEmpty()) {
+        errorBox(
+            Format(QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %s\r\nบรรทัด %d: %s"),
+                   {ScriptFile, read.fileLines.value(read.reading.ProblemLine) + 1, read.reading.Problem}));
+        return false;
+    }
     std::vector<TRepeatRow> rows;
     if (!repeatSql.isEmpty())
         rows = repeatRows(Conn, repeatSql);
 
-    m_progress->PutMaxProgress(static_cast<std::int32_t>(lines.size()));
+    m_progress->PutMaxProgress(static_cast<std::int32_t>(read.fileLines.size()));
     bool result = true;
+    bool modeSet = false;
+    bool locked = false;
     int line = 0;
-    for (const TScriptStatement& statement : SplitSqlScript(lines, translation)) {
+    for (const TScriptStatement& statement : read.reading.Statements) {
         for (; line <= statement.EndLine; ++line)
             m_progress->NextStep();
+        if (statement.SessionText.isEmpty())
+            continue; // it only set the script's rules
+        modeSet = modeSet || statement.SetsMode;
+        locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         try {
             if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(Conn, current, ShowErrors))
+                if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors))
                     result = false;
             } else {
                 for (const TRepeatRow& row : rows) {
@@ -155,7 +195,11 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                     if (key == row.end())
                         throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
                     current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
-                    if (!RunScriptStatement(Conn, current, true))
+                    const TScriptSessionStatement session =
+                        ScriptStatementForSession(current, statement.Rules);
+                    if (!session.Problem.isEmpty())
+                        throw EDatabaseError(session.Problem);
+                    if (!RunScriptStatement(Conn, session.Text, true))
                         result = false;
                 }
             }
@@ -180,7 +224,22 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             }
         }
     }
+    // The session's own rules come back whatever the script left, and no table stays locked.
+    if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
+        result = false;
+    if (modeSet &&
+        !RunScriptStatement(
+            Conn, QStringLiteral("SET SESSION sql_mode = ") + Conn.QuoteLiteral(read.sessionMode), true))
+        result = false;
     return result;
+}
+
+TScriptReading ReadSqlScriptFile(TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,
+                                 const TScriptTranslation& Translation) {
+    ScriptRead read = readScript(Conn, ScriptFile, Section, Translation);
+    if (read.reading.ProblemLine >= 0)
+        read.reading.ProblemLine = read.fileLines.value(read.reading.ProblemLine);
+    return std::move(read.reading);
 }
 
 bool TfmExecSQLFile::LoadCdsFile(TSQLConnection& Conn, const QString& TradeName, const QString& Section,

@@ -3,6 +3,7 @@
 // data-packet files into tables, showing the step's label and a progress bar.
 
 #include "maintenance/ShowProg.h"
+#include "maintenance/setup/ScriptSplit.h"
 #include "platform/sql/SqlConnection.h"
 
 #include <QString>
@@ -18,9 +19,12 @@ public:
     TfmExecSQLFile& operator=(const TfmExecSQLFile&) = delete;
 
     // Runs the script; true when every statement ran. Missing files are reported and give
-    // false; failing statements are reported when ShowErrors and the script goes on; Cancel in
-    // the error box stops the script, Abort stops it, saves the statement to LastCmd.sql in the
-    // temporary folder and asks the application to end.
+    // false; a script that cannot be run as written (ReadSqlScript) is reported with its line and
+    // nothing of it runs; failing statements are reported when ShowErrors and the script goes on;
+    // Cancel in the error box stops the script, Abort stops it, saves the statement to LastCmd.sql
+    // in the temporary folder and asks the application to end. On MariaDB the script runs under the
+    // session rules it sets, and afterwards the session's sql_mode is put back and tables the
+    // script locked are unlocked.
     bool ExecSQLFile(zv::TSQLConnection& Conn, const QString& TradeName, const QString& Section,
                      const QString& TranslateIni, const QString& RepeatIni, const QString& ScriptFile,
                      bool ShowErrors);
@@ -45,6 +49,12 @@ private:
 };
 
 extern TfmExecSQLFile* fmExecSQLFile;
+
+// The statements of a script file as ExecSQLFile reads them on the connection, the section
+// filter and the translation applied; ProblemLine counts the file's lines, the statements' lines
+// those left by the section filter. Throws EInOutError when the file cannot be read.
+TScriptReading ReadSqlScriptFile(zv::TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,
+                                 const TScriptTranslation& Translation);
 
 // One statement in its own transaction, run whole; a failure is rolled back and shown when asked.
 bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors);

@@ -1,7 +1,9 @@
 // Statements of a script file: terminators, SET TERM bodies, comments, quoted terminators,
-// sections and word translation.
+// sections and word translation; on MariaDB as the server's client reads them, under the session
+// rules the script sets, and scripts refused before anything of them runs.
 
 #include "maintenance/setup/ScriptSplit.h"
+#include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +36,24 @@ TEST(ScriptSplit, Statements) {
         {"quoted text over lines",
          {QStringLiteral("INSERT INTO T VALUES ('one;"), QStringLiteral("two');")},
          {QStringLiteral("INSERT INTO T VALUES ('one;\ntwo')")}},
-        {"last statement without terminator is not run",
+        {"last statement without terminator is not a statement",
          {QStringLiteral("DELETE FROM A;"), QStringLiteral("DELETE FROM B")},
          {QStringLiteral("DELETE FROM A")}},
+        {"text after a terminator starts the next statement",
+         {QStringLiteral("DELETE FROM A; DELETE FROM B;"), QStringLiteral("DELETE FROM C; -- done")},
+         {QStringLiteral("DELETE FROM A"), QStringLiteral("DELETE FROM B"), QStringLiteral("DELETE FROM C")}},
+        {"a comment closed on its line leaves the rest",
+         {QStringLiteral("SELECT 1 /* one; */, 2;")},
+         {QStringLiteral("SELECT 1 , 2")}},
+        {"a backslash does not escape, '#' is no comment",
+         {QStringLiteral("INSERT INTO T VALUES ('a\\'); SELECT 1 # x;")},
+         {QStringLiteral("INSERT INTO T VALUES ('a\\')"), QStringLiteral("SELECT 1 # x")}},
+        {"an executable comment is a comment",
+         {QStringLiteral("/*!40101 SET NAMES latin1 */;"), QStringLiteral("SELECT 1;")},
+         {QStringLiteral("SELECT 1")}},
+        {"a terminator with only comments before it ends nothing",
+         {QStringLiteral("-- a note"), QStringLiteral(";"), QStringLiteral("SELECT 1;")},
+         {QStringLiteral("SELECT 1")}},
         {"skipped lines",
          {QStringLiteral("// a note"), QStringLiteral(""), QStringLiteral("   "),
           QStringLiteral("/* whole line"), QStringLiteral("DELETE FROM A -- why; not the end"),
@@ -127,6 +144,247 @@ TEST(ScriptSplit, TranslationReplacesWordsAndValue) {
     EXPECT_EQ(texts(s), (QStringList{QStringLiteral("CREATE TABLE A (X DECIMAL(19,4), Y BIGINT)"),
                                      QStringLiteral("UPDATE A SET X = UPDATE  WHERE Y = 1"),
                                      QStringLiteral("SELECT 1 \r\n FROM A")}));
+}
+
+// Lines from UTF-8 text, one per element.
+QStringList lines(std::initializer_list<const char*> utf8) {
+    QStringList out;
+    for (const char* line : utf8)
+        out.append(QString::fromUtf8(line));
+    return out;
+}
+
+// The rules of a MariaDB session whose server runs with sql_mode STRICT_TRANS_TABLES.
+TScriptRules mariaRules(bool textIsUtf8 = true) {
+    return MariaDbScriptRules(
+        QStringLiteral("STRICT_TRANS_TABLES"), QStringLiteral("STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"),
+        QStringLiteral("10.11.19-MariaDB-0+deb12u1"), QStringLiteral("utf8mb4"), textIsUtf8);
+}
+
+// The session's text of each statement, CR LF as LF, blanks at the ends off; "" for a statement
+// that only set the script's rules.
+QStringList sessionTexts(const std::vector<TScriptStatement>& statements) {
+    QStringList out;
+    for (const TScriptStatement& s : statements)
+        out.append(zv::Trim(s.SessionText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return out;
+}
+
+struct MariaCase {
+    const char* name;
+    QStringList lines;
+    QStringList statements; // as cut
+    QStringList session;    // as the session runs them
+};
+
+TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
+    const QString controls = QStringLiteral("\t\r\b") + QChar(0) + QChar(0x1A);
+    const MariaCase cases[] = {
+        {"a backslash escapes a quote and a terminator",
+         lines({R"(INSERT INTO T VALUES (1, 'it\'s; ok'), (2, "say \"hi\"");)"}),
+         lines({R"(INSERT INTO T VALUES (1, 'it\'s; ok'), (2, "say \"hi\""))"}),
+         lines({R"(INSERT INTO T VALUES (1, 'it''s; ok'), (2, 'say "hi"'))"})},
+        {"escapes come out as the server reads them",
+         lines(
+             {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q');)"}),
+         lines(
+             {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q'))"}),
+         {QStringLiteral("INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '") + controls +
+          QStringLiteral("', '50\\% a\\_b', 'q')")}},
+        {"executable comments are statement text, those of a later server comments",
+         lines({R"(/*M!999999\- enable the sandbox mode */)", "/*!40101 SET TIME_ZONE='+00:00' */;",
+                "/*!101200 DROP TABLE T */;", "/*!50700 DROP TABLE T */;",
+                "/*!40000 ALTER TABLE T DISABLE KEYS */;", "/*M!100500 ALTER TABLE T ENABLE KEYS */;",
+                "SELECT /*!50000 1,*/2 /* two */;"}),
+         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
+                "SELECT 1, 2"}),
+         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
+                "SELECT 1, 2"})},
+        {"'#' and '-- ' comments, '--' without a blank is no comment",
+         lines({"SELECT 5--1 # not the end;", ", 2;"}), lines({"SELECT 5--1 # not the end;\n, 2"}),
+         lines({"SELECT 5--1 # not the end;\n, 2"})},
+        {"a trigger as the server's dump writes it, under DELIMITER",
+         lines({"-- Triggers", "DELIMITER ;;",
+                "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT "
+                "ON T FOR "
+                "EACH ROW",
+                "BEGIN", R"(  SET NEW.S = CONCAT(NEW.S, '\;');)", "END */;;", "DELIMITER ;", "SELECT 1;"}),
+         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+                "ROW\nBEGIN\n"
+                R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
+                "\nEND",
+                "SELECT 1"}),
+         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+                "ROW\nBEGIN\n"
+                "  SET NEW.S = CONCAT(NEW.S, ';');\nEND",
+                "SELECT 1"})},
+        {"a statement that turns escapes off reads the next under its rule",
+         lines({R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO T VALUES ('a\');)"}),
+         lines({"SET sql_mode = 'NO_BACKSLASH_ESCAPES'", R"(INSERT INTO T VALUES ('a\'))"}),
+         lines({"SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'", R"(INSERT INTO T VALUES ('a\'))"})},
+        {"ANSI_QUOTES makes double quotes a name",
+         lines({"SET SQL_MODE = 'ansi_quotes';", R"(INSERT INTO "T" VALUES ('a\'b');)"}),
+         lines({"SET SQL_MODE = 'ansi_quotes'", R"(INSERT INTO "T" VALUES ('a\'b'))"}),
+         lines({"SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'",
+                R"(INSERT INTO "T" VALUES ('a''b'))"})},
+        {"the rules a dump saves in variables and puts back",
+         lines({"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;",
+                "/*!40101 SET @saved_cs_client     = @@character_set_client */;",
+                "/*!40101 SET character_set_client = utf8 */;", "INSERT INTO T VALUES ('ไทย');",
+                "/*!40101 SET character_set_client = @saved_cs_client */;",
+                "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;"}),
+         lines({"SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO'",
+                "SET @saved_cs_client     = @@character_set_client", "SET character_set_client = utf8",
+                "INSERT INTO T VALUES ('ไทย')", "SET character_set_client = @saved_cs_client",
+                "SET SQL_MODE=@OLD_SQL_MODE"}),
+         lines({"SET @OLD_SQL_MODE = 'STRICT_TRANS_TABLES', SESSION sql_mode = "
+                "'NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES'",
+                "SET @saved_cs_client = 'utf8mb4'", "", "INSERT INTO T VALUES ('ไทย')", "",
+                "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'"})},
+        {"a character set only the script reads is left out, the rest of its SET stays",
+         lines({"SET SESSION sql_notes = 0, NAMES utf8mb4 COLLATE utf8mb4_bin, sql_warnings = 1;",
+                "SET GLOBAL sql_notes = 1, character_set_client = latin1;", "SET NAMES latin1; SELECT 'x';"}),
+         lines({"SET SESSION sql_notes = 0, NAMES utf8mb4 COLLATE utf8mb4_bin, sql_warnings = 1",
+                "SET GLOBAL sql_notes = 1, character_set_client = latin1", "SET NAMES latin1", "SELECT 'x'"}),
+         lines({"SET SESSION sql_notes = 0, SESSION sql_warnings = 1",
+                "SET GLOBAL sql_notes = 1, character_set_client = latin1", "", "SELECT 'x'"})},
+        {"a value set by another statement is not known",
+         lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET @n = @m;"}),
+         lines({"SET @m = 'ANSI'", "SELECT @m := 'TRADITIONAL'", "SET @n = @m"}),
+         lines({"SET @m = 'ANSI'", "SELECT @m := 'TRADITIONAL'", "SET @n = @m"})},
+    };
+    for (const MariaCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, mariaRules());
+        EXPECT_EQ(r.Problem, QString()) << c.name;
+        EXPECT_EQ(texts(r.Statements), c.statements) << c.name;
+        EXPECT_EQ(sessionTexts(r.Statements), c.session) << c.name;
+    }
+}
+
+TEST(ScriptSplit, RulesTrackedThroughVariables) {
+    const TScriptReading r = ReadSqlScript(
+        lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET sql_mode = @m;"}), {}, mariaRules());
+    EXPECT_EQ(r.Problem, QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (@m)"));
+    const TScriptReading known =
+        ReadSqlScript(lines({"SET @m = 'ANSI';", "SET sql_mode = @m;", "SELECT \"x\\\";"}), {}, mariaRules());
+    ASSERT_EQ(known.Problem, QString());
+    ASSERT_EQ(known.Statements.size(), 3u);
+    EXPECT_TRUE(known.Statements[2].Rules.AnsiQuotes());
+    EXPECT_TRUE(known.Statements[2].Rules.BackslashEscapes())
+        << "ANSI keeps escapes in texts; names have none";
+}
+
+TEST(ScriptSplit, StartRulesFollowTheServersDefault) {
+    const struct {
+        const char* global;
+        const char* session;
+        bool escapes;
+    } cases[] = {
+        {"STRICT_TRANS_TABLES", "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES", true},
+        {"NO_BACKSLASH_ESCAPES", "NO_BACKSLASH_ESCAPES", false},
+        {"", "NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES", true},
+    };
+    for (const auto& c : cases) {
+        const TScriptRules r =
+            MariaDbScriptRules(QString::fromLatin1(c.global), QString::fromLatin1(c.session),
+                               QStringLiteral("10.11.19-MariaDB"), QStringLiteral("latin1"), true);
+        EXPECT_EQ(r.BackslashEscapes(), c.escapes) << c.session;
+        EXPECT_EQ(r.ServerVersion, 101119);
+        EXPECT_EQ(r.DatabaseCharset, QStringLiteral("latin1"));
+    }
+    EXPECT_FALSE(TScriptRules{}.BackslashEscapes()) << "SQLite and Firebird have no escapes";
+}
+
+struct RefusedCase {
+    const char* name;
+    bool maria;
+    bool utf8;
+    QStringList lines;
+    int line;
+    QString problem;
+};
+
+TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
+    const RefusedCase cases[] = {
+        {"a quote open at the end", false, true,
+         lines({"CREATE TABLE U (K INT);", "INSERT INTO U VALUES ('no end);", "SELECT 1;"}), 1,
+         QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
+        {"no terminator after the last statement", false, true,
+         lines({"CREATE TABLE U (K INT);", "INSERT INTO U", "VALUES (1)", "-- the end"}), 1,
+         QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;")},
+        {"no terminator under SET TERM", false, true, lines({"SET TERM ^", "SELECT 1^", "", "SELECT 2;"}), 3,
+         QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ^")},
+        {"a dump's \\' read without escapes opens a quote", true, true,
+         lines({"SET sql_mode = 'NO_BACKSLASH_ESCAPES';", R"(INSERT INTO T VALUES ('it\'s'), ('x');)",
+                "UNLOCK TABLES;"}),
+         1, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
+        {"an executable comment open at the end", true, true,
+         lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
+         1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบแฟ้ม")},
+        {"sql_mode from an expression", true, true,
+         lines({"CREATE TABLE U (K INT);", "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');"}), 1,
+         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
+        {"sql_mode from a variable never set", true, true, lines({"SET SQL_MODE = @NOT_SET;"}), 0,
+         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (@NOT_SET)")},
+        {"sql_mode as a number", true, true, lines({"SET sql_mode = 3;"}), 0,
+         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (3)")},
+        {"an unknown sql_mode", true, true, lines({"SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO,NOT_A_MODE';"}), 0,
+         QStringLiteral("ไม่รู้จัก sql_mode NOT_A_MODE")},
+        {"latin1 cannot read Thai", true, true,
+         lines({"SET NAMES latin1;", "SELECT 'ascii only';", "INSERT INTO U VALUES ('ไทย');"}), 2,
+         QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
+        {"tis620 reads UTF-8 otherwise", true, true,
+         lines({"SET NAMES tis620;", "INSERT INTO U VALUES ('ไทย');"}), 1,
+         QStringLiteral("ชุดอักขระ tis620 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
+        {"utf8 reads code page 874 otherwise", true, false,
+         lines({"SET NAMES utf8mb4;", "INSERT INTO U VALUES ('ไทย');"}), 1,
+         QStringLiteral("ชุดอักขระ utf8mb4 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (รหัส 874)")},
+        {"a connection in latin1 cannot keep Thai", true, true,
+         lines({"SET character_set_connection = latin1;", "INSERT INTO U VALUES ('ไทย');"}), 1,
+         QStringLiteral("ชุดอักขระ latin1 ของการเชื่อมต่อที่สคริปต์ตั้งไว้เก็บข้อความของคำสั่งนี้ไม่ได้")},
+        {"SET NAMES DEFAULT", true, true, lines({"SET NAMES DEFAULT;"}), 0,
+         QStringLiteral("ไม่รู้ชุดอักขระก่อนทำงาน (DEFAULT)")},
+        {"an unknown character set", true, true, lines({"SET character_set_client = 'klingon';"}), 0,
+         QStringLiteral("ไม่รู้จักชุดอักขระ klingon")},
+        {"ucs2 for the client", true, true, lines({"SET NAMES ucs2;"}), 0,
+         QStringLiteral("ตั้ง character_set_client เป็น ucs2 ไม่ได้")},
+    };
+    for (const RefusedCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules(c.utf8) : TScriptRules{});
+        EXPECT_EQ(r.Problem, c.problem) << c.name;
+        EXPECT_EQ(r.ProblemLine, c.line) << c.name;
+    }
+}
+
+TEST(ScriptSplit, CharacterSetsThatReadTheTextAsTheFileWasRead) {
+    const RefusedCase cases[] = {
+        {"latin1 with ASCII text", true, true, lines({"SET NAMES latin1;", "SELECT 'plain';"}), -1, {}},
+        {"utf8 with Thai", true, true, lines({"SET NAMES utf8;", "SELECT 'ไทย';"}), -1, {}},
+        {"tis620 with code page 874", true, false, lines({"SET NAMES tis620;", "SELECT 'ไทย';"}), -1, {}},
+        {"code page 874 read as the runner reads it", true, false, lines({"SELECT 'ไทย…';"}), -1, {}},
+        {"the client's set put back",
+         true,
+         true,
+         lines({"SET @cs = @@character_set_client;", "SET NAMES latin1;", "SET character_set_client = @cs;",
+                "SET character_set_connection = utf8mb4;", "SELECT 'ไทย';"}),
+         -1,
+         {}},
+    };
+    for (const RefusedCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, mariaRules(c.utf8));
+        EXPECT_EQ(r.Problem, QString()) << c.name;
+        EXPECT_EQ(r.ProblemLine, -1) << c.name;
+    }
+}
+
+TEST(ScriptSplit, SectionFilterGivesTheFilesLines) {
+    QList<int> fileLines;
+    const QStringList kept = FilterScriptSection(
+        {QStringLiteral("A;"), QStringLiteral("[X]"), QStringLiteral("B;"), QStringLiteral("[Y]"),
+         QStringLiteral("C;"), QStringLiteral("[X]"), QStringLiteral("D")},
+        QStringLiteral("x"), &fileLines);
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("B;"), QStringLiteral("D")}));
+    EXPECT_EQ(fileLines, (QList<int>{2, 6}));
 }
 
 } // namespace

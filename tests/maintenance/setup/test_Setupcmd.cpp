@@ -1,18 +1,24 @@
 // Setup commands on SQLite and MariaDB: scripts from the trade name's folder, data files,
-// translation and repeat inis, failures reported, Abort ending the run.
+// translation and repeat inis, failures reported, Abort ending the run; scripts that cannot run as
+// written refused before anything runs; on MariaDB scripts that set their own session rules stored
+// as the server's own client stores them, the session's rules back afterwards.
 
 #include "DialogRecorder.h"
+#include "MariaDbServer.h"
+#include "SessionRules.h"
 #include "TestBackends.h"
 #include "maintenance/backup/TableIO.h"
 #include "maintenance/setup/ExecSQLF.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 #include "share/ZuvelSys.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
@@ -64,10 +70,10 @@ TEST_P(SetupCommand, ScriptFromTradeNameFolderWithSetTermAndQuotedTerminators) {
                       "SET TERM ;^\n"
                       "INSERT INTO T1 VALUES (1, 'a;b');\n");
     env.writeFile(QStringLiteral("cmd/DATA.SQL"),
-                  "INSERT INTO T1 VALUES (3, 'x;y');\nINSERT INTO T1 VALUES (4, 'no end')");
+                  "INSERT INTO T1 VALUES (3, 'x;y'); INSERT INTO T1 VALUES (4, 'end');");
     EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM T1")), 2)
-        << "the last statement has no terminator";
+    EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM T1")), 3)
+        << "two statements on one line both run";
     EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM T1 WHERE K = 1")).toString(), QStringLiteral("a;b!"))
         << "the trigger body ran whole";
     EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM T1 WHERE K = 3")).toString(), QStringLiteral("x;y!"));
@@ -93,6 +99,35 @@ TEST_P(SetupCommand, SetTermInsideALiteralLeavesTheTerminator) {
     EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT K, S FROM T10 ORDER BY K")),
               (QStringList{QStringLiteral("1|SET TERM ^"), QStringLiteral("2|after")}));
+}
+
+TEST_P(SetupCommand, ScriptsThatCannotRunAsWrittenRunNothing) {
+    const struct {
+        const char* name;
+        QByteArray script;
+        int line;
+        QString reason;
+    } cases[] = {
+        {"no terminator after the last statement",
+         "CREATE TABLE U1 (K INTEGER);\nINSERT INTO U1 VALUES (1);\n\nINSERT INTO U1\n  VALUES (2)\n-- end\n",
+         4, QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;")},
+        {"a quote open at the end",
+         "CREATE TABLE U1 (K INTEGER, S VARCHAR(9));\nINSERT INTO U1 VALUES (1, 'open);\nINSERT INTO U1 "
+         "VALUES (2);\n",
+         2, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
+    };
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
+    for (const auto& c : cases) {
+        boxes.clear();
+        const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
+        EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
+            << c.name;
+        EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U1"))) << c.name << ": nothing of the script ran";
+    }
 }
 
 TEST_P(SetupCommand, FailuresAreReported) {
@@ -225,7 +260,187 @@ TEST_P(SetupCommand, DataFileStepLoadsRowsOrNothing) {
     EXPECT_EQ(boxes.count(), 1) << "the command ends at the failing data file";
 }
 
+// The server's own client tool (mariadb, mariadb-dump) on the private server; its output. A tool
+// that is missing or fails is a test failure.
+QByteArray runMariaTool(const TempEnv& env, const QString& tool, const QStringList& args,
+                        const QByteArray& input = {}) {
+    const auto server = mariaDbServerFromEnv();
+    if (!server) {
+        ADD_FAILURE() << "no private MariaDB server";
+        return {};
+    }
+    const QString options = env.writeFile(
+        QStringLiteral("maria.cnf"),
+        QStringLiteral("[client]\nuser=%1\npassword=%2\nsocket=%3\ndefault-character-set=utf8mb4\n")
+            .arg(server->user, server->password, server->socket)
+            .toUtf8());
+    QProcess p;
+    p.start(tool, QStringList{QStringLiteral("--defaults-file=") + options} + args);
+    if (!p.waitForStarted()) {
+        ADD_FAILURE() << tool.toStdString() << " cannot be started";
+        return {};
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    EXPECT_EQ(p.exitCode(), 0) << tool.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// Tables the server holds locked.
+QStringList lockedTables(TestDatabase& db) {
+    const auto other = db.newConnection();
+    return queryRows(*other,
+                     QStringLiteral("SHOW OPEN TABLES FROM `%1` WHERE In_use > 0").arg(db.database()));
+}
+
+class MariaSetupCommand : public SetupCommand {
+protected:
+    QString sessionMode() { return db->value(QStringLiteral("SELECT @@SESSION.sql_mode")).toString(); }
+    // The program's own literals still come back as they went in.
+    void ownLiteralsStayRight() {
+        exec(QStringLiteral("CREATE TABLE OWN (K INTEGER, S VARCHAR(100))"));
+        InsertHostileTexts(*db, QStringLiteral("INSERT INTO OWN VALUES (%1, %2)"));
+        const QStringList texts = HostileTexts();
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM OWN WHERE K = %1").arg(i + 1)).toString(),
+                      texts[i]);
+    }
+};
+
+TEST_P(MariaSetupCommand, ScriptWithItsOwnModeAndEscapesStoresWhatTheServersClientStores) {
+    const QByteArray script =
+        "-- a product's own header\n"
+        "SET SQL_MODE = \"NO_AUTO_VALUE_ON_ZERO\";\n"
+        "SET NAMES utf8;\n"
+        "DROP TABLE IF EXISTS H1;\n"
+        "CREATE TABLE H1 (K INT NOT NULL AUTO_INCREMENT PRIMARY KEY, S VARCHAR(60))\n"
+        "  DEFAULT CHARSET=utf8mb4;\n"
+        "INSERT INTO H1 VALUES (0, 'C:\\\\ZUVEL\\\\data'), (1, 'line\\nnext'),\n"
+        "  (2, 'it\\'s \xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2 \"q\" 100\\%');\n";
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,H.SQL\n");
+    env.writeFile(QStringLiteral("cmd/H.SQL"), script);
+    exec(QStringLiteral("CREATE TABLE H1 (K INT, S VARCHAR(60))"));
+    exec(QStringLiteral("INSERT INTO H1 VALUES (7, 'before')"));
+    const QString mode = sessionMode();
+
+    EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    const QStringList rows = queryRows(conn(), QStringLiteral("SELECT K, S FROM H1 ORDER BY K"));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0|C:\\ZUVEL\\data"), QStringLiteral("1|line\nnext"),
+                                 QStringLiteral("2|it's ภาษา \"q\" 100\\%")}));
+
+    TestDatabase reference(Backend::MariaDb, QStringLiteral("setupref"), QStringLiteral("REF"));
+    ASSERT_TRUE(reference.connected());
+    runMariaTool(env, QStringLiteral("mariadb"), {reference.database()}, script);
+    EXPECT_EQ(rows, queryRows(reference.conn(), QStringLiteral("SELECT K, S FROM H1 ORDER BY K")))
+        << "stored as the server's own client stores it";
+
+    EXPECT_EQ(sessionMode(), mode) << "the session's own sql_mode is back";
+    ownLiteralsStayRight();
+}
+
+TEST_P(MariaSetupCommand, DumpOfTheServersOwnToolComesBackExactly) {
+    exec(QStringLiteral("CREATE TABLE D1 (K INT NOT NULL AUTO_INCREMENT PRIMARY KEY, S VARCHAR(100)) "
+                        "DEFAULT CHARSET=utf8mb4"));
+    const QStringList values = {
+        QStringLiteral("it's C:\\ZUVEL\\data \\' end"), QStringLiteral("line\nnext\ttab \r\n"),
+        QStringLiteral("ภาษาไทย \"q\" 50%_ \\%"),
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("sub") + QChar(0x1A) + u'\\'};
+    for (int i = 0; i < values.size(); ++i) {
+        zv::TSQLQuery q(&conn());
+        q.SetSQLText(QStringLiteral("INSERT INTO D1 (K, S) VALUES (:K, :S)"));
+        q.Params()[0].Value = zv::TVariant(i + 5);
+        q.Params()[1].Value = zv::TVariant(values[i]);
+        q.ExecSQL();
+    }
+    exec(QStringLiteral(
+        "UPDATE D1 SET K = 0 WHERE K = 5")); // a key 0 comes back only under NO_AUTO_VALUE_ON_ZERO
+    const QString select = QStringLiteral("SELECT K, HEX(S) FROM D1 ORDER BY K");
+    const QStringList before = queryRows(conn(), select);
+    ASSERT_EQ(before.size(), 4);
+
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,DUMP.SQL\n");
+    env.writeFile(QStringLiteral("cmd/DUMP.SQL"),
+                  runMariaTool(env, QStringLiteral("mariadb-dump"), {db->database(), QStringLiteral("D1")}));
+    exec(QStringLiteral("DELETE FROM D1 WHERE K = 7"));
+    exec(QStringLiteral("UPDATE D1 SET S = 'changed' WHERE K = 6"));
+    const QString mode = sessionMode();
+
+    EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(queryRows(conn(), select), before);
+    EXPECT_EQ(lockedTables(*db), QStringList());
+    EXPECT_EQ(sessionMode(), mode);
+    ownLiteralsStayRight();
+}
+
+TEST_P(MariaSetupCommand, NoTableStaysLockedAndTheSessionsModeComesBack) {
+    const struct {
+        const char* name;
+        QByteArray script;
+        bool result;
+    } cases[] = {
+        {"a lock at the end", "INSERT INTO L1 VALUES (1);\nLOCK TABLES L1 WRITE;\n", true},
+        {"a statement failing after the script's mode and lock",
+         "SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\nLOCK TABLES L1 WRITE;\nINSERT INTO NO_SUCH VALUES (1);\n",
+         false},
+    };
+    exec(QStringLiteral("CREATE TABLE L1 (K INTEGER)"));
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,L.SQL\n");
+    const QString mode = sessionMode();
+    for (const auto& c : cases) {
+        env.writeFile(QStringLiteral("cmd/L.SQL"), c.script);
+        EXPECT_EQ(run(QStringLiteral("INSTALL")), c.result)
+            << c.name << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(lockedTables(*db), QStringList()) << c.name;
+        EXPECT_EQ(sessionMode(), mode) << c.name;
+    }
+}
+
+TEST_P(MariaSetupCommand, RepeatedStatementsAreReadUnderTheScriptsRules) {
+    exec(QStringLiteral("CREATE TABLE RK (K INTEGER)"));
+    exec(QStringLiteral("INSERT INTO RK VALUES (1), (2)"));
+    exec(QStringLiteral("CREATE TABLE RV (K INTEGER, S VARCHAR(20))"));
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,R.SQL,,REPEAT.INI\n");
+    env.writeFile(QStringLiteral("cmd/REPEAT.INI"), "[Repeat]\nSQL=SELECT K FROM RK ORDER BY K\nKEY=K\n");
+    env.writeFile(QStringLiteral("cmd/R.SQL"), "INSERT INTO RV VALUES (%K%, 'C:\\\\dir\\\\%K%');\n");
+    EXPECT_TRUE(run(QStringLiteral("INSTALL"))) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT K, S FROM RV ORDER BY K")),
+              (QStringList{QStringLiteral("1|C:\\dir\\1"), QStringLiteral("2|C:\\dir\\2")}));
+}
+
+TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
+    const struct {
+        const char* name;
+        QByteArray script;
+        int line;
+        QString reason;
+    } cases[] = {
+        {"sql_mode from an expression",
+         "CREATE TABLE U2 (K INTEGER);\nSET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\nSELECT 1;\n", 2,
+         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
+        {"a character set that reads Thai otherwise",
+         "CREATE TABLE U2 (K INTEGER, S VARCHAR(9));\nSET NAMES latin1;\nINSERT INTO U2 VALUES (1, "
+         "'\xE0\xB8\x81');\n",
+         3, QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
+    };
+    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
+    for (const auto& c : cases) {
+        boxes.clear();
+        const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
+        EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
+            << c.name;
+        EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U2"))) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SetupCommand, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Backends, MariaSetupCommand, ::testing::Values(Backend::MariaDb), BackendNamer());
 
 } // namespace
