@@ -770,7 +770,8 @@ bool TfmFInv0001::CheckPrintPath() {
     if (Report.Settings.PrintMode != 0)
         return true;
     QString problem = ZFrmIntf.TryFill(FullTInv).error;
-    // A form written for another sale-line kind would print its field names.
+    // A form written for another sale-line kind would print its field names, or take them as 0
+    // in its formulas and sums.
     if (problem.isEmpty())
         problem = ZFrmIntf.MissingFieldItem(FullTInv);
     if (problem.isEmpty() && !ZFrmIntf.CanPrintOn(Report.Settings.Printer))

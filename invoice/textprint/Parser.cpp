@@ -313,6 +313,15 @@ void TZuvelParser::Parse(const QString& formula, const QStringList& funcNames, c
     }
 }
 
+QStringList TZuvelParser::VariableNames() const {
+    QStringList names;
+    for (const QString& token : FPostfix) {
+        if (token.startsWith(u'@'))
+            names << VariableName(token);
+    }
+    return names;
+}
+
 void TZuvelParser::Push(double v) {
     FStack << Round15(v);
 }
@@ -382,7 +391,7 @@ double TZuvelParser::Evaluate(const QStringList& funcNames, const QList<int>& ar
                 break;
             Push(FArgs.value(0));
         } else if (c == u'@') {
-            Push(GetVariable(token.mid(1, 20)).toDouble());
+            Push(GetVariable(VariableName(token)).toDouble());
         } else if (IsLetter(c)) {
             const int letter = c.toUpper().unicode() - u'A' + 1;
             if (token.size() == 1) {

@@ -41,6 +41,8 @@ public:
     std::int16_t ErrorCode() const { return FErrorCode; }
     std::int16_t ErrorPosition() const { return FErrorPos; }
     const QStringList& Postfix() const { return FPostfix; }
+    // The names of the variables the parsed formula reads, as Evaluate asks GetVariable for them.
+    QStringList VariableNames() const;
     const QString& Formula() const { return FFormula; }
     bool AllowReferences = true;
     bool AllowTexts = true;
@@ -60,6 +62,8 @@ protected:
 private:
     void Push(double v);
     double Pop();
+    // The variable name of a postfix token "@NAME": up to 20 characters.
+    static QString VariableName(const QString& token) { return token.mid(1, 20); }
 
     QList<double> FStack;
     QStringList FPostfix;

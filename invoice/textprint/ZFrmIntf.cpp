@@ -237,20 +237,74 @@ QString TZFrmIntf::LoadSections(const QString& path) {
     return QString();
 }
 
-QString TZFrmIntf::MissingFieldItem(const zv::TClientDataSet& dataSet) const {
-    for (const char* const section : SectionNames) {
-        const TPrintSection* s = FForm->FindSection(QLatin1String(section));
-        if (!s)
+namespace {
+
+// The first variable of the formula that the dataset has no field for (the run takes it as 0);
+// empty when every one has its field.
+QString MissingVariable(const QString& formula, const zv::TClientDataSet& dataSet) {
+    TZuvelFParser parser;
+    parser.SetFormula(formula);
+    for (const QString& name : parser.VariableNames()) {
+        if (!dataSet.FindField(name))
+            return name;
+    }
+    return QString();
+}
+
+QString NoFieldText(const QString& name) {
+    return zv::Format(QStringLiteral("ไม่พบช่อง %s ในข้อมูลที่พิมพ์"), {name});
+}
+
+} // namespace
+
+bool TZFrmIntf::ShowsSum(SectionRow section, const QString& content) const {
+    for (const TCalcItem& sum : std::as_const(FForm->Sums)) {
+        if (sum.Target != content)
             continue;
-        for (int i = s->FirstItem; i <= s->LastItem; ++i) {
-            const TPrintItem& item = FForm->Items.at(i);
-            if (item.Kind != TPrintItem::ckField || item.Content == QStringLiteral("@SEQ"))
-                continue;
-            const QString field = item.Content.mid(1, 20);
-            if (!dataSet.FindField(field))
-                return zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s] %d,%d,%s\nไม่พบช่อง %s ในข้อมูลที่พิมพ์"),
-                                  {QString::fromLatin1(section), item.Row, item.Col, item.Content, field});
+        if (sum.SumKind == 1 && (section == srReportFooter || section == srLastPageFooter))
+            return true;
+        if (sum.SumKind == 0 && section == srGroupFooter)
+            return true;
+    }
+    return false;
+}
+
+QString TZFrmIntf::MissingFieldItem(const zv::TClientDataSet& dataSet) const {
+    const TZPrintForm& form = *FForm;
+    for (int s = srPageHeader; s <= srGroupFooter; ++s) {
+        const TPrintSection* section = form.FindSection(QLatin1String(SectionNames[s]));
+        if (!section)
+            continue;
+        for (int i = section->FirstItem; i <= section->LastItem; ++i) {
+            const TPrintItem& item = form.Items.at(i);
+            QString missing;
+            if (item.Kind == TPrintItem::ckField && item.Content != QStringLiteral("@SEQ") &&
+                !ShowsSum(SectionRow(s), item.Content)) {
+                const QString field = item.Content.mid(1, 20);
+                if (!dataSet.FindField(field))
+                    missing = field;
+            } else if (item.Kind == TPrintItem::ckFormula) {
+                missing = MissingVariable(item.Formula, dataSet);
+            }
+            if (missing.isEmpty() && form.HasCondExpr(i))
+                missing = MissingVariable(item.ConditionExpr, dataSet);
+            if (!missing.isEmpty())
+                return zv::Format(QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%s] %d,%d,%s"),
+                                  {QString::fromLatin1(SectionNames[s]), item.Row, item.Col,
+                                   item.Kind == TPrintItem::ckFormula ? item.Formula : item.Content}) +
+                       u'\n' + NoFieldText(missing);
         }
+    }
+    for (const TCalcItem& sum : std::as_const(form.Sums)) {
+        if (const QString missing = MissingVariable(sum.Source, dataSet); !missing.isEmpty())
+            return QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%1]\n%2=%3\n%4")
+                .arg(sum.SumKind == 0 ? QStringLiteral("GroupField") : QStringLiteral("TotalField"),
+                     sum.Target, sum.Source, NoFieldText(missing));
+    }
+    if (ThaiBaht.contains(u'@')) {
+        if (const QString missing = MissingVariable(ThaiBaht.toUpper(), dataSet); !missing.isEmpty())
+            return QStringLiteral("คำสั่งพิมพ์ผิดพลาด [%1]\nThaiBaht=%2\n%3")
+                .arg(kControl, ThaiBaht, NoFieldText(missing));
     }
     return QString();
 }

@@ -67,9 +67,11 @@ public:
     // were: fails with the reason when the run would fail (a formula that raises, a sum out of
     // range, no form loaded).
     TPrintOutcome TryFill(zv::TClientDataSet& dataSet);
-    // The first field item (other than "@SEQ", which the run sets) whose field the dataset does
-    // not have, as the reason naming its section, row, column and field; empty when every field
-    // item has its field. Such an item prints its own name.
+    // The first field the form names that the dataset does not have, as the reason naming the
+    // item (section, row, column and content or formula), the sum or the ThaiBaht formula, and
+    // the field; empty when every one has its field. A field item without its field prints its
+    // own name; a formula, condition expression or sum takes a missing field as 0. "@SEQ" items
+    // and items that show a sum are set by the run; formulas read dataset fields only.
     QString MissingFieldItem(const zv::TClientDataSet& dataSet) const;
     // Whether a run of the loaded form can print on the printer: graphics mode needs an
     // installed printer of that name.
@@ -144,6 +146,8 @@ private:
     TPrintOutcome DrawnJob() const;
     QString GroupValue(zv::TClientDataSet& ds) const;
     int Rows(SectionRow s) const { return RowCounts[s]; }
+    // Whether the run sets items of the section with this content from a sum.
+    bool ShowsSum(SectionRow section, const QString& content) const;
 
     std::unique_ptr<zv::TClientDataSet> FParams;
     std::unique_ptr<TZPrintForm> FForm;

@@ -124,6 +124,8 @@ protected:
         intf.Clear();
         EXPECT_TRUE(intf.LoadForm(env.programDir() + u'/' + form)) << intf.LoadError().toStdString();
         EXPECT_EQ(messages.count(), 0) << messages.texts().join(u'\n').toStdString();
+        // The check before a print lets the demo forms through.
+        EXPECT_EQ(intf.MissingFieldItem(ds), QString());
         TPrintLines lines;
         const TPrintOutcome r = intf.Fill(ds, lines, 2, QString());
         EXPECT_TRUE(r.ok) << r.error.toStdString();

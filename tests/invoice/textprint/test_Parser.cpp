@@ -148,6 +148,21 @@ TEST(FormulaParser, PostfixOrder) {
                                         QStringLiteral("3"), QStringLiteral("?IF"), QStringLiteral("-")}));
 }
 
+// The names a formula reads are those evaluation asks for: cut at 20 characters, in order.
+TEST(FormulaParser, VariableNames) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"-@A*(2+@B)-IF(@C,1,2,3)", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}},
+        {"ROUND(@ABCDEFGHIJKLMNOPQRSTUVW,1)+@A*@A",
+         {QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("A"), QStringLiteral("A")}},
+        {"1+ABS(-2)", {}},
+    };
+    TZuvelFParser p;
+    for (const auto& [formula, names] : cases) {
+        p.SetFormula(QString::fromUtf8(formula));
+        EXPECT_EQ(p.VariableNames(), names) << formula;
+    }
+}
+
 class ParserOnData : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -240,7 +240,7 @@ TEST_F(ValuesTest, FieldValuesByType) {
 TEST_F(ValuesTest, AFieldItemWithoutItsFieldIsNamed) {
     auto ds = values(QString());
     ASSERT_TRUE(load("[Control]\nFeature=Test\n[PageHeader]\n1,1,@S\n"
-                     "[Detail]\n1,1,@SEQ\n1,5,@I\n1,10,@F*@NOSUCH\n1,30,'@NOSUCH\n"
+                     "[Detail]\n1,1,@SEQ\n1,5,@I\n1,10,@F*@I\n1,30,'@NOSUCH\n"
                      "[LastPageFooter]\n1,1,@D\n2,3,@NOSUCH\n2,20,@NOSUCH2\n"));
     EXPECT_EQ(intf->MissingFieldItem(*ds).toStdString(),
               QStringLiteral("คำสั่งพิมพ์ผิดพลาด [LastPageFooter] 2,3,@NOSUCH\nไม่พบช่อง NOSUCH ในข้อมูลที่พิมพ์")
