@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <map>
 #include <optional>
 #include <vector>
@@ -758,7 +759,11 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
                 cause = m_stage->LiveText(cause);
                 // MariaDB names no table in some causes (a duplicate key): the live one is named.
                 const QString live = m_stage->LiveTable(Table);
-                if (!live.isEmpty() && !cause.contains(live, Qt::CaseInsensitive))
+                const QRegularExpression named(QStringLiteral("(?<![\\w$])") +
+                                                   QRegularExpression::escape(Table) +
+                                                   QStringLiteral("(?![\\w$])"),
+                                               QRegularExpression::CaseInsensitiveOption);
+                if (!live.isEmpty() && !named.match(cause).hasMatch())
                     cause = live + QStringLiteral(": ") + cause;
             }
             const QString text =

@@ -5,8 +5,9 @@
 // programs wait for it or get "database is locked"; a killed process is rolled back by SQLite's
 // own journal.
 // MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
-// the tables the restore replaces (those it names, those its setup scripts name, and the tables
-// joined to them by foreign keys), with their triggers and the views the scripts name. The copy
+// the tables the restore replaces (the scope: those it names, those the statements of its setup
+// scripts change, and the tables joined to them by foreign keys), with their triggers and the
+// views in scope. Tables only read by the scripts are not in the copy's database. The copy
 // takes their place by one RENAME TABLE that waits for other sessions only a bounded time; the
 // replaced tables go by the same statement into "<database>_zvold" and are dropped. Triggers
 // cannot move between databases: they are made again after the exchange, and until they are, a

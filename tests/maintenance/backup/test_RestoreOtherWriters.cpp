@@ -9,9 +9,11 @@
 #include "TestDatabases.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 
@@ -200,7 +202,6 @@ protected:
 
     std::unique_ptr<TSQLConnection> own;
 
-private:
     QString m_user;
 };
 
@@ -288,6 +289,80 @@ TEST_P(RestoreOtherWriters, AFailedRestoreKeepsEveryAcknowledgedRowOfItsTables) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreOtherWriters, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         BackendNamer());
+
+class RestoreInPlaceWriters : public RestoreOtherWriters {};
+
+TEST_P(RestoreInPlaceWriters, RowsWrittenIntoATableJustMadeComeBackWhenTheRestoreFails) {
+    const QString set = makeSet();
+    for (const char* trade : {"SQLITE", "MYSQL"})
+        change(QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade)),
+               [](const QByteArray& text) -> QByteArray {
+                   return text + "CREATE UNIQUE INDEX XGT_LINE_DATE ON GT_LINE (LN_DATE);\n";
+               });
+    const QStringList before = databaseState(src->conn(), productTables());
+    TSQLConnection& conn = ownLogin();
+    std::unique_ptr<TSQLConnection> other = src->newConnection();
+    // Another program writes into GT_POS the moment the install script has made it, before the
+    // restore's next statement.
+    QStringList window;
+    TSqlTraceHook restores;
+    const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& e) {
+        if (!restores && e.SQL.startsWith(QStringLiteral("DROP INDEX XSTATION"))) {
+            // The restore watches its statements by now: this runs before it sees each one.
+            restores = SetSqlTraceHook([&](const TSqlTraceEvent& made) {
+                if (made.Connection == &conn && made.Succeeded &&
+                    made.SQL.startsWith(QStringLiteral("CREATE TABLE GT_POS")) && window.isEmpty()) {
+                    for (const char* id : {"901", "902"}) {
+                        other->ExecuteDirect(QStringLiteral("INSERT INTO GT_POS (ID) VALUES (%1)").arg(id));
+                        window.append(QString::fromLatin1(id));
+                    }
+                }
+                restores(made);
+            });
+        }
+    });
+    boxes.clear();
+    const bool restored = restore(conn, set);
+    SetSqlTraceHook(old);
+    EXPECT_FALSE(restored);
+    ASSERT_EQ(window.join(u',').toStdString(), "901,902");
+    EXPECT_EQ(ids(QStringLiteral("GT_POS"), QStringLiteral("WHERE ID > 0")), window);
+    EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                        "DATABASE() AND TABLE_NAME LIKE 'ZV%'")),
+              0);
+}
+
+TEST_P(RestoreInPlaceWriters, AKilledRestoreLeavesNoTableRefusingWrites) {
+    const QString set = makeSet();
+    ownLogin();
+    QProcess worker;
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                  QStringLiteral("^INSERT INTO GT_LINE "), QStringLiteral("5")});
+    ASSERT_TRUE(worker.waitForFinished(kDeadlineMs));
+    ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << worker.readAllStandardError().toStdString();
+    // Before any backup or restore puts the tables back, other programs write as before, once the
+    // server has seen the killed process's session go.
+    src->conn().Close();
+    src->conn().Open();
+    const QString sessions =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1'").arg(m_user);
+    QDeadlineTimer deadline(kDeadlineMs);
+    while (src->count(sessions) > 1 && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(src->count(sessions), 1);
+    const QStringList guards =
+        queryRows(src->conn(), QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                              "WHERE TRIGGER_SCHEMA = DATABASE()"));
+    EXPECT_FALSE(guards.filter(QStringLiteral("ZVGUARD$")).isEmpty()) << guards.join(u' ').toStdString();
+    src->exec(QStringLiteral("INSERT INTO GT_POS (ID) VALUES (7)"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (300, 'after the kill', 1)"));
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM USERTAB WHERE USER_KEY = 300")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreInPlaceWriters, ::testing::Values(Backend::MariaDb),
                          BackendNamer());
 
 } // namespace
