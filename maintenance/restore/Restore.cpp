@@ -86,10 +86,11 @@ QStringList repeatKeys(TSQLConnection& conn, const QString& repeatIni, QString& 
 QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
                          const QStringList& tables) {
     const TCommandIni ini(commandIni);
-    const QString database =
-        conn.DriverKind() == TDriverKind::MySql
-            ? RestoreQueryRows(conn, QStringLiteral("SELECT DATABASE()")).front().value(0)
-            : QStringLiteral("main");
+    QString database = QStringLiteral("main");
+    if (conn.DriverKind() == TDriverKind::MySql) {
+        const std::vector<QStringList> rows = RestoreQueryRows(conn, QStringLiteral("SELECT DATABASE()"));
+        database = rows.empty() ? QString() : rows.front().value(0);
+    }
     QStringList scope;
     const auto add = [&](const QString& name) {
         if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
