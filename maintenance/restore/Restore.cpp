@@ -5,7 +5,9 @@
 #include "maintenance/backup/TableIO.h"
 #include "maintenance/mdb/ZipMdb.h"
 #include "maintenance/restore/RestoreStage.h"
+#include "maintenance/restore/StatementTargets.h"
 #include "maintenance/setup/CommandIni.h"
+#include "maintenance/setup/ScriptSplit.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -13,6 +15,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ZuvelApplication.h"
+#include "platform/ini/IniFile.h"
 #include "platform/sql/SqlQuery.h"
 #include "platform/sql/SqlTransaction.h"
 #include "share/SQLFunc.h"
@@ -22,6 +25,7 @@
 #include "share/ZFiles.h"
 #include "share/ZShConst.h"
 #include "share/ZShData.h"
+#include "share/ZStrList.h"
 #include "share/ZuvelSys.h"
 #include "share/dbxConf.h"
 
@@ -30,7 +34,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <map>
 #include <optional>
 #include <vector>
@@ -48,21 +51,53 @@ public:
     QString Problem;
 };
 
-// Names a restore may replace: the set's tables, every name in the scripts of the setup commands
-// it runs, and the tables their data files load.
-QStringList restoreScope(const QString& prefix, const QString& commandIni, const QStringList& tables) {
+// The rows of a step's repeat query as the scripts will see them: each row's KEY field; empty
+// when the step has none or the query fails (the statements then stand as written).
+QStringList repeatKeys(TSQLConnection& conn, const QString& repeatIni, QString& placeholder) {
+    if (repeatIni.isEmpty() || !QFileInfo(repeatIni).isFile())
+        return {};
+    const TIniFile ini(repeatIni);
+    const QString sql = ini.ReadString(QStringLiteral("Repeat"), QStringLiteral("SQL"), {});
+    const QString key = ini.ReadString(QStringLiteral("Repeat"), QStringLiteral("KEY"), {});
+    if (sql.isEmpty())
+        return {};
+    placeholder = u'%' + key + u'%';
+    QStringList keys;
+    try {
+        TSQLQuery q(&conn);
+        q.SetSQLText(sql);
+        q.Open();
+        const TSQLField* field = nullptr;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (q.Fields(i).FieldName().compare(key, Qt::CaseInsensitive) == 0)
+                field = &q.Fields(i);
+        for (; field && !q.Eof(); q.Next())
+            keys.append(field->AsString());
+    } catch (const std::exception&) {
+        return {};
+    }
+    return keys;
+}
+
+// The tables and views a restore replaces: the set's tables, those the statements of the setup
+// commands' scripts change (as the script runner reads and translates them, once for each row of
+// a repeat query), and the tables their data files load. Names qualified with another schema
+// than the database's are not its own.
+QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
+                         const QStringList& tables) {
     const TCommandIni ini(commandIni);
-    QStringList scope = tables;
-    QSet<QString> seen;
-    for (const QString& t : tables)
-        seen.insert(t.toUpper());
-    const QRegularExpression word(QStringLiteral("`((?:[^`]|``)+)`|([A-Za-z0-9_$]+)"));
+    QString database = QStringLiteral("main");
+    if (conn.DriverKind() == TDriverKind::MySql) {
+        const std::vector<QStringList> rows = RestoreQueryRows(conn, QStringLiteral("SELECT DATABASE()"));
+        database = rows.empty() ? QString() : rows.front().value(0);
+    }
+    QStringList scope;
     const auto add = [&](const QString& name) {
-        if (!name.isEmpty() && !seen.contains(name.toUpper())) {
-            seen.insert(name.toUpper());
+        if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
             scope.append(name);
-        }
     };
+    for (const QString& t : tables)
+        add(t);
     for (const char* command : {"UNINDEX", "UNINSTALL", "INSTALL", "UPGRADE", "INDEX"}) {
         const QString name = QString::fromLatin1(command);
         for (int n = 1; n <= ini.MaxStep(prefix, name); ++n) {
@@ -77,16 +112,66 @@ QStringList restoreScope(const QString& prefix, const QString& commandIni, const
             QFile file(ini.StepFile(ZuvelAliasTradeName, step.FileName));
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            const QString text = QString::fromLatin1(file.readAll());
-            for (auto it = word.globalMatch(text); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                add(m.hasCaptured(1) ? m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`"))
-                                     : m.captured(2));
+            TScriptTranslation translation;
+            if (!step.Field4.isEmpty()) {
+                const QString translateIni = ini.RelativeFile(step.Field4);
+                translation.Used = true;
+                if (!translateIni.isEmpty() && QFileInfo(translateIni).isFile()) {
+                    const TIniFile words(translateIni);
+                    translation.Names = words.ReadSection(ZuvelAliasTradeName);
+                    for (QString& word : translation.Names)
+                        word = word.toUpper();
+                    QStringList values;
+                    words.ReadSectionValues(ZuvelAliasTradeName, values);
+                    TZuvelStrList::RemoveNameKey(values);
+                    translation.Values = values;
+                }
+            }
+            QString placeholder;
+            const QStringList keys = step.Field5.isEmpty()
+                                         ? QStringList()
+                                         : repeatKeys(conn, ini.RelativeFile(step.Field5), placeholder);
+            for (const TScriptStatement& statement :
+                 SplitSqlScript(ScriptLines(file.readAll()), translation)) {
+                QStringList texts{statement.Text()};
+                if (!keys.isEmpty()) {
+                    texts.clear();
+                    for (const QString& key : keys)
+                        texts.append(TZuvelWin32::ChangeString(statement.Text(), placeholder, key));
+                }
+                for (const QString& text : texts)
+                    for (const TStatementTarget& target : StatementTargets(text))
+                        if (target.Schema.isEmpty() ||
+                            target.Schema.compare(database, Qt::CaseInsensitive) == 0)
+                            add(target.Name);
             }
         }
     }
     return scope;
 }
+
+// While the work runs on a copy of the database, the boxes of the setup commands name the
+// database itself where the server named the copy.
+class TLiveTextSink : public TMessageSink {
+public:
+    explicit TLiveTextSink(const TRestoreStage& stage) : m_stage(stage), m_inner(&MessageSink()) {
+        m_replaced = SetMessageSink(this);
+    }
+    ~TLiveTextSink() override { SetMessageSink(m_replaced); }
+    TLiveTextSink(const TLiveTextSink&) = delete;
+    TLiveTextSink& operator=(const TLiveTextSink&) = delete;
+
+    TModalResult ShowMessageBox(const MessageRequest& request) override {
+        MessageRequest live = request;
+        live.text = m_stage.LiveText(request.text);
+        return m_inner->ShowMessageBox(live);
+    }
+
+private:
+    const TRestoreStage& m_stage;
+    TMessageSink* m_inner;
+    TMessageSink* m_replaced = nullptr;
+};
 
 } // namespace
 
@@ -235,7 +320,8 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
 
     std::unique_ptr<TRestoreStage> stage;
     try {
-        stage = std::make_unique<TRestoreStage>(*m_connection, restoreScope(Prefix, CommandIni, tables));
+        stage = std::make_unique<TRestoreStage>(*m_connection,
+                                                restoreScope(*m_connection, Prefix, CommandIni, tables));
     } catch (const std::exception& e) {
         const QString text = TZuvelApplication::ExceptionMessage(e);
         log(text);
@@ -257,6 +343,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         } workOnCopy{*this, Folder};
         m_work = &stage->Conn();
         m_stage = stage.get();
+        const TLiveTextSink liveText(*stage);
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
     }
     if (result) {
@@ -669,8 +756,17 @@ bool TZuvelRestore::CopyBackupFile2Database(QWidget* Owner, const QString& Folde
                 }
             }
             QString cause = TZuvelApplication::ExceptionMessage(e);
-            if (m_stage)
+            if (m_stage) {
                 cause = m_stage->LiveText(cause);
+                // MariaDB names no table in some causes (a duplicate key): the live one is named.
+                const QString live = m_stage->LiveTable(Table);
+                const QRegularExpression named(QStringLiteral("(?<![\\w$])") +
+                                                   QRegularExpression::escape(Table) +
+                                                   QStringLiteral("(?![\\w$])"),
+                                               QRegularExpression::CaseInsensitiveOption);
+                if (!live.isEmpty() && !named.match(cause).hasMatch())
+                    cause = live + QStringLiteral(": ") + cause;
+            }
             const QString text =
                 Format(QStringLiteral("พบข้อผิดพลาดขณะนำสำเนาแฟ้ม %s กลับมาใช้งาน"), {failed}) + kCrLf + cause;
             log(text);

@@ -1,6 +1,7 @@
 #include "maintenance/restore/RestoreStage.h"
 
 #include "maintenance/backup/TableIO.h"
+#include "maintenance/restore/StatementTargets.h"
 #include "platform/core/Exceptions.h"
 #include "platform/sql/SqlError.h"
 #include "platform/sql/SqlQuery.h"
@@ -15,6 +16,10 @@ using namespace zv;
 namespace {
 
 const QString kOldPrefix = QStringLiteral("ZVOLD$"); // copies of the tables a restore in place changes
+// Rows other programs wrote into a table in place between its making and its guard.
+const QString kKeptPrefix = QStringLiteral("ZVOLD$K");
+// Triggers that refuse other sessions' writes to a table a restore in place works on.
+const QString kGuardPrefix = QStringLiteral("ZVGUARD$");
 const QString kCopySuffix = QStringLiteral("_zvrestore");
 const QString kOldSuffix = QStringLiteral("_zvold");
 // The triggers and views a restore owes the database until it has made them again.
@@ -387,6 +392,40 @@ void copyRows(TSQLConnection& conn, const QString& database, const QString& from
                        qualified(database, from));
 }
 
+// The guards of a database, on any table.
+void dropGuards(TSQLConnection& conn, const QString& database) {
+    for (const QString& trigger : column(
+             conn,
+             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                 conn.QuoteLiteral(database)))
+        if (trigger.startsWith(kGuardPrefix, Qt::CaseInsensitive))
+            conn.ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS ") + qualified(database, trigger));
+}
+
+// Puts the rows kept aside back into their table, in the columns both have.
+void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kept) {
+    if (!tableExists(conn, database, kept.name) || !tableExists(conn, database, kept.table))
+        return;
+    const QStringList into = column(
+        conn, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                  conn.QuoteLiteral(database) + QStringLiteral(" AND TABLE_NAME = ") +
+                  conn.QuoteLiteral(kept.name) + QStringLiteral(" AND IS_GENERATED = 'NEVER'"));
+    QStringList common;
+    for (const QString& name :
+         column(conn,
+                QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ") +
+                    conn.QuoteLiteral(database) + QStringLiteral(" AND TABLE_NAME = ") +
+                    conn.QuoteLiteral(kept.table) +
+                    QStringLiteral(" AND IS_GENERATED = 'NEVER' ORDER BY ORDINAL_POSITION")))
+        if (containsName(into, name))
+            common.append(MariaQuotedName(name));
+    if (common.isEmpty())
+        return;
+    conn.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(database, kept.name) +
+                       QStringLiteral(" (") + common.join(u',') + QStringLiteral(") SELECT ") +
+                       common.join(u',') + QStringLiteral(" FROM ") + qualified(database, kept.table));
+}
+
 // Finishes what a restore in place left in the database: below "working" and at "clean" its
 // copies and record go; at "working" the tables, triggers and views in scope are first made
 // again as the record has them, with the rows of the copies. Each step can run again after a
@@ -424,12 +463,17 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
             makeShown(conn, table.statement);
             copyRows(conn, live, table.table, table.name);
         }
+        for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
+            putKeptBack(conn, live, kept);
         makeTriggers(conn, live, readOwed(conn, live, kHere, QStringLiteral("T")));
         makeViews(conn, views);
         setPhase(conn, live, kClean);
     }
+    dropGuards(conn, live);
     for (const TOwed& table : saved)
         conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, table.table));
+    for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
+        conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, kept.table));
     conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kOwed));
 }
 
@@ -458,6 +502,49 @@ void releaseRestoreLock(TSQLConnection& conn, const QString& database) noexcept 
     } catch (const std::exception&) {
         // It goes with the session.
     }
+}
+
+// Refuses, with the message of a restore at work, what other sessions write to a table while the
+// session holding the database's restore lock is alive: a guard left behind by a killed process
+// refuses nothing.
+void guardTable(TSQLConnection& conn, const QString& database, const QString& table, int n) {
+    const QString lock = conn.QuoteLiteral(restoreLockName(database));
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+        conn.ExecuteDirect(
+            QStringLiteral("CREATE TRIGGER ") +
+            qualified(database, kGuardPrefix + QString::number(n) + QLatin1Char(event[0])) +
+            QStringLiteral(" BEFORE ") + QLatin1String(event) + QStringLiteral(" ON ") +
+            qualified(database, table) + QStringLiteral(" FOR EACH ROW IF IS_USED_LOCK(") + lock +
+            QStringLiteral(") <> CONNECTION_ID() THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+            conn.QuoteLiteral(RestoreRunningMessage()) + QStringLiteral("; END IF"));
+}
+
+bool guarded(TSQLConnection& conn, const QString& database, const QString& table) {
+    for (const QStringList& row : RestoreQueryRows(
+             conn,
+             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                 conn.QuoteLiteral(database) + QStringLiteral(" AND EVENT_OBJECT_TABLE = ") +
+                 conn.QuoteLiteral(table)))
+        if (row.value(0).startsWith(kGuardPrefix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A statement whose first words, after comments, match a pattern.
+bool startsWith(const QString& sql, const QString& words) {
+    return QRegularExpression(
+               QStringLiteral("^\\s*(?:(?:--|#)[^\\n]*(?:\\n|$)\\s*|/\\*[^!].*?\\*/\\s*)*") + words,
+               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption)
+        .match(sql)
+        .hasMatch();
+}
+
+// A statement that may make a table: its first word is CREATE, RENAME or ALTER. Rows are sent in
+// statements that begin otherwise, so their text is not read further.
+bool mayMakeTable(const QString& sql) {
+    static const QRegularExpression verb(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|SELECT|SET|SHOW)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !verb.match(sql).hasMatch() && startsWith(sql, QStringLiteral("(?:CREATE|RENAME|ALTER)\\b"));
 }
 
 } // namespace
@@ -660,6 +747,11 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
     for (const TOwed& view : viewsOf(m_live, m_liveName, m_views, m_liveName, m_liveName, nullptr))
         record.push_back(view);
     writeOwed(m_live, m_liveName, kHere, record);
+    m_scope = scope + m_tables + m_views;
+    // Once guarded, a table holds what its copy will: other sessions' writes before the guard are
+    // committed (making it waits for them), later ones are refused.
+    for (const QString& table : m_tables)
+        guardTable(m_live, m_liveName, table, ++m_guards);
     for (const TOwed& table : record) {
         if (table.kind != QStringLiteral("S"))
             continue;
@@ -668,11 +760,77 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
         copyRows(m_live, m_liveName, table.name, table.table);
     }
     setPhase(m_live, m_liveName, kWorking);
+    watch(true);
+}
+
+void TRestoreStage::watch(bool on) {
+    if (on == m_watching)
+        return;
+    m_watching = on;
+    if (!on) {
+        SetSqlTraceHook(std::move(m_watched));
+        m_watched = {};
+        return;
+    }
+    m_watched = SetSqlTraceHook([this](const TSqlTraceEvent& event) {
+        if (!m_inWatch && event.Succeeded && event.Connection == &m_live && mayMakeTable(event.SQL)) {
+            m_inWatch = true;
+            try {
+                guardMade(event.SQL);
+            } catch (...) {
+                m_inWatch = false;
+                throw; // the statement's step fails, and with it the restore
+            }
+            m_inWatch = false;
+        }
+        if (m_watched)
+            m_watched(event);
+    });
+}
+
+void TRestoreStage::guardMade(const QString& sql) {
+    // A table that the statement made empty holds, once guarded, only rows of other sessions.
+    static const QRegularExpression selects(QStringLiteral("\\bSELECT\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const bool madeEmpty = startsWith(sql, QStringLiteral("CREATE\\s+(?:OR\\s+REPLACE\\s+)?TABLE\\b")) &&
+                           !selects.match(sql).hasMatch();
+    for (const TStatementTarget& target : StatementTargets(sql)) {
+        if ((!target.Schema.isEmpty() && target.Schema.compare(m_liveName, Qt::CaseInsensitive) != 0) ||
+            !containsName(m_scope, target.Name))
+            continue;
+        const QString table =
+            column(m_live,
+                   QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                       m_live.QuoteLiteral(m_liveName) +
+                       QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = UPPER(") +
+                       m_live.QuoteLiteral(target.Name) + u')')
+                .value(0);
+        if (table.isEmpty() || guarded(m_live, m_liveName, table))
+            continue;
+        guardTable(m_live, m_liveName, table, ++m_guards);
+        if (!madeEmpty ||
+            column(m_live, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(m_liveName, table))
+                    .value(0)
+                    .toLongLong() == 0)
+            continue;
+        const QString kept = kKeptPrefix + QString::number(++m_kept);
+        m_live.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(m_liveName, kept) +
+                             QStringLiteral(" LIKE ") + qualified(m_liveName, table));
+        copyRows(m_live, m_liveName, table, kept);
+        m_live.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_liveName, kOwed) +
+                             QStringLiteral(" SELECT ") + m_live.QuoteLiteral(kHere) +
+                             QStringLiteral(", COALESCE(MAX(SEQ), 0) + 1, 'K', ") +
+                             m_live.QuoteLiteral(table) + QStringLiteral(", ") + m_live.QuoteLiteral(kept) +
+                             QStringLiteral(", '', '' FROM ") + qualified(m_liveName, kOwed) +
+                             QStringLiteral(" WHERE SIDE = ") + m_live.QuoteLiteral(kHere));
+        m_live.ExecuteDirect(QStringLiteral("DELETE FROM ") + qualified(m_liveName, table));
+    }
 }
 
 void TRestoreStage::Undo() {
     if (m_kind != Kind::MariaInPlace || m_swapped || m_undone)
         return;
+    watch(false);
     m_undone = true;
     putBackInPlace(m_live, m_liveName);
 }
@@ -697,6 +855,10 @@ QString TRestoreStage::LiveText(const QString& text) const {
     return live;
 }
 
+QString TRestoreStage::LiveTable(const QString& table) const {
+    return m_liveName.isEmpty() ? QString() : m_liveName + u'.' + table;
+}
+
 void TRestoreStage::Swap() {
     if (m_kind == Kind::SqliteTransaction) {
         try {
@@ -712,6 +874,7 @@ void TRestoreStage::Swap() {
         return;
     }
     if (m_kind == Kind::MariaInPlace) {
+        watch(false);
         setPhase(m_live, m_liveName, kClean);
         m_swapped = true;
         try {
@@ -815,6 +978,7 @@ void TRestoreStage::swapMaria() {
 }
 
 void TRestoreStage::discard() noexcept {
+    watch(false);
     try {
         if (m_copy)
             m_copy->Close();

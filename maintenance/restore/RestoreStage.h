@@ -5,8 +5,9 @@
 // programs wait for it or get "database is locked"; a killed process is rolled back by SQLite's
 // own journal.
 // MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
-// the tables the restore replaces (those it names, those its setup scripts name, and the tables
-// joined to them by foreign keys), with their triggers and the views the scripts name. The copy
+// the tables the restore replaces (the scope: those it names, those the statements of its setup
+// scripts change, and the tables joined to them by foreign keys), with their triggers and the
+// views in scope. Tables only read by the scripts are not in the copy's database. The copy
 // takes their place by one RENAME TABLE that waits for other sessions only a bounded time; the
 // replaced tables go by the same statement into "<database>_zvold" and are dropped. Triggers
 // cannot move between databases: they are made again after the exchange, and until they are, a
@@ -16,8 +17,11 @@
 // ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
 // with the phase the restore reached, are made before anything changes; the restore then works
 // on the tables themselves, and a failure, or the next restore or backup after a killed process,
-// makes them again from the record and the copies. Other programs then see the tables while
-// they are rebuilt, and what they write to them during a restore that fails is lost with it.
+// makes them again from the record and the copies. While it works, triggers ("ZVGUARD$...")
+// refuse other sessions' writes to the tables in scope, with the message of a restore at work:
+// on the tables there before the copies are made, on each table its scripts make as soon as the
+// statement that made it returns. Rows another session wrote into a table just made, before its
+// guard, are kept aside ("ZVOLD$K<n>") and put back into the table when the restore fails.
 // A MariaDB restore holds a lock named after its database while it works, so that no other
 // session puts back what it is still working on.
 // Other drivers: no copy; the work goes to the database directly.
@@ -79,6 +83,9 @@ public:
     void Undo();
     // A message of the work with the copy's database named as the database itself.
     QString LiveText(const QString& text) const;
+    // A table of the database as MariaDB's messages name it ("<database>.<table>"); empty on
+    // other databases.
+    QString LiveTable(const QString& table) const;
 
 private:
     enum class Kind { Direct, SqliteTransaction, MariaSchema, MariaInPlace };
@@ -88,6 +95,9 @@ private:
     void copyMaria();
     void saveInPlace(const QStringList& scope);
     void swapMaria();
+    // In place: guards each table in scope that a statement of the work just made.
+    void watch(bool on);
+    void guardMade(const QString& sql);
 
     zv::TSQLConnection& m_live;
     std::unique_ptr<zv::TSQLConnection> m_copy;
@@ -101,4 +111,10 @@ private:
     bool m_owesLive = false; // live triggers were taken off and are not yet back
     bool m_undone = false;   // in place: put back (or left to the next restore or backup)
     bool m_locked = false;   // the database's restore lock is held
+    QStringList m_scope;     // in place: the names in scope
+    int m_guards = 0;        // in place: tables guarded
+    int m_kept = 0;          // in place: tables whose rows of other sessions were kept aside
+    bool m_watching = false; // in place: the statements of the work are watched
+    bool m_inWatch = false;
+    zv::TSqlTraceHook m_watched; // the hook the watch replaced
 };

@@ -1,27 +1,83 @@
-// Runs a restore in a process of its own and kills itself with SIGKILL right after the n-th
-// statement that matches a pattern, for the tests of restores cut off at a given moment:
+// The other programs of the restore tests, each a process of its own.
+//
 // restore_worker <trade name> <params joined by '|'> <command ini> <folder> <pattern> <n> [stop]
-// With "stop" it stops itself (SIGSTOP) instead, after writing "stopped" to stderr, so that its
-// session stays open in the middle of the restore.
-// Exit code 0 when the restore succeeded, 1 when it failed. Message boxes go to stderr and are
-// answered OK.
+//   Runs a restore and kills itself with SIGKILL right after the n-th statement that matches a
+//   pattern, for the tests of restores cut off at a given moment. With "stop" it stops itself
+//   (SIGSTOP) instead, after writing "stopped" to stderr, so that its session stays open in the
+//   middle of the restore. Exit code 0 when the restore succeeded, 1 when it failed. Message
+//   boxes go to stderr and are answered OK.
+//
+// restore_worker insert <trade name> <params joined by '|'> <table>
+//   Another program writing: inserts the rows 1, 2, 3, ... into the table's column ID, each in a
+//   transaction of its own, until stdin ends. Says "try <n>" before each, then "acked <n>" once it
+//   is committed or "refused <n> <reason>", and "end" at the end.
 #include "WorkerConnection.h"
 #include "maintenance/Exports.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/sql/SqlTransaction.h"
+
 #include <QApplication>
 #include <QRegularExpression>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 using zvtest::StderrSink;
+
+namespace {
+
+void say(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+int runInsert(const QStringList& args) {
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: restore_worker insert trade params table\n");
+        return 2;
+    }
+    zv::TSQLConnection conn;
+    if (!zvtest::openWorkerConnection(conn, QStringLiteral("OTHER"), args[2], args[3]))
+        return 3;
+    std::atomic<bool> stop{false};
+    std::thread input([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        stop = true;
+    });
+    for (int id = 1; !stop; ++id) {
+        say(QStringLiteral("try %1").arg(id));
+        try {
+            zv::TSqlTransaction transaction(conn, zv::TTransactionJoin::Refuse);
+            conn.ExecuteDirect(QStringLiteral("INSERT INTO %1 (ID) VALUES (%2)").arg(args[4]).arg(id));
+            transaction.Commit();
+            say(QStringLiteral("acked %1").arg(id));
+        } catch (const std::exception& e) {
+            say(QStringLiteral("refused %1 %2").arg(id).arg(QString::fromUtf8(e.what()).simplified()));
+        }
+        // A program's pace, not a loop that leaves the restore no turn at a lock.
+        ::usleep(3000);
+    }
+    input.join();
+    say(QStringLiteral("end"));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() > 1 && args[1] == QStringLiteral("insert"))
+        return runInsert(args);
     if (args.size() != 7 && !(args.size() == 8 && args[7] == QStringLiteral("stop"))) {
         std::fprintf(stderr, "usage: restore_worker trade params commandini folder pattern n [stop]\n");
         return 2;

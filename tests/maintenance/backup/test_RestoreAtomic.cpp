@@ -131,7 +131,7 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
              });
          },
          mendSet, "พบข้อผิดพลาดขณะนำสำเนาแฟ้ม USERTAB-0001.cds กลับมาใช้งาน",
-         "UNIQUE constraint failed: USERTAB.USER_KEY", "Duplicate entry '1' for key 'PRIMARY'"},
+         "UNIQUE constraint failed: USERTAB.USER_KEY", "%1.USERTAB: Duplicate entry '1' for key 'PRIMARY'"},
         {"table the install does not make", 0,
          [](RestoreAtomic& t, const QString&) { t.installWithoutNoKey(); },
          [](RestoreAtomic& t, const QString&, const QString&) { t.writeScripts(); },
@@ -164,7 +164,7 @@ TEST_P(RestoreAtomic, FailureLeavesTheDatabaseAsItWasAndTheSetRestoresAfterwards
                                         "BL_NAME VARCHAR(40), BL_DATA %1)")
                              .arg(t.src->blobType()));
          },
-         "พบข้อผิดพลาด\r\n"},
+         "พบข้อผิดพลาด\r\n", "no such table: GT_BLOB", "Unknown table '%1.GT_BLOB'"},
         {"DELETE refused by a trigger", 1,
          [](RestoreAtomic& t, const QString&) {
              t.keepTables();
