@@ -7,7 +7,7 @@
 #include "maintenance/restore/RestoreStage.h"
 #include "maintenance/restore/StatementTargets.h"
 #include "maintenance/setup/CommandIni.h"
-#include "maintenance/setup/ScriptSplit.h"
+#include "maintenance/setup/ExecSQLF.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -109,35 +109,29 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
             }
             if (ext != QStringLiteral("SQL") || step.FileName.isEmpty())
                 continue;
-            QFile file(ini.StepFile(ZuvelAliasTradeName, step.FileName));
-            if (!file.open(QIODevice::ReadOnly))
+            const QString scriptFile = ini.StepFile(ZuvelAliasTradeName, step.FileName);
+            if (!QFileInfo(scriptFile).isFile())
                 continue;
-            TScriptTranslation translation;
-            if (!step.Field4.isEmpty()) {
-                const QString translateIni = ini.RelativeFile(step.Field4);
-                translation.Used = true;
-                if (!translateIni.isEmpty() && QFileInfo(translateIni).isFile()) {
-                    const TIniFile words(translateIni);
-                    translation.Names = words.ReadSection(ZuvelAliasTradeName);
-                    for (QString& word : translation.Names)
-                        word = word.toUpper();
-                    QStringList values;
-                    words.ReadSectionValues(ZuvelAliasTradeName, values);
-                    TZuvelStrList::RemoveNameKey(values);
-                    translation.Values = values;
-                }
-            }
+            const TScriptTranslation translation = ReadScriptTranslation(
+                step.Field4.isEmpty() ? QString() : ini.RelativeFile(step.Field4), ZuvelAliasTradeName);
             QString placeholder;
             const QStringList keys = step.Field5.isEmpty()
                                          ? QStringList()
                                          : repeatKeys(conn, ini.RelativeFile(step.Field5), placeholder);
-            for (const TScriptStatement& statement :
-                 SplitSqlScript(ScriptLines(file.readAll()), translation)) {
-                QStringList texts{statement.Text()};
+            TScriptReading reading;
+            try {
+                reading = ReadSqlScriptFile(conn, scriptFile, {}, translation);
+            } catch (const std::exception&) {
+                continue; // the runner reports the file it cannot read
+            }
+            for (const TScriptStatement& statement : reading.Statements) {
+                if (statement.SessionText.isEmpty())
+                    continue;
+                QStringList texts{statement.SessionText};
                 if (!keys.isEmpty()) {
                     texts.clear();
                     for (const QString& key : keys)
-                        texts.append(TZuvelWin32::ChangeString(statement.Text(), placeholder, key));
+                        texts.append(TZuvelWin32::ChangeString(statement.SessionText, placeholder, key));
                 }
                 for (const QString& text : texts)
                     for (const TStatementTarget& target : StatementTargets(text))

@@ -149,18 +149,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         repeatKey = ini.ReadString(QStringLiteral("Repeat"), QStringLiteral("KEY"), {});
         placeholder = u'%' + repeatKey + u'%';
     }
-    TScriptTranslation translation;
-    if (!TranslateIni.isEmpty()) {
-        translation.Used = true;
-        const TIniFile ini(TranslateIni);
-        QStringList names = ini.ReadSection(TradeName);
-        QStringList values = ini.ReadSectionValues(TradeName);
-        TZuvelStrList::RemoveNameKey(values);
-        for (QString& n : names)
-            n = n.toUpper();
-        translation.Names = names;
-        translation.Values = values;
-    }
+    const TScriptTranslation translation = ReadScriptTranslation(TranslateIni, TradeName);
     const ScriptRead read = readScript(Conn, ScriptFile, Section, translation);
     if (!read.reading.Problem.isEmpty()) {
         errorBox(
@@ -232,6 +221,22 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             Conn, QStringLiteral("SET SESSION sql_mode = ") + Conn.QuoteLiteral(read.sessionMode), true))
         result = false;
     return result;
+}
+
+TScriptTranslation ReadScriptTranslation(const QString& TranslateIni, const QString& TradeName) {
+    TScriptTranslation translation;
+    if (TranslateIni.isEmpty())
+        return translation;
+    translation.Used = true;
+    const TIniFile ini(TranslateIni);
+    QStringList names = ini.ReadSection(TradeName);
+    QStringList values = ini.ReadSectionValues(TradeName);
+    TZuvelStrList::RemoveNameKey(values);
+    for (QString& n : names)
+        n = n.toUpper();
+    translation.Names = names;
+    translation.Values = values;
+    return translation;
 }
 
 TScriptReading ReadSqlScriptFile(TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,

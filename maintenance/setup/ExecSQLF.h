@@ -50,6 +50,10 @@ private:
 
 extern TfmExecSQLFile* fmExecSQLFile;
 
+// The word translation of a translation ini's section named by the trade name; none for an empty
+// path.
+TScriptTranslation ReadScriptTranslation(const QString& TranslateIni, const QString& TradeName);
+
 // The statements of a script file as ExecSQLFile reads them on the connection, the section
 // filter and the translation applied; ProblemLine counts the file's lines, the statements' lines
 // those left by the section filter. Throws EInOutError when the file cannot be read.
