@@ -50,6 +50,26 @@ protected:
                                 env.path(QStringLiteral("cmd/Product.ini")), command,
                                 QStringLiteral("สร้างฐานข้อมูล..."), onlyNew, showErrors);
     }
+    // A script that cannot run as written: its step fails with the box naming file, line and
+    // reason, and the table its first statement makes is not there.
+    struct RefusedScript {
+        const char* name;
+        QByteArray script;
+        int line;
+        QString reason;
+    };
+    void expectRunsNothing(const RefusedScript& c, const QString& table) {
+        boxes.clear();
+        ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
+        const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
+        EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{
+                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
+            << c.name;
+        EXPECT_FALSE(ExistTableOf(*db, table)) << c.name << ": nothing of the script ran";
+    }
     DialogRecorder boxes;
 };
 
@@ -102,12 +122,7 @@ TEST_P(SetupCommand, SetTermInsideALiteralLeavesTheTerminator) {
 }
 
 TEST_P(SetupCommand, ScriptsThatCannotRunAsWrittenRunNothing) {
-    const struct {
-        const char* name;
-        QByteArray script;
-        int line;
-        QString reason;
-    } cases[] = {
+    const RefusedScript cases[] = {
         {"no terminator after the last statement",
          "CREATE TABLE U1 (K INTEGER);\nINSERT INTO U1 VALUES (1);\n\nINSERT INTO U1\n  VALUES (2)\n-- end\n",
          4, QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;")},
@@ -116,18 +131,8 @@ TEST_P(SetupCommand, ScriptsThatCannotRunAsWrittenRunNothing) {
          "VALUES (2);\n",
          2, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
     };
-    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
-    for (const auto& c : cases) {
-        boxes.clear();
-        const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
-        EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
-        EXPECT_EQ(
-            boxes.texts(),
-            QStringList{
-                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
-            << c.name;
-        EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U1"))) << c.name << ": nothing of the script ran";
-    }
+    for (const RefusedScript& c : cases)
+        expectRunsNothing(c, QStringLiteral("U1"));
 }
 
 TEST_P(SetupCommand, FailuresAreReported) {
@@ -411,12 +416,7 @@ TEST_P(MariaSetupCommand, RepeatedStatementsAreReadUnderTheScriptsRules) {
 }
 
 TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
-    const struct {
-        const char* name;
-        QByteArray script;
-        int line;
-        QString reason;
-    } cases[] = {
+    const RefusedScript cases[] = {
         {"sql_mode from an expression",
          "CREATE TABLE U2 (K INTEGER);\nSET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\nSELECT 1;\n", 2,
          QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
@@ -425,18 +425,8 @@ TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
          "'\xE0\xB8\x81');\n",
          3, QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
     };
-    ini("[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,U.SQL\n");
-    for (const auto& c : cases) {
-        boxes.clear();
-        const QString file = env.writeFile(QStringLiteral("cmd/U.SQL"), c.script);
-        EXPECT_FALSE(run(QStringLiteral("INSTALL"))) << c.name;
-        EXPECT_EQ(
-            boxes.texts(),
-            QStringList{
-                QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %1\r\nบรรทัด %2: %3").arg(file).arg(c.line).arg(c.reason)})
-            << c.name;
-        EXPECT_FALSE(ExistTableOf(*db, QStringLiteral("U2"))) << c.name;
-    }
+    for (const RefusedScript& c : cases)
+        expectRunsNothing(c, QStringLiteral("U2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SetupCommand, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
