@@ -1,12 +1,15 @@
 #include "maintenance/backup/TableIO.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
 #include "platform/dataset/Field.h"
 #include "platform/sql/SqlMaria.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
@@ -222,8 +226,16 @@ QString momentFault(const char* text, std::size_t size, TFieldType type) {
     return {};
 }
 
-// Why a date or time read for a column does not fit the packet's type as it is, or null.
+// A date the database keeps but the calendar has not ("0000-00-00", "2024-01-00", a year 0): the
+// packet's dates are days of the calendar, and readers refuse any other.
+const QString kNoCalendarDay =
+    QStringLiteral("a date in the packet is a day of the calendar, without a zero year, month or day");
+
+// Why a date or time read for a column does not fit the packet's type as it is, or null. A date the
+// database keeps that reads as null is no day of the calendar.
 QString momentFit(const TVariant& v, TFieldType type) {
+    if (v.isNullOrUnassigned())
+        return type == ftTime ? QString() : kNoCalendarDay;
     if (v.type() != VarType::DateTime)
         return {};
     const TDateTime dt = v.toDateTime();
@@ -506,8 +518,14 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
 void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query, const TPacketField& field,
                        const TColumnPlan& plan) {
     const TVariant& v = query.Fields(i).Value();
-    if (v.isNullOrUnassigned())
+    if (v.isNullOrUnassigned()) {
+        // A date kept as a text that reads as no date.
+        if (plan.keep == TKeep::Moment)
+            if (const QByteArrayView text = query.StoredText(i); !text.trimmed().isEmpty())
+                if (const QString why = momentFit(v, field.DataType); !why.isNull())
+                    refuse(plan, QString::fromUtf8(text), why);
         return;
+    }
     switch (plan.keep) {
     case TKeep::Plain:
         break;
@@ -1155,6 +1173,82 @@ QStringList existingTables(TSQLConnection& conn, const QStringList& tables) {
     return found;
 }
 
+// The first value of a statement on an SQLite connection (empty without a row).
+QString sqliteValue(TSQLConnection& conn, const QString& sql) {
+    TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+// Copies the SQLite database file from into the new file to with the online backup, every page in
+// one step: the step holds one read transaction on the database, so the copy is the database at
+// one moment, and writers wait only while the pages are copied.
+void copySqliteDatabase(const QString& from, const QString& to) {
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    const auto fail = [&](sqlite3* db, int code) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+        sqlite3_close(source);
+        sqlite3_close(target);
+        throw EDatabaseError(QStringLiteral("Cannot copy the database %1 to %2: %3").arg(from, to, why));
+    };
+    int rc = sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK)
+        fail(source, rc);
+    // A writer's commit in progress is waited for as the connections of the system wait.
+    sqlite3_busy_timeout(source, 10000);
+    rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        // A copy that is read once and thrown away needs no journal and no syncing.
+        rc = sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                          nullptr);
+    if (rc != SQLITE_OK)
+        fail(target, rc);
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    if (!copy)
+        fail(target, SQLITE_ERROR);
+    rc = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        fail(nullptr, rc);
+    sqlite3_close(source);
+    sqlite3_close(target);
+}
+
+// A session on a private copy of the SQLite database file, the database as it stands now.
+//
+// The copy needs as much room as the database file (its pages) in the temporary folder (TMPDIR):
+// the backup refuses, saying so, when there is less. It is made in a folder of its own (readable
+// by this user only); once the session has it open, the file and the folder are removed, and the
+// session reads the open file, whose room is given back when the session closes, also when the
+// process dies. Failures remove them too.
+std::unique_ptr<TSQLConnection> sqliteCopySession(TSQLConnection& conn, const QString& file) {
+    const std::int64_t bytes = sqliteValue(conn, QStringLiteral("PRAGMA page_count")).toLongLong() *
+                               sqliteValue(conn, QStringLiteral("PRAGMA page_size")).toLongLong();
+    const QString temp = TempDir();
+    QTemporaryDir folder(temp + QStringLiteral("/zvbackup-XXXXXX"));
+    if (!folder.isValid())
+        throw EDatabaseError(QStringLiteral("Cannot make a folder for the copy of the database in %1: %2")
+                                 .arg(temp, folder.errorString()));
+    const QStorageInfo room(folder.path());
+    if (room.isValid() && room.bytesAvailable() < bytes)
+        throw EDatabaseError(
+            QStringLiteral(
+                "The backup reads a copy of the database, which needs %1 MB in %2; there are %3 MB free")
+                .arg((bytes >> 20) + 1)
+                .arg(temp)
+                .arg(room.bytesAvailable() >> 20));
+    const QString copy = folder.filePath(QStringLiteral("copy.db"));
+    copySqliteDatabase(file, copy);
+    std::unique_ptr<TSQLConnection> session = ConnectionLike(conn, QStringLiteral("$COPY"), copy);
+    session->Open();
+    // The file is opened with the session and its schema read: from here on the open file serves.
+    sqliteValue(*session, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    return session;
+}
+
 } // namespace
 
 TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
@@ -1163,10 +1257,31 @@ TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
     if (kind == TDriverKind::Sqlite) {
         if (conn.InTransaction())
             return; // its reads see one moment already
+        // With a rollback journal a read transaction would make writers wait until the backup ends;
+        // in WAL mode it does not.
+        const bool wal =
+            sqliteValue(conn, QStringLiteral("PRAGMA journal_mode")).compare(u"wal", Qt::CaseInsensitive) ==
+            0;
+        QString file; // empty for a database in memory
+        {
+            TSQLQuery list(&conn);
+            list.SetSQLText(QStringLiteral("PRAGMA database_list"));
+            list.Open();
+            for (; !list.Eof(); list.Next())
+                if (list.Fields(1).AsString() == u"main")
+                    file = list.Fields(2).AsString();
+        }
         try {
             conn.ExecuteDirect(QStringLiteral("BEGIN"));
         } catch (const EDatabaseError&) {
             return; // a transaction begun by the caller's own statement
+        }
+        if (!wal && !file.isEmpty()) {
+            // Nothing is read in this transaction: it only told that the caller is in none.
+            conn.ExecuteDirect(QStringLiteral("COMMIT"));
+            m_own = sqliteCopySession(conn, file);
+            m_reader = m_own.get();
+            return;
         }
         m_readerBegun = true;
         try {
