@@ -1198,9 +1198,6 @@ void copySqliteDatabase(const QString& from, const QString& to) {
         fail(source, rc);
     // A writer's commit in progress is waited for as the connections of the system wait.
     sqlite3_busy_timeout(source, 10000);
-    // Pages read through a mapping of the file are copied about a third sooner (this connection's
-    // setting only; the library caps it).
-    sqlite3_exec(source, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
     rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target,
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
