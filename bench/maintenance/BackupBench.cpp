@@ -390,9 +390,12 @@ public:
         while (!m_ready)
             usleep(1000);
     }
-    ~PosDuringBackup() {
+    ~PosDuringBackup() { finish(); }
+    // Stops after the write under way, which counts with its whole wait.
+    void finish() {
         m_stop = true;
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
     PosDuringBackup(const PosDuringBackup&) = delete;
     PosDuringBackup& operator=(const PosDuringBackup&) = delete;
@@ -469,6 +472,7 @@ void BM_Backup(benchmark::State& state, Backend b, Size size) {
                                    false, true);
         });
         if (pos) {
+            pos->finish();
             gPos[name] = {pos->writes, pos->failed, pos->longestMs};
             pos.reset();
         }

@@ -14,6 +14,11 @@
 //   last sale there) in one transaction, then the pause, and so on until the end of stdin. The
 //   database is waited for at most the busy time-out (MariaDB: its lock waits, in whole seconds).
 //   Answers each sale with "done <sale> <ms waited>" or "failed <sale> <ms waited> <reason>".
+//
+// backup_worker crash <SQLite file> <statement>
+//   Runs the statement in a transaction whose changes do not fit its small cache, so that they
+//   reach the file before the commit, and kills itself with SIGKILL before committing: the file
+//   holds half a transaction and its journal the pages to put back.
 #include "KeyMover.h"
 #include "WorkerConnection.h"
 #include "maintenance/Exports.h"
@@ -281,6 +286,24 @@ int runPos(const QStringList& args) {
     return 0;
 }
 
+int runCrash(const QStringList& args) {
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: backup_worker crash file statement\n");
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(args[2].toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    char* message = nullptr;
+    const QByteArray sql = "PRAGMA cache_size = 10; BEGIN IMMEDIATE; " + args[3].toUtf8();
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message ? message : sqlite3_errmsg(db));
+        return 1;
+    }
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +317,8 @@ int main(int argc, char** argv) {
         return runWriter(args);
     if (args.size() > 1 && args[1] == u"pos")
         return runPos(args);
-    std::fprintf(stderr, "usage: backup_worker backup|write|pos ...\n");
+    if (args.size() > 1 && args[1] == u"crash")
+        return runCrash(args);
+    std::fprintf(stderr, "usage: backup_worker backup|write|pos|crash ...\n");
     return 2;
 }

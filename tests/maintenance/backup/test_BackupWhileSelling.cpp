@@ -298,6 +298,57 @@ TEST_P(BackupCopy, AKilledBackupLeavesNoCopy) {
     EXPECT_EQ(db->count(QStringLiteral("SELECT COUNT(*) FROM POS_HEAD")), 1);
 }
 
+// A writer that died in the middle of its commit left half of it in the file: the copy is the
+// database without it.
+TEST_P(BackupCopy, HalfACommitLeftByACrashIsNotInTheSet) {
+    std::unique_ptr<TestDatabase> db = shop(QStringLiteral("crashed"), "delete");
+    ASSERT_TRUE(db->connected());
+    const QString ini = shopIni();
+    db->destroyConnection();
+    QFile original(db->database());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    QProcess crash;
+    crash.start(QStringLiteral(BACKUP_WORKER),
+                {QStringLiteral("crash"), db->database(), QStringLiteral("UPDATE BIG_LINE SET BL_AMT = -1")});
+    ASSERT_TRUE(crash.waitForFinished(120000));
+    ASSERT_EQ(crash.exitStatus(), QProcess::CrashExit) << crash.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(db->database() + QStringLiteral("-journal")));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    ASSERT_NE(original.readAll(), before) << "the file holds none of the transaction";
+    original.close();
+
+    const std::unique_ptr<TSQLConnection> conn =
+        makeConnection(GetParam(), QStringLiteral("CRASHED"), db->database());
+    conn->Open();
+    const QString folder = env.path(QStringLiteral("crashed/"));
+    QDir().mkpath(folder);
+    bool backedUp = false;
+    {
+        TZuvelBackup b(nullptr, conn.get());
+        backedUp = b.ActualBackup(QStringLiteral("GT"), ini, folder, false, false, true);
+    }
+    ASSERT_TRUE(backedUp) << boxes.texts().join(u'\n').toStdString();
+    int rows = 0;
+    int changed = 0;
+    for (const QString& name : filesIn(folder)) {
+        if (!name.startsWith(QStringLiteral("BIG_LINE-")))
+            continue;
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TDataPacketReader reader(file, name);
+        const std::size_t amount = fieldIndex(reader.Fields(), "BL_AMT");
+        TPacketRow row;
+        while (reader.ReadRow(row)) {
+            ++rows;
+            changed += row.Values[amount].toDouble() < 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(rows, kBigRows);
+    EXPECT_EQ(changed, 0) << "the set holds rows of the transaction that never committed";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BackupCopy, ::testing::Values(Backend::Sqlite), BackendNamer());
 
 } // namespace
