@@ -165,9 +165,10 @@ std::unique_ptr<zv::TSQLConnection> ConnectionLike(const zv::TSQLConnection& con
 // constructor to End (or the destructor), whatever other programs commit meanwhile.
 // - SQLite in WAL mode: one read transaction on the connection; writers go on meanwhile.
 // - SQLite with a rollback journal: a private copy of the database file, made in one step while
-//   writers wait only for the copying, read on a session of its own. The copy lives in a folder
-//   of its own under the temporary folder and is gone by the time reading starts (see below).
-//   Throws EDatabaseError naming the folder when the copy cannot be made there.
+//   writers wait only for the copying, read on a session of its own. The copy is made in a folder
+//   of its own under the temporary folder, as large as the database file, and removed from there
+//   once its session has it open. Throws EDatabaseError naming the folder when the copy cannot be
+//   made there.
 // - SQLite inside a transaction of the caller, or a database without a file: the connection as it
 //   is (begun in a read transaction when it is in none).
 // - MariaDB: a REPEATABLE READ transaction WITH CONSISTENT SNAPSHOT on the connection (on a
