@@ -8,7 +8,8 @@
 // the end with the ratios. Both sides use the same MariaDB server with a buffer pool that holds
 // the table (set when the program starts). Our backup and restore run once more on the first
 // tenth of the table (ZUVEL_BENCH_MAINT_SMALL rows): the growth of the peak memory between the two
-// sizes is printed too (flat memory: under 16 MB).
+// sizes is printed too (flat memory: under 16 MB). While the whole SQLite table is backed up, a
+// POS writes on its own connection every 0.2 s; its longest write and failed writes are printed.
 
 #include "MariaDbServer.h"
 #include "ScriptText.h"
@@ -25,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -35,6 +37,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -375,6 +378,74 @@ void recordInProcess(benchmark::State& state, const std::string& name, int rows,
     record(state, name, f, rows);
 }
 
+// ---- a POS writing while SQLite is backed up
+
+// A POS on its own connection while the backup runs: one sale row every 0.2 s, waiting for the
+// database at most 5 s (its busy time-out). Its longest write tells how long the backup kept
+// writers waiting.
+class PosDuringBackup {
+public:
+    explicit PosDuringBackup(const QString& file) {
+        m_thread = std::thread([this, file] { run(file); });
+        while (!m_ready)
+            usleep(1000);
+    }
+    ~PosDuringBackup() { finish(); }
+    // Stops after the write under way, which counts with its whole wait.
+    void finish() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    PosDuringBackup(const PosDuringBackup&) = delete;
+    PosDuringBackup& operator=(const PosDuringBackup&) = delete;
+
+    int writes = 0;
+    int failed = 0;
+    double longestMs = 0;
+
+private:
+    void run(const QString& file) {
+        const QString name = QStringLiteral("bench-pos");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            if (!db.open())
+                die(db.lastError().text());
+            QSqlQuery q(db);
+            mustExec(q,
+                     QStringLiteral("CREATE TABLE IF NOT EXISTS BENCH_POS (BP_KEY INTEGER PRIMARY KEY, BP_AT "
+                                    "VARCHAR(20))"));
+            m_ready = true;
+            while (!m_stop) {
+                QElapsedTimer timer;
+                timer.start();
+                const bool ok =
+                    q.exec(QStringLiteral("INSERT INTO BENCH_POS (BP_AT) VALUES (datetime('now'))"));
+                longestMs = std::max(longestMs, timer.nsecsElapsed() / 1e6);
+                ++writes;
+                failed += ok ? 0 : 1;
+                for (int i = 0; i < 20 && !m_stop; ++i)
+                    usleep(10000);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+struct PosFigure {
+    int writes = 0;
+    int failed = 0;
+    double longestMs = 0;
+};
+std::map<std::string, PosFigure> gPos;
+
 // ---- the four runs per backend
 
 QString setFolder(Backend b, Size size) {
@@ -390,12 +461,21 @@ void BM_Backup(benchmark::State& state, Backend b, Size size) {
         auto conn = connect(
             b, size == Whole ? source : source + (b == Sqlite ? u'-' : u'_') + QStringLiteral("small"));
         const QString ini = commandIni();
-        recordInProcess(state, std::string("backup/") + kNames[b] + kSizeNames[size], rowsOf(size), [&] {
+        const std::string name = std::string("backup/") + kNames[b] + kSizeNames[size];
+        std::optional<PosDuringBackup> pos;
+        if (b == Sqlite && size == Whole)
+            pos.emplace(sqliteFile(source));
+        recordInProcess(state, name, rowsOf(size), [&] {
             return ExecZuvelBackup(conn.get(), QStringLiteral("BENCH"), QStringLiteral("BENCH"),
                                    b == Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
                                    QStringLiteral("bench"), {}, {}, QStringLiteral("B"), ini, folder, false,
                                    false, true);
         });
+        if (pos) {
+            pos->finish();
+            gPos[name] = {pos->writes, pos->failed, pos->longestMs};
+            pos.reset();
+        }
     }
 }
 
@@ -465,6 +545,9 @@ void printSummary() {
             std::printf("  %-8s restore speed / load speed: %.2f\n", b,
                         load->second.seconds / restore->second.seconds);
     }
+    for (const auto& [name, pos] : gPos)
+        std::printf("  %s with a POS writing every 0.2 s: %d writes, %d failed, longest %.0f ms\n",
+                    name.c_str(), pos.writes, pos.failed, pos.longestMs);
 }
 
 } // namespace

@@ -433,7 +433,7 @@ bool TZuvelBackup::DoBackup(const QString& Folder, const QString& Table, const Q
     if (Continue) {
         bool exists = false;
         try {
-            exists = zvmaint::IsPlainIdentifier(Table) && ExistTable(*m_connection, Table);
+            exists = zvmaint::IsPlainIdentifier(Table) && ExistTable(reader(), Table);
         } catch (const std::exception& e) {
             Message = QString::fromUtf8(e.what());
             result = false;

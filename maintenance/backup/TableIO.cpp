@@ -1,12 +1,15 @@
 #include "maintenance/backup/TableIO.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Folders.h"
 #include "platform/dataset/Field.h"
 #include "platform/sql/SqlMaria.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
 
@@ -222,8 +226,16 @@ QString momentFault(const char* text, std::size_t size, TFieldType type) {
     return {};
 }
 
-// Why a date or time read for a column does not fit the packet's type as it is, or null.
+// A date the database keeps but the calendar has not ("0000-00-00", "2024-01-00", a year 0): the
+// packet's dates are days of the calendar, and readers refuse any other.
+const QString kNoCalendarDay =
+    QStringLiteral("a date in the packet is a day of the calendar, without a zero year, month or day");
+
+// Why a date or time read for a column does not fit the packet's type as it is, or null. A date the
+// database keeps that reads as null is no day of the calendar.
 QString momentFit(const TVariant& v, TFieldType type) {
+    if (v.isNullOrUnassigned())
+        return type == ftTime ? QString() : kNoCalendarDay;
     if (v.type() != VarType::DateTime)
         return {};
     const TDateTime dt = v.toDateTime();
@@ -506,8 +518,14 @@ std::int64_t writeRawRows(TSQLQuery& query, const sqlimpl::MariaResult& result,
 void writeGeneralValue(TDataPacketWriter& writer, int i, const TSQLQuery& query, const TPacketField& field,
                        const TColumnPlan& plan) {
     const TVariant& v = query.Fields(i).Value();
-    if (v.isNullOrUnassigned())
+    if (v.isNullOrUnassigned()) {
+        // A date kept as a text that reads as no date.
+        if (plan.keep == TKeep::Moment)
+            if (const QByteArrayView text = query.StoredText(i); !text.trimmed().isEmpty())
+                if (const QString why = momentFit(v, field.DataType); !why.isNull())
+                    refuse(plan, QString::fromUtf8(text), why);
         return;
+    }
     switch (plan.keep) {
     case TKeep::Plain:
         break;
@@ -1155,6 +1173,114 @@ QStringList existingTables(TSQLConnection& conn, const QStringList& tables) {
     return found;
 }
 
+// The first value of a statement on an SQLite connection (empty without a row).
+QString sqliteValue(TSQLConnection& conn, const QString& sql) {
+    TSQLQuery q(&conn);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+// Copies the SQLite database file from into the new file to as it stands at one moment; false,
+// with nothing copied, when the database is in WAL mode. The file is read in large pieces inside one
+// read transaction on the database: with a rollback journal a writer changes the file only under
+// a lock that no reader may hold, so the file stays as it was, and writers wait only while it is
+// copied (about 1 ms per MB, three times sooner than page by page through the online backup).
+bool copySqliteDatabase(const QString& from, const QString& to) {
+    sqlite3* source = nullptr;
+    int fd = -1;
+    const auto release = [&] {
+        if (fd >= 0)
+            ::close(fd);
+        sqlite3_close(source); // ends the read transaction
+    };
+    const auto fail = [&](const QString& why) {
+        release();
+        QFile::remove(to);
+        throw EDatabaseError(QStringLiteral("Cannot copy the database %1 to %2: %3").arg(from, to, why));
+    };
+    const auto sqliteFailure = [&] {
+        fail(QString::fromUtf8(sqlite3_errmsg(source)));
+    };
+    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+        sqliteFailure();
+    // A writer's commit in progress is waited for as the connections of the system wait.
+    sqlite3_busy_timeout(source, 10000);
+    // The first read takes the lock (and rolls back what a writer that died left half-written).
+    if (sqlite3_exec(source, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        sqliteFailure();
+    sqlite3_stmt* mode = nullptr;
+    if (sqlite3_prepare_v2(source, "PRAGMA journal_mode", -1, &mode, nullptr) != SQLITE_OK)
+        sqliteFailure();
+    const bool wal = sqlite3_step(mode) == SQLITE_ROW &&
+                     QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)))
+                             .compare("wal", Qt::CaseInsensitive) == 0;
+    sqlite3_finalize(mode);
+    if (wal) {
+        release();
+        return false;
+    }
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(source, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        fail(QStringLiteral("the database file cannot be read"));
+    fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail(systemError(errno));
+    std::string piece;
+    for (sqlite3_int64 at = 0; at < size;) {
+        piece.resize(static_cast<std::size_t>(std::min<sqlite3_int64>(1 << 20, size - at)));
+        if (file->pMethods->xRead(file, piece.data(), static_cast<int>(piece.size()), at) != SQLITE_OK)
+            fail(QStringLiteral("the database file cannot be read"));
+        if (const int error = writeAll(fd, piece))
+            fail(systemError(error));
+        at += static_cast<sqlite3_int64>(piece.size());
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        fail(systemError(errno));
+    release();
+    return true;
+}
+
+// A session on a private copy of the SQLite database file, the database as it stands now; none
+// when the database is in WAL mode.
+//
+// The copy needs as much room as the database file (its pages) in the temporary folder (TMPDIR):
+// the backup refuses, saying so, when there is less. It is made in a folder of its own (readable
+// by this user only); once the session has it open, the file and the folder are removed, and the
+// session reads the open file, whose room is given back when the session closes, also when the
+// process dies. Failures remove them too.
+std::unique_ptr<TSQLConnection> sqliteCopySession(TSQLConnection& conn, const QString& file) {
+    const std::int64_t bytes = sqliteValue(conn, QStringLiteral("PRAGMA page_count")).toLongLong() *
+                               sqliteValue(conn, QStringLiteral("PRAGMA page_size")).toLongLong();
+    const QString temp = TempDir();
+    QTemporaryDir folder(temp + QStringLiteral("/zvbackup-XXXXXX"));
+    if (!folder.isValid())
+        throw EDatabaseError(QStringLiteral("Cannot make a folder for the copy of the database in %1: %2")
+                                 .arg(temp, folder.errorString()));
+    const QStorageInfo room(folder.path());
+    if (room.isValid() && room.bytesAvailable() < bytes)
+        throw EDatabaseError(
+            QStringLiteral(
+                "The backup reads a copy of the database, which needs %1 MB in %2; there are %3 MB free")
+                .arg((bytes >> 20) + 1)
+                .arg(temp)
+                .arg(room.bytesAvailable() >> 20));
+    const QString copy = folder.filePath(QStringLiteral("copy.db"));
+    if (!copySqliteDatabase(file, copy))
+        return nullptr;
+    std::unique_ptr<TSQLConnection> session = ConnectionLike(conn, QStringLiteral("$COPY"), copy);
+    session->Open();
+    // The file is opened with the session and its schema read: from here on the open file serves.
+    sqliteValue(*session, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    return session;
+}
+
 } // namespace
 
 TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
@@ -1163,10 +1289,34 @@ TReadSnapshot::TReadSnapshot(TSQLConnection& conn, const QStringList& tables)
     if (kind == TDriverKind::Sqlite) {
         if (conn.InTransaction())
             return; // its reads see one moment already
+        // With a rollback journal a read transaction would make writers wait until the backup ends;
+        // in WAL mode it does not.
+        const bool wal =
+            sqliteValue(conn, QStringLiteral("PRAGMA journal_mode")).compare(u"wal", Qt::CaseInsensitive) ==
+            0;
+        QString file; // empty for a database in memory
+        {
+            TSQLQuery list(&conn);
+            list.SetSQLText(QStringLiteral("PRAGMA database_list"));
+            list.Open();
+            for (; !list.Eof(); list.Next())
+                if (list.Fields(1).AsString() == u"main")
+                    file = list.Fields(2).AsString();
+        }
         try {
             conn.ExecuteDirect(QStringLiteral("BEGIN"));
         } catch (const EDatabaseError&) {
             return; // a transaction begun by the caller's own statement
+        }
+        if (!wal && !file.isEmpty()) {
+            // Nothing is read in this transaction: it only told that the caller is in none.
+            conn.ExecuteDirect(QStringLiteral("COMMIT"));
+            m_own = sqliteCopySession(conn, file);
+            if (m_own) {
+                m_reader = m_own.get();
+                return;
+            }
+            conn.ExecuteDirect(QStringLiteral("BEGIN")); // the owner switched it to WAL meanwhile
         }
         m_readerBegun = true;
         try {

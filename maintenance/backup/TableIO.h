@@ -163,8 +163,14 @@ std::unique_ptr<zv::TSQLConnection> ConnectionLike(const zv::TSQLConnection& con
 
 // The sessions a backup reads on, all seeing the database as it stood at one moment, from the
 // constructor to End (or the destructor), whatever other programs commit meanwhile.
-// - SQLite: one read transaction on the connection (none is begun when the connection is already
-//   in one). In WAL mode writers go on meanwhile; in rollback-journal mode their commits wait.
+// - SQLite in WAL mode: one read transaction on the connection; writers go on meanwhile.
+// - SQLite with a rollback journal: a private copy of the database file, made in one step while
+//   writers wait only for the copying, read on a session of its own. The copy is made in a folder
+//   of its own under the temporary folder, as large as the database file, and removed from there
+//   once its session has it open. Throws EDatabaseError naming the folder when the copy cannot be
+//   made there.
+// - SQLite inside a transaction of the caller, or a database without a file: the connection as it
+//   is (begun in a read transaction when it is in none).
 // - MariaDB: a REPEATABLE READ transaction WITH CONSISTENT SNAPSHOT on the connection (on a
 //   session of its own, and no second, when the connection is in a transaction of its caller,
 //   which stays open and uncommitted). A second session
@@ -192,7 +198,8 @@ public:
 private:
     zv::TSQLConnection* m_conn;
     zv::TSQLConnection* m_reader;
-    std::unique_ptr<zv::TSQLConnection> m_own; // the reader when the connection was busy
+    // The reader when the connection was busy, or the session on the copy.
+    std::unique_ptr<zv::TSQLConnection> m_own;
     std::unique_ptr<zv::TSQLConnection> m_second;
     bool m_readerBegun = false;
 };

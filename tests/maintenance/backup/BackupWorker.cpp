@@ -8,20 +8,37 @@
 //   Runs the transactions of KeyMover, one for each line "go" read from stdin, and answers each
 //   with "done <number>" once it is committed, or "failed <reason>". On SQLite it says "busy" when
 //   the transaction must wait for the database, and waits. Ends at the end of stdin.
+//
+// backup_worker pos <trade name> <params joined by '|'> <busy time-out ms> <pause ms>
+//   Writes like a POS: a sale (one POS_HEAD row and its three POS_LINE rows, numbered on from the
+//   last sale there) in one transaction, then the pause, and so on until the end of stdin. The
+//   database is waited for at most the busy time-out (MariaDB: its lock waits, in whole seconds).
+//   Answers each sale with "done <sale> <ms waited>" or "failed <sale> <ms waited> <reason>".
+//
+// backup_worker crash <SQLite file> <statement>
+//   Runs the statement in a transaction whose changes do not fit its small cache, so that they
+//   reach the file before the commit, and kills itself with SIGKILL before committing: the file
+//   holds half a transaction and its journal the pages to put back.
 #include "KeyMover.h"
 #include "WorkerConnection.h"
 #include "maintenance/Exports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/sql/SqlQuery.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using zvtest::StderrSink;
@@ -155,6 +172,138 @@ int runWriter(const QStringList& args) {
     return 0;
 }
 
+// The sales of runPos, on SQLite's library with its busy time-out or on a MariaDB session.
+struct PosWriter {
+    sqlite3* lite = nullptr;
+    zv::TSQLConnection conn;
+
+    ~PosWriter() {
+        if (lite)
+            sqlite3_close(lite);
+    }
+    void exec(const QString& sql) {
+        if (!lite) {
+            conn.ExecuteDirect(sql);
+            return;
+        }
+        char* message = nullptr;
+        if (sqlite3_exec(lite, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+            return;
+        const std::string error = message ? message : sqlite3_errmsg(lite);
+        sqlite3_free(message);
+        throw std::runtime_error(error);
+    }
+    std::int64_t lastSale() {
+        if (lite) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(lite, "SELECT COALESCE(MAX(PH_KEY), 0) FROM POS_HEAD", -1, &stmt, nullptr);
+            const std::int64_t last = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+            sqlite3_finalize(stmt);
+            return last;
+        }
+        zv::TSQLQuery q(&conn);
+        q.SetSQLText(QStringLiteral("SELECT COALESCE(MAX(PH_KEY), 0) FROM POS_HEAD"));
+        q.Open();
+        return q.Fields(0).AsLargeInt();
+    }
+    void sell(std::int64_t sale) {
+        if (lite)
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            conn.StartTransaction();
+        try {
+            exec(QStringLiteral("INSERT INTO POS_HEAD (PH_KEY, PH_LINES) VALUES (%1, 3)").arg(sale));
+            for (int line = 1; line <= 3; ++line)
+                exec(QStringLiteral("INSERT INTO POS_LINE (PL_KEY, PL_HEAD, PL_NO) VALUES (%1, %2, %3)")
+                         .arg(sale * 10 + line)
+                         .arg(sale)
+                         .arg(line));
+            if (lite)
+                exec(QStringLiteral("COMMIT"));
+            else
+                conn.Commit();
+        } catch (...) {
+            if (lite)
+                sqlite3_exec(lite, "ROLLBACK", nullptr, nullptr, nullptr);
+            else
+                conn.Rollback();
+            throw;
+        }
+    }
+};
+
+int runPos(const QStringList& args) {
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: backup_worker pos trade params busyms pausems\n");
+        return 2;
+    }
+    const int busyMs = args[4].toInt();
+    const int pauseMs = args[5].toInt();
+    PosWriter pos;
+    if (args[2].compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0) {
+        QString file;
+        for (const QString& p : args[3].split(u'|'))
+            if (p.startsWith(QStringLiteral("Database="), Qt::CaseInsensitive))
+                file = p.section(u'=', 1);
+        if (sqlite3_open_v2(file.toUtf8().constData(), &pos.lite, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            std::fprintf(stderr, "cannot open %s\n", file.toUtf8().constData());
+            return 3;
+        }
+        sqlite3_busy_timeout(pos.lite, busyMs);
+    } else {
+        if (!zvtest::openWorkerConnection(pos.conn, QStringLiteral("POS"), args[2], args[3]))
+            return 3;
+        const int seconds = std::max(1, (busyMs + 999) / 1000);
+        pos.exec(
+            QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(seconds));
+    }
+    std::atomic<bool> ended{false};
+    std::thread input([&] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        ended = true;
+    });
+    std::int64_t sale = pos.lastSale();
+    while (!ended) {
+        ++sale;
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            pos.sell(sale);
+            say(QStringLiteral("done %1 %2").arg(sale).arg(waited.elapsed()));
+        } catch (const std::exception& e) {
+            say(QStringLiteral("failed %1 %2 %3")
+                    .arg(sale)
+                    .arg(waited.elapsed())
+                    .arg(QString::fromUtf8(e.what())));
+            sale = pos.lastSale();
+        }
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+    }
+    input.join();
+    return 0;
+}
+
+int runCrash(const QStringList& args) {
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: backup_worker crash file statement\n");
+        return 2;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(args[2].toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 3;
+    char* message = nullptr;
+    const QByteArray sql = "PRAGMA cache_size = 10; BEGIN IMMEDIATE; " + args[3].toUtf8();
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", message ? message : sqlite3_errmsg(db));
+        return 1;
+    }
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +315,10 @@ int main(int argc, char** argv) {
         return runBackup(args);
     if (args.size() > 1 && args[1] == u"write")
         return runWriter(args);
-    std::fprintf(stderr, "usage: backup_worker backup|write ...\n");
+    if (args.size() > 1 && args[1] == u"pos")
+        return runPos(args);
+    if (args.size() > 1 && args[1] == u"crash")
+        return runCrash(args);
+    std::fprintf(stderr, "usage: backup_worker backup|write|pos|crash ...\n");
     return 2;
 }

@@ -228,10 +228,11 @@ TEST_P(BackupSnapshot, TheSetIsTheTablesAtTheBackupsStart) {
         EXPECT_EQ(fired, std::size(at)) << "the writer was not asked while the windows were read";
         ASSERT_TRUE(writer.waitAllDone()) << "the writer's transactions failed or never ended: "
                                           << writer.failures.join(u'\n').toStdString();
-        // With a rollback journal the writer's commit waits for the backup's read to end; in WAL
-        // mode it does not wait.
+        // The writer's commits, made while the windows are read, wait for nothing: in WAL mode
+        // readers never hold writers up, and with a rollback journal the windows are read from
+        // the copy of the database taken before.
         if (sqlite) {
-            EXPECT_EQ(writer.busySeen, QLatin1String(c.journalMode) == QLatin1String("delete"));
+            EXPECT_FALSE(writer.busySeen);
         }
 
         const SetContent set = readSet(folder);
