@@ -808,10 +808,8 @@ void TSQLQuery::First() {
     execute(true);
 }
 
-const TSQLField& TSQLQuery::Fields(int index) const {
-    if (index < 0 || index >= m_fields.size())
-        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return m_fields[index];
+void TSQLQuery::throwOutOfBounds(int index) {
+    throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 const TSQLField* TSQLQuery::FindField(const QString& name) const {
