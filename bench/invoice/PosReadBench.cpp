@@ -10,8 +10,9 @@
 //            protocol (the one the Qt driver uses for these statements), every row fetched
 // and the road's phases: connect (by name, then disconnect), query (the four statements on an
 // open connection into a client dataset), files (the sale file written, the print file read) and
-// print (the print dataset filled). The road is printed against its floor at the
-// end.
+// print (the print dataset filled). Road and floor run in alternating rounds, so that a change in
+// the machine's load falls on both; the summary at the end gives the median of the rounds'
+// road/floor ratios.
 
 #include "MariaDbServer.h"
 #include "ScriptText.h"
@@ -36,6 +37,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <dlfcn.h>
@@ -52,6 +54,8 @@ constexpr int kSales = 100000;
 constexpr int kLinesPerSale = 10;
 constexpr int kGoods = 1000;
 constexpr int kSampleSales = 500;
+// Rounds of road and floor per database: the median ratio of an odd number of them.
+constexpr int kRounds = 7;
 const QString kSuffix = QStringLiteral("2404");
 const QString kMariaName = QStringLiteral("zvbench_pos1m");
 // Marks a finished database of this layout (lines, and 1 for the VAT periods).
@@ -571,17 +575,55 @@ void BM_PrintDataset(benchmark::State& state, Backend b) {
     }
 }
 
-// Keeps each run's time so the road can be set against its floor at the end.
+struct RunTime {
+    double real = 0;
+    double cpu = 0;
+};
+
+// Keeps every run's time, in the order they ran, so the road can be set against its floor at the
+// end.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()].push_back({r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()});
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::pair<double, double>> times; // real, CPU
+    std::map<std::string, std::vector<RunTime>> times;
 };
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The road's runs against the floor's, the k-th of one with the k-th of the other (the same
+// round): the median of their ratios and of each side's times.
+void printRatio(const char* backend, const std::vector<RunTime>& roadRuns,
+                const std::vector<RunTime>& floorRuns) {
+    std::vector<double> ratios, cpuRatios, roadReal, floorReal, roadCpu, floorCpu;
+    for (std::size_t k = 0; k < std::min(roadRuns.size(), floorRuns.size()); ++k) {
+        const RunTime& road = roadRuns[k];
+        const RunTime& floor = floorRuns[k];
+        if (floor.real <= 0 || floor.cpu <= 0)
+            continue;
+        ratios.push_back(road.real / floor.real);
+        cpuRatios.push_back(road.cpu / floor.cpu);
+        roadReal.push_back(road.real);
+        floorReal.push_back(floor.real);
+        roadCpu.push_back(road.cpu);
+        floorCpu.push_back(floor.cpu);
+    }
+    if (ratios.empty())
+        return;
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (goal 1.50; rounds %.2f-%.2f); "
+                "CPU %.1f / %.1f us, ratio %.2f  [medians of %zu rounds]\n",
+                backend, median(roadReal), median(floorReal), median(ratios), *low, *high, median(roadCpu),
+                median(floorCpu), median(cpuRatios), ratios.size());
+}
 
 } // namespace
 
@@ -634,11 +676,26 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("warm-up/" + n).c_str(), BM_Road, b)
             ->Iterations(kSampleSales)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("road/" + n).c_str(), BM_Road, b)->Unit(benchmark::kMicrosecond);
-        if (b == Sqlite)
-            benchmark::RegisterBenchmark("floor/sqlite", BM_FloorSqlite)->Unit(benchmark::kMicrosecond);
-        else if (maria)
-            benchmark::RegisterBenchmark("floor/mariadb", BM_FloorMariaDb)->Unit(benchmark::kMicrosecond);
+        // Road and floor take turns at going first.
+        const bool withFloor = b == Sqlite || maria;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto road = [&] {
+                benchmark::RegisterBenchmark(("road/" + n).c_str(), BM_Road, b)
+                    ->Unit(benchmark::kMicrosecond);
+            };
+            if (round % 2 == 0)
+                road();
+            if (withFloor) {
+                if (b == Sqlite)
+                    benchmark::RegisterBenchmark("floor/sqlite", BM_FloorSqlite)
+                        ->Unit(benchmark::kMicrosecond);
+                else
+                    benchmark::RegisterBenchmark("floor/mariadb", BM_FloorMariaDb)
+                        ->Unit(benchmark::kMicrosecond);
+            }
+            if (round % 2 == 1)
+                road();
+        }
         benchmark::RegisterBenchmark(("connect/" + n).c_str(), BM_Connect, b)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("query/" + n).c_str(), BM_Query, b)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("files/" + n).c_str(), BM_Files, b)->Unit(benchmark::kMicrosecond);
@@ -657,13 +714,8 @@ int main(int argc, char** argv) {
     for (const char* n : kBackendNames) {
         const auto road = reporter.times.find(std::string("road/") + n);
         const auto floor = reporter.times.find(std::string("floor/") + n);
-        if (road == reporter.times.end() || floor == reporter.times.end() || floor->second.first <= 0 ||
-            floor->second.second <= 0)
-            continue;
-        const auto [roadReal, roadCpu] = road->second;
-        const auto [floorReal, floorCpu] = floor->second;
-        std::printf("  %-8s road %9.1f us  floor %9.1f us  ratio %.2f (goal 1.50); CPU %.1f / %.1f us\n", n,
-                    roadReal, floorReal, roadReal / floorReal, roadCpu, floorCpu);
+        if (road != reporter.times.end() && floor != reporter.times.end())
+            printRatio(n, road->second, floor->second);
     }
     benchmark::Shutdown();
     // Connections go before the application object.

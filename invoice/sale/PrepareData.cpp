@@ -5,6 +5,7 @@
 #include "share/ZDate.h"
 #include "share/ZDbPost.h"
 
+#include <type_traits>
 #include <utility>
 
 using zv::Currency;
@@ -95,10 +96,21 @@ void AddSellerFieldDefs(TClientDataSet& DataSet) {
 }
 
 void SetSellerFields(TClientDataSet& DataSet, const TCompanyInfo& Company) {
+    TSellerFields(DataSet).Set(Company);
+}
+
+TSellerFields::TSellerFields(TClientDataSet& DataSet) {
+    static_assert(std::size(kSellerFields) == std::extent_v<decltype(m_fields)>);
+    for (std::size_t i = 0; i < std::size(kSellerFields); ++i)
+        m_fields[i] = &DataSet.FieldByName(L(kSellerFields[i].name));
+}
+
+void TSellerFields::Set(const TCompanyInfo& Company) const {
     const QString* const values[] = {&Company.ThaiCompanyName, &Company.ThaiAddress_1, &Company.ThaiAddress_2,
                                      &Company.ThaiAddress_3,   &Company.TaxID,         &Company.Branch};
-    for (std::size_t i = 0; i < std::size(kSellerFields); ++i)
-        DataSet.FieldByName(L(kSellerFields[i].name)).SetAsString(*values[i]);
+    static_assert(std::size(values) == std::size(kSellerFields));
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        m_fields[i]->SetAsString(*values[i]);
 }
 
 void TPrepareData::BeginLine(const TSQLQuery& Header, TClientDataSet& Target, std::int32_t LineType,

@@ -20,6 +20,17 @@ void AddSellerFieldDefs(zv::TClientDataSet& DataSet);
 // Sets them in the current row, which is being edited.
 void SetSellerFields(zv::TClientDataSet& DataSet, const TCompanyInfo& Company);
 
+// The seller's fields of a dataset, found once for setting them on many rows.
+class TSellerFields {
+public:
+    explicit TSellerFields(zv::TClientDataSet& DataSet);
+    // SetSellerFields on the dataset's current row.
+    void Set(const TCompanyInfo& Company) const;
+
+private:
+    zv::TField* m_fields[6];
+};
+
 class TPrepareData {
 public:
     explicit TPrepareData(QObject* Owner = nullptr);

@@ -234,6 +234,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
     zv::TField& showNet = FullTInv.FieldByName(QStringLiteral("PSD_SHOW_UNET"));
     zv::TField& normalField = FullTInv.FieldByName(QStringLiteral("PSH_NORMAL"));
     zv::TField& promotionField = FullTInv.FieldByName(QStringLiteral("PSH_PROMOTION"));
+    const TSellerFields sellerFields(FullTInv);
 
     // The shown amounts of every line first: the two sums go onto each row as it is appended,
     // so no row is edited again.
@@ -291,7 +292,7 @@ bool TSaleLines::buildSaleLines(TClientDataSet& FullTInv, const QString& PrintFi
             target->SetAsCurrency(value);
         normalField.SetAsCurrency(Totals.Normal);
         promotionField.SetAsCurrency(Totals.Promotion);
-        SetSellerFields(FullTInv, *Company);
+        sellerFields.Set(*Company);
         FullTInv.Post();
     }
 

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
+#include <cstddef>
 #include <set>
 
 struct sqlite3;
@@ -79,6 +80,12 @@ void widenTypeByValue(TFieldTypeInfo& type, const QVariant& value, TDriverKind k
 TFieldTypeInfo finishTypeByValue(const TFieldTypeInfo& type);
 // A value read from the driver as the field type wants it.
 TVariant readValue(const QVariant& value, const TFieldTypeInfo& type, TDriverKind kind);
+// What readValue makes of a SQLite REAL for a money field when it is within binary noise of four
+// decimals; false otherwise (readValue then goes through the value's shortest text).
+bool moneyOfReal(double value, Currency& out);
+// A decimal text "-?[0-9]{1,14}(.[0-9]{1,4})?" as money, as readValue reads such a text for a
+// field of four decimals or fewer; false, for readValue to decide, for any other text.
+bool moneyOfPlainText(const char* text, std::size_t size, Currency& out);
 // A parameter as the driver binds it (a text as wholeCharacters gives it).
 QVariant bindValue(const TParam& param, TDriverKind kind);
 // The text with every surrogate that is not half of a pair replaced by U+FFFD, for text on its way

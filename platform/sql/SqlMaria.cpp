@@ -484,6 +484,7 @@ void MariaResult::clear() {
     m_columns = 0;
     m_row = nullptr;
     m_lengths = nullptr;
+    m_before = nullptr;
     m_affected = 0;
 }
 
@@ -799,6 +800,11 @@ QString MariaResult::columnName(int column) const {
     return textOf(f.name, f.name_length);
 }
 
+QByteArrayView MariaResult::columnNameBytes(int column) const {
+    const MYSQL_FIELD& f = m_fields[column];
+    return QByteArrayView(f.name, qsizetype(f.name_length));
+}
+
 QString MariaResult::columnTable(int column) const {
     const MYSQL_FIELD& f = m_fields[column];
     return textOf(f.org_table, f.org_table_length);
@@ -831,9 +837,23 @@ TFieldTypeInfo MariaResult::columnType(int column) const {
 bool MariaResult::next() {
     if (!m_result)
         return false;
+    m_before = m_row;
+    if (m_row)
+        m_beforeLengths.assign(m_lengths, m_lengths + m_columns);
     m_row = mysql_fetch_row(m_result);
     m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
     return m_row != nullptr;
+}
+
+bool MariaResult::sameAsBefore(int column) const {
+    if (!m_before || !m_row || column < 0 || column >= m_columns)
+        return false;
+    const char* const before = m_before[column];
+    const char* const now = m_row[column];
+    if (!before || !now)
+        return before == now;
+    const unsigned long size = m_lengths[column];
+    return m_beforeLengths[std::size_t(column)] == size && std::memcmp(before, now, size) == 0;
 }
 
 QVariant MariaResult::value(int column) const {
@@ -857,6 +877,10 @@ TVariant mariaFieldValue(MariaKind kind, const char* text, unsigned long size, c
     if (kind == MariaKind::String && IsStringFieldType(type.DataType)) {
         QString value = textOf(text, size);
         return value.isNull() ? TVariant::Null() : TVariant(std::move(value));
+    }
+    if (kind == MariaKind::Text && IsDecimalFieldType(type.DataType) && type.Size <= 4) {
+        if (Currency money; moneyOfPlainText(text, size, money))
+            return TVariant(money);
     }
     return readValue(mariaValueOf(kind, text, size), type, TDriverKind::MySql);
 }

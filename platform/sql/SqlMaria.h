@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
@@ -127,6 +128,8 @@ public:
     std::uint64_t rowsAffected() const { return m_affected; }
     int columnCount() const { return m_columns; }
     QString columnName(int column) const;
+    // The column's name as the server sends it (UTF-8).
+    QByteArrayView columnNameBytes(int column) const;
     // The table the column comes from; empty for an expression.
     QString columnTable(int column) const;
     // A FLOAT column: the server writes its values to six significant digits, so the text of a
@@ -137,6 +140,9 @@ public:
 
     // The next row; false at the end.
     bool next();
+    // Whether a column holds the same as in the row before the current one (both null, or the same
+    // bytes), so that a reader keeps what it made of that value; false on the first row.
+    bool sameAsBefore(int column) const;
     // A value of the row (mariaValueOf); a null an invalid QVariant.
     QVariant value(int column) const;
     // A field's value of the row: readValue of value(), with integers and texts of their own
@@ -167,6 +173,10 @@ private:
     QList<MariaKind> m_kinds;
     char** m_row = nullptr;
     const unsigned long* m_lengths = nullptr;
+    // The row before the current one: its texts stay in the stored result, its lengths are copied
+    // (the library reuses their array).
+    char** m_before = nullptr;
+    std::vector<unsigned long> m_beforeLengths;
     std::uint64_t m_affected = 0;
 };
 

@@ -7,8 +7,10 @@
 #include <QSqlRecord>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <sqlite3.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,12 @@ struct TSQLQuery::Impl {
     TDriverKind kind = TDriverKind::Unknown;
     // Field index by upper-case name.
     QHash<QString, int> fieldIndex;
+    // The columns of the last result made of SQLite's or MariaDB's: the names the library gave,
+    // the fields' names made of them (a repeated one suffixed) and their index. A result of the
+    // same column names takes them again.
+    QList<QByteArray> columnNames;
+    QStringList fieldNames;
+    QHash<QString, int> namedIndex;
     // A result with untyped columns is read whole first, so that their types fit every row.
     bool buffered = false;
     std::deque<QList<QVariant>> rows;
@@ -57,13 +65,19 @@ struct TSQLQuery::Impl {
     sqlite3_stmt* stmt = nullptr;
     sqlimpl::MariaResult maria; // the result of a statement run on a MariaDB session
     bool onMaria = false;       // the result set is maria's
-    bool firstPending = false;  // the first step is taken and its row not read yet
+    // The fields hold the values of the row before the current one (of maria or of the SQLite
+    // statement): a value that row had too is kept as it is.
+    bool heldBefore = false;
+    // The SQLite texts of the row before, by column (valid where stored says SQLITE_TEXT).
+    std::vector<std::string> heldText;
+    bool firstPending = false; // the first step is taken and its row not read yet
     bool firstIsRow = false;
 
     void release() {
         stepFailed = false;
         maria.clear();
         onMaria = false;
+        heldBefore = false;
         query.reset();
         if (stmt)
             sqlite3_finalize(stmt);
@@ -156,6 +170,12 @@ struct TSQLQuery::Impl {
                 return TVariant(i); // beyond money's range
             }
             break;
+        case SQLITE_FLOAT:
+            if (IsDecimalFieldType(type.DataType)) {
+                if (Currency money; sqlimpl::moneyOfReal(sqlite3_column_double(stmt, column), money))
+                    return TVariant(money);
+            }
+            break;
         case SQLITE_TEXT:
             if (IsStringFieldType(type.DataType)) {
                 QString text = stmtText(column);
@@ -178,6 +198,7 @@ struct TSQLQuery::Impl {
     void clearResult() {
         maria.clear();
         onMaria = false;
+        heldBefore = false;
         types.clear();
         fieldIndex.clear();
         buffered = false;
@@ -566,12 +587,29 @@ void TSQLQuery::execute(bool wantResult) {
     d->types.reserve(count);
     d->stored.assign(std::size_t(count), SQLITE_NULL);
     m_fields.reserve(count);
-    d->fieldIndex.reserve(count);
+    const auto columnName = [&](int i) {
+        return lite ? QByteArrayView(sqlite3_column_name(d->stmt, i)) : d->maria.columnNameBytes(i);
+    };
+    bool sameNames = (lite || maria) && d->columnNames.size() == count;
+    for (int i = 0; sameNames && i < count; ++i)
+        sameNames = d->columnNames[i] == columnName(i);
+    if (sameNames) {
+        d->fieldIndex = d->namedIndex;
+    } else {
+        d->columnNames.clear();
+        d->fieldNames.clear();
+        d->namedIndex.clear();
+        d->fieldIndex.reserve(count);
+    }
     QList<int> untyped;
     for (int i = 0; i < count; ++i) {
         QString name;
         TFieldTypeInfo info;
-        if (lite) {
+        if (sameNames) {
+            name = d->fieldNames[i];
+            info =
+                lite ? FieldTypeOfDeclaredType(sqlite3_column_decltype(d->stmt, i)) : d->maria.columnType(i);
+        } else if (lite) {
             name = QString::fromUtf8(sqlite3_column_name(d->stmt, i)).remove(u'"');
             info = FieldTypeOfDeclaredType(sqlite3_column_decltype(d->stmt, i));
         } else if (maria) {
@@ -597,7 +635,7 @@ void TSQLQuery::execute(bool wantResult) {
             slot = i;
             return true;
         };
-        if (!claim(nameKey(name))) {
+        if (!sameNames && !claim(nameKey(name))) {
             const QString base = name;
             for (int n = 1;; ++n) {
                 name = QStringLiteral("%1_%2").arg(base).arg(n);
@@ -607,6 +645,15 @@ void TSQLQuery::execute(bool wantResult) {
         }
         field.m_def = TSQLFieldDef{name, info.DataType, info.Size, info.Precision, info.Unsigned};
         m_fields.append(field);
+    }
+    if (!sameNames && (lite || maria)) {
+        d->columnNames.reserve(count);
+        d->fieldNames.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            d->columnNames.append(columnName(i).toByteArray());
+            d->fieldNames.append(m_fields[i].m_def.Name);
+        }
+        d->namedIndex = d->fieldIndex;
     }
     m_active = true;
     if (!untyped.isEmpty()) {
@@ -690,15 +737,35 @@ void TSQLQuery::fetch() {
     if (d->stmt) {
         m_eof = false;
         ++m_recNo;
-        for (int i = 0; i < m_fields.size(); ++i)
+        // Rows of a join repeat their master's values: texts the row before had are not read again.
+        const bool held = std::exchange(d->heldBefore, false);
+        d->heldText.resize(std::size_t(m_fields.size()));
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const auto* text = sqlite3_column_type(d->stmt, i) == SQLITE_TEXT
+                                   ? reinterpret_cast<const char*>(sqlite3_column_text(d->stmt, i))
+                                   : nullptr;
+            if (text) {
+                const auto size = std::size_t(sqlite3_column_bytes(d->stmt, i));
+                std::string& before = d->heldText[std::size_t(i)];
+                if (held && d->stored[std::size_t(i)] == SQLITE_TEXT && before.size() == size &&
+                    std::memcmp(before.data(), text, size) == 0)
+                    continue;
+                before.assign(text, size);
+            }
             m_fields[i].m_value = d->stmtFieldValue(i, d->types[i]);
+        }
+        d->heldBefore = true;
         return;
     }
     if (d->onMaria) {
         m_eof = false;
         ++m_recNo;
+        // Rows of a join repeat their master's values: those are not read again.
+        const bool held = std::exchange(d->heldBefore, false);
         for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i].m_value = d->maria.fieldValue(i, d->types[i]);
+            if (!held || !d->maria.sameAsBefore(i))
+                m_fields[i].m_value = d->maria.fieldValue(i, d->types[i]);
+        d->heldBefore = true;
         return;
     }
     take([this](int i) { return rowValue(i); });
@@ -741,10 +808,8 @@ void TSQLQuery::First() {
     execute(true);
 }
 
-const TSQLField& TSQLQuery::Fields(int index) const {
-    if (index < 0 || index >= m_fields.size())
-        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return m_fields[index];
+void TSQLQuery::throwOutOfBounds(int index) {
+    throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
 const TSQLField* TSQLQuery::FindField(const QString& name) const {
@@ -783,6 +848,7 @@ void TSQLQuery::NextRaw() {
     if (m_eof)
         return;
     m_bof = false;
+    d->heldBefore = false;
     for (TSQLField& f : m_fields)
         if (!f.m_value.isUnassigned())
             f.m_value = TVariant();

@@ -120,7 +120,11 @@ public:
     int RecNo() const { return m_recNo; }
 
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
-    const TSQLField& Fields(int index) const;
+    const TSQLField& Fields(int index) const {
+        if (index < 0 || index >= m_fields.size())
+            throwOutOfBounds(index);
+        return m_fields[index];
+    }
     const TSQLField* FindField(const QString& name) const; // letter case ignored
     // Throws EDatabaseError "Field 'NAME' not found" when absent.
     const TSQLField& FieldByName(const QString& name) const;
@@ -158,6 +162,7 @@ public:
 private:
     struct Impl;
     friend class TSQLConnection;
+    [[noreturn]] static void throwOutOfBounds(int index);
     void detach();                       // the connection goes away or closes
     void fetch();                        // reads the next row into the fields or sets Eof
     bool nextRow();                      // the open result's next row; false at its end

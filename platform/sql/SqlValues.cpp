@@ -137,11 +137,33 @@ bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// Whether code may start a quote, a comment or a parameter at the character.
+bool opensInCode(char16_t c) {
+    switch (c) {
+    case u'\'':
+    case u'"':
+    case u'`':
+    case u'-':
+    case u'/':
+    case u':':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Walks the SQL text, handing each ":NAME" in code to the callback (start, length, name).
 template <typename F> void forEachParameter(const QString& sql, F&& found) {
     enum Mode { Code, Single, Double, Back, Line, Block } mode = Code;
     const qsizetype n = sql.size();
+    const auto* const units = reinterpret_cast<const char16_t*>(sql.utf16());
     for (qsizetype i = 0; i < n; ++i) {
+        if (mode == Code) { // the run of plain code up to what may open something
+            while (i < n && !opensInCode(units[i]))
+                ++i;
+            if (i == n)
+                break;
+        }
         const QChar c = sql.at(i);
         const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
         switch (mode) {
@@ -378,14 +400,8 @@ TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind ki
             return TVariant(Currency::fromInt(i));
         }
         if (id == QMetaType::Double && kind == TDriverKind::Sqlite) {
-            // A REAL within binary noise of four decimals is that value: rounding its shortest
-            // text (below) gives the same, as the noise is far below half a unit.
-            const double scaled = v.toDouble() * Currency::Scale;
-            if (std::abs(scaled) < 1e15) {
-                const double whole = std::nearbyint(scaled);
-                if (std::abs(scaled - whole) < 1e-3)
-                    return TVariant(Currency::fromRaw(static_cast<std::int64_t>(whole)));
-            }
+            if (Currency c; moneyOfReal(v.toDouble(), c))
+                return TVariant(c);
         }
         // Exact from the decimal text (MariaDB high precision); a SQLite REAL goes through its
         // shortest text, so rounding to four decimals does not see binary noise.
@@ -426,6 +442,51 @@ TVariant readValue(const QVariant& v, const TFieldTypeInfo& type, TDriverKind ki
     if (IsBlobFieldType(t) || t == ftBytes || t == ftVarBytes)
         return TVariant(v.toByteArray());
     return TVariant::fromQVariant(v);
+}
+
+bool moneyOfReal(double value, Currency& out) {
+    // A REAL within binary noise of four decimals is that value: rounding its shortest text gives
+    // the same, as the noise is far below half a unit.
+    const double scaled = value * Currency::Scale;
+    if (!(std::abs(scaled) < 1e15))
+        return false;
+    const double whole = std::nearbyint(scaled);
+    if (!(std::abs(scaled - whole) < 1e-3))
+        return false;
+    out = Currency::fromRaw(static_cast<std::int64_t>(whole));
+    return true;
+}
+
+bool moneyOfPlainText(const char* text, std::size_t size, Currency& out) {
+    const char* p = text;
+    const char* const end = text + size;
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    // Fourteen whole digits and four decimals stay inside 64 bits; counting stops at the first
+    // digit too many.
+    std::int64_t raw = 0;
+    int digits = 0;
+    for (; p < end && digit(*p) && digits < 14; ++p, ++digits)
+        raw = raw * 10 + (*p - '0');
+    if (digits < 1)
+        return false;
+    int places = 0;
+    if (p < end && *p == '.') {
+        for (++p; p < end && digit(*p) && places < 4; ++p, ++places)
+            raw = raw * 10 + (*p - '0');
+        if (places < 1)
+            return false;
+    }
+    if (p != end)
+        return false;
+    for (; places < 4; ++places)
+        raw *= 10;
+    out = Currency::fromRaw(negative ? -raw : raw);
+    return true;
 }
 
 QVariant bindValue(const TParam& param, TDriverKind kind) {
@@ -470,9 +531,32 @@ QVariant bindValue(const TParam& param, TDriverKind kind) {
     return QVariant();
 }
 
+namespace {
+
+// Whether any code unit is a surrogate, tested a block at a time without a branch per unit (the
+// compiler makes vector code of it).
+bool anySurrogate(const char16_t* units, qsizetype n) {
+    constexpr qsizetype kBlock = 32;
+    const auto surrogates = [units](qsizetype from, qsizetype to) {
+        unsigned any = 0;
+        for (qsizetype i = from; i < to; ++i)
+            any |= (units[i] & 0xF800u) == 0xD800u;
+        return any != 0;
+    };
+    qsizetype at = 0;
+    for (; at + kBlock <= n; at += kBlock)
+        if (surrogates(at, at + kBlock))
+            return true;
+    return surrogates(at, n);
+}
+
+} // namespace
+
 QString wholeCharacters(const QString& text) {
     const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
+    if (!anySurrogate(units, n))
+        return text;
     QString out;
     char16_t* to = nullptr;
     for (qsizetype i = 0; i < n; ++i) {
@@ -496,6 +580,8 @@ QString positionalSql(const QString& sql, QStringList& names, QList<ParamSpan>* 
     QString out;
     qsizetype copied = 0;
     forEachParameter(sql, [&](qsizetype start, qsizetype length, const QString& name) {
+        if (copied == 0)
+            out.reserve(sql.size());
         out += QStringView(sql).mid(copied, start - copied);
         out += u'?';
         copied = start + length;
@@ -503,6 +589,8 @@ QString positionalSql(const QString& sql, QStringList& names, QList<ParamSpan>* 
         if (spans)
             spans->append({start, length});
     });
+    if (copied == 0)
+        return sql; // no parameter: the text itself
     out += QStringView(sql).mid(copied);
     return out;
 }

@@ -1,11 +1,15 @@
 // Rows read one by one from the driver give the values a result read whole first gives (a
 // result with an untyped column is read whole, through the general conversion): every field
 // type, nulls, empty texts, Thai, quotes and backslashes, extreme numbers and dates, and on
-// SQLite values stored under another column type.
+// SQLite values stored under another column type; values a row repeats from the row before, and
+// a query run again with other columns.
 #include "TestBackends.h"
+#include "platform/sql/SqlInternal.h"
+#include "platform/sql/SqlMaria.h"
 #include "platform/sql/SqlQuery.h"
 
 #include <QStringList>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -122,7 +126,131 @@ TEST_P(SqlRowValuesTest, RowByRowGivesWhatTheWholeResultGives) {
             EXPECT_EQ(byRow[r][c], whole[r][c]) << "row " << r << " column " << kColumns[c].name;
 }
 
+TEST_P(SqlRowValuesTest, ValuesTheRowBeforeHadAreTheRowsOwn) {
+    exec(QStringLiteral("CREATE TABLE RR (K INTEGER NOT NULL PRIMARY KEY, T VARCHAR(10), M %1, D DATE)")
+             .arg(GetParam() == Backend::Sqlite ? QStringLiteral("NUMERIC")
+                                                : QStringLiteral("DECIMAL(19,4)")));
+    // Each column goes on with the value of the row before, one of the same length, a longer one
+    // it begins, null and the empty text.
+    const char* const rows[] = {
+        "'a', 1.5, '2024-01-01'",  "'a', 1.5, '2024-01-01'", "'ab', 1.5, '2024-01-02'",
+        "'ac', 2.5, '2024-01-03'", "'ac', NULL, NULL",       "NULL, NULL, NULL",
+        "'', 0, '2024-01-03'",     "'', 0, '2024-01-03'",    "'ก', 10, '2024-01-03'",
+        "'ก', 10.0001, NULL",      "'ข', 10.0001, NULL",
+    };
+    int key = 0;
+    for (const char* values : rows)
+        exec(QStringLiteral("INSERT INTO RR (K, T, M, D) VALUES (%1, %2)")
+                 .arg(++key)
+                 .arg(QString::fromUtf8(values)));
+    QStringList rowTypes, wholeTypes;
+    const QList<QStringList> byRow = read(QStringLiteral("SELECT T, M, D FROM RR ORDER BY K"), 3, rowTypes);
+    const QList<QStringList> whole =
+        read(QStringLiteral("SELECT T, M, D, NULL AS UNTYPED FROM RR ORDER BY K"), 3, wholeTypes);
+    ASSERT_EQ(byRow.size(), qsizetype(std::size(rows)));
+    EXPECT_EQ(byRow, whole);
+    EXPECT_EQ(byRow[3][0], QStringLiteral("%1:ac").arg(int(VarType::String)));
+    EXPECT_EQ(byRow[5][0], QStringLiteral("%1:").arg(int(VarType::Null)));
+    EXPECT_EQ(byRow[10][0], QStringLiteral("%1:ข").arg(int(VarType::String)));
+
+    // A row passed over unread leaves no value behind for the row after it (the third row has the
+    // second one's M).
+    TSQLQuery q(&conn());
+    q.SetSQLText(QStringLiteral("SELECT T, M, D FROM RR ORDER BY K"));
+    q.Open();
+    q.NextRaw();
+    q.Next();
+    for (int c = 0; c < 3; ++c) {
+        const TVariant v = q.Fields(c).Value();
+        EXPECT_EQ(QStringLiteral("%1:%2").arg(int(v.type())).arg(v.toString()), byRow[2][c]) << c;
+    }
+}
+
+TEST_P(SqlRowValuesTest, AQueryRunAgainTakesTheColumnsOfItsNewStatement) {
+    exec(QStringLiteral("CREATE TABLE RC (A INTEGER, B VARCHAR(5))"));
+    exec(QStringLiteral("INSERT INTO RC (A, B) VALUES (7, 'x')"));
+    struct Case {
+        const char* sql;
+        QStringList names;
+        QStringList values; // type:text of each field
+    };
+    const QString integer = QString::number(int(VarType::Integer));
+    const QString text = QString::number(int(VarType::String));
+    const Case cases[] = {
+        {"SELECT A, B FROM RC", {"A", "B"}, {integer + ":7", text + ":x"}},
+        {"SELECT A, B FROM RC", {"A", "B"}, {integer + ":7", text + ":x"}},
+        {"SELECT B AS A, A AS B FROM RC", {"A", "B"}, {text + ":x", integer + ":7"}},
+        {"SELECT A, A FROM RC", {"A", "A_1"}, {integer + ":7", integer + ":7"}},
+        {"SELECT B AS A, A FROM RC", {"A", "A_1"}, {text + ":x", integer + ":7"}},
+        {"SELECT B FROM RC", {"B"}, {text + ":x"}},
+    };
+    TSQLQuery q(&conn());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        q.Close();
+        q.SetSQLText(QString::fromLatin1(c.sql));
+        q.Open();
+        QStringList names, values;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            names << q.Fields(i).FieldName();
+            EXPECT_EQ(q.FieldByName(q.Fields(i).FieldName()).Index(), i);
+            const TVariant v = q.Fields(i).Value();
+            values << QStringLiteral("%1:%2").arg(int(v.type())).arg(v.toString());
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(q.FindField(QStringLiteral("A")) != nullptr, c.names.contains(QStringLiteral("A")));
+        EXPECT_EQ(q.FindField(QStringLiteral("A_1")) != nullptr, c.names.contains(QStringLiteral("A_1")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, SqlRowValuesTest, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          zvtest::BackendNamer());
+
+// A MariaDB decimal text read for a money field straight gives what the general conversion of its
+// text gives, for plain texts and every other.
+TEST(MariaDbDecimalText, ReadForMoneyAsTheGeneralConversionReadsIt) {
+    const char* const texts[] = {
+        "0",
+        "-0",
+        "-0.0000",
+        "12.5",
+        "12.5000",
+        "00012.3400",
+        "12.50000",
+        "1.23455",
+        "1.23465",
+        "99999999999999.9999",
+        "-99999999999999.9999",
+        "100000000000000.0001",
+        "922337203685477.5807",
+        "-922337203685477.5808",
+        "922337203685477.5808",
+        "99999999999999.99999",
+        "12.",
+        ".5",
+        "-",
+        "",
+        "1e5",
+        " 1",
+        "+1",
+        "1-2",
+        "1.2.3",
+        "--1",
+        "0.00001",
+    };
+    const zv::TFieldTypeInfo types[] = {
+        {ftFMTBcd, 4, 19}, {ftFMTBcd, 2, 12}, {ftCurrency, 4, 19}, {ftBCD, 0, 10}, {ftFMTBcd, 6, 19}};
+    for (const zv::TFieldTypeInfo& type : types)
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            const auto size = static_cast<unsigned long>(std::strlen(text));
+            const TVariant read = sqlimpl::mariaFieldValue(sqlimpl::MariaKind::Text, text, size, type);
+            const TVariant general = sqlimpl::readValue(
+                sqlimpl::mariaValueOf(sqlimpl::MariaKind::Text, text, size), type, TDriverKind::MySql);
+            EXPECT_EQ(read.type(), general.type()) << int(type.DataType) << " " << type.Size;
+            EXPECT_EQ(read.toString(), general.toString()) << int(type.DataType) << " " << type.Size;
+        }
+}
 
 } // namespace
