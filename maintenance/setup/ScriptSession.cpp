@@ -1,5 +1,7 @@
 #include "maintenance/setup/ScriptSession.h"
 
+#include "maintenance/setup/SqlLexer.h"
+
 #include "platform/core/SysUtils.h"
 
 #include <QStringList>
@@ -91,120 +93,6 @@ QString charsetName(const QString& written) {
     return name == QStringLiteral("utf8") ? QStringLiteral("utf8mb3") : name;
 }
 
-// ---- tokens of one statement
-
-struct Token {
-    enum Kind { Space, Comment, Word, Text, Name, Punct };
-    Kind kind = Punct;
-    qsizetype from = 0;
-    qsizetype to = 0;
-    QString value; // Text: the text it stands for; Name: the name; otherwise as written
-    bool closed = true;
-};
-
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
-}
-
-// A comment to the end of the line starts at i.
-bool lineComment(const QString& s, qsizetype i, bool maria) {
-    const QChar c = s.at(i);
-    if (maria && c == u'#')
-        return true;
-    if (c != u'-' || i + 1 >= s.size() || s.at(i + 1) != u'-')
-        return false;
-    return !maria || i + 2 >= s.size() || s.at(i + 2).unicode() <= 0x20;
-}
-
-// The character MariaDB reads for a backslash and c; "\%" and "\_" keep their backslash.
-QString unescaped(QChar c) {
-    switch (c.unicode()) {
-    case u'n':
-        return QStringLiteral("\n");
-    case u't':
-        return QStringLiteral("\t");
-    case u'r':
-        return QStringLiteral("\r");
-    case u'b':
-        return QStringLiteral("\b");
-    case u'0':
-        return QString(QChar(0));
-    case u'Z':
-        return QString(QChar(0x1A));
-    case u'%':
-    case u'_':
-        return QString(u'\\') + c;
-    default:
-        return QString(c);
-    }
-}
-
-std::vector<Token> tokenize(const QString& s, const TScriptRules& rules) {
-    const bool maria = rules.MariaDb();
-    const bool escapes = rules.BackslashEscapes();
-    const bool ansi = rules.AnsiQuotes();
-    std::vector<Token> out;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        Token t;
-        t.from = i;
-        const QChar c = s.at(i);
-        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
-        if (c.unicode() <= 0x20) {
-            t.kind = Token::Space;
-            while (i < n && s.at(i).unicode() <= 0x20)
-                ++i;
-        } else if (lineComment(s, i, maria)) {
-            t.kind = Token::Comment;
-            while (i < n && s.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && next == u'*') {
-            t.kind = Token::Comment;
-            const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`') {
-            const bool name = c == u'`' || (c == u'"' && ansi);
-            const bool escaping = maria && escapes && !name;
-            t.kind = name ? Token::Name : Token::Text;
-            t.closed = false;
-            ++i;
-            while (i < n) {
-                const QChar d = s.at(i);
-                if (escaping && d == u'\\' && i + 1 < n) {
-                    t.value += unescaped(s.at(i + 1));
-                    i += 2;
-                    continue;
-                }
-                if (d == c) {
-                    if (i + 1 < n && s.at(i + 1) == c) {
-                        t.value += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    t.closed = true;
-                    break;
-                }
-                t.value += d;
-                ++i;
-            }
-        } else if (isWordChar(c)) {
-            t.kind = Token::Word;
-            while (i < n && isWordChar(s.at(i)))
-                ++i;
-        } else {
-            t.kind = Token::Punct;
-            i += (c == u'@' && next == u'@') || (c == u':' && next == u'=') ? 2 : 1;
-        }
-        t.to = i;
-        if (t.kind == Token::Word || t.kind == Token::Punct)
-            t.value = s.mid(t.from, t.to - t.from);
-        out.push_back(std::move(t));
-    }
-    return out;
-}
-
 QString quoted(const QString& text) {
     QString q = text;
     q.replace(u'\'', QStringLiteral("''"));
@@ -214,18 +102,20 @@ QString quoted(const QString& text) {
 // One statement's tokens and the positions of those that are not blanks or comments.
 struct Statement {
     const QString& text;
-    std::vector<Token> tokens;
+    std::vector<TSqlToken> tokens;
     std::vector<qsizetype> code;
     bool rewrite; // quoted texts go out in the session's form
 
-    const Token& at(qsizetype k) const { return tokens[static_cast<size_t>(code[static_cast<size_t>(k)])]; }
+    const TSqlToken& at(qsizetype k) const {
+        return tokens[static_cast<size_t>(code[static_cast<size_t>(k)])];
+    }
     qsizetype size() const { return static_cast<qsizetype>(code.size()); }
     bool word(qsizetype k, const char* w) const {
-        return k < size() && at(k).kind == Token::Word &&
+        return k < size() && at(k).kind == TSqlToken::Word &&
                at(k).value.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0;
     }
     bool punct(qsizetype k, const char* p) const {
-        return k < size() && at(k).kind == Token::Punct && at(k).value == QLatin1StringView(p);
+        return k < size() && at(k).kind == TSqlToken::Punct && at(k).value == QLatin1StringView(p);
     }
     // The text of code tokens a..b-1 with what stands between them.
     QString render(qsizetype a, qsizetype b) const {
@@ -238,14 +128,14 @@ struct Statement {
             out += piece(tokens[i]);
         return out;
     }
-    QString piece(const Token& t) const {
-        if (rewrite && t.kind == Token::Text && t.closed)
+    QString piece(const TSqlToken& t) const {
+        if (rewrite && t.kind == TSqlToken::Text && t.closed)
             return quoted(t.value);
         return text.mid(t.from, t.to - t.from);
     }
     QString whole() const {
         QString out;
-        for (const Token& t : tokens)
+        for (const TSqlToken& t : tokens)
             out += piece(t);
         return out;
     }
@@ -253,8 +143,8 @@ struct Statement {
     QString nameAt(qsizetype k) const {
         if (k >= size())
             return {};
-        const Token& t = at(k);
-        return t.kind == Token::Punct ? QString() : t.value;
+        const TSqlToken& t = at(k);
+        return t.kind == TSqlToken::Punct ? QString() : t.value;
     }
 };
 
@@ -286,11 +176,11 @@ std::optional<QString> ruleVariable(const TScriptRules& r, const QString& name, 
 Value evaluate(const Statement& s, qsizetype a, qsizetype b, const TScriptRules& r) {
     Value v;
     if (b - a == 1) {
-        const Token& t = s.at(a);
-        if (t.kind == Token::Text || t.kind == Token::Name) {
+        const TSqlToken& t = s.at(a);
+        if (t.kind == TSqlToken::Text || t.kind == TSqlToken::Name) {
             if (t.closed)
                 v = {Value::Known, t.value};
-        } else if (t.kind == Token::Word) {
+        } else if (t.kind == TSqlToken::Word) {
             bool number = false;
             t.value.toLongLong(&number);
             if (t.value.compare(QStringLiteral("DEFAULT"), Qt::CaseInsensitive) == 0)
@@ -341,7 +231,7 @@ QString textProblem(const Statement& s, const TScriptRules& r) {
     bool notThai = false; // outside ASCII and the Thai block
     bool any = false;
     for (qsizetype k = 0; k < s.size(); ++k) {
-        const Token& t = s.at(k);
+        const TSqlToken& t = s.at(k);
         for (qsizetype i = t.from; i < t.to; ++i) {
             const char16_t u = s.text.at(i).unicode();
             if (u < 0x80)
@@ -448,7 +338,7 @@ bool assignments(const Statement& s, std::vector<Assignment>& out) {
         } else if (s.word(k, "CHARSET") || (s.word(k, "CHARACTER") && s.word(k + 1, "SET"))) {
             a.kind = Target::Charset;
             a.value = s.word(k, "CHARSET") ? k + 1 : k + 2;
-        } else if (k < s.size() && (s.at(k).kind == Token::Word || s.at(k).kind == Token::Name)) {
+        } else if (k < s.size() && (s.at(k).kind == TSqlToken::Word || s.at(k).kind == TSqlToken::Name)) {
             a.bare = true;
             a.scope = carried;
             a.global = carried == QStringLiteral("GLOBAL");
@@ -641,11 +531,11 @@ TScriptRules MariaDbScriptRules(const QString& globalSqlMode, const QString& ses
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before) {
     TScriptSessionStatement out;
     out.After = before;
-    Statement s{statement, tokenize(statement, before), {}, before.BackslashEscapes()};
+    Statement s{statement, SqlTokens(statement, before), {}, before.BackslashEscapes()};
     for (size_t i = 0; i < s.tokens.size(); ++i)
-        if (s.tokens[i].kind != Token::Space && s.tokens[i].kind != Token::Comment)
+        if (s.tokens[i].kind != TSqlToken::Space && s.tokens[i].kind != TSqlToken::Comment)
             s.code.push_back(static_cast<qsizetype>(i));
-    if (s.size() > 0 && s.at(0).kind == Token::Word)
+    if (s.size() > 0 && s.at(0).kind == TSqlToken::Word)
         out.Verb = s.at(0).value.toUpper();
     if (!before.MariaDb()) {
         out.Text = statement;
