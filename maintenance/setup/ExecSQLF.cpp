@@ -49,12 +49,7 @@ struct ScriptRead {
     QString sessionMode;  // the session's sql_mode before the script (MariaDB)
 };
 
-ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
-                      const TScriptTranslation& translation) {
-    ScriptRead read;
-    bool utf8 = true;
-    const QStringList lines =
-        FilterScriptSection(ScriptLines(readBytes(fileName), &utf8), section, &read.fileLines);
+TScriptRules rulesFor(TSQLConnection& conn, bool utf8, ScriptRead& read) {
     TScriptRules rules;
     rules.TextIsUtf8 = utf8;
     if (conn.DriverKind() == TDriverKind::MySql) {
@@ -66,8 +61,34 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
         rules = MariaDbScriptRules(q.Fields(0).AsString(), read.sessionMode, q.Fields(2).AsString(),
                                    q.Fields(3).AsString(), utf8);
     }
-    read.reading = ReadSqlScript(lines, translation, rules);
-    return read;
+    return rules;
+}
+
+ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
+                      const TScriptTranslation& translation) {
+    ScriptRead read;
+    const QByteArray bytes = readBytes(fileName);
+    const TScriptText text = ScriptText(bytes);
+    QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
+    read.reading = ReadSqlScript(lines, translation, rulesFor(conn, true, read));
+    if (!text.RawBytes || read.reading.Problem.isEmpty())
+        return read;
+    // Not UTF-8 outside _binary texts: code page 874 when the file reads so.
+    TScriptText cp874;
+    int line = -1;
+    if (!ScriptTextCp874(bytes, cp874, line)) {
+        if (read.reading.RawOutsideBinary) {
+            read.reading.Statements.clear();
+            read.reading.ProblemLine = static_cast<int>(read.fileLines.indexOf(line));
+            if (read.reading.ProblemLine < 0)
+                read.reading.ProblemLine = 0;
+        }
+        return read;
+    }
+    ScriptRead again;
+    lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
+    again.reading = ReadSqlScript(lines, translation, rulesFor(conn, false, again));
+    return again;
 }
 
 // The rows of the repeat query as field name (upper case) → text.
@@ -90,14 +111,16 @@ std::vector<TRepeatRow> repeatRows(TSQLConnection& conn, const QString& sql) {
 
 } // namespace
 
-bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors) {
+bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
+                        const QString& AsWrittenMode, bool AsWritten) {
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
     try {
-        TSqlTransaction transaction(Conn, TTransactionJoin::Refuse, &ZuvelTranactionId);
-        Conn.ExecuteDirect(text);
-        transaction.Commit();
+        if (AsWritten)
+            Conn.ExecuteUnderSqlMode(text, AsWrittenMode);
+        else
+            Conn.ExecuteDirect(text);
         return true;
     } catch (const std::exception& e) {
         if (ShowErrors)
@@ -165,6 +188,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     bool result = true;
     bool modeSet = false;
     bool locked = false;
+    bool inTransaction = false; // the script's own
     int line = 0;
     for (const TScriptStatement& statement : read.reading.Statements) {
         for (; line <= statement.EndLine; ++line)
@@ -174,9 +198,11 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         modeSet = modeSet || statement.SetsMode;
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
+        inTransaction = statement.TransactionOpen;
         try {
             if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors))
+                if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors, statement.Rules.SqlMode,
+                                        statement.AsWritten))
                     result = false;
             } else {
                 for (const TRepeatRow& row : rows) {
@@ -188,7 +214,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                         ScriptStatementForSession(current, statement.Rules);
                     if (!session.Problem.isEmpty())
                         throw EDatabaseError(session.Problem);
-                    if (!RunScriptStatement(Conn, session.Text, true))
+                    if (!RunScriptStatement(Conn, session.Text, true, statement.Rules.SqlMode,
+                                            session.AsWritten))
                         result = false;
                 }
             }
@@ -213,7 +240,10 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             }
         }
     }
-    // The session's own rules come back whatever the script left, and no table stays locked.
+    // A transaction the script left open when it stopped goes, as when its client goes away; the
+    // session's own rules come back whatever the script left, and no table stays locked.
+    if (inTransaction && !RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), true))
+        result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;
     if (modeSet &&

@@ -24,7 +24,8 @@ public:
     // Cancel in the error box stops the script, Abort stops it, saves the statement to LastCmd.sql
     // in the temporary folder and asks the application to end. On MariaDB the script runs under the
     // session rules it sets, and afterwards the session's sql_mode is put back and tables the
-    // script locked are unlocked.
+    // script locked are unlocked. A transaction the script began and did not end when it stops
+    // (Cancel, Abort) is rolled back.
     bool ExecSQLFile(zv::TSQLConnection& Conn, const QString& TradeName, const QString& Section,
                      const QString& TranslateIni, const QString& RepeatIni, const QString& ScriptFile,
                      bool ShowErrors);
@@ -56,9 +57,14 @@ TScriptTranslation ReadScriptTranslation(const QString& TranslateIni, const QStr
 
 // The statements of a script file as ExecSQLFile reads them on the connection, the section
 // filter and the translation applied; ProblemLine counts the file's lines, the statements' lines
-// those left by the section filter. Throws EInOutError when the file cannot be read.
+// those left by the section filter. The file is read as UTF-8, with bytes that are not UTF-8 only
+// inside MariaDB _binary texts; else as code page 874 where ScriptTextCp874 allows; else refused.
+// Throws EInOutError when the file cannot be read.
 TScriptReading ReadSqlScriptFile(zv::TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,
                                  const TScriptTranslation& Translation);
 
-// One statement in its own transaction, run whole; a failure is rolled back and shown when asked.
-bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors);
+// One statement run whole as the database's client runs it: on its own, or inside the transaction
+// the script began; AsWritten runs it under the sql_mode given (a routine, see
+// TScriptSessionStatement). A failure is shown when asked; the database rolls the statement back.
+bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
+                        const QString& AsWrittenMode = {}, bool AsWritten = false);

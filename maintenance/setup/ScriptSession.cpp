@@ -2,6 +2,7 @@
 
 #include "maintenance/setup/SqlLexer.h"
 
+#include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
 
 #include <QStringList>
@@ -99,12 +100,28 @@ QString quoted(const QString& text) {
     return u'\'' + q + u'\'';
 }
 
+// The bytes a _binary text stands for: raw bytes as they were, the rest as the file was read.
+QByteArray binaryBytes(const QString& value, bool utf8) {
+    if (!utf8)
+        return zv::cp874::encode(value);
+    QByteArray out;
+    for (const QChar c : value) {
+        if (IsScriptRawByte(c))
+            out += char(0x80 + (c.unicode() - kScriptRawByte));
+        else
+            out += QString(c).toUtf8();
+    }
+    return out;
+}
+
 // One statement's tokens and the positions of those that are not blanks or comments.
 struct Statement {
     const QString& text;
     std::vector<TSqlToken> tokens;
     std::vector<qsizetype> code;
     bool rewrite; // quoted texts go out in the session's form
+    bool utf8 = true;
+    std::vector<bool> hex; // a _binary text that goes as X'..'
 
     const TSqlToken& at(qsizetype k) const {
         return tokens[static_cast<size_t>(code[static_cast<size_t>(k)])];
@@ -129,6 +146,10 @@ struct Statement {
         return out;
     }
     QString piece(const TSqlToken& t) const {
+        const size_t i = static_cast<size_t>(&t - tokens.data());
+        if (i < hex.size() && hex[i])
+            return QStringLiteral("X'") + QString::fromLatin1(binaryBytes(t.value, utf8).toHex().toUpper()) +
+                   u'\'';
         if (rewrite && t.kind == TSqlToken::Text && t.closed)
             return quoted(t.value);
         return text.mid(t.from, t.to - t.from);
@@ -151,7 +172,7 @@ struct Statement {
 // ---- values on the right of "="
 
 struct Value {
-    enum Kind { Known, Default, Unknown } kind = Unknown;
+    enum Kind { Known, Default, Null, Unknown } kind = Unknown;
     QString text;
     bool fromSessionRule = false; // read from sql_mode or a character set of the script's session
 };
@@ -175,6 +196,26 @@ std::optional<QString> ruleVariable(const TScriptRules& r, const QString& name, 
 
 Value evaluate(const Statement& s, qsizetype a, qsizetype b, const TScriptRules& r) {
     Value v;
+    // IFNULL(x, y) and COALESCE(x, ...): the first value that is not NULL.
+    if (b - a >= 3 && (s.word(a, "IFNULL") || s.word(a, "COALESCE")) && s.punct(a + 1, "(") &&
+        s.punct(b - 1, ")")) {
+        qsizetype from = a + 2;
+        int depth = 0;
+        for (qsizetype k = a + 2; k < b; ++k) {
+            if (s.punct(k, "("))
+                ++depth;
+            else if (s.punct(k, ")") && depth > 0)
+                --depth;
+            else if (depth == 0 && (s.punct(k, ",") || k == b - 1)) {
+                const Value arg = evaluate(s, from, k, r);
+                if (arg.kind != Value::Null)
+                    return arg;
+                from = k + 1;
+            }
+        }
+        v.kind = Value::Null;
+        return v;
+    }
     if (b - a == 1) {
         const TSqlToken& t = s.at(a);
         if (t.kind == TSqlToken::Text || t.kind == TSqlToken::Name) {
@@ -185,12 +226,16 @@ Value evaluate(const Statement& s, qsizetype a, qsizetype b, const TScriptRules&
             t.value.toLongLong(&number);
             if (t.value.compare(QStringLiteral("DEFAULT"), Qt::CaseInsensitive) == 0)
                 v.kind = Value::Default;
+            else if (t.value.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0)
+                v.kind = Value::Null;
             else if (!number)
                 v = {Value::Known, t.value};
         }
     } else if (b - a == 2 && s.punct(a, "@")) {
         const auto it = r.Variables.constFind(s.nameAt(a + 1).toLower());
-        if (it != r.Variables.constEnd() && it->has_value())
+        if (it == r.Variables.constEnd())
+            v.kind = Value::Null; // never set
+        else if (it->has_value())
             v = {Value::Known, **it};
     } else if (s.punct(a, "@@")) {
         bool global = false;
@@ -231,6 +276,8 @@ QString textProblem(const Statement& s, const TScriptRules& r) {
     bool notThai = false; // outside ASCII and the Thai block
     bool any = false;
     for (qsizetype k = 0; k < s.size(); ++k) {
+        if (s.hex[static_cast<size_t>(s.code[static_cast<size_t>(k)])])
+            continue; // bytes, not characters
         const TSqlToken& t = s.at(k);
         for (qsizetype i = t.from; i < t.to; ++i) {
             const char16_t u = s.text.at(i).unicode();
@@ -393,7 +440,11 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
         const QString written = zv::Trim(s.render(a.value, a.end));
         if (a.kind == Target::User) {
             const Value v = evaluate(s, a.value, a.end, before);
-            after.Variables[a.name] = v.kind == Value::Known ? std::optional<QString>(v.text) : std::nullopt;
+            if (v.kind == Value::Null)
+                after.Variables.remove(a.name);
+            else
+                after.Variables[a.name] =
+                    v.kind == Value::Known ? std::optional<QString>(v.text) : std::nullopt;
             if (v.fromSessionRule) {
                 // The session's own value differs from the script's: the script's goes in.
                 parts << s.render(a.target, a.value - 1) + QStringLiteral(" = ") + quoted(v.text);
@@ -410,7 +461,7 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
         changed = true;
         if (a.kind == Target::Mode) {
             const Value v = evaluate(s, a.value, a.end, before);
-            if (v.kind == Value::Unknown) {
+            if (v.kind == Value::Unknown || v.kind == Value::Null) {
                 out.Problem = zv::Format(QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (%s)"), {written});
                 return;
             }
@@ -528,13 +579,69 @@ TScriptRules MariaDbScriptRules(const QString& globalSqlMode, const QString& ses
     return r;
 }
 
+namespace {
+
+// A statement that stores a body the server reads again under the sql_mode it was made with:
+// CREATE [OR REPLACE] [DEFINER = ..] [AGGREGATE] PROCEDURE, FUNCTION, TRIGGER, EVENT or PACKAGE,
+// ALTER [DEFINER = ..] EVENT.
+bool makesRoutine(const Statement& s) {
+    const bool create = s.word(0, "CREATE");
+    if (!create && !s.word(0, "ALTER"))
+        return false;
+    for (qsizetype k = 1; k < s.size() && k < 16; ++k) {
+        if (s.at(k).kind != TSqlToken::Word)
+            continue;
+        if (s.word(k, "EVENT") || (create && (s.word(k, "PROCEDURE") || s.word(k, "FUNCTION") ||
+                                              s.word(k, "TRIGGER") || s.word(k, "PACKAGE"))))
+            return true;
+        static const char* const passing[] = {"OR", "REPLACE", "DEFINER", "CURRENT_USER", "AGGREGATE"};
+        bool passes = false;
+        for (const char* w : passing)
+            passes = passes || s.word(k, w);
+        // The definer's name may be a plain word after "=" or "@".
+        if (!passes && !(s.punct(k - 1, "=") || s.punct(k - 1, "@")))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsScriptRawByte(QChar c) {
+    return c.unicode() >= kScriptRawByte && c.unicode() <= kScriptRawByte + 0x7F;
+}
+
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before) {
     TScriptSessionStatement out;
     out.After = before;
-    Statement s{statement, SqlTokens(statement, before), {}, before.BackslashEscapes()};
+    Statement s{statement, SqlTokens(statement, before), {}, before.BackslashEscapes(), before.TextIsUtf8,
+                {}};
+    s.hex.assign(s.tokens.size(), false);
     for (size_t i = 0; i < s.tokens.size(); ++i)
         if (s.tokens[i].kind != TSqlToken::Space && s.tokens[i].kind != TSqlToken::Comment)
             s.code.push_back(static_cast<qsizetype>(i));
+    // Bytes that are not UTF-8 go to the server only inside a _binary text.
+    for (qsizetype k = 0; k < s.size(); ++k) {
+        const TSqlToken& t = s.at(k);
+        const bool binary =
+            before.MariaDb() && t.kind == TSqlToken::Text && t.closed && k > 0 && s.word(k - 1, "_binary");
+        int raw = 0;
+        bool wide = false;
+        for (qsizetype i = t.from; i < t.to; ++i) {
+            raw += IsScriptRawByte(statement.at(i)) ? 1 : 0;
+            wide = wide || statement.at(i).unicode() >= 0x80;
+        }
+        if (binary && (raw > 0 || (wide && !before.TextIsUtf8)))
+            s.hex[static_cast<size_t>(s.code[static_cast<size_t>(k)])] = true;
+        if (binary)
+            out.RawInBinary += raw;
+        else if (raw > 0)
+            out.RawOutsideBinary = true;
+    }
+    for (const TSqlToken& t : s.tokens)
+        if (t.kind == TSqlToken::Comment || t.kind == TSqlToken::Space)
+            for (qsizetype i = t.from; i < t.to; ++i)
+                out.RawOutsideBinary = out.RawOutsideBinary || IsScriptRawByte(statement.at(i));
     if (s.size() > 0 && s.at(0).kind == TSqlToken::Word)
         out.Verb = s.at(0).value.toUpper();
     if (!before.MariaDb()) {
@@ -551,6 +658,10 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
         return out;
     }
     forgetAssigned(s, out.After);
+    if (makesRoutine(s)) {
+        s.rewrite = false;
+        out.AsWritten = true;
+    }
     out.Text = s.whole();
     return out;
 }

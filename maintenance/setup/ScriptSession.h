@@ -38,6 +38,10 @@ struct TScriptRules {
     bool AnsiQuotes() const;
 };
 
+// A byte 0x80..0xFF of a script file that is not UTF-8 stands in its text as U+EF80 + (byte - 0x80).
+constexpr char16_t kScriptRawByte = 0xEF80;
+bool IsScriptRawByte(QChar c);
+
 // The rules a script starts with on a MariaDB session: the session's sql_mode, without
 // NO_BACKSLASH_ESCAPES unless the server's own default has it (the connection adds it for its own
 // literals; a script run by the server's client starts without it), the character set the file
@@ -51,8 +55,14 @@ struct TScriptSessionStatement {
     QString Problem;       // not empty: the statement cannot be run as the script means it (Thai)
     bool SetsMode = false; // the session's sql_mode is changed by Text
     QString Verb;          // the statement's first word, upper case
+    // A statement that makes a procedure, function, trigger or event: Text is as written, to run
+    // under the script's own sql_mode, so the routine keeps the mode and the text the client gives it.
+    bool AsWritten = false;
+    int RawInBinary = 0;           // bytes that are not UTF-8 (IsScriptRawByte) inside _binary texts
+    bool RawOutsideBinary = false; // such a byte stands elsewhere
 };
 
 // The statement (a whole statement without its terminator) under the rules in force before it.
-// Plain rules give the text unchanged.
+// Plain rules give the text unchanged. A _binary text that holds bytes which are not UTF-8, or other
+// than ASCII in a file read as code page 874, goes as X'..' of its bytes.
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before);

@@ -1,26 +1,61 @@
 #include "maintenance/setup/ScriptSplit.h"
 
+#include "maintenance/setup/SqlLexer.h"
+
 #include "platform/core/Cp874.h"
 #include "platform/core/SysUtils.h"
 #include "share/ZuvelSys.h"
 
 QString TScriptStatement::Text() const {
-    QString text;
-    for (const QString& line : Lines)
-        text += line + QStringLiteral("\r\n");
-    return text;
+    return Lines.join(u'\n');
 }
 
 namespace {
 
-enum class In { Code, Single, Double, Back, Skipped };
+enum class In { Code, Single, Double, Back, Bracket, Comment, Skipped };
 
-// Where the reading stands between lines.
+// SQLite's reading of whether the input is complete (sqlite3_complete): the tokens that matter and
+// the states; a statement ends at a ";" that leads to Start, so a trigger's body stays whole.
+enum Tk { tkSemi, tkOther, tkExplain, tkCreate, tkTemp, tkTrigger, tkEnd };
+constexpr int kStart = 1;
+constexpr int kComplete[8][7] = {
+    // ;  other explain create temp trigger end
+    {1, 2, 3, 4, 2, 2, 2}, // invalid
+    {1, 2, 3, 4, 2, 2, 2}, // start
+    {1, 2, 2, 2, 2, 2, 2}, // normal
+    {1, 3, 2, 4, 2, 2, 2}, // explain
+    {1, 2, 2, 2, 4, 5, 2}, // create
+    {6, 5, 5, 5, 5, 5, 5}, // trigger
+    {6, 5, 5, 5, 5, 5, 7}, // semicolon in a trigger
+    {1, 5, 5, 5, 5, 5, 5}, // end of a trigger
+};
+
+Tk tokenOfWord(const QString& w) {
+    const auto is = [&](const char* k) {
+        return w.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0;
+    };
+    if (is("EXPLAIN"))
+        return tkExplain;
+    if (is("CREATE"))
+        return tkCreate;
+    if (is("TEMP") || is("TEMPORARY"))
+        return tkTemp;
+    if (is("TRIGGER"))
+        return tkTrigger;
+    if (is("END"))
+        return tkEnd;
+    return tkOther;
+}
+
+// Where the reading stands between characters.
 struct ScanState {
     In in = In::Code;
-    bool exec = false;    // inside "/*!NNNNN ... */" whose text is statement text
-    int quoteLine = -1;   // line of the open quote
-    int commentLine = -1; // line of the open executable comment
+    bool exec = false;      // inside "/*!NNNNN ... */" whose text is statement text
+    bool needSpace = false; // a comment was taken out just before: a blank parts the words
+    int quoteLine = -1;     // line of the open quote
+    int commentLine = -1;   // line of the open executable comment
+    int complete = kStart;  // SQLite's state
+    QString word;           // the word being read (SQLite's state)
 };
 
 struct Lexing {
@@ -28,13 +63,15 @@ struct Lexing {
     bool escapes = false;
     bool ansiQuotes = false;
     int version = 0;
+    bool triggers = false; // a ";" ends a statement only where SQLite takes the input as complete
 };
 
-Lexing lexingOf(const TScriptRules& r) {
-    return {r.MariaDb(), r.BackslashEscapes(), r.AnsiQuotes(), r.ServerVersion};
+Lexing lexingOf(const TScriptRules& r, const QString& term) {
+    return {r.MariaDb(), r.BackslashEscapes(), r.AnsiQuotes(), r.ServerVersion,
+            !r.MariaDb() && term == QStringLiteral(";")};
 }
 
-// A comment or a marker taken out still parts the words on either side.
+// A marker taken out still parts the words on either side.
 void separate(QString& out, const QString& line, qsizetype next) {
     if (!out.isEmpty() && out.back().unicode() > 0x20 && next < line.size() && line.at(next).unicode() > 0x20)
         out += u' ';
@@ -44,30 +81,69 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Reads line[from..] on from the state: the text that counts goes to out (block comments out,
-// executable comments' markers out, line comments kept), hasCode is set by anything but blanks and
-// comments. Returns the index after the terminator when one stands in code, else -1 (the line is
-// done). An empty terminator is never found.
+bool wordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
+}
+
+void feed(ScanState& st, Tk token) {
+    st.complete = kComplete[st.complete][token];
+}
+
+void endWord(ScanState& st) {
+    if (st.word.isEmpty())
+        return;
+    feed(st, tokenOfWord(st.word));
+    st.word.clear();
+}
+
+// Reads line[from..] on from the state. The text that goes to the server goes to out: on MariaDB
+// without comments (its client's way: blanks at a statement's start dropped, a blank where a comment
+// went), elsewhere with comments after the statement's first word. hasCode is set by anything but
+// blanks and comments. Returns the index after the terminator when one ends a statement, else -1
+// (the line is done). An empty terminator is never found.
 qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, const Lexing& lx,
                const QString& term, QString& out, bool& hasCode) {
     const qsizetype n = line.size();
     qsizetype i = from;
+    const auto emit = [&](QChar c) {
+        if (c.unicode() <= 0x20 && !hasCode)
+            return; // blanks before a statement
+        if (st.needSpace && c.unicode() > 0x20)
+            out += u' ';
+        st.needSpace = false;
+        out += c;
+        if (c.unicode() > 0x20)
+            hasCode = true;
+    };
+    // Comment text stays with the statement on SQLite and Firebird.
+    const auto keep = [&](qsizetype a, qsizetype b) {
+        if (!lx.maria && hasCode)
+            out += QStringView(line).mid(a, b - a);
+    };
     while (i < n) {
         const QChar c = line.at(i);
         const QChar next = i + 1 < n ? line.at(i + 1) : QChar();
-        if (st.in == In::Skipped) {
+        if (st.in == In::Skipped || st.in == In::Comment) {
             const qsizetype end = line.indexOf(QStringLiteral("*/"), i);
+            keep(i, end < 0 ? n : end + 2);
             if (end < 0)
                 return -1;
+            const bool plain = st.in == In::Comment;
             st.in = In::Code;
             i = end + 2;
-            separate(out, line, i);
+            if (lx.maria && plain)
+                st.needSpace = true;
+            else if (lx.maria)
+                separate(out, line, i);
             continue;
         }
         if (st.in != In::Code) {
-            const QChar quote = st.in == In::Single ? u'\'' : st.in == In::Double ? u'"' : u'`';
+            const QChar quote = st.in == In::Single   ? u'\''
+                                : st.in == In::Double ? u'"'
+                                : st.in == In::Back   ? u'`'
+                                                      : u']';
             const bool escaping =
-                lx.escapes && (st.in == In::Single || (st.in == In::Double && !lx.ansiQuotes));
+                lx.maria && lx.escapes && (st.in == In::Single || (st.in == In::Double && !lx.ansiQuotes));
             out += c;
             ++i;
             if (escaping && c == u'\\') {
@@ -79,21 +155,34 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             }
             continue;
         }
-        if (!term.isEmpty() && QStringView(line).mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0)
-            return i + term.size();
-        if ((lx.maria && c == u'#') ||
-            (c == u'-' && next == u'-' && (!lx.maria || i + 2 >= n || line.at(i + 2).unicode() <= 0x20))) {
-            out += QStringView(line).mid(i);
+        if (!wordChar(c))
+            endWord(st);
+        if (!term.isEmpty() &&
+            QStringView(line).mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
+            if (!lx.triggers)
+                return i + term.size();
+            feed(st, tkSemi);
+            if (st.complete == kStart)
+                return i + term.size();
+            emit(c);
+            ++i;
+            continue;
+        }
+        const bool dashes = c == u'-' && next == u'-';
+        if (!lx.maria && dashes) {
+            keep(i, n);
             return -1;
         }
+        if (lx.maria &&
+            (c == u'#' || (dashes && (i + 2 >= n || line.at(i + 2).unicode() <= 0x20 || !hasCode))))
+            return -1; // the client takes the comment out; a "--" line at a statement's start too
         if (c == u'/' && next == u'*') {
             qsizetype j = i + 2;
             bool executable = false;
             if (lx.maria && j < n && line.at(j) == u'!') {
                 executable = true;
                 ++j;
-            } else if (lx.maria && j + 1 < n && (line.at(j) == u'M' || line.at(j) == u'm') &&
-                       line.at(j + 1) == u'!') {
+            } else if (lx.maria && j + 1 < n && line.at(j) == u'M' && line.at(j + 1) == u'!') {
                 executable = true;
                 j += 2;
             }
@@ -115,21 +204,14 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
                     continue;
                 }
                 // Written for a later server: a comment.
-                const qsizetype end = line.indexOf(QStringLiteral("*/"), d);
-                if (end < 0) {
-                    st.in = In::Skipped;
-                    st.commentLine = index;
-                    return -1;
-                }
-                i = end + 2;
-                separate(out, line, i);
+                st.in = In::Skipped;
+                st.commentLine = index;
+                i = d;
                 continue;
             }
-            const qsizetype end = line.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0)
-                return -1; // a comment to the end of the line
-            i = end + 2;
-            separate(out, line, i);
+            st.in = In::Comment;
+            keep(i, i + 2);
+            i += 2;
             continue;
         }
         if (st.exec && c == u'*' && next == u'/') {
@@ -138,15 +220,19 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             separate(out, line, i);
             continue;
         }
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            st.in = c == u'\'' ? In::Single : c == u'"' ? In::Double : In::Back;
+        if (c == u'\'' || c == u'"' || c == u'`' || (!lx.maria && c == u'[')) {
+            st.in = c == u'\'' ? In::Single : c == u'"' ? In::Double : c == u'`' ? In::Back : In::Bracket;
             st.quoteLine = index;
+            feed(st, tkOther);
+        } else if (wordChar(c)) {
+            st.word += c;
+        } else if (c.unicode() > 0x20) {
+            feed(st, tkOther);
         }
-        out += c;
-        if (c.unicode() > 0x20)
-            hasCode = true;
+        emit(c);
         ++i;
     }
+    endWord(st);
     return -1;
 }
 
@@ -163,7 +249,7 @@ QString translateLine(QString line, const TScriptTranslation& t) {
             first.remove(0, 1);
         line.replace(QStringLiteral("VALUE"), first);
     }
-    line.replace(QStringLiteral("//"), QStringLiteral("\r\n"));
+    line.replace(QStringLiteral("//"), QStringLiteral("\n"));
     return line;
 }
 
@@ -180,20 +266,119 @@ QString delimiterValue(const QString& trimmed) {
     return rest.left(end);
 }
 
-} // namespace
-
-QStringList ScriptLines(const QByteArray& bytes, bool* isUtf8) {
-    QString text = zv::cp874::decodeAuto(bytes);
-    if (isUtf8) {
-        const QByteArray bom("\xEF\xBB\xBF");
-        *isUtf8 = text == QString::fromUtf8(bytes.startsWith(bom) ? bytes.mid(bom.size()) : bytes);
-    }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+QStringList splitLines(const QString& text) {
     QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        if (line.endsWith(u'\r'))
+            line.chop(1);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
+int utf8Length(const unsigned char* s, qsizetype n, qsizetype i) {
+    const unsigned char c = s[i];
+    if (c < 0x80)
+        return 1;
+    int len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0;
+        else if (c == 0xED)
+            hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F;
+    } else
+        return 0;
+    if (i + len > n)
+        return 0;
+    if (s[i + 1] < lo || s[i + 1] > hi)
+        return 0;
+    for (int k = 2; k < len; ++k)
+        if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+            return 0;
+    return len;
+}
+
+int lineOf(const QByteArray& bytes, qsizetype at) {
+    return static_cast<int>(bytes.left(at).count('\n'));
+}
+
+} // namespace
+
+TScriptText ScriptText(const QByteArray& input) {
+    TScriptText out;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
+    if (zv::cp874::isValidUtf8(bytes)) {
+        out.Lines = splitLines(QString::fromUtf8(bytes));
+        return out;
+    }
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString text;
+    text.reserve(n);
+    qsizetype i = 0;
+    while (i < n) {
+        const int len = utf8Length(s, n, i);
+        if (len == 0) {
+            text += QChar(char16_t(kScriptRawByte + (s[i] - 0x80)));
+            ++i;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.constData() + i, len);
+        i += len;
+    }
+    out.Lines = splitLines(text);
+    out.RawBytes = true;
+    return out;
+}
+
+bool ScriptTextCp874(const QByteArray& input, TScriptText& out, int& problemLine) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = zv::cp874::decodeByte(s[i]);
+        if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF) {
+            problemLine = lineOf(bytes, i);
+            return false;
+        }
+        // UTF-8 of a Thai character (E0 B8/B9 ..) or of a punctuation mark (E2 80/81 ..) is never
+        // code page 874 text ("เธ", "โ€" before a byte that no Thai word puts there).
+        if ((s[i] == 0xE0 || s[i] == 0xE2) && utf8Length(s, n, i) == 3) {
+            const unsigned char b = s[i + 1];
+            if ((s[i] == 0xE0 && (b == 0xB8 || b == 0xB9)) || (s[i] == 0xE2 && (b == 0x80 || b == 0x81))) {
+                problemLine = lineOf(bytes, i);
+                return false;
+            }
+        }
+    }
+    out.Lines = splitLines(zv::cp874::decode(bytes));
+    out.Utf8 = false;
+    out.RawBytes = false;
+    return true;
+}
+
+QStringList ScriptLines(const QByteArray& bytes, bool* isUtf8) {
+    TScriptText text = ScriptText(bytes);
+    if (text.RawBytes) {
+        text.Lines = splitLines(zv::cp874::decode(bytes));
+        text.Utf8 = false;
+    }
+    if (isUtf8)
+        *isUtf8 = text.Utf8;
+    return text.Lines;
 }
 
 QStringList FilterScriptSection(const QStringList& lines, const QString& section, QList<int>* fileLines) {
@@ -238,6 +423,44 @@ QString SetTermValue(const QString& line, const QString& current) {
     return value;
 }
 
+namespace {
+
+QString rawProblem() {
+    return QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874");
+}
+
+// What a statement does to the script's own transaction.
+enum class TxStep { None, Begin, End };
+
+TxStep transactionStep(const TScriptStatement& s, bool maria) {
+    const std::vector<TSqlToken> tokens = SqlTokens(s.Text(), s.Rules);
+    QStringList words;
+    for (const TSqlToken& t : tokens) {
+        if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
+            continue;
+        words << (t.kind == TSqlToken::Word ? t.value.toUpper() : QStringLiteral("?"));
+        if (words.size() == 3)
+            break;
+    }
+    const QString first = words.value(0);
+    const QString second = words.value(1);
+    if (first == QStringLiteral("BEGIN"))
+        return maria && !second.isEmpty() && second != QStringLiteral("WORK") ? TxStep::None : TxStep::Begin;
+    if (first == QStringLiteral("START") && second == QStringLiteral("TRANSACTION"))
+        return TxStep::Begin;
+    if (first == QStringLiteral("COMMIT") || (!maria && first == QStringLiteral("END")))
+        return TxStep::End;
+    if (first == QStringLiteral("ROLLBACK")) {
+        const QString to = second == QStringLiteral("WORK") || second == QStringLiteral("TRANSACTION")
+                               ? words.value(2)
+                               : second;
+        return to == QStringLiteral("TO") ? TxStep::None : TxStep::End;
+    }
+    return TxStep::None;
+}
+
+} // namespace
+
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
                              const TScriptRules& start) {
     TScriptReading reading;
@@ -245,38 +468,69 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
     QString term = QStringLiteral(";");
     ScanState st;
     TScriptStatement buffer;
+    QString text; // the statement's text so far
     bool hasCode = false;
+    int transactionLine = -1; // line of the BEGIN whose transaction is open
+    int rawTotal = 0;
+    int rawInBinary = 0;
+    int rawLine = -1;
+    for (int index = 0; index < lines.size(); ++index)
+        for (const QChar c : lines.at(index))
+            if (IsScriptRawByte(c)) {
+                ++rawTotal;
+                if (rawLine < 0)
+                    rawLine = index;
+            }
     // Ends the statement in the buffer; false when the script is refused there.
     const auto finish = [&](int endLine) {
         if (hasCode) {
             buffer.EndLine = endLine;
             buffer.Rules = rules;
+            buffer.Lines = zv::Trim(text).split(u'\n');
             const TScriptSessionStatement session = ScriptStatementForSession(buffer.Text(), rules);
-            if (!session.Problem.isEmpty()) {
-                reading.Problem = session.Problem;
+            if (!session.Problem.isEmpty() || session.RawOutsideBinary) {
+                reading.Problem = session.RawOutsideBinary ? rawProblem() : session.Problem;
                 reading.ProblemLine = buffer.FirstLine;
+                reading.RawOutsideBinary = session.RawOutsideBinary;
                 return false;
             }
+            rawInBinary += session.RawInBinary;
             buffer.SessionText = session.Text;
             buffer.SetsMode = session.SetsMode;
+            buffer.AsWritten = session.AsWritten;
             buffer.Verb = session.Verb;
             rules = session.After;
+            switch (transactionStep(buffer, rules.MariaDb())) {
+            case TxStep::Begin:
+                if (transactionLine < 0)
+                    transactionLine = buffer.FirstLine;
+                break;
+            case TxStep::End:
+                transactionLine = -1;
+                break;
+            case TxStep::None:
+                break;
+            }
+            buffer.TransactionOpen = transactionLine >= 0;
             reading.Statements.push_back(std::move(buffer));
         }
         buffer = {};
+        text.clear();
         hasCode = false;
+        st.complete = kStart;
         return true;
     };
     for (int index = 0; index < lines.size(); ++index) {
         const QString line = translation.Active() ? lines.at(index).toUpper() : lines.at(index);
         const bool startsInCode = st.in == In::Code;
+        st.needSpace = false;
         if (startsInCode) {
             ScanState probe = st;
             QString whole;
             bool code = false;
-            scan(line, 0, index, probe, lexingOf(rules), {}, whole, code);
+            scan(line, 0, index, probe, lexingOf(rules, {}), {}, whole, code);
             const QString trimmed = zv::Trim(whole);
-            if (trimmed.isEmpty()) {
+            if (trimmed.isEmpty() && !hasCode) {
                 st = probe; // a comment may open or close here
                 continue;
             }
@@ -303,23 +557,14 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
         while (true) {
             QString part;
             const bool hadCode = hasCode;
-            const qsizetype next = scan(line, from, index, st, lexingOf(rules), term, part, hasCode);
+            const qsizetype next = scan(line, from, index, st, lexingOf(rules, term), term, part, hasCode);
             if (!hadCode && hasCode)
                 buffer.FirstLine = index;
             if (translation.Active() && segmentInCode)
                 part = translateLine(part, translation);
-            if (from > 0 || !hadCode)
-                part = zv::TrimLeft(part);
-            if (next < 0) {
-                if (st.in == In::Code)
-                    part = zv::TrimRight(part);
-                if (from == 0 || !part.isEmpty())
-                    buffer.Lines.append(part);
+            text += part;
+            if (next < 0)
                 break;
-            }
-            const QString before = zv::TrimRight(part);
-            if (!before.isEmpty())
-                buffer.Lines.append(before);
             if (!finish(index))
                 return reading;
             from = next;
@@ -327,11 +572,16 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             if (from >= line.size())
                 break;
         }
+        // The line break stays with a statement begun, but not where the client takes a comment
+        // out over it.
+        if (hasCode && !(rules.MariaDb() && st.in == In::Comment))
+            text += u'\n';
     }
-    if (st.in == In::Single || st.in == In::Double || st.in == In::Back) {
+    if (st.in == In::Single || st.in == In::Double || st.in == In::Back || st.in == In::Bracket) {
         const QString quote = st.in == In::Single   ? QStringLiteral("'")
                               : st.in == In::Double ? QStringLiteral("\"")
-                                                    : QStringLiteral("`");
+                              : st.in == In::Back   ? QStringLiteral("`")
+                                                    : QStringLiteral("[");
         reading.ProblemLine = st.quoteLine;
         reading.Problem = zv::Format(QStringLiteral("ข้อความที่เปิดด้วย %s ไม่ได้ปิดจนจบแฟ้ม"), {quote});
     } else if (st.in == In::Skipped || st.exec) {
@@ -340,7 +590,15 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
     } else if (hasCode) {
         reading.ProblemLine = buffer.FirstLine;
         reading.Problem = zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term});
+    } else if (rawInBinary < rawTotal) {
+        reading.ProblemLine = rawLine;
+        reading.RawOutsideBinary = true;
+    } else if (transactionLine >= 0) {
+        reading.ProblemLine = transactionLine;
+        reading.Problem = QStringLiteral("ธุรกรรมที่เริ่มที่บรรทัดนี้ไม่ได้จบจนจบแฟ้ม");
     }
+    if (reading.RawOutsideBinary)
+        reading.Problem = rawProblem();
     return reading;
 }
 

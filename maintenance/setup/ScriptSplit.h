@@ -1,12 +1,14 @@
 #pragma once
-// Reading an SQL script file into statements: the current terminator (";" at the start, changed
-// by a "SET TERM" line that starts a statement outside quoted text, and on MariaDB by the client's
-// "DELIMITER" line), "/*" comments (to the end of the line unless closed on it), "//" lines,
-// optional section blocks and optional per-DBMS word translation. A terminator counts only outside
-// quoted text and comments, so a quoted ";" never ends a statement and a body written under SET
-// TERM stays whole; text after a terminator on its line starts the next statement. On MariaDB the
-// script is read as the server's own client reads it, under the session rules the script sets as it
-// goes (see ScriptSession.h).
+// Reading an SQL script file into statements as the database's own client reads it: the current
+// terminator (";" at the start, changed by a "SET TERM" line that starts a statement outside quoted
+// text, and on MariaDB by the client's "DELIMITER" line), "//" lines, optional section blocks and
+// optional per-DBMS word translation. A terminator counts only outside quoted text and comments.
+// On MariaDB comments are taken out as its client takes them out ("#", "-- ", a "--" line at a
+// statement's start, "/* */" over lines; "/*!" and "/*M!" are statement text by the server's
+// version), under the session rules the script sets as it goes (see ScriptSession.h). On SQLite and
+// Firebird comments stay in the text ("--" to the end of the line, "/* */" over lines), '', "",
+// `` and [..] quote, and with ";" a statement ends where SQLite's own reader takes the input as
+// complete, so a trigger's body stays whole. A statement's lines are joined with LF.
 
 #include "maintenance/setup/ScriptSession.h"
 
@@ -15,16 +17,20 @@
 #include <vector>
 
 struct TScriptStatement {
-    QStringList Lines;    // the statement's lines, without the terminator
+    QStringList Lines;    // the statement's lines as the client sends them, without the terminator
     int EndLine = 0;      // index of the line that ended it
     int FirstLine = 0;    // index of its first line with more than comments
-    QString Text() const; // the lines, each followed by CR LF
+    QString Text() const; // the lines joined with LF
     TScriptRules Rules;   // the script's rules in force when it starts
     // What the session runs (Text() itself but on MariaDB); empty when the statement only set the
     // script's rules.
     QString SessionText;
-    bool SetsMode = false; // SessionText changes the session's sql_mode
-    QString Verb;          // its first word, upper case
+    bool SetsMode = false;  // SessionText changes the session's sql_mode
+    bool AsWritten = false; // SessionText is as written, to run under Rules.SqlMode (a routine)
+    QString Verb;           // its first word, upper case
+    // The script's own transaction (BEGIN, START TRANSACTION .. COMMIT, END, ROLLBACK) is open
+    // after it.
+    bool TransactionOpen = false;
 };
 
 // Word translation: names (upper case) replaced by values, in order.
@@ -35,8 +41,23 @@ struct TScriptTranslation {
     bool Used = false; // a translation ini was given (lines are upper-cased even when empty)
 };
 
-// The lines of a script file's bytes, decoded by the one rule for text files (UTF-8 or code page
-// 874, decided for the whole file; isUtf8 tells which); CR LF, CR and LF end lines.
+// The lines of a script file's bytes. Lines end at LF; a CR just before it is dropped, any other CR
+// stays, as the clients read a file.
+struct TScriptText {
+    QStringList Lines;
+    bool Utf8 = true;      // read as UTF-8, else as code page 874
+    bool RawBytes = false; // bytes that are not UTF-8 are kept in the lines (ScriptRawByte)
+};
+// The bytes as UTF-8 (a BOM dropped); a byte that is not part of valid UTF-8 is kept as its raw
+// character, to go to the server only inside a MariaDB _binary literal.
+TScriptText ScriptText(const QByteArray& bytes);
+// The bytes as code page 874, when they may be read so: every byte is one of the code page and no
+// UTF-8 of a Thai character or a punctuation mark is among them (a file of UTF-8 text with a stray
+// byte). False with the index of the first line that tells otherwise.
+bool ScriptTextCp874(const QByteArray& bytes, TScriptText& out, int& problemLine);
+
+// The lines as ScriptText reads them when the bytes are valid UTF-8, else by code page 874;
+// isUtf8 tells which.
 QStringList ScriptLines(const QByteArray& bytes, bool* isUtf8 = nullptr);
 
 // Keeps only the lines of the blocks headed "[SECTION]" (upper case compare); with an empty
@@ -50,12 +71,16 @@ struct TScriptReading {
     // statements before it are read; nothing of a refused script is to run.
     QString Problem;
     int ProblemLine = -1;
+    // The problem is a byte that is not UTF-8 outside a _binary literal: the file may be code
+    // page 874.
+    bool RawOutsideBinary = false;
 };
 
 // Reads the lines into statements under the rules the script starts with. The script is refused
 // (Problem) when text is left after the last terminator, a quote or an executable comment is open
-// at the end, or a statement sets a session rule that cannot be known before running or does not
-// read its text as the file was read.
+// at the end, a transaction it begins is not ended, a byte that is not UTF-8 stands outside a
+// _binary literal, or a statement sets a session rule that cannot be known before running or does
+// not read its text as the file was read.
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
                              const TScriptRules& rules);
 

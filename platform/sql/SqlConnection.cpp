@@ -337,6 +337,21 @@ std::uint32_t TSQLConnection::TransactionID() const {
     return d->inTransaction ? d->transactionId : 0;
 }
 
+int TSQLConnection::ExecuteUnderSqlMode(const QString& sql, const QString& sqlMode) {
+    Open();
+    if (!d->maria)
+        return ExecuteDirect(sql);
+    QElapsedTimer timer;
+    timer.start();
+    sqlimpl::MariaResult r;
+    sqlimpl::MariaFailure f;
+    const bool ok = r.runUnderMode(d->maria, sqlMode.toLatin1(), sqlimpl::wholeCharacters(sql).toUtf8(), f);
+    sqlimpl::reportTrace(this, sql, timer.nsecsElapsed(), ok, f.message);
+    if (!ok)
+        throw ESQLError(f.message, sql, f.code);
+    return int(r.rowsAffected());
+}
+
 int TSQLConnection::ExecuteDirect(const QString& sql) {
     Open();
     if (d->maria) {

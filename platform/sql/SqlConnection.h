@@ -115,6 +115,10 @@ public:
 
     // Runs one statement without a result set; returns the rows affected.
     int ExecuteDirect(const QString& sql);
+    // The same as written under the sql_mode given (names and commas) on MariaDB, where a routine
+    // keeps the mode it was made with; the session's own rules are back before the next statement.
+    // Other databases have no sql_mode: ExecuteDirect.
+    int ExecuteUnderSqlMode(const QString& sql, const QString& sqlMode);
 
     // User tables (system tables left out unless asked), as the driver reports them.
     void GetTableNames(QStringList& list, bool systemTables = false);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTime>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -655,6 +656,57 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     if (!query(s, sql, failure) || !storeAnswer(s->handle, result, affected, failure))
         return false;
     if (!keepRules(s, mariaKeepsSession(sql), failure)) {
+        if (result)
+            mysql_free_result(result);
+        return false;
+    }
+    adopt(result, affected);
+    return true;
+}
+
+bool MariaResult::runUnderMode(MariaSession* s, const QByteArray& mode, const QByteArray& sql,
+                               MariaFailure& failure) {
+    clear();
+    for (const char c : mode)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ',')) {
+            failure = {QStringLiteral("Not an sql_mode: %1").arg(QString::fromUtf8(mode)), {}};
+            return false;
+        }
+    mariaSettle(s);
+    MYSQL* const m = s->handle;
+    if (s->rulesPending && !applyRules(s, failure))
+        return false;
+    static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
+    MYSQL_RES* saved = nullptr;
+    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
+        !(saved = mysql_store_result(m))) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    MYSQL_ROW row = mysql_fetch_row(saved);
+    const QByteArray own =
+        row && row[0] ? QByteArray(row[0], qsizetype(mysql_fetch_lengths(saved)[0])) : QByteArray();
+    mysql_free_result(saved);
+    const QByteArray set = QByteArrayLiteral("SET SESSION sql_mode = '") + mode + '\'';
+    if (mysql_real_query(m, set.constData(), (unsigned long)set.size()) != 0) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    s->rulesPending = true; // until the mode is back
+    MYSQL_RES* result = nullptr;
+    std::uint64_t affected = 0;
+    bool ok = mysql_real_query(m, sql.constData(), (unsigned long)sql.size()) == 0;
+    if (!ok)
+        failure = mariaFailure(m);
+    else
+        ok = storeAnswer(m, result, affected, failure);
+    QByteArray back = QByteArrayLiteral("SET SESSION sql_mode = ");
+    mariaQuote(own, back);
+    if (mysql_real_query(m, back.constData(), (unsigned long)back.size()) != 0 && ok) {
+        failure = mariaFailure(m);
+        ok = false;
+    }
+    if (!ok) {
         if (result)
             mysql_free_result(result);
         return false;

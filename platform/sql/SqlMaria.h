@@ -122,6 +122,10 @@ public:
     // statement. A statement that took NO_BACKSLASH_ESCAPES out of the session's sql_mode or set a
     // character set other than utf8mb4 fails with what it changed, and the rules are owed again.
     bool run(MariaSession* session, const QByteArray& sql, MariaFailure& failure);
+    // Runs the statement as written under the sql_mode given (names and commas only), nothing else
+    // in between; the session's own mode is put back right after it and its rules are owed again.
+    bool runUnderMode(MariaSession* session, const QByteArray& mode, const QByteArray& sql,
+                      MariaFailure& failure);
     void clear();
 
     bool hasResultSet() const { return m_result != nullptr; }

@@ -2,6 +2,7 @@
 // sections and word translation; on MariaDB as the server's client reads them, under the session
 // rules the script sets, and scripts refused before anything of them runs.
 
+#include "QtPrint.h"
 #include "maintenance/setup/ScriptSplit.h"
 #include "platform/core/SysUtils.h"
 
@@ -42,9 +43,26 @@ TEST(ScriptSplit, Statements) {
         {"text after a terminator starts the next statement",
          {QStringLiteral("DELETE FROM A; DELETE FROM B;"), QStringLiteral("DELETE FROM C; -- done")},
          {QStringLiteral("DELETE FROM A"), QStringLiteral("DELETE FROM B"), QStringLiteral("DELETE FROM C")}},
-        {"a comment closed on its line leaves the rest",
+        {"a comment closed on its line stays with the statement",
          {QStringLiteral("SELECT 1 /* one; */, 2;")},
-         {QStringLiteral("SELECT 1 , 2")}},
+         {QStringLiteral("SELECT 1 /* one; */, 2")}},
+        {"a comment over lines runs nothing inside",
+         {QStringLiteral("/* DELETE FROM CUSTOMER;"), QStringLiteral("UPDATE STOCK SET QTY = 0; */"),
+          QStringLiteral("SELECT 1; /* the end"), QStringLiteral("DELETE FROM A;")},
+         {QStringLiteral("SELECT 1")}},
+        {"dashes without a blank are a comment",
+         {QStringLiteral("--=========="), QStringLiteral("-----"), QStringLiteral("SELECT 1--1;"),
+          QStringLiteral(";")},
+         {QStringLiteral("SELECT 1--1;")}},
+        {"a trigger's body as SQLite reads it",
+         {QStringLiteral("CREATE TRIGGER T1 AFTER INSERT ON A BEGIN"),
+          QStringLiteral("  UPDATE A SET S = 'END;';"), QStringLiteral("  DELETE FROM [B;C]; END;"),
+          QStringLiteral("create temp trigger t2 after delete on a"),
+          QStringLiteral("begin select 1; end; SELECT \"END\";")},
+         {QStringLiteral("CREATE TRIGGER T1 AFTER INSERT ON A BEGIN\n  UPDATE A SET S = 'END;';\n  DELETE "
+                         "FROM [B;C]; END"),
+          QStringLiteral("create temp trigger t2 after delete on a\nbegin select 1; end"),
+          QStringLiteral("SELECT \"END\"")}},
         {"a backslash does not escape, '#' is no comment",
          {QStringLiteral("INSERT INTO T VALUES ('a\\'); SELECT 1 # x;")},
          {QStringLiteral("INSERT INTO T VALUES ('a\\')"), QStringLiteral("SELECT 1 # x")}},
@@ -56,7 +74,7 @@ TEST(ScriptSplit, Statements) {
          {QStringLiteral("SELECT 1")}},
         {"skipped lines",
          {QStringLiteral("// a note"), QStringLiteral(""), QStringLiteral("   "),
-          QStringLiteral("/* whole line"), QStringLiteral("DELETE FROM A -- why; not the end"),
+          QStringLiteral("/* whole line */"), QStringLiteral("DELETE FROM A -- why; not the end"),
           QStringLiteral(";")},
          {QStringLiteral("DELETE FROM A -- why; not the end")}},
         {"SET TERM body stays whole",
@@ -77,9 +95,9 @@ TEST(ScriptSplit, Statements) {
           QStringLiteral("DELETE FROM B;")},
          {QStringLiteral("DELETE FROM A -- SET TERM ^"), QStringLiteral("DELETE FROM B")}},
         {"SET TERM inside a statement is text",
-         {QStringLiteral("INSERT INTO NOTES VALUES (1,"), QStringLiteral("  'x') /* SET TERM ^"),
+         {QStringLiteral("INSERT INTO NOTES VALUES (1,"), QStringLiteral("  'x') -- SET TERM ^"),
           QStringLiteral("SET TERM ^"), QStringLiteral(";"), QStringLiteral("DELETE FROM A;")},
-         {QStringLiteral("INSERT INTO NOTES VALUES (1,\n  'x')\nSET TERM ^"),
+         {QStringLiteral("INSERT INTO NOTES VALUES (1,\n  'x') -- SET TERM ^\nSET TERM ^"),
           QStringLiteral("DELETE FROM A")}},
         {"SET TERM starting a statement, any case, switches",
          {QStringLiteral("  set term ^"), QStringLiteral("SELECT ';'^")},
@@ -107,18 +125,24 @@ TEST(ScriptSplit, FileBytesDecodedAsOneText) {
         {"UTF-8",
          (QStringLiteral("SELECT '") + thai + QStringLiteral("';\n")).toUtf8(),
          {QStringLiteral("SELECT '") + thai + QStringLiteral("';")}},
-        {"UTF-8 with a BOM",
+        {"UTF-8 with a BOM, a CR alone stays in its line",
          "\xEF\xBB\xBFSELECT 1;\rSELECT 2;",
-         {QStringLiteral("SELECT 1;"), QStringLiteral("SELECT 2;")}},
+         {QStringLiteral("SELECT 1;\rSELECT 2;")}},
+        {"CR LF ends a line, the CR before it goes",
+         "SELECT 'a\r\r\nb';\r\n",
+         {QStringLiteral("SELECT 'a\r"), QStringLiteral("b';")}},
+        {"UTF-8 with Thai and characters code page 874 does not hold",
+         (QStringLiteral("SELECT '") + thai + QStringLiteral(" é ° × ½ 😀';\n")).toUtf8(),
+         {QStringLiteral("SELECT '") + thai + QStringLiteral(" é ° × ½ 😀';")}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScriptLines(c.bytes), c.lines) << c.name;
 }
 
-TEST(ScriptSplit, StatementTextEndsEachLineWithCrLf) {
+TEST(ScriptSplit, StatementLinesJoinedWithLf) {
     const auto s = SplitSqlScript({QStringLiteral("SELECT 1"), QStringLiteral("FROM A;")});
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].Text(), QStringLiteral("SELECT 1\r\nFROM A\r\n"));
+    EXPECT_EQ(s[0].Text(), QStringLiteral("SELECT 1\nFROM A"));
     EXPECT_EQ(s[0].EndLine, 1);
 }
 
@@ -143,7 +167,7 @@ TEST(ScriptSplit, TranslationReplacesWordsAndValue) {
                                   t);
     EXPECT_EQ(texts(s), (QStringList{QStringLiteral("CREATE TABLE A (X DECIMAL(19,4), Y BIGINT)"),
                                      QStringLiteral("UPDATE A SET X = UPDATE  WHERE Y = 1"),
-                                     QStringLiteral("SELECT 1 \r\n FROM A")}));
+                                     QStringLiteral("SELECT 1 \n FROM A")}));
 }
 
 // Lines from UTF-8 text, one per element.
@@ -200,23 +224,30 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
                 "SELECT 1, 2"}),
          lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
                 "SELECT 1, 2"})},
-        {"'#' and '-- ' comments, '--' without a blank is no comment",
-         lines({"SELECT 5--1 # not the end;", ", 2;"}), lines({"SELECT 5--1 # not the end;\n, 2"}),
-         lines({"SELECT 5--1 # not the end;\n, 2"})},
+        {"'#' and '-- ' comments out, '--' without a blank no comment inside a statement",
+         lines({"SELECT 5--1 # not the end;", ", 2;"}), lines({"SELECT 5--1 \n, 2"}),
+         lines({"SELECT 5--1 \n, 2"})},
+        {"comments out as the client takes them out",
+         lines({"--==========", "-----", "  --x", "/* DELETE FROM CUSTOMER;", "UPDATE STOCK SET QTY = 0; */",
+                "/*m! DELETE FROM T */ SELECT 6/**/7, 8 /* x */ + 9 /*+ hint */;", "SELECT 1 /* a",
+                "b */ + 2, 3 -- c", "  -- d", "", "  , 4;"}),
+         lines({"SELECT 6 7, 8  + 9", "SELECT 1  + 2, 3 \n  \n\n  , 4"}),
+         lines({"SELECT 6 7, 8  + 9", "SELECT 1  + 2, 3 \n  \n\n  , 4"})},
         {"a trigger as the server's dump writes it, under DELIMITER",
          lines({"-- Triggers", "DELIMITER ;;",
                 "/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT "
                 "ON T FOR "
                 "EACH ROW",
                 "BEGIN", R"(  SET NEW.S = CONCAT(NEW.S, '\;');)", "END */;;", "DELIMITER ;", "SELECT 1;"}),
-         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+         lines({"CREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
                 "ROW\nBEGIN\n"
                 R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
                 "\nEND",
                 "SELECT 1"}),
-         lines({"-- Triggers\nCREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
+         lines({"CREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
                 "ROW\nBEGIN\n"
-                "  SET NEW.S = CONCAT(NEW.S, ';');\nEND",
+                R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
+                "\nEND",
                 "SELECT 1"})},
         {"a statement that turns escapes off reads the next under its rule",
          lines({R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO T VALUES ('a\');)"}),

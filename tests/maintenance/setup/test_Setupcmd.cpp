@@ -83,7 +83,7 @@ TEST_P(SetupCommand, ScriptFromTradeNameFolderWithSetTermAndQuotedTerminators) {
                                      "NEW.S = CONCAT(NEW.S, '!');\nEND^\n";
     env.writeFile(QStringLiteral("cmd/") + tradeName(GetParam()) + QStringLiteral("/TABLES.SQL"),
                   "/* tables of the product */\n"
-                  "CREATE TABLE T1 (K INTEGER, S VARCHAR(40)); /* first\n"
+                  "CREATE TABLE T1 (K INTEGER, S VARCHAR(40)); /* first */\n"
                   "// a note\n"
                   "SET TERM ^\n" +
                       trigger +
@@ -235,7 +235,7 @@ TEST_P(SetupCommand, AbortStopsTheWholeRunAndKeepsTheStatement) {
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม ")));
     QFile last(TZuvelWin32::GetWindowsTempPath() + QStringLiteral("LastCmd.sql"));
     ASSERT_TRUE(last.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(last.readAll()), QStringLiteral("INSERT INTO T6 VALUES (%NOT_A_FIELD%)\r\n"));
+    EXPECT_EQ(QString::fromUtf8(last.readAll()), QStringLiteral("INSERT INTO T6 VALUES (%NOT_A_FIELD%)"));
 }
 
 TEST_P(SetupCommand, DataFileStepLoadsRowsOrNothing) {
