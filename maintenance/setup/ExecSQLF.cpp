@@ -76,15 +76,8 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     // Not UTF-8 outside _binary texts: code page 874 when the file reads so.
     TScriptText cp874;
     int line = -1;
-    if (!ScriptTextCp874(bytes, cp874, line)) {
-        if (read.reading.RawOutsideBinary) {
-            read.reading.Statements.clear();
-            read.reading.ProblemLine = static_cast<int>(read.fileLines.indexOf(line));
-            if (read.reading.ProblemLine < 0)
-                read.reading.ProblemLine = 0;
-        }
-        return read;
-    }
+    if (!ScriptTextCp874(bytes, cp874, line))
+        return read; // the line of the first byte that is not UTF-8 is named
     ScriptRead again;
     lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
     again.reading = ReadSqlScript(lines, translation, rulesFor(conn, false, again));
@@ -198,7 +191,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         modeSet = modeSet || statement.SetsMode;
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
-        inTransaction = statement.TransactionOpen;
+        inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
         try {
             if (repeatSql.isEmpty()) {
                 if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors, statement.Rules.SqlMode,
@@ -219,6 +212,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                         result = false;
                 }
             }
+            inTransaction = statement.TransactionOpen;
         } catch (const std::exception& e) {
             result = false;
             const TModalResult answer =
@@ -242,8 +236,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
-    if (inTransaction && !RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), true))
-        result = false;
+    if (inTransaction)
+        RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;
     if (modeSet &&

@@ -147,9 +147,12 @@ struct Statement {
     }
     QString piece(const TSqlToken& t) const {
         const size_t i = static_cast<size_t>(&t - tokens.data());
-        if (i < hex.size() && hex[i])
-            return QStringLiteral("X'") + QString::fromLatin1(binaryBytes(t.value, utf8).toHex().toUpper()) +
-                   u'\'';
+        if (i < hex.size() && hex[i]) {
+            // "_binary'..'" needs a blank before X'..'.
+            const bool joined = t.from > 0 && SqlWordChar(text.at(t.from - 1));
+            return (joined ? QStringLiteral(" X'") : QStringLiteral("X'")) +
+                   QString::fromLatin1(binaryBytes(t.value, utf8).toHex().toUpper()) + u'\'';
+        }
         if (rewrite && t.kind == TSqlToken::Text && t.closed)
             return quoted(t.value);
         return text.mid(t.from, t.to - t.from);
