@@ -1,9 +1,11 @@
-// The SQL script reader: the file's bytes decoded (UTF-8 or code page 874), section blocks,
-// SET TERM and DELIMITER, comments and executable comments, quotes with and without backslash
-// escapes, the session rules a script sets, and word translation.
+// The SQL script reader: the file's bytes decoded (UTF-8, raw bytes kept for _binary texts, or
+// code page 874), section blocks, SET TERM and DELIMITER, comments over lines and executable
+// comments, SQLite's trigger bodies, quotes with and without backslash escapes, the session rules a
+// script sets, and word translation.
 
 #include "FuzzSupport.h"
 #include "maintenance/setup/ScriptSplit.h"
+#include "platform/core/SysUtils.h"
 
 #include <cstdint>
 
@@ -12,9 +14,11 @@ namespace {
 void checkReading(const QStringList& lines, const TScriptReading& r) {
     FUZZ_CHECK(r.Problem.isEmpty() == (r.ProblemLine < 0));
     FUZZ_CHECK(r.ProblemLine < lines.size());
+    FUZZ_CHECK(!r.RawOutsideBinary || !r.Problem.isEmpty());
     int last = -1;
     for (const TScriptStatement& s : r.Statements) {
         FUZZ_CHECK(!s.Lines.isEmpty());
+        FUZZ_CHECK(s.Text() == zv::Trim(s.Text()));
         FUZZ_CHECK(s.EndLine >= last && s.EndLine < lines.size());
         FUZZ_CHECK(s.FirstLine <= s.EndLine && s.FirstLine >= 0);
         last = s.EndLine;
@@ -27,8 +31,10 @@ void checkSessionForm(const TScriptStatement& s) {
     static const QString end = QStringLiteral("~~END~~");
     if (s.SessionText.isEmpty() || s.SessionText.contains(end))
         return;
+    // A routine goes as written, read under the script's own mode.
     TScriptRules session = s.Rules;
-    session.SqlMode += QStringLiteral(",NO_BACKSLASH_ESCAPES");
+    if (!s.AsWritten)
+        session.SqlMode += QStringLiteral(",NO_BACKSLASH_ESCAPES");
     QString text = s.SessionText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -43,9 +49,20 @@ void checkSessionForm(const TScriptStatement& s) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bool utf8 = true;
-    const QStringList lines = ScriptLines(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &utf8);
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TScriptText text = ScriptText(bytes);
+    for (const QString& line : text.Lines)
+        FUZZ_CHECK(!line.contains(u'\n'));
+    if (text.RawBytes) {
+        int problemLine = -1;
+        if (ScriptTextCp874(bytes, text, problemLine))
+            FUZZ_CHECK(!text.Utf8 && !text.RawBytes);
+        else
+            FUZZ_CHECK(problemLine >= 0 && problemLine <= bytes.count('\n'));
+    }
+    const bool utf8 = text.Utf8;
+    const QStringList& lines = text.Lines;
     TScriptTranslation t;
     t.Used = size % 2 == 1;
     if (t.Used) {
