@@ -6,6 +6,7 @@
 #include "DialogRecorder.h"
 #include "MariaDbServer.h"
 #include "QtPrint.h"
+#include "SessionRules.h"
 #include "TestBackends.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "share/ZShData.h"
@@ -245,6 +246,30 @@ TEST_P(ScriptReadClient, RoutinesKeepTheScriptsOwnModeAndText) {
         << "the routines keep the script's mode, not the session's";
     exec(QStringLiteral("DROP PROCEDURE ADDNOTE"));
     exec(QStringLiteral("DROP FUNCTION LINE2"));
+}
+
+TEST_P(ScriptReadClient, AFailingRoutineLeavesTheSessionsOwnRules) {
+    if (isSqlite())
+        GTEST_SKIP() << "MariaDB routines";
+    const QString mode = scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
+    env.writeFile(QStringLiteral("cmd/S.SQL"), "DELIMITER //\n"
+                                               "CREATE PROCEDURE BAD() BEGIN SELECT 'it\\'s' FROM; END//\n"
+                                               "CREATE PROCEDURE GOOD() BEGIN SELECT 'it\\'s'; END//\n");
+    EXPECT_FALSE(run());
+    ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาด\r\n")));
+    EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                               "ROUTINE_SCHEMA = DATABASE()")),
+              QStringList{QStringLiteral("GOOD")})
+        << "the script went on after the failing routine";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString(), mode);
+    exec(QStringLiteral("CREATE TABLE OWN (K INTEGER, S VARCHAR(100))"));
+    InsertHostileTexts(*db, QStringLiteral("INSERT INTO OWN VALUES (%1, %2)"));
+    const QStringList texts = HostileTexts();
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(db->value(QStringLiteral("SELECT S FROM OWN WHERE K = %1").arg(i + 1)).toString(), texts[i])
+            << "the program's own literals are quoted for its own rules again";
+    exec(QStringLiteral("DROP PROCEDURE GOOD"));
 }
 
 TEST_P(ScriptReadClient, ModesFromKnownValuesAndTheScriptsOwnTransaction) {
