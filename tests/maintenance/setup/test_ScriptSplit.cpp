@@ -418,4 +418,46 @@ TEST(ScriptSplit, SectionFilterGivesTheFilesLines) {
     EXPECT_EQ(fileLines, (QList<int>{2, 6}));
 }
 
+TEST(ScriptSplit, BytesThatAreNotUtf8) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool cp874;        // may be read as code page 874
+        int line;          // else the line that tells otherwise
+        QString firstLine; // as read
+    } cases[] = {
+        {"code page 874 whose short words are also UTF-8",
+         "SELECT '\xC5\xBA \xE1\xB4\xA7 \xC2\xA1\xE0\xC5\xD4\xA1';\n", true, -1,
+         QStringLiteral("SELECT 'ลบ แดง ยกเลิก';")},
+        {"UTF-8 Thai with a stray byte", "SELECT 1;\nSELECT '\xE0\xB8\xA0\xC0';\n", false, 1, {}},
+        {"UTF-8 punctuation with a stray byte", "SELECT '\xE2\x80\xA6\xC0';\n", false, 0, {}},
+        {"a byte code page 874 does not have",
+         "SELECT 1;\r\nSELECT 2;\r\nSELECT '\xC0\xDB';\r\n",
+         false,
+         2,
+         {}},
+    };
+    for (const auto& c : cases) {
+        const TScriptText utf8 = ScriptText(c.bytes);
+        EXPECT_TRUE(utf8.RawBytes) << c.name;
+        TScriptText text;
+        int line = -1;
+        EXPECT_EQ(ScriptTextCp874(c.bytes, text, line), c.cp874) << c.name;
+        EXPECT_EQ(line, c.line) << c.name;
+        if (c.cp874) {
+            EXPECT_EQ(text.Lines.value(0), c.firstLine) << c.name;
+        }
+    }
+    // A raw byte stands for itself: only a _binary text may hold it.
+    const TScriptText raw = ScriptText("INSERT INTO T VALUES (_binary '\xC0', '\xE0\xB8\xA0');\n");
+    ASSERT_EQ(raw.Lines.size(), 1);
+    const TScriptReading r = ReadSqlScript(raw.Lines, {}, mariaRules());
+    ASSERT_EQ(r.Problem, QString());
+    EXPECT_EQ(sessionTexts(r.Statements),
+              QStringList{QStringLiteral("INSERT INTO T VALUES (_binary X'C0', 'ภ')")});
+    const TScriptReading plain = ReadSqlScript(raw.Lines, {}, TScriptRules{});
+    EXPECT_TRUE(plain.RawOutsideBinary);
+    EXPECT_EQ(plain.Problem, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874"));
+}
+
 } // namespace
