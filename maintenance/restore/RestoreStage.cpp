@@ -426,6 +426,8 @@ void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kep
                        common.join(u',') + QStringLiteral(" FROM ") + qualified(database, kept.table));
 }
 
+void guardTable(TSQLConnection& conn, const QString& database, const QString& table, const QString& n);
+
 // Finishes what a restore in place left in the database: below "working" and at "clean" its
 // copies and record go; at "working" the tables, triggers and views in scope are first made
 // again as the record has them, with the rows of the copies. Each step can run again after a
@@ -459,8 +461,12 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
         for (const QString& table : conn.GetTableNames())
             if (containsName(names, table) && !ours(table))
                 conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+        // Made again under a guard: a process killed while it puts them back leaves them refusing
+        // other sessions' writes, which the next put back would drop.
+        int n = 0;
         for (const TOwed& table : saved) {
             makeShown(conn, table.statement);
+            guardTable(conn, live, table.name, QStringLiteral("R") + QString::number(++n));
             copyRows(conn, live, table.table, table.name);
         }
         for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
@@ -504,19 +510,23 @@ void releaseRestoreLock(TSQLConnection& conn, const QString& database) noexcept 
     }
 }
 
-// Refuses, with the message of a restore at work, what other sessions write to a table while the
-// session holding the database's restore lock is alive: a guard left behind by a killed process
-// refuses nothing.
-void guardTable(TSQLConnection& conn, const QString& database, const QString& table, int n) {
-    const QString lock = conn.QuoteLiteral(restoreLockName(database));
+// Refuses what other sessions write to a table: with the message of a restore at work while
+// the session holding the database's restore lock is alive, and with that of a restore cut off
+// once no session holds it (the guards outlive a killed process until its work is put back).
+// The session holding the lock writes with one look at the lock per row.
+void guardTable(TSQLConnection& conn, const QString& database, const QString& table, const QString& n) {
+    const QString lock =
+        QStringLiteral("IS_USED_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) + u')';
     for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-        conn.ExecuteDirect(
-            QStringLiteral("CREATE TRIGGER ") +
-            qualified(database, kGuardPrefix + QString::number(n) + QLatin1Char(event[0])) +
-            QStringLiteral(" BEFORE ") + QLatin1String(event) + QStringLiteral(" ON ") +
-            qualified(database, table) + QStringLiteral(" FOR EACH ROW IF IS_USED_LOCK(") + lock +
-            QStringLiteral(") <> CONNECTION_ID() THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
-            conn.QuoteLiteral(RestoreRunningMessage()) + QStringLiteral("; END IF"));
+        conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER ") +
+                           qualified(database, kGuardPrefix + n + QLatin1Char(event[0])) +
+                           QStringLiteral(" BEFORE ") + QLatin1String(event) + QStringLiteral(" ON ") +
+                           qualified(database, table) + QStringLiteral(" FOR EACH ROW IF NOT (") + lock +
+                           QStringLiteral(" <=> CONNECTION_ID()) THEN IF ") + lock +
+                           QStringLiteral(" IS NULL THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+                           conn.QuoteLiteral(RestoreCutOffMessage()) +
+                           QStringLiteral("; ELSE SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+                           conn.QuoteLiteral(RestoreRunningMessage()) + QStringLiteral("; END IF; END IF"));
 }
 
 bool guarded(TSQLConnection& conn, const QString& database, const QString& table) {
@@ -556,6 +566,19 @@ int& RestoreLockWaitSeconds() {
 
 QString RestoreRunningMessage() {
     return QStringLiteral("มีผู้ใช้อื่นกำลังนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้อยู่ โปรดรอให้เสร็จก่อน แล้วลองใหม่");
+}
+
+QString RestoreCutOffMessage() {
+    return QStringLiteral("การนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้ถูกตัดกลางคัน ข้อมูลยังไม่ครบ "
+                          "โปรดสำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้งเพื่อนำข้อมูลกลับคืนให้ครบ แล้วลองใหม่");
+}
+
+QString RestoreTriggerRightMessage(const QString& copyDatabase) {
+    return QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะเซิร์ฟเวอร์ฐานข้อมูลเปิดการบันทึก binary log อยู่ "
+                          "ผู้ใช้นี้ต้องมีสิทธิ์ SUPER หรือเซิร์ฟเวอร์ต้องตั้งค่า log_bin_trust_function_creators=1 "
+                          "หรือผู้ใช้ต้องมีสิทธิ์สร้างฐานข้อมูล %1")
+               .arg(copyDatabase) +
+           QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
 }
 
 QString RestoreTableBusyMessage() {
@@ -642,10 +665,12 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
         m_oldName = oldNameOf(m_liveName);
         try {
             scopeMaria(scope);
-            if (makeCopyDatabase())
+            if (makeCopyDatabase()) {
                 copyMaria();
-            else
+            } else {
+                requireTriggerRight();
                 saveInPlace(scope);
+            }
         } catch (...) {
             discard();
             releaseRestoreLock(live, m_liveName);
@@ -723,6 +748,18 @@ void TRestoreStage::copyMaria() {
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
 }
 
+void TRestoreStage::requireTriggerRight() {
+    // With binary logging on, making a trigger needs SUPER or a server that trusts its makers.
+    const std::vector<QStringList> rows = RestoreQueryRows(
+        m_live, QStringLiteral("SELECT @@GLOBAL.log_bin, @@GLOBAL.log_bin_trust_function_creators, "
+                               "(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES "
+                               "WHERE PRIVILEGE_TYPE = 'SUPER')"));
+    const QStringList row = rows.empty() ? QStringList() : rows.front();
+    if (row.value(0) == QStringLiteral("1") && row.value(1) == QStringLiteral("0") &&
+        row.value(2) == QStringLiteral("0"))
+        throw EDatabaseError(RestoreTriggerRightMessage(m_copyName));
+}
+
 void TRestoreStage::saveInPlace(const QStringList& scope) {
     m_kind = Kind::MariaInPlace;
     m_copyName.clear();
@@ -750,8 +787,15 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
     m_scope = scope + m_tables + m_views;
     // Once guarded, a table holds what its copy will: other sessions' writes before the guard are
     // committed (making it waits for them), later ones are refused.
-    for (const QString& table : m_tables)
-        guardTable(m_live, m_liveName, table, ++m_guards);
+    try {
+        for (const QString& table : m_tables)
+            guardTable(m_live, m_liveName, table, QString::number(++m_guards));
+    } catch (const ESQLError& e) {
+        if (e.NativeCode() != QStringLiteral("1419")) // binary logging refuses the login's triggers
+            throw;
+        throw EDatabaseError(RestoreTriggerRightMessage(copyNameOf(m_liveName)) + QStringLiteral("\r\n") +
+                             QString::fromUtf8(e.what()));
+    }
     for (const TOwed& table : record) {
         if (table.kind != QStringLiteral("S"))
             continue;
@@ -807,7 +851,7 @@ void TRestoreStage::guardMade(const QString& sql) {
                 .value(0);
         if (table.isEmpty() || guarded(m_live, m_liveName, table))
             continue;
-        guardTable(m_live, m_liveName, table, ++m_guards);
+        guardTable(m_live, m_liveName, table, QString::number(++m_guards));
         if (!madeEmpty ||
             column(m_live, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(m_liveName, table))
                     .value(0)
