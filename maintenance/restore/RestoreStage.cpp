@@ -402,6 +402,28 @@ void dropGuards(TSQLConnection& conn, const QString& database) {
             conn.ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS ") + qualified(database, trigger));
 }
 
+// Moves the rows of a table just made and guarded, which only other sessions wrote, aside until
+// the table is put back. Recorded first: a killed process leaves them to the next put back.
+void keepAside(TSQLConnection& conn, const QString& database, const QString& table) {
+    if (column(conn, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(database, table))
+            .value(0)
+            .toLongLong() == 0)
+        return;
+    const QString seq =
+        column(conn, QStringLiteral("SELECT COALESCE(MAX(SEQ), 0) + 1 FROM ") + qualified(database, kOwed) +
+                         QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(kHere))
+            .value(0);
+    const QString kept = kKeptPrefix + seq;
+    conn.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(database, kOwed) +
+                       QStringLiteral(" VALUES (") + conn.QuoteLiteral(kHere) + u',' + seq +
+                       QStringLiteral(", 'K', ") + conn.QuoteLiteral(table) + u',' + conn.QuoteLiteral(kept) +
+                       QStringLiteral(", '', '')"));
+    conn.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(database, kept) +
+                       QStringLiteral(" LIKE ") + qualified(database, table));
+    copyRows(conn, database, table, kept);
+    conn.ExecuteDirect(QStringLiteral("DELETE FROM ") + qualified(database, table));
+}
+
 // Puts the rows kept aside back into their table, in the columns both have.
 void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kept) {
     if (!tableExists(conn, database, kept.name) || !tableExists(conn, database, kept.table))
@@ -467,6 +489,7 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
         for (const TOwed& table : saved) {
             makeShown(conn, table.statement);
             guardTable(conn, live, table.name, QStringLiteral("R") + QString::number(++n));
+            keepAside(conn, live, table.name);
             copyRows(conn, live, table.table, table.name);
         }
         for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
@@ -852,22 +875,8 @@ void TRestoreStage::guardMade(const QString& sql) {
         if (table.isEmpty() || guarded(m_live, m_liveName, table))
             continue;
         guardTable(m_live, m_liveName, table, QString::number(++m_guards));
-        if (!madeEmpty ||
-            column(m_live, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(m_liveName, table))
-                    .value(0)
-                    .toLongLong() == 0)
-            continue;
-        const QString kept = kKeptPrefix + QString::number(++m_kept);
-        m_live.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(m_liveName, kept) +
-                             QStringLiteral(" LIKE ") + qualified(m_liveName, table));
-        copyRows(m_live, m_liveName, table, kept);
-        m_live.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_liveName, kOwed) +
-                             QStringLiteral(" SELECT ") + m_live.QuoteLiteral(kHere) +
-                             QStringLiteral(", COALESCE(MAX(SEQ), 0) + 1, 'K', ") +
-                             m_live.QuoteLiteral(table) + QStringLiteral(", ") + m_live.QuoteLiteral(kept) +
-                             QStringLiteral(", '', '' FROM ") + qualified(m_liveName, kOwed) +
-                             QStringLiteral(" WHERE SIDE = ") + m_live.QuoteLiteral(kHere));
-        m_live.ExecuteDirect(QStringLiteral("DELETE FROM ") + qualified(m_liveName, table));
+        if (madeEmpty)
+            keepAside(m_live, m_liveName, table);
     }
 }
 

@@ -122,7 +122,6 @@ private:
     bool m_locked = false;   // the database's restore lock is held
     QStringList m_scope;     // in place: the names in scope
     int m_guards = 0;        // in place: tables guarded
-    int m_kept = 0;          // in place: tables whose rows of other sessions were kept aside
     bool m_watching = false; // in place: the statements of the work are watched
     bool m_inWatch = false;
     zv::TSqlTraceHook m_watched; // the hook the watch replaced

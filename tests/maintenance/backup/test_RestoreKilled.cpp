@@ -1,0 +1,264 @@
+// A restore in place (a login with rights on its own database only) whose process is killed,
+// while other programs insert rows into two of its tables: until the next backup puts its work
+// back, the tables it left refuse their writes with the message of a restore cut off; every row
+// they were told was written survives that backup, which leaves the old rows or the set's.
+
+#include "BackupFixture.h"
+#include "MariaDbServer.h"
+#include "TestDatabases.h"
+#include "WriterProcess.h"
+#include "maintenance/restore/RestoreStage.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+#include <algorithm>
+
+using namespace zvtest;
+using namespace zv;
+
+namespace {
+
+// The writers' rows: GT_POS from 1 on, USERTAB from kFirstUser on, so none meets a row of the set.
+constexpr int kFirstUser = 100000;
+
+class RestoreKilled : public BackupTest {
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A table of the product that its scripts make and drop, last, but that no set holds.
+        for (const char* file : {"cmd/MYSQL/TABLES.SQL", "cmd/MYSQL/DROP.SQL"}) {
+            QFile f(env.path(QString::fromLatin1(file)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            env.writeFile(QString::fromLatin1(file),
+                          text + (text.startsWith("DROP") ? QByteArray("DROP TABLE GT_POS;\n")
+                                                          : QByteArray("CREATE TABLE GT_POS (ID INTEGER NOT "
+                                                                       "NULL PRIMARY KEY);\n")));
+        }
+        m_user = QStringLiteral("zvown") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        QString pattern = src->database();
+        pattern.replace(u'_', QStringLiteral("\\_"));
+        src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
+        src->exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(pattern, m_user));
+        own = std::make_unique<TSQLConnection>();
+        own->ConnectionName = QStringLiteral("OWN");
+        own->DriverName = tradeName(Backend::MariaDb);
+        own->Params = ownParams();
+        own->LoginPrompt = false;
+        own->Open();
+    }
+    void TearDown() override {
+        own.reset();
+        if (!m_user.isEmpty())
+            src->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user));
+        BackupTest::TearDown();
+    }
+
+    QStringList ownParams() const {
+        MariaDbServer server = mariaDbServer();
+        server.user = m_user;
+        server.password = QStringLiteral("own");
+        return mariaDbParams(server, src->database());
+    }
+
+    // Waits until the server has seen every session of the login but the test's own go.
+    void waitKilledSessionGone() {
+        own->Close();
+        own->Open();
+        const QString sessions =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1'")
+                .arg(m_user);
+        QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
+        while (src->count(sessions) > 1 && !deadline.hasExpired())
+            QThread::msleep(20);
+        ASSERT_EQ(src->count(sessions), 1)
+            << queryRows(src->conn(), QStringLiteral("SELECT CONCAT_WS(':', ID, USER, COMMAND, TIME, STATE, "
+                                                     "INFO) FROM information_schema.PROCESSLIST"))
+                   .join(u'\n')
+                   .toStdString();
+    }
+
+    QStringList ids(const QString& sql) { return queryRows(src->conn(), sql); }
+
+    std::unique_ptr<TSQLConnection> own;
+
+private:
+    QString m_user;
+};
+
+struct Kill {
+    const char* name;
+    const char* pattern; // the statement after which the restore's process is killed
+    int nth;
+    bool damaged;     // the set fails to load, so the restore is putting the tables back
+    bool done;        // the restore was done: the set's rows stay, and the tables take writes
+    bool posGuarded;  // GT_POS is there, guarded, after the kill (else it may be gone)
+    bool userGuarded; // USERTAB too
+};
+
+struct Writer {
+    const char* table;
+    const char* column;
+    int first;
+    bool Kill::*guarded;
+};
+
+TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAcknowledgedIsLost) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
+    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
+        const std::size_t key = fieldIndex(fields, "USER_KEY");
+        rows.at(1).Values[key] = rows.at(0).Values[key];
+    });
+    const Kill kills[] = {
+        {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, true, true},
+        {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false, true, false},
+        {"during the load", "^INSERT INTO GT_LINE ", 5, false, false, true, true},
+        {"while a failed restore puts the tables back", "^INSERT INTO `[^`]+`\\.`USERTAB` \\(", 1, true,
+         false, false, true},
+        {"while the copies of a done restore are dropped", "^DROP TABLE IF EXISTS `[^`]+`\\.`ZVOLD\\$", 2,
+         false, true, false, false},
+    };
+    const Writer writers[] = {{"GT_POS", "ID", 1, &Kill::posGuarded},
+                              {"USERTAB", "USER_KEY", kFirstUser, &Kill::userGuarded}};
+    const QStringList writerRows = {
+        QStringLiteral("DELETE FROM GT_POS"),
+        QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser)};
+    int n = 0;
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.name);
+        for (const QString& sql : writerRows)
+            src->exec(sql);
+        const QStringList before = databaseState(src->conn(), productTables());
+        std::vector<std::unique_ptr<TWriterProcess>> running;
+        for (const Writer& w : writers) {
+            running.push_back(std::make_unique<TWriterProcess>(
+                tradeName(Backend::MariaDb), connectionParams(Backend::MariaDb, src->database()),
+                QString::fromLatin1(w.table), QString::fromLatin1(w.column), w.first));
+            ASSERT_TRUE(running.back()->waitAnswered(w.first + 2));
+        }
+
+        QProcess worker;
+        worker.start(QStringLiteral(RESTORE_WORKER),
+                     {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(),
+                      kill.damaged ? damaged : set, QString::fromLatin1(kill.pattern),
+                      QString::number(kill.nth)});
+        ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit)
+            << "not killed: " << worker.readAllStandardError().toStdString();
+        std::vector<int> killed; // the insert each writer was at when the restore was killed
+        for (const auto& w : running)
+            killed.push_back(w->tried());
+
+        // Once the server has seen the killed session go, its guards say what happened.
+        waitKilledSessionGone();
+        try {
+            src->conn().ExecuteDirect(QStringLiteral("INSERT INTO GT_POS VALUES (999999)"));
+        } catch (const std::exception& e) {
+        }
+        << queryRows(src->conn(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST"))
+                .join(u' ')
+                .toStdString()
+        << " killed " << killed[0] << " gone " << running[0]->tried() << "\n";
+        << queryRows(src->conn(),
+                     QStringLiteral("SELECT CONCAT(TRIGGER_NAME, ':', EVENT_OBJECT_TABLE) FROM "
+                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"))
+                .join(u' ')
+                .toStdString()
+        << " | "
+        << queryRows(src->conn(), QStringLiteral("SELECT CONCAT(SIDE,SEQ,KIND,NAME) FROM ZVRESTORE$OWED"))
+                .join(u' ')
+                .toStdString()
+        << "\n"
+        << worker.readAllStandardError().toStdString() << std::endl;
+        std::vector<int> gone;
+        for (const auto& w : running) {
+            gone.push_back(w->tried());
+            ASSERT_TRUE(w->waitAnswered(gone.back() + 5));
+        }
+        std::vector<int> beforeBackup;
+        for (const auto& w : running)
+            beforeBackup.push_back(w->tried());
+
+        boxes.clear();
+        const QString after = env.path(QStringLiteral("after%1/").arg(++n));
+        QDir().mkpath(after);
+        EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+        // Written again once the backup has put the tables back.
+        std::vector<int> repaired;
+        for (const auto& w : running) {
+            repaired.push_back(w->tried());
+            ASSERT_TRUE(w->waitAnswered(repaired.back() + 5));
+        }
+        for (const auto& w : running)
+            ASSERT_TRUE(w->stop());
+
+        for (std::size_t i = 0; i < std::size(writers); ++i) {
+            const Writer& writer = writers[i];
+            const TWriterProcess& w = *running[i];
+            SCOPED_TRACE(writer.table);
+            const QStringList present =
+                ids(QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= %3 ORDER BY %1")
+                        .arg(QString::fromLatin1(writer.column), QString::fromLatin1(writer.table))
+                        .arg(writer.first));
+            // A done restore replaced the tables: rows written while it worked went with them.
+            for (const int id : w.acked()) {
+                if (!kill.done || id >= killed[i]) {
+                    EXPECT_TRUE(present.contains(QString::number(id)))
+                        << "acknowledged row " << id << " lost";
+                }
+            }
+            const bool guarded = kill.*writer.guarded;
+            for (int id = gone[i] + 1; id <= beforeBackup[i]; ++id) {
+                const auto refusal = w.refused().find(id);
+                const QString reason = refusal == w.refused().end() ? QString() : refusal->second;
+                // Tables that are not there refuse too.
+                if (kill.done) {
+                    EXPECT_TRUE(reason.isEmpty()) << id << ": " << reason.toStdString();
+                } else {
+                    EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
+                                (!guarded && reason.contains(QStringLiteral("doesn't exist"))))
+                        << id << ": " << reason.toStdString();
+                }
+            }
+            for (const auto& [id, reason] : w.refused()) {
+                if (id > repaired[i]) {
+                    ADD_FAILURE() << "refused after the backup: " << id << ": " << reason.toStdString();
+                } else if (id >= killed[i]) {
+                    EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
+                                reason.contains(RestoreRunningMessage()) ||
+                                reason.contains(QStringLiteral("doesn't exist")))
+                        << id << ": " << reason.toStdString();
+                }
+            }
+            const auto afterBackup =
+                std::count_if(w.acked().begin(), w.acked().end(), [&](int id) { return id > repaired[i]; });
+            EXPECT_GT(afterBackup, 0);
+        }
+
+        for (const QString& sql : writerRows)
+            src->exec(sql);
+        if (kill.done) {
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        } else {
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+        }
+        const QStringList left = ids(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+                           "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+        EXPECT_TRUE(left.filter(QStringLiteral("ZV")).isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreKilled, ::testing::Values(Backend::MariaDb), BackendNamer());
+
+} // namespace
