@@ -160,25 +160,6 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
 
         // Once the server has seen the killed session go, its guards say what happened.
         waitKilledSessionGone();
-        try {
-            src->conn().ExecuteDirect(QStringLiteral("INSERT INTO GT_POS VALUES (999999)"));
-        } catch (const std::exception& e) {
-        }
-        << queryRows(src->conn(), QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST"))
-                .join(u' ')
-                .toStdString()
-        << " killed " << killed[0] << " gone " << running[0]->tried() << "\n";
-        << queryRows(src->conn(),
-                     QStringLiteral("SELECT CONCAT(TRIGGER_NAME, ':', EVENT_OBJECT_TABLE) FROM "
-                                    "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"))
-                .join(u' ')
-                .toStdString()
-        << " | "
-        << queryRows(src->conn(), QStringLiteral("SELECT CONCAT(SIDE,SEQ,KIND,NAME) FROM ZVRESTORE$OWED"))
-                .join(u' ')
-                .toStdString()
-        << "\n"
-        << worker.readAllStandardError().toStdString() << std::endl;
         std::vector<int> gone;
         for (const auto& w : running) {
             gone.push_back(w->tried());
