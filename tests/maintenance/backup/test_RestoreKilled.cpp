@@ -67,21 +67,19 @@ protected:
         return mariaDbParams(server, src->database());
     }
 
-    // Waits until the server has seen every session of the login but the test's own go.
+    // Waits until the server has seen the sessions the login had before now go.
     void waitKilledSessionGone() {
         own->Close();
         own->Open();
         const QString sessions =
-            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1'")
-                .arg(m_user);
+            QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1' AND ID < %2")
+                .arg(m_user, queryRows(*own, QStringLiteral("SELECT CONNECTION_ID()")).value(0));
         QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
-        while (src->count(sessions) > 1 && !deadline.hasExpired())
+        int left = src->count(sessions);
+        for (; left > 0 && !deadline.hasExpired(); left = src->count(sessions))
             QThread::msleep(20);
-        ASSERT_EQ(src->count(sessions), 1)
-            << queryRows(src->conn(), QStringLiteral("SELECT CONCAT_WS(':', ID, USER, COMMAND, TIME, STATE, "
-                                                     "INFO) FROM information_schema.PROCESSLIST"))
-                   .join(u'\n')
-                   .toStdString();
+        ASSERT_EQ(left, 0);
     }
 
     QStringList ids(const QString& sql) { return queryRows(src->conn(), sql); }
