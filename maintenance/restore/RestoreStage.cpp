@@ -596,11 +596,11 @@ QString RestoreCutOffMessage() {
                           "โปรดสำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้งเพื่อนำข้อมูลกลับคืนให้ครบ แล้วลองใหม่");
 }
 
-QString RestoreTriggerRightMessage(const QString& copyDatabase) {
+QString RestoreTriggerRightMessage(const QString& database) {
     return QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะเซิร์ฟเวอร์ฐานข้อมูลเปิดการบันทึก binary log อยู่ "
                           "ผู้ใช้นี้ต้องมีสิทธิ์ SUPER หรือเซิร์ฟเวอร์ต้องตั้งค่า log_bin_trust_function_creators=1 "
-                          "หรือผู้ใช้ต้องมีสิทธิ์สร้างฐานข้อมูล %1")
-               .arg(copyDatabase) +
+                          "หรือผู้ใช้ต้องมีสิทธิ์สร้างฐานข้อมูล %1 และ %2")
+               .arg(copyNameOf(database), oldNameOf(database)) +
            QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
 }
 
@@ -780,7 +780,7 @@ void TRestoreStage::requireTriggerRight() {
     const QStringList row = rows.empty() ? QStringList() : rows.front();
     if (row.value(0) == QStringLiteral("1") && row.value(1) == QStringLiteral("0") &&
         row.value(2) == QStringLiteral("0"))
-        throw EDatabaseError(RestoreTriggerRightMessage(m_copyName));
+        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName));
 }
 
 void TRestoreStage::saveInPlace(const QStringList& scope) {
@@ -816,7 +816,7 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
     } catch (const ESQLError& e) {
         if (e.NativeCode() != QStringLiteral("1419")) // binary logging refuses the login's triggers
             throw;
-        throw EDatabaseError(RestoreTriggerRightMessage(copyNameOf(m_liveName)) + QStringLiteral("\r\n") +
+        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName) + QStringLiteral("\r\n") +
                              QString::fromUtf8(e.what()));
     }
     for (const TOwed& table : record) {

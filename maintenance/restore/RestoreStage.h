@@ -62,9 +62,9 @@ QString RestoreTableBusyMessage();
 QString RestoreRunningMessage();
 // The message of a write refused by a table of a restore in place that was cut off and not yet put back.
 QString RestoreCutOffMessage();
-// The message of a restore in place refused before any change: with binary logging on, the login
-// may not make the triggers it needs. copyDatabase is the database the other way would make.
-QString RestoreTriggerRightMessage(const QString& copyDatabase);
+// The message of a restore in place of a database refused before any change: with binary logging
+// on, the login may not make the triggers it needs (nor the databases of the other way).
+QString RestoreTriggerRightMessage(const QString& database);
 
 class TRestoreStage {
 public:
