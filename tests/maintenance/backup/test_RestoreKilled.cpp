@@ -5,6 +5,7 @@
 
 #include "BackupFixture.h"
 #include "MariaDbServer.h"
+#include "Raised.h"
 #include "TestDatabases.h"
 #include "WriterProcess.h"
 #include "maintenance/restore/RestoreStage.h"
@@ -236,6 +237,40 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
                            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
         EXPECT_TRUE(left.filter(QStringLiteral("ZV")).isEmpty()) << left.join(u' ').toStdString();
     }
+}
+
+TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWasCutOffOnceItIsKilled) {
+    const QString set = makeSet();
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+    QProcess worker;
+    worker.setReadChannel(QProcess::StandardError);
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                  QStringLiteral("^INSERT INTO GT_LINE "), QStringLiteral("5"), QStringLiteral("stop")});
+    QByteArray err;
+    while (!err.contains("stopped\n") && worker.waitForReadyRead(TWriterProcess::kDeadlineMs))
+        err += worker.readAllStandardError();
+    ASSERT_TRUE(err.contains("stopped\n")) << err.toStdString();
+    const auto insert = [&](int key) {
+        return raised(
+            [&] { src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'other', 1)").arg(key)); });
+    };
+    const QString whileAtWork = insert(kFirstUser);
+    EXPECT_TRUE(whileAtWork.contains(RestoreRunningMessage())) << whileAtWork.toStdString();
+
+    worker.kill();
+    ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+    waitKilledSessionGone();
+    const QString afterTheKill = insert(kFirstUser + 1);
+    EXPECT_TRUE(afterTheKill.contains(RestoreCutOffMessage())) << afterTheKill.toStdString();
+
+    boxes.clear();
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+    EXPECT_EQ(insert(kFirstUser + 2), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreKilled, ::testing::Values(Backend::MariaDb), BackendNamer());
