@@ -358,11 +358,12 @@ private:
 
 // In place: the record sits in the database itself under this side. Its row 0 holds the phase:
 // while the copies are made ("saving", or no row yet) nothing has changed; from "working" on the
-// tables in scope may be changed and are made again from the record; at "clean" they are as they
-// should stay and only the copies and the record go.
+// tables in scope may be changed and are made again from the record ("back" once that has begun);
+// at "clean" they are as they should stay and only the copies and the record go.
 const QString kHere = QStringLiteral("here");
 const QString kSaving = QStringLiteral("saving");
 const QString kWorking = QStringLiteral("working");
+const QString kBack = QStringLiteral("back");
 const QString kClean = QStringLiteral("clean");
 
 void setPhase(TSQLConnection& conn, const QString& database, const QString& phase) {
@@ -449,10 +450,11 @@ void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kep
 }
 
 void guardTable(TSQLConnection& conn, const QString& database, const QString& table, const QString& n);
+bool guarded(TSQLConnection& conn, const QString& database, const QString& table);
 
 // Finishes what a restore in place left in the database: below "working" and at "clean" its
-// copies and record go; at "working" the tables, triggers and views in scope are first made
-// again as the record has them, with the rows of the copies. Each step can run again after a
+// copies and record go; at "working" or "back" the tables, triggers and views in scope are first
+// made again as the record has them, with the rows of the copies. Each step can run again after a
 // killed process.
 void putBackInPlace(TSQLConnection& conn, const QString& live) {
     const QString phase = column(conn, QStringLiteral("SELECT NAME FROM ") + qualified(live, kOwed) +
@@ -460,7 +462,20 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
                                            QStringLiteral(" AND SEQ = 0"))
                               .value(0);
     const std::vector<TOwed> saved = readOwed(conn, live, kHere, QStringLiteral("S"));
-    if (phase == kWorking) {
+    if (phase == kWorking || phase == kBack) {
+        int n = 0;
+        if (phase == kBack) {
+            // A table made again but not yet guarded when the process was killed holds only what
+            // other sessions wrote since.
+            for (const TOwed& table : saved) {
+                if (!tableExists(conn, live, table.name) || guarded(conn, live, table.name))
+                    continue;
+                guardTable(conn, live, table.name, QStringLiteral("B") + QString::number(++n));
+                keepAside(conn, live, table.name);
+            }
+        } else {
+            setPhase(conn, live, kBack);
+        }
         const std::vector<TOwed> views = readOwed(conn, live, kHere, QStringLiteral("V"));
         QStringList names;
         for (const TOwed& scope : readOwed(conn, live, kHere, QStringLiteral("N")))
@@ -485,7 +500,7 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
                 conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
         // Made again under a guard: a process killed while it puts them back leaves them refusing
         // other sessions' writes, which the next put back would drop.
-        int n = 0;
+        n = 0;
         for (const TOwed& table : saved) {
             makeShown(conn, table.statement);
             guardTable(conn, live, table.name, QStringLiteral("R") + QString::number(++n));

@@ -91,21 +91,29 @@ private:
     QString m_user;
 };
 
+// A table after the kill, until the next backup.
+enum class Left {
+    Guarded,       // refuses writes with the message of a restore cut off
+    GuardedOrGone, // that, or it is not there
+    Gone,          // not there
+    Open,          // takes writes
+};
+
 struct Kill {
     const char* name;
     const char* pattern; // the statement after which the restore's process is killed
     int nth;
-    bool damaged;     // the set fails to load, so the restore is putting the tables back
-    bool done;        // the restore was done: the set's rows stay, and the tables take writes
-    bool posGuarded;  // GT_POS is there, guarded, after the kill (else it may be gone)
-    bool userGuarded; // USERTAB too
+    bool damaged; // the set fails to load, so the restore is putting the tables back
+    bool done;    // the restore was done: the set's rows stay
+    Left pos;     // GT_POS
+    Left user;    // USERTAB
 };
 
 struct Writer {
     const char* table;
     const char* column;
     int first;
-    bool Kill::*guarded;
+    Left Kill::*left;
 };
 
 TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAcknowledgedIsLost) {
@@ -118,16 +126,20 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
         rows.at(1).Values[key] = rows.at(0).Values[key];
     });
     const Kill kills[] = {
-        {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, true, true},
-        {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false, true, false},
-        {"during the load", "^INSERT INTO GT_LINE ", 5, false, false, true, true},
+        {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, Left::Guarded,
+         Left::Guarded},
+        {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false, Left::Guarded, Left::Gone},
+        {"during the load", "^INSERT INTO GT_LINE ", 5, false, false, Left::Guarded, Left::Guarded},
         {"while a failed restore puts the tables back", "^INSERT INTO `[^`]+`\\.`USERTAB` \\(", 1, true,
-         false, false, true},
+         false, Left::GuardedOrGone, Left::Guarded},
+        // Made again, its guard not yet: the next backup keeps what others write there meanwhile.
+        {"between making a table again and guarding it", "^CREATE TABLE `USERTAB`", 1, true, false,
+         Left::GuardedOrGone, Left::Open},
         {"while the copies of a done restore are dropped", "^DROP TABLE IF EXISTS `[^`]+`\\.`ZVOLD\\$", 2,
-         false, true, false, false},
+         false, true, Left::Open, Left::Open},
     };
-    const Writer writers[] = {{"GT_POS", "ID", 1, &Kill::posGuarded},
-                              {"USERTAB", "USER_KEY", kFirstUser, &Kill::userGuarded}};
+    const Writer writers[] = {{"GT_POS", "ID", 1, &Kill::pos},
+                              {"USERTAB", "USER_KEY", kFirstUser, &Kill::user}};
     const QStringList writerRows = {
         QStringLiteral("DELETE FROM GT_POS"),
         QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser)};
@@ -196,18 +208,17 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
                         << "acknowledged row " << id << " lost";
                 }
             }
-            const bool guarded = kill.*writer.guarded;
+            const Left left = kill.*writer.left;
             for (int id = gone[i] + 1; id <= beforeBackup[i]; ++id) {
                 const auto refusal = w.refused().find(id);
                 const QString reason = refusal == w.refused().end() ? QString() : refusal->second;
-                // Tables that are not there refuse too.
-                if (kill.done) {
-                    EXPECT_TRUE(reason.isEmpty()) << id << ": " << reason.toStdString();
-                } else {
-                    EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
-                                (!guarded && reason.contains(QStringLiteral("doesn't exist"))))
-                        << id << ": " << reason.toStdString();
-                }
+                const bool cutOff = reason.contains(RestoreCutOffMessage());
+                const bool absent = reason.contains(QStringLiteral("doesn't exist"));
+                const bool ok = left == Left::Guarded         ? cutOff
+                                : left == Left::GuardedOrGone ? cutOff || absent
+                                : left == Left::Gone          ? absent
+                                                              : reason.isEmpty();
+                EXPECT_TRUE(ok) << id << ": " << reason.toStdString();
             }
             for (const auto& [id, reason] : w.refused()) {
                 if (id > repaired[i]) {
