@@ -19,15 +19,16 @@
 // on the tables themselves, and a failure, or the next restore or backup after a killed process,
 // makes them again from the record and the copies. Triggers ("ZVGUARD$...") refuse other
 // sessions' writes to the tables in scope: with the message of a restore at work while its
-// session holds the lock below, with that of a restore cut off once it does not (a killed
+// session holds the lock below, with that of a restore cut off once no session does (a killed
 // process), until what it owes is put back; on the tables there before the copies are made, on
 // each table its scripts make as soon as the statement that made it returns, and on each table
-// made again from the record. Reads are not refused. With binary logging on, a login that may
-// make neither the copy's database nor triggers is refused before anything changes. Rows another session
-// wrote into a table just made, before its guard, are kept aside ("ZVOLD$K<n>") and put back into the table
-// when the restore fails. A MariaDB restore holds a lock named after its database while it works, so that no
-// other session puts back what it is still working on. Other drivers: no copy; the work goes to the database
-// directly.
+// made again from the record. Reads are not refused. Rows another session wrote into a table
+// just made, before its guard, are kept aside ("ZVOLD$K<n>") and put back into the table when
+// the restore fails. With binary logging on, a login that may make neither the copy's database
+// nor triggers is refused before anything changes.
+// A MariaDB restore holds a lock named after its database while it works, so that no other
+// session puts back what it is still working on.
+// Other drivers: no copy; the work goes to the database directly.
 
 #include "platform/sql/SqlConnection.h"
 
