@@ -607,8 +607,8 @@ QString RestoreRunningMessage() {
 }
 
 QString RestoreCutOffMessage() {
-    return QStringLiteral("การนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้ถูกตัดกลางคัน ข้อมูลยังไม่ครบ "
-                          "โปรดสำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้งเพื่อนำข้อมูลกลับคืนให้ครบ แล้วลองใหม่");
+    return QStringLiteral("การนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้ถูกตัดกลางคัน "
+                          "โปรดสำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้ง ข้อมูลจะถูกนำกลับคืนให้ถูกต้อง แล้วลองใหม่");
 }
 
 QString RestoreTriggerRightMessage(const QString& database) {
