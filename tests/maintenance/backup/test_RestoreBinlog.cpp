@@ -9,6 +9,7 @@
 #include "maintenance/restore/RestoreStage.h"
 #include "platform/sql/SqlConnection.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,6 +35,13 @@ struct BinlogServer {
         const bool ok = script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
                         script.exitCode() == 0;
         output += QString::fromUtf8(script.readAll());
+        if (!ok) {
+            for (const char* log : {"/install.log", "/error.log"}) {
+                QFile f(folder() + QLatin1String(log));
+                if (f.open(QIODevice::ReadOnly))
+                    output += QString::fromUtf8(f.readAll().right(4000));
+            }
+        }
         return ok;
     }
 };
@@ -44,9 +52,11 @@ class RestoreBinlog : public BackupTest {
 public:
     static void SetUpTestSuite() {
         binlogServer = new BinlogServer;
-        binlogServer->started =
-            binlogServer->dir.isValid() &&
-            binlogServer->run({QStringLiteral("start"), binlogServer->folder(), QStringLiteral("--log-bin")});
+        if (!binlogServer->dir.isValid())
+            binlogServer->output = binlogServer->dir.errorString();
+        else
+            binlogServer->started = binlogServer->run(
+                {QStringLiteral("start"), binlogServer->folder(), QStringLiteral("--log-bin")});
     }
     static void TearDownTestSuite() {
         binlogServer->run({QStringLiteral("stop"), binlogServer->folder()});

@@ -68,7 +68,8 @@ protected:
         return mariaDbParams(server, src->database());
     }
 
-    // Waits until the server has seen the sessions the login had before now go.
+    // Waits until the server has seen the sessions the login had before now go, and the lock the
+    // restore held while it worked with them (named after the database) is free.
     void waitKilledSessionGone() {
         own->Close();
         own->Open();
@@ -76,9 +77,11 @@ protected:
             QStringLiteral(
                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1' AND ID < %2")
                 .arg(m_user, queryRows(*own, QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+        const QString locked =
+            QStringLiteral("SELECT IS_USED_LOCK(CONCAT('zvrestore:', MD5(DATABASE()))) IS NOT NULL");
         QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
-        int left = src->count(sessions);
-        for (; left > 0 && !deadline.hasExpired(); left = src->count(sessions))
+        int left = src->count(sessions) + src->count(locked);
+        for (; left > 0 && !deadline.hasExpired(); left = src->count(sessions) + src->count(locked))
             QThread::msleep(20);
         ASSERT_EQ(left, 0);
     }
