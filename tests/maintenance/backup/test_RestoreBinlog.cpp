@@ -36,6 +36,7 @@ struct BinlogServer {
                         script.exitCode() == 0;
         output += QString::fromUtf8(script.readAll());
         if (!ok) {
+            output += script.errorString() + u'\n';
             for (const char* log : {"/install.log", "/error.log"}) {
                 QFile f(folder() + QLatin1String(log));
                 if (f.open(QIODevice::ReadOnly))
