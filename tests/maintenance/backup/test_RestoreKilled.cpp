@@ -1,7 +1,8 @@
 // A restore in place (a login with rights on its own database only) whose process is killed,
 // while other programs insert rows into two of its tables: until the next backup puts its work
-// back, the tables it left refuse their writes with the message of a restore cut off; every row
-// they were told was written survives that backup, which leaves the old rows or the set's.
+// back, the tables it left refuse their writes with the message of a restore cut off (but one it
+// was killed making again before its guard, which takes them); every row they were told was
+// written survives that backup, which leaves the old rows or the set's.
 
 #include "BackupFixture.h"
 #include "MariaDbServer.h"
