@@ -358,11 +358,12 @@ private:
 
 // In place: the record sits in the database itself under this side. Its row 0 holds the phase:
 // while the copies are made ("saving", or no row yet) nothing has changed; from "working" on the
-// tables in scope may be changed and are made again from the record; at "clean" they are as they
-// should stay and only the copies and the record go.
+// tables in scope may be changed and are made again from the record ("back" once that has begun);
+// at "clean" they are as they should stay and only the copies and the record go.
 const QString kHere = QStringLiteral("here");
 const QString kSaving = QStringLiteral("saving");
 const QString kWorking = QStringLiteral("working");
+const QString kBack = QStringLiteral("back");
 const QString kClean = QStringLiteral("clean");
 
 void setPhase(TSQLConnection& conn, const QString& database, const QString& phase) {
@@ -402,6 +403,28 @@ void dropGuards(TSQLConnection& conn, const QString& database) {
             conn.ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS ") + qualified(database, trigger));
 }
 
+// Moves the rows of a table just made and guarded, which only other sessions wrote, aside until
+// the table is put back. Recorded first: a killed process leaves them to the next put back.
+void keepAside(TSQLConnection& conn, const QString& database, const QString& table) {
+    if (column(conn, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(database, table))
+            .value(0)
+            .toLongLong() == 0)
+        return;
+    const QString seq =
+        column(conn, QStringLiteral("SELECT COALESCE(MAX(SEQ), 0) + 1 FROM ") + qualified(database, kOwed) +
+                         QStringLiteral(" WHERE SIDE = ") + conn.QuoteLiteral(kHere))
+            .value(0);
+    const QString kept = kKeptPrefix + seq;
+    conn.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(database, kOwed) +
+                       QStringLiteral(" VALUES (") + conn.QuoteLiteral(kHere) + u',' + seq +
+                       QStringLiteral(", 'K', ") + conn.QuoteLiteral(table) + u',' + conn.QuoteLiteral(kept) +
+                       QStringLiteral(", '', '')"));
+    conn.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(database, kept) +
+                       QStringLiteral(" LIKE ") + qualified(database, table));
+    copyRows(conn, database, table, kept);
+    conn.ExecuteDirect(QStringLiteral("DELETE FROM ") + qualified(database, table));
+}
+
 // Puts the rows kept aside back into their table, in the columns both have.
 void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kept) {
     if (!tableExists(conn, database, kept.name) || !tableExists(conn, database, kept.table))
@@ -426,9 +449,12 @@ void putKeptBack(TSQLConnection& conn, const QString& database, const TOwed& kep
                        common.join(u',') + QStringLiteral(" FROM ") + qualified(database, kept.table));
 }
 
+void guardTable(TSQLConnection& conn, const QString& database, const QString& table, const QString& n);
+bool guarded(TSQLConnection& conn, const QString& database, const QString& table);
+
 // Finishes what a restore in place left in the database: below "working" and at "clean" its
-// copies and record go; at "working" the tables, triggers and views in scope are first made
-// again as the record has them, with the rows of the copies. Each step can run again after a
+// copies and record go; at "working" or "back" the tables, triggers and views in scope are first
+// made again as the record has them, with the rows of the copies. Each step can run again after a
 // killed process.
 void putBackInPlace(TSQLConnection& conn, const QString& live) {
     const QString phase = column(conn, QStringLiteral("SELECT NAME FROM ") + qualified(live, kOwed) +
@@ -436,7 +462,20 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
                                            QStringLiteral(" AND SEQ = 0"))
                               .value(0);
     const std::vector<TOwed> saved = readOwed(conn, live, kHere, QStringLiteral("S"));
-    if (phase == kWorking) {
+    if (phase == kWorking || phase == kBack) {
+        int n = 0;
+        if (phase == kBack) {
+            // A table made again but not yet guarded when the process was killed holds only what
+            // other sessions wrote since.
+            for (const TOwed& table : saved) {
+                if (!tableExists(conn, live, table.name) || guarded(conn, live, table.name))
+                    continue;
+                guardTable(conn, live, table.name, QStringLiteral("B") + QString::number(++n));
+                keepAside(conn, live, table.name);
+            }
+        } else {
+            setPhase(conn, live, kBack);
+        }
         const std::vector<TOwed> views = readOwed(conn, live, kHere, QStringLiteral("V"));
         QStringList names;
         for (const TOwed& scope : readOwed(conn, live, kHere, QStringLiteral("N")))
@@ -459,8 +498,13 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
         for (const QString& table : conn.GetTableNames())
             if (containsName(names, table) && !ours(table))
                 conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+        // Made again under a guard: a process killed while it puts them back leaves them refusing
+        // other sessions' writes, which the next put back would drop.
+        n = 0;
         for (const TOwed& table : saved) {
             makeShown(conn, table.statement);
+            guardTable(conn, live, table.name, QStringLiteral("R") + QString::number(++n));
+            keepAside(conn, live, table.name);
             copyRows(conn, live, table.table, table.name);
         }
         for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
@@ -504,19 +548,23 @@ void releaseRestoreLock(TSQLConnection& conn, const QString& database) noexcept 
     }
 }
 
-// Refuses, with the message of a restore at work, what other sessions write to a table while the
-// session holding the database's restore lock is alive: a guard left behind by a killed process
-// refuses nothing.
-void guardTable(TSQLConnection& conn, const QString& database, const QString& table, int n) {
-    const QString lock = conn.QuoteLiteral(restoreLockName(database));
+// Refuses what other sessions write to a table: with the message of a restore at work while
+// the session holding the database's restore lock is alive, and with that of a restore cut off
+// once no session holds it (the guards outlive a killed process until its work is put back).
+// The session holding the lock writes with one look at the lock per row.
+void guardTable(TSQLConnection& conn, const QString& database, const QString& table, const QString& n) {
+    const QString lock =
+        QStringLiteral("IS_USED_LOCK(") + conn.QuoteLiteral(restoreLockName(database)) + u')';
     for (const char* event : {"INSERT", "UPDATE", "DELETE"})
-        conn.ExecuteDirect(
-            QStringLiteral("CREATE TRIGGER ") +
-            qualified(database, kGuardPrefix + QString::number(n) + QLatin1Char(event[0])) +
-            QStringLiteral(" BEFORE ") + QLatin1String(event) + QStringLiteral(" ON ") +
-            qualified(database, table) + QStringLiteral(" FOR EACH ROW IF IS_USED_LOCK(") + lock +
-            QStringLiteral(") <> CONNECTION_ID() THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
-            conn.QuoteLiteral(RestoreRunningMessage()) + QStringLiteral("; END IF"));
+        conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER ") +
+                           qualified(database, kGuardPrefix + n + QLatin1Char(event[0])) +
+                           QStringLiteral(" BEFORE ") + QLatin1String(event) + QStringLiteral(" ON ") +
+                           qualified(database, table) + QStringLiteral(" FOR EACH ROW IF NOT (") + lock +
+                           QStringLiteral(" <=> CONNECTION_ID()) THEN IF ") + lock +
+                           QStringLiteral(" IS NULL THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+                           conn.QuoteLiteral(RestoreCutOffMessage()) +
+                           QStringLiteral("; ELSE SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = ") +
+                           conn.QuoteLiteral(RestoreRunningMessage()) + QStringLiteral("; END IF; END IF"));
 }
 
 bool guarded(TSQLConnection& conn, const QString& database, const QString& table) {
@@ -556,6 +604,19 @@ int& RestoreLockWaitSeconds() {
 
 QString RestoreRunningMessage() {
     return QStringLiteral("มีผู้ใช้อื่นกำลังนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้อยู่ โปรดรอให้เสร็จก่อน แล้วลองใหม่");
+}
+
+QString RestoreCutOffMessage() {
+    return QStringLiteral("การนำข้อมูลกลับมาใช้งานในฐานข้อมูลนี้ถูกตัดกลางคัน "
+                          "โปรดสำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้ง ข้อมูลจะถูกนำกลับคืนให้ถูกต้อง แล้วลองใหม่");
+}
+
+QString RestoreTriggerRightMessage(const QString& database) {
+    return QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะเซิร์ฟเวอร์ฐานข้อมูลเปิดการบันทึก binary log อยู่ "
+                          "ผู้ใช้นี้ต้องมีสิทธิ์ SUPER หรือเซิร์ฟเวอร์ต้องตั้งค่า log_bin_trust_function_creators=1 "
+                          "หรือผู้ใช้ต้องมีสิทธิ์สร้างฐานข้อมูล %1 และ %2")
+               .arg(copyNameOf(database), oldNameOf(database)) +
+           QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
 }
 
 QString RestoreTableBusyMessage() {
@@ -642,10 +703,12 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
         m_oldName = oldNameOf(m_liveName);
         try {
             scopeMaria(scope);
-            if (makeCopyDatabase())
+            if (makeCopyDatabase()) {
                 copyMaria();
-            else
+            } else {
+                requireTriggerRight();
                 saveInPlace(scope);
+            }
         } catch (...) {
             discard();
             releaseRestoreLock(live, m_liveName);
@@ -723,6 +786,18 @@ void TRestoreStage::copyMaria() {
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
 }
 
+void TRestoreStage::requireTriggerRight() {
+    // With binary logging on, making a trigger needs SUPER or a server that trusts its makers.
+    const std::vector<QStringList> rows = RestoreQueryRows(
+        m_live, QStringLiteral("SELECT @@GLOBAL.log_bin, @@GLOBAL.log_bin_trust_function_creators, "
+                               "(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES "
+                               "WHERE PRIVILEGE_TYPE = 'SUPER')"));
+    const QStringList row = rows.empty() ? QStringList() : rows.front();
+    if (row.value(0) == QStringLiteral("1") && row.value(1) == QStringLiteral("0") &&
+        row.value(2) == QStringLiteral("0"))
+        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName));
+}
+
 void TRestoreStage::saveInPlace(const QStringList& scope) {
     m_kind = Kind::MariaInPlace;
     m_copyName.clear();
@@ -750,8 +825,15 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
     m_scope = scope + m_tables + m_views;
     // Once guarded, a table holds what its copy will: other sessions' writes before the guard are
     // committed (making it waits for them), later ones are refused.
-    for (const QString& table : m_tables)
-        guardTable(m_live, m_liveName, table, ++m_guards);
+    try {
+        for (const QString& table : m_tables)
+            guardTable(m_live, m_liveName, table, QString::number(++m_guards));
+    } catch (const ESQLError& e) {
+        if (e.NativeCode() != QStringLiteral("1419")) // binary logging refuses the login's triggers
+            throw;
+        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName) + QStringLiteral("\r\n") +
+                             QString::fromUtf8(e.what()));
+    }
     for (const TOwed& table : record) {
         if (table.kind != QStringLiteral("S"))
             continue;
@@ -807,23 +889,9 @@ void TRestoreStage::guardMade(const QString& sql) {
                 .value(0);
         if (table.isEmpty() || guarded(m_live, m_liveName, table))
             continue;
-        guardTable(m_live, m_liveName, table, ++m_guards);
-        if (!madeEmpty ||
-            column(m_live, QStringLiteral("SELECT COUNT(*) FROM ") + qualified(m_liveName, table))
-                    .value(0)
-                    .toLongLong() == 0)
-            continue;
-        const QString kept = kKeptPrefix + QString::number(++m_kept);
-        m_live.ExecuteDirect(QStringLiteral("CREATE TABLE ") + qualified(m_liveName, kept) +
-                             QStringLiteral(" LIKE ") + qualified(m_liveName, table));
-        copyRows(m_live, m_liveName, table, kept);
-        m_live.ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_liveName, kOwed) +
-                             QStringLiteral(" SELECT ") + m_live.QuoteLiteral(kHere) +
-                             QStringLiteral(", COALESCE(MAX(SEQ), 0) + 1, 'K', ") +
-                             m_live.QuoteLiteral(table) + QStringLiteral(", ") + m_live.QuoteLiteral(kept) +
-                             QStringLiteral(", '', '' FROM ") + qualified(m_liveName, kOwed) +
-                             QStringLiteral(" WHERE SIDE = ") + m_live.QuoteLiteral(kHere));
-        m_live.ExecuteDirect(QStringLiteral("DELETE FROM ") + qualified(m_liveName, table));
+        guardTable(m_live, m_liveName, table, QString::number(++m_guards));
+        if (madeEmpty)
+            keepAside(m_live, m_liveName, table);
     }
 }
 

@@ -17,11 +17,15 @@
 // ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
 // with the phase the restore reached, are made before anything changes; the restore then works
 // on the tables themselves, and a failure, or the next restore or backup after a killed process,
-// makes them again from the record and the copies. While it works, triggers ("ZVGUARD$...")
-// refuse other sessions' writes to the tables in scope, with the message of a restore at work:
-// on the tables there before the copies are made, on each table its scripts make as soon as the
-// statement that made it returns. Rows another session wrote into a table just made, before its
-// guard, are kept aside ("ZVOLD$K<n>") and put back into the table when the restore fails.
+// makes them again from the record and the copies. Triggers ("ZVGUARD$...") refuse other
+// sessions' writes to the tables in scope: with the message of a restore at work while its
+// session holds the lock below, with that of a restore cut off once no session does (a killed
+// process), until what it owes is put back; on the tables there before the copies are made, on
+// each table its scripts make as soon as the statement that made it returns, and on each table
+// made again from the record. Reads are not refused. Rows another session wrote into a table
+// just made, before its guard, are kept aside ("ZVOLD$K<n>") and put back into the table when
+// the restore fails. With binary logging on, a login that may make neither the copy's database
+// nor triggers is refused before anything changes.
 // A MariaDB restore holds a lock named after its database while it works, so that no other
 // session puts back what it is still working on.
 // Other drivers: no copy; the work goes to the database directly.
@@ -57,6 +61,11 @@ void RecoverInterruptedRestore(zv::TSQLConnection& conn);
 QString RestoreTableBusyMessage();
 // The message of a restore or backup that finds another session's restore of the database at work.
 QString RestoreRunningMessage();
+// The message of a write refused by a table of a restore in place that was cut off and not yet put back.
+QString RestoreCutOffMessage();
+// The message of a restore in place of a database refused before any change: with binary logging
+// on, the login may not make the triggers it needs (nor the databases of the other way).
+QString RestoreTriggerRightMessage(const QString& database);
 
 class TRestoreStage {
 public:
@@ -93,6 +102,7 @@ private:
     void scopeMaria(const QStringList& scope);
     bool makeCopyDatabase();
     void copyMaria();
+    void requireTriggerRight();
     void saveInPlace(const QStringList& scope);
     void swapMaria();
     // In place: guards each table in scope that a statement of the work just made.
@@ -113,7 +123,6 @@ private:
     bool m_locked = false;   // the database's restore lock is held
     QStringList m_scope;     // in place: the names in scope
     int m_guards = 0;        // in place: tables guarded
-    int m_kept = 0;          // in place: tables whose rows of other sessions were kept aside
     bool m_watching = false; // in place: the statements of the work are watched
     bool m_inWatch = false;
     zv::TSqlTraceHook m_watched; // the hook the watch replaced

@@ -7,10 +7,11 @@
 //   middle of the restore. Exit code 0 when the restore succeeded, 1 when it failed. Message
 //   boxes go to stderr and are answered OK.
 //
-// restore_worker insert <trade name> <params joined by '|'> <table>
-//   Another program writing: inserts the rows 1, 2, 3, ... into the table's column ID, each in a
-//   transaction of its own, until stdin ends. Says "try <n>" before each, then "acked <n>" once it
-//   is committed or "refused <n> <reason>", and "end" at the end.
+// restore_worker insert <trade name> <params joined by '|'> <table> [<column> <first>]
+//   Another program writing: inserts the rows 1, 2, 3, ... into the table's column ID (or the
+//   column given, its values from first on), each in a transaction of its own, until stdin ends.
+//   Says "try <n>" before each, then "acked <n>" once it is committed or "refused <n> <reason>",
+//   and "end" at the end.
 #include "WorkerConnection.h"
 #include "maintenance/Exports.h"
 #include "platform/dialogs/Dialogs.h"
@@ -37,10 +38,12 @@ void say(const QString& line) {
 }
 
 int runInsert(const QStringList& args) {
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: restore_worker insert trade params table\n");
+    if (args.size() != 5 && args.size() != 7) {
+        std::fprintf(stderr, "usage: restore_worker insert trade params table [column first]\n");
         return 2;
     }
+    const QString column = args.size() == 7 ? args[5] : QStringLiteral("ID");
+    const int first = args.size() == 7 ? args[6].toInt() : 1;
     zv::TSQLConnection conn;
     if (!zvtest::openWorkerConnection(conn, QStringLiteral("OTHER"), args[2], args[3]))
         return 3;
@@ -51,11 +54,12 @@ int runInsert(const QStringList& args) {
         }
         stop = true;
     });
-    for (int id = 1; !stop; ++id) {
+    for (int id = first; !stop; ++id) {
         say(QStringLiteral("try %1").arg(id));
         try {
             zv::TSqlTransaction transaction(conn, zv::TTransactionJoin::Refuse);
-            conn.ExecuteDirect(QStringLiteral("INSERT INTO %1 (ID) VALUES (%2)").arg(args[4]).arg(id));
+            conn.ExecuteDirect(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(args[4], column).arg(id));
             transaction.Commit();
             say(QStringLiteral("acked %1").arg(id));
         } catch (const std::exception& e) {

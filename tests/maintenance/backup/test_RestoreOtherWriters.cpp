@@ -9,11 +9,9 @@
 #include "TestDatabases.h"
 #include "platform/sql/SqlQuery.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QUuid>
 #include <algorithm>
 
@@ -332,34 +330,6 @@ TEST_P(RestoreInPlaceWriters, RowsWrittenIntoATableJustMadeComeBackWhenTheRestor
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                         "DATABASE() AND TABLE_NAME LIKE 'ZV%'")),
               0);
-}
-
-TEST_P(RestoreInPlaceWriters, AKilledRestoreLeavesNoTableRefusingWrites) {
-    const QString set = makeSet();
-    ownLogin();
-    QProcess worker;
-    worker.start(QStringLiteral(RESTORE_WORKER),
-                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
-                  QStringLiteral("^INSERT INTO GT_LINE "), QStringLiteral("5")});
-    ASSERT_TRUE(worker.waitForFinished(kDeadlineMs));
-    ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << worker.readAllStandardError().toStdString();
-    // Before any backup or restore puts the tables back, other programs write as before, once the
-    // server has seen the killed process's session go.
-    src->conn().Close();
-    src->conn().Open();
-    const QString sessions =
-        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1'").arg(m_user);
-    QDeadlineTimer deadline(kDeadlineMs);
-    while (src->count(sessions) > 1 && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_EQ(src->count(sessions), 1);
-    const QStringList guards =
-        queryRows(src->conn(), QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
-                                              "WHERE TRIGGER_SCHEMA = DATABASE()"));
-    EXPECT_FALSE(guards.filter(QStringLiteral("ZVGUARD$")).isEmpty()) << guards.join(u' ').toStdString();
-    src->exec(QStringLiteral("INSERT INTO GT_POS (ID) VALUES (7)"));
-    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (300, 'after the kill', 1)"));
-    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM USERTAB WHERE USER_KEY = 300")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreInPlaceWriters, ::testing::Values(Backend::MariaDb),

@@ -1,0 +1,293 @@
+// A restore in place (a login with rights on its own database only) whose process is killed,
+// while other programs insert rows into two of its tables: until the next backup puts its work
+// back, the tables it left refuse their writes with the message of a restore cut off (but one it
+// was killed making again before its guard, which takes them); every row they were told was
+// written survives that backup, which leaves the old rows or the set's.
+
+#include "BackupFixture.h"
+#include "MariaDbServer.h"
+#include "Raised.h"
+#include "TestDatabases.h"
+#include "WriterProcess.h"
+#include "maintenance/restore/RestoreStage.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+#include <algorithm>
+
+using namespace zvtest;
+using namespace zv;
+
+namespace {
+
+// The writers' rows: GT_POS from 1 on, USERTAB from kFirstUser on, so none meets a row of the set.
+constexpr int kFirstUser = 100000;
+
+class RestoreKilled : public BackupTest {
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A table of the product that its scripts make and drop, last, but that no set holds.
+        for (const char* file : {"cmd/MYSQL/TABLES.SQL", "cmd/MYSQL/DROP.SQL"}) {
+            QFile f(env.path(QString::fromLatin1(file)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            env.writeFile(QString::fromLatin1(file),
+                          text + (text.startsWith("DROP") ? QByteArray("DROP TABLE GT_POS;\n")
+                                                          : QByteArray("CREATE TABLE GT_POS (ID INTEGER NOT "
+                                                                       "NULL PRIMARY KEY);\n")));
+        }
+        m_user = QStringLiteral("zvown") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        QString pattern = src->database();
+        pattern.replace(u'_', QStringLiteral("\\_"));
+        src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
+        src->exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(pattern, m_user));
+        own = std::make_unique<TSQLConnection>();
+        own->ConnectionName = QStringLiteral("OWN");
+        own->DriverName = tradeName(Backend::MariaDb);
+        own->Params = ownParams();
+        own->LoginPrompt = false;
+        own->Open();
+    }
+    void TearDown() override {
+        own.reset();
+        if (!m_user.isEmpty())
+            src->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user));
+        BackupTest::TearDown();
+    }
+
+    QStringList ownParams() const {
+        MariaDbServer server = mariaDbServer();
+        server.user = m_user;
+        server.password = QStringLiteral("own");
+        return mariaDbParams(server, src->database());
+    }
+
+    // Waits until the server has seen the sessions the login had before now go, and the lock the
+    // restore held while it worked with them (named after the database) is free.
+    void waitKilledSessionGone() {
+        own->Close();
+        own->Open();
+        const QString sessions =
+            QStringLiteral(
+                "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1' AND ID < %2")
+                .arg(m_user, queryRows(*own, QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+        const QString locked =
+            QStringLiteral("SELECT IS_USED_LOCK(CONCAT('zvrestore:', MD5(DATABASE()))) IS NOT NULL");
+        QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
+        int left = src->count(sessions) + src->count(locked);
+        for (; left > 0 && !deadline.hasExpired(); left = src->count(sessions) + src->count(locked))
+            QThread::msleep(20);
+        ASSERT_EQ(left, 0);
+    }
+
+    QStringList ids(const QString& sql) { return queryRows(src->conn(), sql); }
+
+    std::unique_ptr<TSQLConnection> own;
+
+private:
+    QString m_user;
+};
+
+// A table after the kill, until the next backup.
+enum class Left {
+    Guarded,       // refuses writes with the message of a restore cut off
+    GuardedOrGone, // that, or it is not there
+    Gone,          // not there
+    Open,          // takes writes
+};
+
+struct Kill {
+    const char* name;
+    const char* pattern; // the statement after which the restore's process is killed
+    int nth;
+    bool damaged; // the set fails to load, so the restore is putting the tables back
+    bool done;    // the restore was done: the set's rows stay
+    Left pos;     // GT_POS
+    Left user;    // USERTAB
+};
+
+struct Writer {
+    const char* table;
+    const char* column;
+    int first;
+    Left Kill::*left;
+};
+
+TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAcknowledgedIsLost) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
+    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
+        const std::size_t key = fieldIndex(fields, "USER_KEY");
+        rows.at(1).Values[key] = rows.at(0).Values[key];
+    });
+    const Kill kills[] = {
+        {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, Left::Guarded,
+         Left::Guarded},
+        {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false, Left::Guarded, Left::Gone},
+        {"during the load", "^INSERT INTO GT_LINE ", 5, false, false, Left::Guarded, Left::Guarded},
+        {"while a failed restore puts the tables back", "^INSERT INTO `[^`]+`\\.`USERTAB` \\(", 1, true,
+         false, Left::GuardedOrGone, Left::Guarded},
+        // Made again, its guard not yet: the next backup keeps what others write there meanwhile.
+        {"between making a table again and guarding it", "^CREATE TABLE `USERTAB`", 1, true, false,
+         Left::GuardedOrGone, Left::Open},
+        {"while the copies of a done restore are dropped", "^DROP TABLE IF EXISTS `[^`]+`\\.`ZVOLD\\$", 2,
+         false, true, Left::Open, Left::Open},
+    };
+    const Writer writers[] = {{"GT_POS", "ID", 1, &Kill::pos},
+                              {"USERTAB", "USER_KEY", kFirstUser, &Kill::user}};
+    const QStringList writerRows = {
+        QStringLiteral("DELETE FROM GT_POS"),
+        QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser)};
+    int n = 0;
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.name);
+        for (const QString& sql : writerRows)
+            src->exec(sql);
+        const QStringList before = databaseState(src->conn(), productTables());
+        std::vector<std::unique_ptr<TWriterProcess>> running;
+        for (const Writer& w : writers) {
+            running.push_back(std::make_unique<TWriterProcess>(
+                tradeName(Backend::MariaDb), connectionParams(Backend::MariaDb, src->database()),
+                QString::fromLatin1(w.table), QString::fromLatin1(w.column), w.first));
+            ASSERT_TRUE(running.back()->waitAnswered(w.first + 2));
+        }
+
+        QProcess worker;
+        worker.start(QStringLiteral(RESTORE_WORKER),
+                     {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(),
+                      kill.damaged ? damaged : set, QString::fromLatin1(kill.pattern),
+                      QString::number(kill.nth)});
+        ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit)
+            << "not killed: " << worker.readAllStandardError().toStdString();
+        std::vector<int> killed; // the insert each writer was at when the restore was killed
+        for (const auto& w : running)
+            killed.push_back(w->tried());
+
+        // Once the server has seen the killed session go, its guards say what happened.
+        waitKilledSessionGone();
+        std::vector<int> gone;
+        for (const auto& w : running) {
+            gone.push_back(w->tried());
+            ASSERT_TRUE(w->waitAnswered(gone.back() + 5));
+        }
+        std::vector<int> beforeBackup;
+        for (const auto& w : running)
+            beforeBackup.push_back(w->tried());
+
+        boxes.clear();
+        const QString after = env.path(QStringLiteral("after%1/").arg(++n));
+        QDir().mkpath(after);
+        EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+        // Written again once the backup has put the tables back.
+        std::vector<int> repaired;
+        for (const auto& w : running) {
+            repaired.push_back(w->tried());
+            ASSERT_TRUE(w->waitAnswered(repaired.back() + 5));
+        }
+        for (const auto& w : running)
+            ASSERT_TRUE(w->stop());
+
+        for (std::size_t i = 0; i < std::size(writers); ++i) {
+            const Writer& writer = writers[i];
+            const TWriterProcess& w = *running[i];
+            SCOPED_TRACE(writer.table);
+            const QStringList present =
+                ids(QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= %3 ORDER BY %1")
+                        .arg(QString::fromLatin1(writer.column), QString::fromLatin1(writer.table))
+                        .arg(writer.first));
+            // A done restore replaced the tables: rows written while it worked went with them.
+            for (const int id : w.acked()) {
+                if (!kill.done || id >= killed[i]) {
+                    EXPECT_TRUE(present.contains(QString::number(id)))
+                        << "acknowledged row " << id << " lost";
+                }
+            }
+            const Left left = kill.*writer.left;
+            for (int id = gone[i] + 1; id <= beforeBackup[i]; ++id) {
+                const auto refusal = w.refused().find(id);
+                const QString reason = refusal == w.refused().end() ? QString() : refusal->second;
+                const bool cutOff = reason.contains(RestoreCutOffMessage());
+                const bool absent = reason.contains(QStringLiteral("doesn't exist"));
+                const bool ok = left == Left::Guarded         ? cutOff
+                                : left == Left::GuardedOrGone ? cutOff || absent
+                                : left == Left::Gone          ? absent
+                                                              : reason.isEmpty();
+                EXPECT_TRUE(ok) << id << ": " << reason.toStdString();
+            }
+            for (const auto& [id, reason] : w.refused()) {
+                if (id > repaired[i]) {
+                    ADD_FAILURE() << "refused after the backup: " << id << ": " << reason.toStdString();
+                } else if (id >= killed[i]) {
+                    EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
+                                reason.contains(RestoreRunningMessage()) ||
+                                reason.contains(QStringLiteral("doesn't exist")))
+                        << id << ": " << reason.toStdString();
+                }
+            }
+            const auto afterBackup =
+                std::count_if(w.acked().begin(), w.acked().end(), [&](int id) { return id > repaired[i]; });
+            EXPECT_GT(afterBackup, 0);
+        }
+
+        for (const QString& sql : writerRows)
+            src->exec(sql);
+        if (kill.done) {
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        } else {
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+        }
+        const QStringList left = ids(
+            QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+                           "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+        EXPECT_TRUE(left.filter(QStringLiteral("ZV")).isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWasCutOffOnceItIsKilled) {
+    const QString set = makeSet();
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+    QProcess worker;
+    worker.setReadChannel(QProcess::StandardError);
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                  QStringLiteral("^INSERT INTO GT_LINE "), QStringLiteral("5"), QStringLiteral("stop")});
+    QByteArray err;
+    while (!err.contains("stopped\n") && worker.waitForReadyRead(TWriterProcess::kDeadlineMs))
+        err += worker.readAllStandardError();
+    ASSERT_TRUE(err.contains("stopped\n")) << err.toStdString();
+    const auto insert = [&](int key) {
+        return raised(
+            [&] { src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'other', 1)").arg(key)); });
+    };
+    const QString whileAtWork = insert(kFirstUser);
+    EXPECT_TRUE(whileAtWork.contains(RestoreRunningMessage())) << whileAtWork.toStdString();
+
+    worker.kill();
+    ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+    waitKilledSessionGone();
+    const QString afterTheKill = insert(kFirstUser + 1);
+    EXPECT_TRUE(afterTheKill.contains(RestoreCutOffMessage())) << afterTheKill.toStdString();
+
+    boxes.clear();
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+    EXPECT_EQ(insert(kFirstUser + 2), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreKilled, ::testing::Values(Backend::MariaDb), BackendNamer());
+
+} // namespace
