@@ -1,6 +1,7 @@
 #include "maintenance/setup/ExecSQLF.h"
 
 #include "maintenance/backup/TableIO.h"
+#include "maintenance/setup/ScriptHook.h"
 #include "maintenance/setup/ScriptSplit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
@@ -176,7 +177,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         QString current = statement.Text();
         try {
             if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors))
+                if (!RunScriptStatement(
+                        Conn, ScriptStatementToRun(Conn, statement.SessionText, statement.Rules), ShowErrors))
                     result = false;
             } else {
                 for (const TRepeatRow& row : rows) {
@@ -188,7 +190,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                         ScriptStatementForSession(current, statement.Rules);
                     if (!session.Problem.isEmpty())
                         throw EDatabaseError(session.Problem);
-                    if (!RunScriptStatement(Conn, session.Text, true))
+                    if (!RunScriptStatement(Conn, ScriptStatementToRun(Conn, session.Text, statement.Rules),
+                                            true))
                         result = false;
                 }
             }
