@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -94,6 +96,7 @@ struct TReach {
     QString Live;
     QString Work;
     QStringList Databases;
+    QStringList LiveTables; // MariaDB: the database's tables and views
     bool Sqlite = false;
 };
 
@@ -105,6 +108,9 @@ TReach reachOf(TSQLConnection& conn) {
         for (const QStringList& row :
              RestoreQueryRows(conn, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")))
             reach.Databases.append(row.value(0));
+        for (const QStringList& row : RestoreQueryRows(
+                 conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+            reach.LiveTables.append(row.value(0));
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
         reach.Live = QStringLiteral("main");
@@ -117,19 +123,32 @@ TReach reachOf(TSQLConnection& conn) {
 }
 
 // A statement as the restore runs it: a database it names that is the one restored is taken for
-// the one the work goes to (a name before a point left out, so that it means the session's own;
-// USE and CREATE DATABASE naming the copy); problem is why it is not run, when it names another
-// database, drops or alters one, or writes tables its text does not tell.
+// the one the work goes to (USE and CREATE DATABASE name the copy). On a copy, a table of the
+// database only read, which the copy has not, is read from the database itself: a name of it
+// without a schema gets the database's, one with it keeps it; other names lose the database's
+// name, so that they mean the copy's tables. problem is why it is not run: it names another
+// database, drops or alters one, or writes tables its text does not tell. workTables gives the
+// tables of the copy as they are now, temporary the temporary tables the work made.
 struct TReachedStatement {
     QString text;
     QString problem;
     std::vector<TStatementTarget> targets;
     std::vector<TColumnWrite> unqualified;
+    QString temporary;
 };
 
-TReachedStatement reached(const QString& statement, const TScriptRules& scriptRules, const TReach& reach) {
+TReachedStatement reached(const QString& statement, const TScriptRules& scriptRules, const TReach& reach,
+                          const std::function<QStringList()>& workTables = {}, const QStringList& temporary = {}) {
     const TStatementReading reading = ReadStatement(statement, SessionReadingRules(scriptRules));
-    TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified};
+    TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
+    std::optional<QStringList> work;
+    const auto readOnlyLive = [&](const QString& table) {
+        if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) || temporary.contains(table, Qt::CaseInsensitive))
+            return false;
+        if (!work)
+            work = workTables ? workTables() : QStringList();
+        return !work->contains(table, Qt::CaseInsensitive);
+    };
     if (!reading.Opaque.isEmpty()) {
         out.problem = Format(QStringLiteral("คำสั่ง %s เขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
                              {reading.Opaque});
@@ -152,7 +171,7 @@ TReachedStatement reached(const QString& statement, const TScriptRules& scriptRu
         switch (db.kind) {
         case TDatabaseName::Qualifier:
             if (isLive(db.Name)) {
-                if (onCopy)
+                if (onCopy && !readOnlyLive(db.Next))
                     edits.push_back({db.From, db.To, {}});
             } else if (db.Name.compare(reach.Sqlite ? QStringLiteral("temp")
                                                     : QStringLiteral("information_schema"),
@@ -178,8 +197,13 @@ TReachedStatement reached(const QString& statement, const TScriptRules& scriptRu
         if (!out.problem.isEmpty())
             return out;
     }
-    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
-        out.text.replace(it->from, it->to - it->from, it->text);
+    if (onCopy)
+        for (const TTableReference& ref : reading.References)
+            if (readOnlyLive(ref.Name))
+                edits.push_back({ref.From, ref.From, MariaQuotedName(reach.Live) + u'.'});
+    std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.from > b.from; });
+    for (const TEdit& edit : edits)
+        out.text.replace(edit.from, edit.to - edit.from, edit.text);
     return out;
 }
 
@@ -310,15 +334,26 @@ private:
 class TScriptReachGuard {
 public:
     TScriptReachGuard(TSQLConnection& work, const TReach& reach) {
-        m_replaced = SetScriptStatementHook(
-            [&work, reach](TSQLConnection& conn, const QString& text, const TScriptRules& rules) -> QString {
-                if (&conn != &work)
-                    return text;
-                const TReachedStatement taken = reached(text, rules, reach);
-                if (!taken.problem.isEmpty())
-                    throw EDatabaseError(taken.problem);
-                return taken.text;
-            });
+        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList()](
+                                                TSQLConnection& conn, const QString& text,
+                                                const TScriptRules& rules) mutable -> QString {
+            if (&conn != &work)
+                return text;
+            const auto workTables = [&] {
+                QStringList tables;
+                for (const QStringList& row : RestoreQueryRows(
+                         work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                              "WHERE TABLE_SCHEMA = DATABASE()")))
+                    tables.append(row.value(0));
+                return tables;
+            };
+            const TReachedStatement taken = reached(text, rules, reach, workTables, temporary);
+            if (!taken.problem.isEmpty())
+                throw EDatabaseError(taken.problem);
+            if (!taken.temporary.isEmpty())
+                temporary.append(taken.temporary);
+            return taken.text;
+        });
     }
     ~TScriptReachGuard() { SetScriptStatementHook(std::move(m_replaced)); }
     TScriptReachGuard(const TScriptReachGuard&) = delete;
@@ -491,11 +526,12 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         stage = std::make_unique<TRestoreStage>(*m_connection, scope);
     } catch (const ERestoreRefused& e) {
         // Refused before the stage: nothing was changed.
+        log(e.Problem);
+        MessageDlg(e.Problem, mtError, mbOK);
         const QString text =
-            e.Problem + kCrLf +
             QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
         log(text);
-        MessageDlg(text, mtError, mbOK);
+        MessageDlg(text, mtInformation, mbOK);
         return false;
     } catch (const std::exception& e) {
         const QString text = TZuvelApplication::ExceptionMessage(e);

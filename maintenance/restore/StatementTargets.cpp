@@ -45,6 +45,7 @@ public:
     TStatementReading Read() {
         qualifiers();
         statement(0, m_t.size());
+        references();
         return std::move(m_out);
     }
 
@@ -53,6 +54,7 @@ private:
     struct TRef {
         TStatementTarget table;
         QString alias;
+        std::size_t at = 0; // the token of its name
     };
 
     std::size_t size() const { return m_t.size(); }
@@ -101,7 +103,7 @@ private:
             }
             if (i + 2 < size() && (isName(i + 2) || isPunct(i + 2, "*")))
                 m_out.Databases.push_back(
-                    {TDatabaseName::Qualifier, text(i), m_t[i].from, m_t[i + 1].to, false});
+                    {TDatabaseName::Qualifier, text(i), m_t[i].from, m_t[i + 1].to, false, text(i + 2)});
         }
     }
 
@@ -201,6 +203,7 @@ private:
                 ++i;
             } else if (expect && isName(i) && !keyword(i)) {
                 TRef ref;
+                ref.at = i;
                 i = readName(i, ref.table);
                 if (is(i, "PARTITION") && isPunct(i + 1, "("))
                     i = closing(i + 1, end);
@@ -230,6 +233,72 @@ private:
         }
         if (!found)
             note(named);
+    }
+
+    void refer(const std::vector<TRef>& refs) {
+        for (const TRef& ref : refs)
+            refer(ref.at, ref.table);
+    }
+    void refer(std::size_t at, const TStatementTarget& table) {
+        if (table.Schema.isEmpty() && !table.Name.isEmpty())
+            m_refs.push_back({table.Name, m_t[at].from});
+    }
+    // The tables after each FROM that heads a list of them (not one in a function's arguments, as
+    // in EXTRACT(YEAR FROM d)), then every reference but to the statement's WITH queries.
+    void references() {
+        std::vector<std::size_t> open; // the places of the open parentheses
+        for (std::size_t i = 0; i < size(); ++i) {
+            if (isPunct(i, "(")) {
+                open.push_back(i);
+            } else if (isPunct(i, ")")) {
+                if (!open.empty())
+                    open.pop_back();
+            } else if (is(i, "FROM") && i != m_skipFrom && !is(i - 1, "SYSTEM_TIME") &&
+                       (open.empty() || isAny(open.back() + 1, {"SELECT", "WITH"}) || isPunct(open.back() + 1, "("))) {
+                std::vector<TRef> refs;
+                tableList(i + 1, listEnd(i + 1), refs);
+                refer(refs);
+            } else if (is(i, "WITH")) {
+                // WITH [RECURSIVE] name ...: a query's name
+                const std::size_t k = skip(i + 1, {"RECURSIVE"});
+                if (isName(k) && (isPunct(k + 1, "(") || is(k + 1, "AS")))
+                    m_ctes.append(text(k));
+            }
+        }
+        // A WITH query's name after a comma that follows its query: "WITH a AS (...), b AS (...)".
+        for (std::size_t i = 0; i + 2 < size(); ++i)
+            if (isPunct(i, ")") && isPunct(i + 1, ",") && isName(i + 2) && (is(i + 3, "AS") || isPunct(i + 3, "(")) &&
+                !m_ctes.isEmpty())
+                m_ctes.append(text(i + 2));
+        for (const TTableReference& ref : m_refs) {
+            bool cte = false;
+            for (const QString& name : m_ctes)
+                cte = cte || sameName(name, ref.Name);
+            bool known = false;
+            for (const TTableReference& r : m_out.References)
+                known = known || r.From == ref.From;
+            if (!cte && !known)
+                m_out.References.push_back(ref);
+        }
+    }
+    // Where a list of tables from i ends: a word that ends it, a ")" of an outer group, or ";".
+    std::size_t listEnd(std::size_t i) const {
+        for (int depth = 0; i < size(); ++i) {
+            if (isPunct(i, "(")) {
+                ++depth;
+            } else if (isPunct(i, ")")) {
+                if (--depth < 0)
+                    return i;
+            } else if (depth == 0 &&
+                       (isPunct(i, ";") ||
+                        isAny(i, {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
+                                  "WINDOW", "FOR", "LOCK", "INTO", "RETURNING", "SET", "DUPLICATE", "END", "THEN",
+                                  "ELSE", "ELSEIF", "WHEN", "DO", "LOOP", "OFFSET", "FETCH"}) ||
+                        (is(i, "USING") && !isPunct(i + 1, "(")))) {
+                return i;
+            }
+        }
+        return size();
     }
 
     void statement(std::size_t i, std::size_t end) {
@@ -279,7 +348,7 @@ private:
         else if (is(i, "USE"))
             database(TDatabaseName::Use, i + 1);
         else if (is(i, "ATTACH") || is(i, "DETACH"))
-            m_out.Databases.push_back({TDatabaseName::Attach, text(i), m_t[i].from, m_t[i].to, false});
+            m_out.Databases.push_back({TDatabaseName::Attach, text(i), m_t[i].from, m_t[i].to, false, {}});
         else if (isAny(i, {"CALL", "PREPARE", "EXECUTE", "IF", "WHILE", "LOOP", "REPEAT", "CASE", "DECLARE",
                            "FOR"}))
             opaque(i, is(i, "EXECUTE") && is(i + 1, "IMMEDIATE") ? 2 : 1);
@@ -291,7 +360,7 @@ private:
     }
 
     void database(TDatabaseName::Kind kind, std::size_t i) {
-        TDatabaseName db{kind, {}, 0, 0, false};
+        TDatabaseName db{kind, {}, 0, 0, false, {}};
         if (kind == TDatabaseName::Create && is(i, "IF") && is(i + 1, "NOT") && is(i + 2, "EXISTS"))
             db.IfNotExists = true;
         i = skipIfExists(i);
@@ -310,7 +379,11 @@ private:
             i = skip(i + 1, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE"});
             if (is(i, "OR"))
                 i += 2;
-            name(skip(i, {"INTO"}));
+            i = skip(i, {"INTO"});
+            TStatementTarget table;
+            if (readName(i, table) != i)
+                refer(i, table);
+            name(i);
         } else if (is(i, "UPDATE")) {
             i = skip(i + 1, {"LOW_PRIORITY", "IGNORE"});
             if (is(i, "OR"))
@@ -325,6 +398,7 @@ private:
         const std::size_t set = find(i, end, {"SET"});
         std::vector<TRef> refs;
         tableList(i, set, refs);
+        refer(refs);
         if (refs.size() == 1 || set >= end) {
             for (const TRef& ref : refs)
                 note(ref.table);
@@ -394,7 +468,9 @@ private:
             }
             namedFrom = i + 1;
             namedTo = using_;
+            m_skipFrom = i;
             tableList(using_ + 1, find(using_ + 1, end, {"WHERE"}), refs);
+            refer(refs);
         } else {
             namedTo = find(i, end, {"FROM"});
             tableList(namedTo + 1, find(namedTo + 1, end, {"WHERE"}), refs);
@@ -418,8 +494,14 @@ private:
         if (is(i, "OR") && is(i + 1, "REPLACE"))
             i += 2;
         for (;;) {
-            if (is(i, "TEMPORARY"))
-                return; // the session's own
+            if (is(i, "TEMPORARY")) { // the session's own
+                if (is(i + 1, "TABLE")) {
+                    TStatementTarget table;
+                    readName(skipIfExists(i + 2), table);
+                    m_out.Temporary = table.Name;
+                }
+                return;
+            }
             if ((is(i, "ALGORITHM") || is(i, "DEFINER")) && isPunct(i + 1, "=")) {
                 i += 2;
                 // a user ('a'@'b', `a`@`b`, a@b, CURRENT_USER, CURRENT_USER()) or a word
@@ -441,7 +523,10 @@ private:
                 break;
             i = after;
         }
-        if (isAny(i, {"TABLE", "VIEW", "SEQUENCE"})) {
+        if (is(i, "TABLE")) {
+            name(skipIfExists(i + 1));
+            referred(i + 1, end);
+        } else if (isAny(i, {"VIEW", "SEQUENCE"})) {
             name(skipIfExists(i + 1));
         } else if (is(i, "INDEX")) {
             const std::size_t on = find(i + 1, end, {"ON"});
@@ -483,6 +568,16 @@ private:
                 return i;
         }
         return end;
+    }
+
+    // The tables a definition refers to: LIKE and REFERENCES.
+    void referred(std::size_t i, std::size_t end) {
+        for (std::size_t k = i; k < end; ++k)
+            if (isAny(k, {"LIKE", "REFERENCES"}) && isName(k + 1)) {
+                TStatementTarget table;
+                readName(k + 1, table);
+                refer(k + 1, table);
+            }
     }
 
     void drop(std::size_t i, std::size_t end) {
@@ -527,6 +622,7 @@ private:
         if (!isAny(i, {"TABLE", "VIEW", "SEQUENCE"}))
             return;
         i = name(skipIfExists(i + 1));
+        referred(i, end);
         for (std::size_t k = i; k < end; k = find(k + 1, end, {"RENAME", "TABLE"})) {
             // RENAME [TO | AS] new name, not RENAME COLUMN, INDEX or KEY
             if (is(k, "RENAME") && !isAny(k + 1, {"COLUMN", "INDEX", "KEY", "CONSTRAINT"}))
@@ -561,6 +657,9 @@ private:
     std::vector<TSqlToken> m_t;
     bool m_plain;
     TStatementReading m_out;
+    std::vector<TTableReference> m_refs;
+    QStringList m_ctes;                     // names of the statement's WITH queries
+    std::size_t m_skipFrom = std::size_t(-1); // the FROM of DELETE FROM t USING ...: no list of reads
 };
 
 } // namespace

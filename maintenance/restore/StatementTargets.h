@@ -38,12 +38,23 @@ struct TDatabaseName {
     qsizetype From = 0; // the name's place in the statement; a qualifier's takes in its point
     qsizetype To = 0;
     bool IfNotExists = false; // CREATE DATABASE IF NOT EXISTS
+    QString Next;             // a qualifier's: the name after its point ("*" for all)
+};
+
+// A table or view named without a schema where one stands (read or written): after FROM, JOIN,
+// UPDATE, INTO, USING of a DELETE, REFERENCES or LIKE. Names of the statement's WITH queries are
+// not among them.
+struct TTableReference {
+    QString Name;
+    qsizetype From = 0; // its place in the statement
 };
 
 struct TStatementReading {
     std::vector<TStatementTarget> Targets; // in the order named, each once (compared without case)
     std::vector<TColumnWrite> Unqualified;
     std::vector<TDatabaseName> Databases;
+    std::vector<TTableReference> References;
+    QString Temporary; // the temporary table it creates
     // Not empty when what the statement writes cannot be read from its text (CALL, PREPARE,
     // EXECUTE, a compound statement, CREATE PROCEDURE, FUNCTION or EVENT): its leading words.
     QString Opaque;
