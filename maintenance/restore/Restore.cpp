@@ -109,7 +109,9 @@ TReach reachOf(TSQLConnection& conn) {
              RestoreQueryRows(conn, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")))
             reach.Databases.append(row.value(0));
         for (const QStringList& row : RestoreQueryRows(
-                 conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+                 conn,
+                 QStringLiteral(
+                     "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
             reach.LiveTables.append(row.value(0));
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
@@ -138,12 +140,14 @@ struct TReachedStatement {
 };
 
 TReachedStatement reached(const QString& statement, const TScriptRules& scriptRules, const TReach& reach,
-                          const std::function<QStringList()>& workTables = {}, const QStringList& temporary = {}) {
+                          const std::function<QStringList()>& workTables = {},
+                          const QStringList& temporary = {}) {
     const TStatementReading reading = ReadStatement(statement, SessionReadingRules(scriptRules));
     TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
     std::optional<QStringList> work;
     const auto readOnlyLive = [&](const QString& table) {
-        if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) || temporary.contains(table, Qt::CaseInsensitive))
+        if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) ||
+            temporary.contains(table, Qt::CaseInsensitive))
             return false;
         if (!work)
             work = workTables ? workTables() : QStringList();
@@ -341,9 +345,9 @@ public:
                 return text;
             const auto workTables = [&] {
                 QStringList tables;
-                for (const QStringList& row : RestoreQueryRows(
-                         work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                              "WHERE TABLE_SCHEMA = DATABASE()")))
+                for (const QStringList& row :
+                     RestoreQueryRows(work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                           "WHERE TABLE_SCHEMA = DATABASE()")))
                     tables.append(row.value(0));
                 return tables;
             };

@@ -254,7 +254,8 @@ private:
                 if (!open.empty())
                     open.pop_back();
             } else if (is(i, "FROM") && i != m_skipFrom && !is(i - 1, "SYSTEM_TIME") &&
-                       (open.empty() || isAny(open.back() + 1, {"SELECT", "WITH"}) || isPunct(open.back() + 1, "("))) {
+                       (open.empty() || isAny(open.back() + 1, {"SELECT", "WITH"}) ||
+                        isPunct(open.back() + 1, "("))) {
                 std::vector<TRef> refs;
                 tableList(i + 1, listEnd(i + 1), refs);
                 refer(refs);
@@ -267,8 +268,8 @@ private:
         }
         // A WITH query's name after a comma that follows its query: "WITH a AS (...), b AS (...)".
         for (std::size_t i = 0; i + 2 < size(); ++i)
-            if (isPunct(i, ")") && isPunct(i + 1, ",") && isName(i + 2) && (is(i + 3, "AS") || isPunct(i + 3, "(")) &&
-                !m_ctes.isEmpty())
+            if (isPunct(i, ")") && isPunct(i + 1, ",") && isName(i + 2) &&
+                (is(i + 3, "AS") || isPunct(i + 3, "(")) && !m_ctes.isEmpty())
                 m_ctes.append(text(i + 2));
         for (const TTableReference& ref : m_refs) {
             bool cte = false;
@@ -291,9 +292,10 @@ private:
                     return i;
             } else if (depth == 0 &&
                        (isPunct(i, ";") ||
-                        isAny(i, {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT",
-                                  "WINDOW", "FOR", "LOCK", "INTO", "RETURNING", "SET", "DUPLICATE", "END", "THEN",
-                                  "ELSE", "ELSEIF", "WHEN", "DO", "LOOP", "OFFSET", "FETCH"}) ||
+                        isAny(i, {"WHERE",     "GROUP",     "HAVING",    "ORDER", "LIMIT",  "UNION",
+                                  "EXCEPT",    "INTERSECT", "WINDOW",    "FOR",   "LOCK",   "INTO",
+                                  "RETURNING", "SET",       "DUPLICATE", "END",   "THEN",   "ELSE",
+                                  "ELSEIF",    "WHEN",      "DO",        "LOOP",  "OFFSET", "FETCH"}) ||
                         (is(i, "USING") && !isPunct(i + 1, "(")))) {
                 return i;
             }
@@ -658,7 +660,7 @@ private:
     bool m_plain;
     TStatementReading m_out;
     std::vector<TTableReference> m_refs;
-    QStringList m_ctes;                     // names of the statement's WITH queries
+    QStringList m_ctes;                       // names of the statement's WITH queries
     std::size_t m_skipFrom = std::size_t(-1); // the FROM of DELETE FROM t USING ...: no list of reads
 };
 

@@ -18,7 +18,8 @@ public:
     static constexpr int kDeadlineMs = 90000;
 
     TWriterProcess(const QString& trade, const QStringList& params, const QString& table) {
-        m_process.start(QStringLiteral(RESTORE_WORKER), {QStringLiteral("insert"), trade, params.join(u'|'), table});
+        m_process.start(QStringLiteral(RESTORE_WORKER),
+                        {QStringLiteral("insert"), trade, params.join(u'|'), table});
     }
     ~TWriterProcess() {
         if (m_process.state() != QProcess::NotRunning) {

@@ -29,9 +29,9 @@ protected:
         env.writeFile(name, edit(text));
     }
     QString script(const char* file) const {
-        return QStringLiteral("cmd/%1/%2").arg(GetParam() == Backend::Sqlite ? QStringLiteral("SQLITE")
-                                                                              : QStringLiteral("MYSQL"),
-                                               QString::fromLatin1(file));
+        return QStringLiteral("cmd/%1/%2")
+            .arg(GetParam() == Backend::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
+                 QString::fromLatin1(file));
     }
     QByteArray live() const { return src->database().toUtf8(); }
 
@@ -92,9 +92,10 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
     // As a dump of the database with its name writes them, and names before a point.
     const QByteArray db = '`' + live() + '`';
     change(script("TABLES.SQL"), [&](const QByteArray& text) -> QByteArray {
-        return "CREATE DATABASE IF NOT EXISTS " + db + ";\nUSE " + db + ";\n" + text +
-               "INSERT INTO " + db + ".USERTAB VALUES (99, 'made by the script', 0);\n"
-               "DELETE FROM " + live() + ".USERTAB WHERE USER_KEY = 99;\n";
+        return "CREATE DATABASE IF NOT EXISTS " + db + ";\nUSE " + db + ";\n" + text + "INSERT INTO " + db +
+               ".USERTAB VALUES (99, 'made by the script', 0);\n"
+               "DELETE FROM " +
+               live() + ".USERTAB WHERE USER_KEY = 99;\n";
     });
     change(script("DROP.SQL"), [&](const QByteArray& text) -> QByteArray {
         QByteArray qualified = text;
@@ -131,9 +132,10 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
                 EXPECT_TRUE(why.contains(QStringLiteral("USERTAB"))) << why.toStdString();
             } else {
                 EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
-                EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
-                                                    "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'XGT_LINE_NAME'")),
-                          1);
+                EXPECT_EQ(
+                    src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                              "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'XGT_LINE_NAME'")),
+                    1);
             }
             EXPECT_EQ(sorted(ids(QStringLiteral("STATION"))).toStdString(), sorted(acked).toStdString());
             expectNoRestoreLeft();
@@ -171,7 +173,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
     const RefusedCase cases[] = {
         {"USE of another database", "USE " + o + ";", true},
         {"a table of another", "INSERT INTO `" + o + "`.SHOPT VALUES (2);", true},
-        {"a table of another only read", "UPDATE GT_LINE JOIN " + o + ".SHOPT S SET GT_LINE.LN_NAME = 'x';", true},
+        {"a table of another only read", "UPDATE GT_LINE JOIN " + o + ".SHOPT S SET GT_LINE.LN_NAME = 'x';",
+         true},
         {"another database made", "CREATE DATABASE IF NOT EXISTS " + o + "_new;", true},
         {"another database dropped", "DROP DATABASE IF EXISTS " + o + ";", true},
         {"the database itself dropped", "DROP DATABASE " + live() + ";", true},
@@ -193,7 +196,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         change(script("INDEX.SQL"), [&](const QByteArray&) -> QByteArray {
             if (compound)
                 return QByteArray("-- indexes\nDELIMITER //\n" + c.statement + "\nDELIMITER ;\n");
-            return QByteArray("-- indexes\n\n" + c.statement + "\nCREATE INDEX XGT_LINE_NAME ON GT_LINE (LN_NAME);\n");
+            return QByteArray("-- indexes\n\n" + c.statement +
+                              "\nCREATE INDEX XGT_LINE_NAME ON GT_LINE (LN_NAME);\n");
         });
         boxes.clear();
         EXPECT_FALSE(restore(src->conn(), set));
@@ -221,20 +225,22 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
     // the shop's SHOPLOG, which the restore must then keep a copy of.
     change(script("INDEX.SQL"), [&](const QByteArray& text) -> QByteArray {
         if (!maria)
-            return text +
-                   "UPDATE GT_LINE SET LN_NOTE = P.PB_NAME FROM PRICEBOOK P WHERE P.ID = -1 AND GT_LINE.LN_KEY = 1;\n"
-                   "DELETE FROM GT_NOKEY WHERE NK_QTY = (SELECT MIN(ID) + 2 FROM PRICEBOOK);\n"
-                   "DELETE FROM SHOPLOG;\n";
+            return text + "UPDATE GT_LINE SET LN_NOTE = P.PB_NAME FROM PRICEBOOK P WHERE P.ID = -1 AND "
+                          "GT_LINE.LN_KEY = 1;\n"
+                          "DELETE FROM GT_NOKEY WHERE NK_QTY = (SELECT MIN(ID) + 2 FROM PRICEBOOK);\n"
+                          "DELETE FROM SHOPLOG;\n";
         return text +
                "UPDATE GT_LINE JOIN PRICEBOOK ON PRICEBOOK.ID = -1 SET GT_LINE.LN_NOTE = PRICEBOOK.PB_NAME "
                "WHERE GT_LINE.LN_KEY = 1;\n"
-               "UPDATE (GT_LINE L JOIN PRICEBOOK P ON P.ID = -1) SET L.LN_NAME = P.PB_NAME WHERE L.LN_KEY = 2;\n"
+               "UPDATE (GT_LINE L JOIN PRICEBOOK P ON P.ID = -1) SET L.LN_NAME = P.PB_NAME WHERE L.LN_KEY = "
+               "2;\n"
                "UPDATE GT_LINE JOIN PRICEBOOK ON PRICEBOOK.ID = -1 SET LN_NAME = PB_NAME WHERE LN_KEY = 3;\n"
                "DELETE a FROM GT_NOKEY a JOIN PRICEBOOK b ON b.ID = -1 WHERE a.NK_QTY = 1;\n"
                "DELETE FROM a USING GT_NOKEY a, PRICEBOOK b WHERE b.ID = -1 AND a.NK_QTY = 2;\n"
                "SET STATEMENT max_statement_time = 0 FOR DELETE FROM SHOPLOG;\n";
     });
-    src->exec(QStringLiteral("CREATE TABLE PRICEBOOK (ID INTEGER NOT NULL PRIMARY KEY, PB_NAME VARCHAR(60))"));
+    src->exec(
+        QStringLiteral("CREATE TABLE PRICEBOOK (ID INTEGER NOT NULL PRIMARY KEY, PB_NAME VARCHAR(60))"));
     src->exec(QStringLiteral("INSERT INTO PRICEBOOK VALUES (-1, 'ราคาพิเศษ')"));
     src->exec(QStringLiteral("CREATE TABLE SHOPLOG (ID INTEGER)"));
     const QStringList setRows = tableRows(src->conn(), productTables());
@@ -252,7 +258,8 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
             src->exec(QStringLiteral("DELETE FROM PRICEBOOK WHERE ID > 0"));
             src->exec(QStringLiteral("DELETE FROM SHOPLOG"));
             src->exec(QStringLiteral("INSERT INTO SHOPLOG VALUES (5)"));
-            const QStringList before = databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")});
+            const QStringList before =
+                databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")});
             boxes.clear();
             QStringList statements;
             bool restored = false;
@@ -274,11 +281,13 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
                 EXPECT_TRUE(refusals.isEmpty()) << refusals.join(u'\n').toStdString();
             }
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM PRICEBOOK WHERE ID = -1")), 1);
-            const QStringList touching = statements.filter(
-                QRegularExpression(QStringLiteral("`\\.`PRICEBOOK`"), QRegularExpression::CaseInsensitiveOption));
+            const QStringList touching = statements.filter(QRegularExpression(
+                QStringLiteral("`\\.`PRICEBOOK`"), QRegularExpression::CaseInsensitiveOption));
             EXPECT_TRUE(touching.isEmpty()) << touching.join(u'\n').toStdString();
             if (outcome.fails) {
-                EXPECT_EQ(databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")}), before);
+                EXPECT_EQ(
+                    databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")}),
+                    before);
                 refusedRestoreText();
                 continue;
             }
@@ -287,13 +296,15 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_LINE WHERE LN_KEY = 1 AND "
                                                 "LN_NOTE = 'ราคาพิเศษ'")),
                       1);
-            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY WHERE NK_QTY IN (1, 2)")), maria ? 0 : 1);
+            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY WHERE NK_QTY IN (1, 2)")),
+                      maria ? 0 : 1);
             if (maria) {
                 EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_LINE WHERE LN_KEY IN (2, 3) AND "
                                                     "LN_NAME = 'ราคาพิเศษ'")),
                           2);
             }
-            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM USERTAB")), setRows.filter(QStringLiteral("USERTAB|")).size());
+            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM USERTAB")),
+                      setRows.filter(QStringLiteral("USERTAB|")).size());
         }
     }
 }
