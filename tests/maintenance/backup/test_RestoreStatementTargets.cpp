@@ -1,6 +1,8 @@
 // The tables and views a statement changes, as the restore reads its scripts: every kind of
 // statement that changes a table, names in each way of writing them, and the words that only look
-// like names (comments, literals, columns, tables only read).
+// like names (comments, literals, columns, tables only read); read under the script's rules as the
+// server reads it. Also what the restore needs beside them: the databases a statement names, the
+// tables it refers to without a schema, and the statements whose writes cannot be read.
 
 #include "maintenance/restore/StatementTargets.h"
 
@@ -289,6 +291,41 @@ TEST(StatementTargets, NamesTheDatabasesAStatementNamesAndWhere) {
         }
         EXPECT_EQ(names.join(u' ').toStdString(), c.names) << c.statement;
     }
+}
+
+TEST(StatementTargets, NamesTheTablesItRefersToWithoutASchema) {
+    const Case cases[] = {
+        {"SELECT * FROM A, B b JOIN C ON C.K = b.K LEFT JOIN (D JOIN E) USING (K)", "A B C D E"},
+        {"INSERT INTO A SELECT X FROM B WHERE K IN (SELECT K FROM C) AND EXISTS (SELECT 1 FROM D d)", "A B C D"},
+        {"SELECT EXTRACT(YEAR FROM D), TRIM(BOTH 'x' FROM N), SUBSTRING(N FROM 2) FROM A", "A"},
+        {"UPDATE A JOIN B ON A.K = B.K SET A.X = (SELECT MAX(Y) FROM C)", "A B C"},
+        {"DELETE FROM a USING A a JOIN B b", "A B"},
+        {"DELETE a FROM A a JOIN B", "A B"},
+        {"WITH Q AS (SELECT * FROM A) INSERT INTO B SELECT * FROM Q", "A B"},
+        {"WITH RECURSIVE Q (N) AS (SELECT 1 UNION SELECT N + 1 FROM Q) SELECT * FROM Q, R", "R"},
+        {"CREATE TABLE A (K INT, FOREIGN KEY (K) REFERENCES B (K))", "B"},
+        {"CREATE TABLE A LIKE B", "B"},
+        {"ALTER TABLE A ADD FOREIGN KEY (K) REFERENCES B (K)", "B"},
+        {"INSERT INTO A SELECT * FROM B ON DUPLICATE KEY UPDATE X = 1, Y = 2", "A B"},
+        {"SELECT * FROM shop.A JOIN `shop`.B", ""},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN INSERT INTO L SELECT N FROM P WHERE K = NEW.K; "
+         "END",
+         "L P"},
+        {"SELECT * FROM A FOR SYSTEM_TIME FROM '2020-01-01' TO '2021-01-01'", "A"},
+    };
+    for (const Case& c : cases) {
+        const QString statement = QString::fromUtf8(c.statement);
+        QStringList names;
+        for (const TTableReference& ref : ReadStatement(statement, mariaRules()).References) {
+            EXPECT_TRUE(statement.mid(ref.From).startsWith(ref.Name)) << c.statement;
+            if (!names.contains(ref.Name))
+                names.append(ref.Name);
+        }
+        names.sort();
+        EXPECT_EQ(names.join(u' ').toStdString(), c.targets) << c.statement;
+    }
+    EXPECT_EQ(ReadStatement(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS TMP (A INT)")).Temporary,
+              QStringLiteral("TMP"));
 }
 
 } // namespace
