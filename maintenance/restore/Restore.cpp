@@ -237,7 +237,8 @@ QStringList columnTables(TSQLConnection& conn, const TColumnWrite& column, const
 
 // The tables and views a restore replaces: the set's tables, those the statements of the setup
 // commands' scripts write (as the script runner reads and translates them, once for each row of
-// a repeat query), and the tables their data files load. Throws ERestoreRefused, before anything
+// a repeat query), the tables their data files load, and on MariaDB those that the database's
+// triggers on such tables write. Throws ERestoreRefused, before anything
 // changed, for a statement that reaches another database or whose writes cannot be read, and for
 // a data file loaded into a table of a named database.
 QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
@@ -305,6 +306,43 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                             add(table);
                 }
             }
+        }
+    }
+    // The triggers the database has on tables in scope fire while the restore writes them: what
+    // they write is in scope too.
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return scope;
+    const std::vector<QStringList> triggers = RestoreQueryRows(
+        conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT, SQL_MODE "
+                             "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+    std::vector<bool> read(triggers.size(), false);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < triggers.size(); ++i) {
+            const QStringList& trigger = triggers[i];
+            if (read[i] || !scope.contains(trigger.value(1), Qt::CaseInsensitive) ||
+                trigger.value(0).startsWith(QStringLiteral("ZVGUARD$"), Qt::CaseInsensitive))
+                continue;
+            read[i] = true;
+            TScriptRules rules;
+            rules.Dialect = TScriptDialect::MariaDb;
+            rules.SqlMode = trigger.value(3).toUpper();
+            const QString text = QStringLiteral("CREATE TRIGGER ") + MariaQuotedName(trigger.value(0)) +
+                                 QStringLiteral(" AFTER INSERT ON ") + MariaQuotedName(trigger.value(1)) +
+                                 QStringLiteral(" FOR EACH ROW ") + trigger.value(2);
+            const TReachedStatement taken = reached(text, rules, reach);
+            if (!taken.problem.isEmpty())
+                throw ERestoreRefused(Format(QStringLiteral("ไม่นำข้อมูลกลับเพราะทริกเกอร์ %s ของตาราง %s"),
+                                             {trigger.value(0), trigger.value(1)}) +
+                                      kCrLf + taken.problem + kCrLf + trigger.value(2).trimmed());
+            const qsizetype before = scope.size();
+            for (const TStatementTarget& target : taken.targets)
+                if (target.Schema.isEmpty() || target.Schema.compare(database, Qt::CaseInsensitive) == 0)
+                    add(target.Name);
+            for (const TColumnWrite& column : taken.unqualified)
+                for (const QString& table : columnTables(conn, column, database))
+                    add(table);
+            grown = grown || scope.size() > before;
         }
     }
     return scope;

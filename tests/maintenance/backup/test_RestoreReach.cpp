@@ -243,6 +243,13 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
         QStringLiteral("CREATE TABLE PRICEBOOK (ID INTEGER NOT NULL PRIMARY KEY, PB_NAME VARCHAR(60))"));
     src->exec(QStringLiteral("INSERT INTO PRICEBOOK VALUES (-1, 'ราคาพิเศษ')"));
     src->exec(QStringLiteral("CREATE TABLE SHOPLOG (ID INTEGER)"));
+    // The shop's trigger writes what SHOPLOG loses into SHOPAUDIT.
+    src->exec(QStringLiteral("CREATE TABLE SHOPAUDIT (ID INTEGER)"));
+    src->exec(maria ? QStringLiteral("CREATE TRIGGER SHOPLOG_D AFTER DELETE ON SHOPLOG FOR EACH ROW "
+                                     "INSERT INTO SHOPAUDIT VALUES (OLD.ID)")
+                    : QStringLiteral("CREATE TRIGGER SHOPLOG_D AFTER DELETE ON SHOPLOG BEGIN "
+                                     "INSERT INTO SHOPAUDIT VALUES (OLD.ID); END"));
+    const QStringList shop{QStringLiteral("SHOPLOG"), QStringLiteral("SHOPAUDIT")};
     const QStringList setRows = tableRows(src->conn(), productTables());
     const Outcome outcomes[] = {{"restore succeeds", false}, {"restore fails", true}};
     for (const bool inPlace : inPlaceKinds()) {
@@ -257,9 +264,9 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
             });
             src->exec(QStringLiteral("DELETE FROM PRICEBOOK WHERE ID > 0"));
             src->exec(QStringLiteral("DELETE FROM SHOPLOG"));
+            src->exec(QStringLiteral("DELETE FROM SHOPAUDIT"));
             src->exec(QStringLiteral("INSERT INTO SHOPLOG VALUES (5)"));
-            const QStringList before =
-                databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")});
+            const QStringList before = databaseState(src->conn(), productTables() + shop);
             boxes.clear();
             QStringList statements;
             bool restored = false;
@@ -285,14 +292,13 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
                 QStringLiteral("`\\.`PRICEBOOK`"), QRegularExpression::CaseInsensitiveOption));
             EXPECT_TRUE(touching.isEmpty()) << touching.join(u'\n').toStdString();
             if (outcome.fails) {
-                EXPECT_EQ(
-                    databaseState(src->conn(), productTables() + QStringList{QStringLiteral("SHOPLOG")}),
-                    before);
+                EXPECT_EQ(databaseState(src->conn(), productTables() + shop), before);
                 refusedRestoreText();
                 continue;
             }
             // What the statements wrote.
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM SHOPLOG")), 0);
+            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM SHOPAUDIT WHERE ID = 5")), 1);
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_LINE WHERE LN_KEY = 1 AND "
                                                 "LN_NOTE = 'ราคาพิเศษ'")),
                       1);

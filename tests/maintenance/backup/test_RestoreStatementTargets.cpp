@@ -296,7 +296,8 @@ TEST(StatementTargets, NamesTheDatabasesAStatementNamesAndWhere) {
 TEST(StatementTargets, NamesTheTablesItRefersToWithoutASchema) {
     const Case cases[] = {
         {"SELECT * FROM A, B b JOIN C ON C.K = b.K LEFT JOIN (D JOIN E) USING (K)", "A B C D E"},
-        {"INSERT INTO A SELECT X FROM B WHERE K IN (SELECT K FROM C) AND EXISTS (SELECT 1 FROM D d)", "A B C D"},
+        {"INSERT INTO A SELECT X FROM B WHERE K IN (SELECT K FROM C) AND EXISTS (SELECT 1 FROM D d)",
+         "A B C D"},
         {"SELECT EXTRACT(YEAR FROM D), TRIM(BOTH 'x' FROM N), SUBSTRING(N FROM 2) FROM A", "A"},
         {"UPDATE A JOIN B ON A.K = B.K SET A.X = (SELECT MAX(Y) FROM C)", "A B C"},
         {"DELETE FROM a USING A a JOIN B b", "A B"},
@@ -308,7 +309,8 @@ TEST(StatementTargets, NamesTheTablesItRefersToWithoutASchema) {
         {"ALTER TABLE A ADD FOREIGN KEY (K) REFERENCES B (K)", "B"},
         {"INSERT INTO A SELECT * FROM B ON DUPLICATE KEY UPDATE X = 1, Y = 2", "A B"},
         {"SELECT * FROM shop.A JOIN `shop`.B", ""},
-        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN INSERT INTO L SELECT N FROM P WHERE K = NEW.K; "
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN INSERT INTO L SELECT N FROM P WHERE K = "
+         "NEW.K; "
          "END",
          "L P"},
         {"SELECT * FROM A FOR SYSTEM_TIME FROM '2020-01-01' TO '2021-01-01'", "A"},
