@@ -149,6 +149,10 @@ TReachedStatement reached(const QString& statement, const TScriptRules& scriptRu
         if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) ||
             temporary.contains(table, Qt::CaseInsensitive))
             return false;
+        for (const TStatementTarget& target : reading.Targets) // written, so in scope
+            if (target.Name.compare(table, Qt::CaseInsensitive) == 0 &&
+                (target.Schema.isEmpty() || target.Schema.compare(reach.Live, Qt::CaseInsensitive) == 0))
+                return false;
         if (!work)
             work = workTables ? workTables() : QStringList();
         return !work->contains(table, Qt::CaseInsensitive);
@@ -376,20 +380,29 @@ private:
 class TScriptReachGuard {
 public:
     TScriptReachGuard(TSQLConnection& work, const TReach& reach) {
-        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList()](
+        // The copy's tables are read again after a statement that may make, drop or rename one.
+        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList(),
+                                             tables = std::optional<QStringList>()](
                                                 TSQLConnection& conn, const QString& text,
                                                 const TScriptRules& rules) mutable -> QString {
             if (&conn != &work)
                 return text;
             const auto workTables = [&] {
-                QStringList tables;
-                for (const QStringList& row :
-                     RestoreQueryRows(work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
-                                                           "WHERE TABLE_SCHEMA = DATABASE()")))
-                    tables.append(row.value(0));
-                return tables;
+                if (!tables) {
+                    tables.emplace();
+                    for (const QStringList& row : RestoreQueryRows(
+                             work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                  "WHERE TABLE_SCHEMA = DATABASE()")))
+                        tables->append(row.value(0));
+                }
+                return *tables;
             };
             const TReachedStatement taken = reached(text, rules, reach, workTables, temporary);
+            static const QRegularExpression rows(
+                QStringLiteral("^\\s*(INSERT|REPLACE|UPDATE|DELETE|SELECT|SET(?!\\s+STATEMENT)|DO|LOAD)\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (!rows.match(text).hasMatch())
+                tables.reset();
             if (!taken.problem.isEmpty())
                 throw EDatabaseError(taken.problem);
             if (!taken.temporary.isEmpty())

@@ -169,12 +169,13 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         const char* why;
         QByteArray statement; // the script's third line
         bool mariaOnly;
+        bool seen = true; // a login with rights on its own database only sees the other database
     };
     const RefusedCase cases[] = {
         {"USE of another database", "USE " + o + ";", true},
-        {"a table of another", "INSERT INTO `" + o + "`.SHOPT VALUES (2);", true},
+        {"a table of another", "INSERT INTO `" + o + "`.SHOPT VALUES (2);", true, false},
         {"a table of another only read", "UPDATE GT_LINE JOIN " + o + ".SHOPT S SET GT_LINE.LN_NAME = 'x';",
-         true},
+         true, false},
         {"another database made", "CREATE DATABASE IF NOT EXISTS " + o + "_new;", true},
         {"another database dropped", "DROP DATABASE IF EXISTS " + o + ";", true},
         {"the database itself dropped", "DROP DATABASE " + live() + ";", true},
@@ -188,30 +189,35 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         {"a database attached", "ATTACH DATABASE 'other.db' AS other;", false},
     };
     const QStringList before = databaseState(src->conn(), productTables());
-    for (const RefusedCase& c : cases) {
-        if (c.mariaOnly && !maria)
-            continue;
-        SCOPED_TRACE(c.why);
-        const bool compound = c.statement.endsWith("//");
-        change(script("INDEX.SQL"), [&](const QByteArray&) -> QByteArray {
-            if (compound)
-                return QByteArray("-- indexes\nDELIMITER //\n" + c.statement + "\nDELIMITER ;\n");
-            return QByteArray("-- indexes\n\n" + c.statement +
-                              "\nCREATE INDEX XGT_LINE_NAME ON GT_LINE (LN_NAME);\n");
-        });
-        boxes.clear();
-        EXPECT_FALSE(restore(src->conn(), set));
-        const QString why = refusedRestoreText();
-        EXPECT_TRUE(why.contains(QStringLiteral("INDEX.SQL บรรทัด 3"))) << why.toStdString();
-        QByteArray shown = c.statement;
-        if (compound)
-            shown.chop(2);
-        EXPECT_TRUE(why.contains(QString::fromUtf8(shown.left(shown.size() - (compound ? 0 : 1)))))
-            << why.toStdString();
-        EXPECT_EQ(databaseState(src->conn(), productTables()), before);
-        if (maria) {
-            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.SHOPT").arg(other)), 1);
-            expectNoRestoreLeft();
+    for (const bool inPlace : inPlaceKinds()) {
+        std::unique_ptr<TOwnLogin> own = inPlace ? std::make_unique<TOwnLogin>(*src) : nullptr;
+        for (const RefusedCase& c : cases) {
+            if (c.mariaOnly && !maria)
+                continue;
+            SCOPED_TRACE(std::string(inPlace ? "in place, " : "on a copy, ") + c.why);
+            const bool compound = c.statement.endsWith("//");
+            change(script("INDEX.SQL"), [&](const QByteArray&) -> QByteArray {
+                if (compound)
+                    return QByteArray("-- indexes\nDELIMITER //\n" + c.statement + "\nDELIMITER ;\n");
+                return QByteArray("-- indexes\n\n" + c.statement +
+                                  "\nCREATE INDEX XGT_LINE_NAME ON GT_LINE (LN_NAME);\n");
+            });
+            boxes.clear();
+            EXPECT_FALSE(restore(inPlace ? own->conn() : src->conn(), set));
+            const QString why = refusedRestoreText();
+            // A database it cannot see is not known for one: the server refuses the statement
+            // when it runs, and the restore is undone.
+            if (!inPlace || c.seen) {
+                EXPECT_TRUE(why.contains(QStringLiteral("INDEX.SQL บรรทัด 3"))) << why.toStdString();
+                QByteArray shown = c.statement;
+                shown.chop(compound ? 2 : 1);
+                EXPECT_TRUE(why.contains(QString::fromUtf8(shown))) << why.toStdString();
+            }
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+            if (maria) {
+                EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.SHOPT").arg(other)), 1);
+                expectNoRestoreLeft();
+            }
         }
     }
     if (maria)
