@@ -401,7 +401,7 @@ private:
         std::vector<TRef> refs;
         tableList(i, set, refs);
         refer(refs);
-        if (refs.size() == 1 || set >= end) {
+        if (refs.size() <= 1 || set >= end) {
             for (const TRef& ref : refs)
                 note(ref.table);
             return;
