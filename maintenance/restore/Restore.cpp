@@ -129,8 +129,9 @@ TReach reachOf(TSQLConnection& conn) {
 // database only read, which the copy has not, is read from the database itself: a name of it
 // without a schema gets the database's, one with it keeps it; other names lose the database's
 // name, so that they mean the copy's tables. problem is why it is not run: it names another
-// database, drops or alters one, or writes tables its text does not tell. workTables gives the
-// tables of the copy as they are now, temporary the temporary tables the work made.
+// database, drops or alters one, or writes tables its text does not tell. The statement is read
+// under readingRules; workTables gives the tables of the copy as they are now, temporary the
+// temporary tables the work made.
 struct TReachedStatement {
     QString text;
     QString problem;
@@ -139,10 +140,10 @@ struct TReachedStatement {
     QString temporary;
 };
 
-TReachedStatement reached(const QString& statement, const TScriptRules& scriptRules, const TReach& reach,
+TReachedStatement reached(const QString& statement, const TScriptRules& readingRules, const TReach& reach,
                           const std::function<QStringList()>& workTables = {},
                           const QStringList& temporary = {}) {
-    const TStatementReading reading = ReadStatement(statement, SessionReadingRules(scriptRules));
+    const TStatementReading reading = ReadStatement(statement, readingRules);
     TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
     std::optional<QStringList> work;
     const auto readOnlyLive = [&](const QString& table) {
@@ -296,7 +297,8 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                         texts.append(TZuvelWin32::ChangeString(statement.SessionText, placeholder, key));
                 }
                 for (const QString& text : texts) {
-                    const TReachedStatement taken = reached(text, statement.Rules, reach);
+                    const TReachedStatement taken =
+                        reached(text, SessionReadingRules(statement.Rules), reach);
                     if (!taken.problem.isEmpty())
                         throw ERestoreRefused(Format(QStringLiteral("ไม่ทำคำสั่งในแฟ้ม %s บรรทัด %d"),
                                                      {scriptFile, statement.FirstLine + 1}) +
@@ -397,7 +399,8 @@ public:
                 }
                 return *tables;
             };
-            const TReachedStatement taken = reached(text, rules, reach, workTables, temporary);
+            const TReachedStatement taken =
+                reached(text, SessionReadingRules(rules), reach, workTables, temporary);
             static const QRegularExpression rows(
                 QStringLiteral("^\\s*(INSERT|REPLACE|UPDATE|DELETE|SELECT|SET(?!\\s+STATEMENT)|DO|LOAD)\\b"),
                 QRegularExpression::CaseInsensitiveOption);

@@ -101,7 +101,8 @@ private:
                 if (digits)
                     continue;
             }
-            if (i + 2 < size() && (isName(i + 2) || isPunct(i + 2, "*")))
+            if (i + 2 < size() && (isName(i + 2) || isPunct(i + 2, "*")) && !text(i).isEmpty() &&
+                !text(i + 2).isEmpty())
                 m_out.Databases.push_back(
                     {TDatabaseName::Qualifier, text(i), m_t[i].from, m_t[i + 1].to, false, text(i + 2)});
         }
