@@ -418,7 +418,10 @@ private:
                     break;
                 a += 2;
             }
-            if (parts.size() == 1) {
+            if (parts.size() == 1 && text(parts[0]).isEmpty()) { // the server refuses it
+                for (const TRef& ref : refs)
+                    note(ref.table);
+            } else if (parts.size() == 1) {
                 TColumnWrite column{text(parts[0]), {}};
                 for (const TRef& ref : refs)
                     column.Among.push_back(ref.table);
