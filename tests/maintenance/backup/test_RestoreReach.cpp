@@ -10,7 +10,9 @@
 #include "RestoreWriter.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -64,6 +66,27 @@ protected:
         return restored;
     }
 
+    // The product's scripts as a dump of the database with its name writes them, and with names
+    // before a point.
+    void writeScriptsNamingTheDatabase() {
+        const QByteArray db = '`' + live() + '`';
+        change(script("TABLES.SQL"), [&](const QByteArray& text) -> QByteArray {
+            return "CREATE DATABASE IF NOT EXISTS " + db + ";\nUSE " + db + ";\n" + text + "INSERT INTO " +
+                   db +
+                   ".USERTAB VALUES (99, 'made by the script', 0);\n"
+                   "DELETE FROM " +
+                   live() + ".USERTAB WHERE USER_KEY = 99;\n";
+        });
+        change(script("DROP.SQL"), [&](const QByteArray& text) -> QByteArray {
+            QByteArray qualified = text;
+            qualified.replace("DROP TABLE ", QByteArray("DROP TABLE " + db + "."));
+            return "USE " + db + ";\n" + qualified;
+        });
+        change(script("INDEX.SQL"), [&](const QByteArray&) -> QByteArray {
+            return "USE " + live() + ";\nCREATE INDEX XGT_LINE_NAME ON " + db + ".GT_LINE (LN_NAME);\n";
+        });
+    }
+
     QStringList ids(const QString& table, const QString& where = {}) {
         return queryRows(src->conn(), QStringLiteral("SELECT ID FROM %1 %2 ORDER BY ID").arg(table, where));
     }
@@ -89,22 +112,7 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
         const std::size_t key = fieldIndex(fields, "USER_KEY");
         rows.at(1).Values[key] = rows.at(0).Values[key];
     });
-    // As a dump of the database with its name writes them, and names before a point.
-    const QByteArray db = '`' + live() + '`';
-    change(script("TABLES.SQL"), [&](const QByteArray& text) -> QByteArray {
-        return "CREATE DATABASE IF NOT EXISTS " + db + ";\nUSE " + db + ";\n" + text + "INSERT INTO " + db +
-               ".USERTAB VALUES (99, 'made by the script', 0);\n"
-               "DELETE FROM " +
-               live() + ".USERTAB WHERE USER_KEY = 99;\n";
-    });
-    change(script("DROP.SQL"), [&](const QByteArray& text) -> QByteArray {
-        QByteArray qualified = text;
-        qualified.replace("DROP TABLE ", QByteArray("DROP TABLE " + db + "."));
-        return "USE " + db + ";\n" + qualified;
-    });
-    change(script("INDEX.SQL"), [&](const QByteArray&) -> QByteArray {
-        return "USE " + live() + ";\nCREATE INDEX XGT_LINE_NAME ON " + db + ".GT_LINE (LN_NAME);\n";
-    });
+    writeScriptsNamingTheDatabase();
     src->exec(QStringLiteral("CREATE TABLE STATION (ID INTEGER NOT NULL PRIMARY KEY)"));
     const Outcome outcomes[] = {{"restore succeeds", false}, {"restore fails", true}};
     for (const bool inPlace : inPlaceKinds()) {
@@ -149,6 +157,57 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
                     EXPECT_FALSE(sent.contains(src->database())) << sent.toStdString();
                 }
             }
+        }
+    }
+}
+
+struct Kill {
+    const char* name;
+    const char* pattern; // the statement after which the restore's process is killed
+    int nth;
+};
+
+TEST_P(RestoreReachMaria, AKilledRestoreOfSuchScriptsLeavesTheDatabaseAsItWas) {
+    const QString set = makeSet();
+    writeScriptsNamingTheDatabase();
+    const Kill kills[] = {
+        {"during UNINSTALL", "^DROP TABLE .*GT_BLOB", 1},
+        {"during the load", "^INSERT INTO GT_LINE ", 5},
+    };
+    int n = 0;
+    for (const bool inPlace : inPlaceKinds()) {
+        std::unique_ptr<TOwnLogin> own = inPlace ? std::make_unique<TOwnLogin>(*src) : nullptr;
+        for (const Kill& kill : kills) {
+            SCOPED_TRACE(std::string(inPlace ? "in place, " : "on a copy, ") + kill.name);
+            src->exec(
+                QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(100 + ++n));
+            const QStringList before = databaseState(src->conn(), productTables());
+            QProcess worker;
+            worker.start(
+                QStringLiteral(RESTORE_WORKER),
+                {tradeName(GetParam()),
+                 (inPlace ? own->params() : connectionParams(GetParam(), src->database())).join(u'|'),
+                 commandIni(), set, QString::fromLatin1(kill.pattern), QString::number(kill.nth)});
+            ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+            ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit)
+                << "not killed: " << worker.readAllStandardError().toStdString();
+            src->conn().Close();
+            src->conn().Open();
+            // On a copy the database was never touched; in place the next backup puts it back.
+            if (!inPlace) {
+                EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+            }
+            TSQLConnection& conn = inPlace ? own->conn() : src->conn();
+            conn.Close();
+            conn.Open();
+            boxes.clear();
+            const QString after = env.path(QStringLiteral("after%1/").arg(n));
+            QDir().mkpath(after);
+            EXPECT_TRUE(backup(conn, after)) << boxes.texts().join(u'\n').toStdString();
+            src->conn().Close();
+            src->conn().Open();
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+            expectNoRestoreLeft();
         }
     }
 }
