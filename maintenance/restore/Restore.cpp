@@ -98,11 +98,13 @@ struct TReach {
     QStringList Databases;
     QStringList LiveTables; // MariaDB: the database's tables and views
     bool Sqlite = false;
+    bool Maria = false;
 };
 
 TReach reachOf(TSQLConnection& conn) {
     TReach reach;
     if (conn.DriverKind() == TDriverKind::MySql) {
+        reach.Maria = true;
         const std::vector<QStringList> rows = RestoreQueryRows(conn, QStringLiteral("SELECT DATABASE()"));
         reach.Live = rows.empty() ? QString() : rows.front().value(0);
         for (const QStringList& row :
@@ -129,7 +131,7 @@ TReach reachOf(TSQLConnection& conn) {
 // database only read, which the copy has not, is read from the database itself: a name of it
 // without a schema gets the database's, one with it keeps it; other names lose the database's
 // name, so that they mean the copy's tables. problem is why it is not run: it names another
-// database, drops or alters one, or writes tables its text does not tell. The statement is read
+// database, drops or alters one, or (on MariaDB) writes tables its text does not tell. The statement is read
 // under readingRules; workTables gives the tables of the copy as they are now, temporary the
 // temporary tables the work made.
 struct TReachedStatement {
@@ -158,7 +160,8 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
             work = workTables ? workTables() : QStringList();
         return !work->contains(table, Qt::CaseInsensitive);
     };
-    if (!reading.Opaque.isEmpty()) {
+    // Elsewhere the work is one transaction, or cannot be undone at all: its scope is not read.
+    if (!reading.Opaque.isEmpty() && reach.Maria) {
         out.problem = Format(QStringLiteral("คำสั่ง %s เขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
                              {reading.Opaque});
         return out;
