@@ -8,6 +8,7 @@
 #include "maintenance/restore/StatementTargets.h"
 #include "maintenance/setup/CommandIni.h"
 #include "maintenance/setup/ExecSQLF.h"
+#include "maintenance/setup/ScriptHook.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -34,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -79,18 +82,177 @@ QStringList repeatKeys(TSQLConnection& conn, const QString& repeatIni, QString& 
     return keys;
 }
 
-// The tables and views a restore replaces: the set's tables, those the statements of the setup
-// commands' scripts change (as the script runner reads and translates them, once for each row of
-// a repeat query), and the tables their data files load. Names qualified with another schema
-// than the database's are not its own.
-QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
-                         const QStringList& tables) {
-    const TCommandIni ini(commandIni);
-    QString database = QStringLiteral("main");
+// A statement of a setup script that the restore does not run: why, with its file and line.
+class ERestoreRefused : public EDatabaseError {
+public:
+    explicit ERestoreRefused(const QString& problem) : EDatabaseError(problem), Problem(problem) {}
+    QString Problem;
+};
+
+// Where a restore's scripts may reach: the database restored and the one its work goes to (the
+// same unless it works on a copy), and the databases the login sees, any of which a name before a
+// point may mean.
+struct TReach {
+    QString Live;
+    QString Work;
+    QStringList Databases;
+    QStringList LiveTables; // MariaDB: the database's tables and views
+    bool Sqlite = false;
+    bool Maria = false;
+};
+
+TReach reachOf(TSQLConnection& conn) {
+    TReach reach;
     if (conn.DriverKind() == TDriverKind::MySql) {
+        reach.Maria = true;
         const std::vector<QStringList> rows = RestoreQueryRows(conn, QStringLiteral("SELECT DATABASE()"));
-        database = rows.empty() ? QString() : rows.front().value(0);
+        reach.Live = rows.empty() ? QString() : rows.front().value(0);
+        for (const QStringList& row :
+             RestoreQueryRows(conn, QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")))
+            reach.Databases.append(row.value(0));
+        for (const QStringList& row : RestoreQueryRows(
+                 conn,
+                 QStringLiteral(
+                     "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
+            reach.LiveTables.append(row.value(0));
+    } else {
+        reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
+        reach.Live = QStringLiteral("main");
+        if (reach.Sqlite)
+            for (const QStringList& row : RestoreQueryRows(conn, QStringLiteral("PRAGMA database_list")))
+                reach.Databases.append(row.value(1));
     }
+    reach.Work = reach.Live;
+    return reach;
+}
+
+// A statement as the restore runs it: a database it names that is the one restored is taken for
+// the one the work goes to (USE and CREATE DATABASE name the copy). On a copy, a table of the
+// database only read, which the copy has not, is read from the database itself: a name of it
+// without a schema gets the database's, one with it keeps it; other names lose the database's
+// name, so that they mean the copy's tables. problem is why it is not run: it names another
+// database, drops or alters one, or (on MariaDB) writes tables its text does not tell. The statement is read
+// under readingRules; workTables gives the tables of the copy as they are now, temporary the
+// temporary tables the work made.
+struct TReachedStatement {
+    QString text;
+    QString problem;
+    std::vector<TStatementTarget> targets;
+    std::vector<TColumnWrite> unqualified;
+    QString temporary;
+};
+
+TReachedStatement reached(const QString& statement, const TScriptRules& readingRules, const TReach& reach,
+                          const std::function<QStringList()>& workTables = {},
+                          const QStringList& temporary = {}) {
+    const TStatementReading reading = ReadStatement(statement, readingRules);
+    TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
+    std::optional<QStringList> work;
+    const auto readOnlyLive = [&](const QString& table) {
+        if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) ||
+            temporary.contains(table, Qt::CaseInsensitive))
+            return false;
+        for (const TStatementTarget& target : reading.Targets) // written, so in scope
+            if (target.Name.compare(table, Qt::CaseInsensitive) == 0 &&
+                (target.Schema.isEmpty() || target.Schema.compare(reach.Live, Qt::CaseInsensitive) == 0))
+                return false;
+        if (!work)
+            work = workTables ? workTables() : QStringList();
+        return !work->contains(table, Qt::CaseInsensitive);
+    };
+    // Elsewhere the work is one transaction, or cannot be undone at all: its scope is not read.
+    if (!reading.Opaque.isEmpty() && reach.Maria) {
+        out.problem = Format(QStringLiteral("คำสั่ง %s เขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
+                             {reading.Opaque});
+        return out;
+    }
+    const bool onCopy = reach.Work.compare(reach.Live, Qt::CaseInsensitive) != 0;
+    const auto isLive = [&](const QString& name) {
+        return name.compare(reach.Live, Qt::CaseInsensitive) == 0;
+    };
+    const auto other = [&](const QString& name) {
+        return Format(QStringLiteral("คำสั่งใช้ฐานข้อมูล %s ซึ่งไม่ใช่ฐานข้อมูลที่นำข้อมูลกลับ (%s)"), {name, reach.Live});
+    };
+    struct TEdit {
+        qsizetype from;
+        qsizetype to;
+        QString text;
+    };
+    std::vector<TEdit> edits;
+    for (const TDatabaseName& db : reading.Databases) {
+        switch (db.kind) {
+        case TDatabaseName::Qualifier:
+            if (isLive(db.Name)) {
+                if (onCopy && !readOnlyLive(db.Next))
+                    edits.push_back({db.From, db.To, {}});
+            } else if (db.Name.compare(reach.Sqlite ? QStringLiteral("temp")
+                                                    : QStringLiteral("information_schema"),
+                                       Qt::CaseInsensitive) != 0 &&
+                       reach.Databases.contains(db.Name, Qt::CaseInsensitive)) {
+                out.problem = other(db.Name);
+            }
+            break;
+        case TDatabaseName::Use:
+        case TDatabaseName::Create:
+            if (!isLive(db.Name))
+                out.problem = other(db.Name);
+            else if (onCopy)
+                edits.push_back({db.From, db.To, MariaQuotedName(reach.Work)});
+            break;
+        case TDatabaseName::Drop:
+        case TDatabaseName::Alter:
+        case TDatabaseName::Attach:
+            out.problem = Format(QStringLiteral("คำสั่งลบหรือเปลี่ยนแปลงฐานข้อมูล %s ไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
+                                 {db.Name.isEmpty() ? reach.Live : db.Name});
+            break;
+        }
+        if (!out.problem.isEmpty())
+            return out;
+    }
+    if (onCopy)
+        for (const TTableReference& ref : reading.References)
+            if (readOnlyLive(ref.Name))
+                edits.push_back({ref.From, ref.From, MariaQuotedName(reach.Live) + u'.'});
+    std::sort(edits.begin(), edits.end(), [](const TEdit& a, const TEdit& b) { return a.from > b.from; });
+    for (const TEdit& edit : edits)
+        out.text.replace(edit.from, edit.to - edit.from, edit.text);
+    return out;
+}
+
+// The tables of the database an unqualified column of a multi-table UPDATE may be set in: those
+// that have the column, or that the database has not (yet).
+QStringList columnTables(TSQLConnection& conn, const TColumnWrite& column, const QString& database) {
+    QStringList tables;
+    for (const TStatementTarget& table : column.Among) {
+        if (!table.Schema.isEmpty() && table.Schema.compare(database, Qt::CaseInsensitive) != 0)
+            continue;
+        if (conn.DriverKind() != TDriverKind::MySql) {
+            tables.append(table.Name);
+            continue;
+        }
+        const std::vector<QStringList> rows = RestoreQueryRows(
+            conn,
+            QStringLiteral("SELECT SUM(UPPER(COLUMN_NAME) = UPPER(") + conn.QuoteLiteral(column.Column) +
+                QStringLiteral(")) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                               "UPPER(TABLE_NAME) = UPPER(:T)"),
+            table.Name);
+        const QString has = rows.empty() ? QString() : rows.front().value(0);
+        if (has.isEmpty() || has.toLongLong() > 0)
+            tables.append(table.Name);
+    }
+    return tables;
+}
+
+// The tables and views a restore replaces: the set's tables, those the statements of the setup
+// commands' scripts write (as the script runner reads and translates them, once for each row of
+// a repeat query), the tables their data files load, and on MariaDB those that the database's
+// triggers on such tables write. Throws ERestoreRefused, before anything
+// changed, for a statement that reaches another database or whose writes cannot be read, and for
+// a data file loaded into a table of a named database.
+QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
+                         const QStringList& tables, const TReach& reach) {
+    const TCommandIni ini(commandIni);
+    const QString& database = reach.Live;
     QStringList scope;
     const auto add = [&](const QString& name) {
         if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
@@ -104,7 +266,11 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
             const TSetupStep step = ini.Step(prefix, name, n);
             const QString ext = QFileInfo(step.FileName).suffix().toUpper();
             if (ext == QStringLiteral("CDS")) {
-                add(step.Field4.trimmed());
+                const QString table = step.Field4.trimmed();
+                if (table.contains(u'.'))
+                    throw ERestoreRefused(Format(QStringLiteral("แฟ้ม %s นำข้อมูลลงตาราง %s ของฐานข้อมูลที่ระบุชื่อ"),
+                                                 {step.FileName, table}));
+                add(table);
                 continue;
             }
             if (ext != QStringLiteral("SQL") || step.FileName.isEmpty())
@@ -133,12 +299,59 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                     for (const QString& key : keys)
                         texts.append(TZuvelWin32::ChangeString(statement.SessionText, placeholder, key));
                 }
-                for (const QString& text : texts)
-                    for (const TStatementTarget& target : StatementTargets(text))
+                for (const QString& text : texts) {
+                    const TReachedStatement taken =
+                        reached(text, SessionReadingRules(statement.Rules, statement.AsWritten), reach);
+                    if (!taken.problem.isEmpty())
+                        throw ERestoreRefused(Format(QStringLiteral("ไม่ทำคำสั่งในแฟ้ม %s บรรทัด %d"),
+                                                     {scriptFile, statement.FirstLine + 1}) +
+                                              kCrLf + taken.problem + kCrLf + text.trimmed());
+                    for (const TStatementTarget& target : taken.targets)
                         if (target.Schema.isEmpty() ||
                             target.Schema.compare(database, Qt::CaseInsensitive) == 0)
                             add(target.Name);
+                    for (const TColumnWrite& column : taken.unqualified)
+                        for (const QString& table : columnTables(conn, column, database))
+                            add(table);
+                }
             }
+        }
+    }
+    // The triggers the database has on tables in scope fire while the restore writes them: what
+    // they write is in scope too.
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return scope;
+    const std::vector<QStringList> triggers = RestoreQueryRows(
+        conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT, SQL_MODE "
+                             "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+    std::vector<bool> read(triggers.size(), false);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < triggers.size(); ++i) {
+            const QStringList& trigger = triggers[i];
+            if (read[i] || !scope.contains(trigger.value(1), Qt::CaseInsensitive) ||
+                trigger.value(0).startsWith(QStringLiteral("ZVGUARD$"), Qt::CaseInsensitive))
+                continue;
+            read[i] = true;
+            TScriptRules rules;
+            rules.Dialect = TScriptDialect::MariaDb;
+            rules.SqlMode = trigger.value(3).toUpper();
+            const QString text = QStringLiteral("CREATE TRIGGER ") + MariaQuotedName(trigger.value(0)) +
+                                 QStringLiteral(" AFTER INSERT ON ") + MariaQuotedName(trigger.value(1)) +
+                                 QStringLiteral(" FOR EACH ROW ") + trigger.value(2);
+            const TReachedStatement taken = reached(text, rules, reach);
+            if (!taken.problem.isEmpty())
+                throw ERestoreRefused(Format(QStringLiteral("ไม่นำข้อมูลกลับเพราะทริกเกอร์ %s ของตาราง %s"),
+                                             {trigger.value(0), trigger.value(1)}) +
+                                      kCrLf + taken.problem + kCrLf + trigger.value(2).trimmed());
+            const qsizetype before = scope.size();
+            for (const TStatementTarget& target : taken.targets)
+                if (target.Schema.isEmpty() || target.Schema.compare(database, Qt::CaseInsensitive) == 0)
+                    add(target.Name);
+            for (const TColumnWrite& column : taken.unqualified)
+                for (const QString& table : columnTables(conn, column, database))
+                    add(table);
+            grown = grown || scope.size() > before;
         }
     }
     return scope;
@@ -166,6 +379,59 @@ private:
     TMessageSink* m_inner;
     TMessageSink* m_replaced = nullptr;
 };
+
+// While the work runs, each statement of the setup scripts sent on the work's connection is
+// taken as the restore takes it (reached): one that would reach outside is refused.
+class TScriptReachGuard {
+public:
+    TScriptReachGuard(TSQLConnection& work, const TReach& reach) {
+        // The copy's tables are read again after a statement that may make, drop or rename one.
+        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList(),
+                                             tables = std::optional<QStringList>()](
+                                                TSQLConnection& conn, const QString& text,
+                                                const TScriptRules& rules) mutable -> QString {
+            if (&conn != &work)
+                return text;
+            const auto workTables = [&] {
+                if (!tables) {
+                    tables.emplace();
+                    for (const QStringList& row : RestoreQueryRows(
+                             work, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                  "WHERE TABLE_SCHEMA = DATABASE()")))
+                        tables->append(row.value(0));
+                }
+                return *tables;
+            };
+            const TReachedStatement taken = reached(text, rules, reach, workTables, temporary);
+            static const QRegularExpression rows(
+                QStringLiteral("^\\s*(INSERT|REPLACE|UPDATE|DELETE|SELECT|SET(?!\\s+STATEMENT)|DO|LOAD)\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (!rows.match(text).hasMatch())
+                tables.reset();
+            if (!taken.problem.isEmpty())
+                throw EDatabaseError(taken.problem);
+            if (!taken.temporary.isEmpty())
+                temporary.append(taken.temporary);
+            return taken.text;
+        });
+    }
+    ~TScriptReachGuard() { SetScriptStatementHook(std::move(m_replaced)); }
+    TScriptReachGuard(const TScriptReachGuard&) = delete;
+    TScriptReachGuard& operator=(const TScriptReachGuard&) = delete;
+
+private:
+    TScriptStatementHook m_replaced;
+};
+
+// The work's session is still in the database its work goes to.
+bool workStayed(TSQLConnection& work, const TReach& reach) {
+    try {
+        const std::vector<QStringList> rows = RestoreQueryRows(work, QStringLiteral("SELECT DATABASE()"));
+        return !rows.empty() && rows.front().value(0) == reach.Work;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -313,9 +579,20 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     }
 
     std::unique_ptr<TRestoreStage> stage;
+    TReach reach;
     try {
-        stage = std::make_unique<TRestoreStage>(*m_connection,
-                                                restoreScope(*m_connection, Prefix, CommandIni, tables));
+        reach = reachOf(*m_connection);
+        const QStringList scope = restoreScope(*m_connection, Prefix, CommandIni, tables, reach);
+        stage = std::make_unique<TRestoreStage>(*m_connection, scope);
+    } catch (const ERestoreRefused& e) {
+        // Refused before the stage: nothing was changed.
+        log(e.Problem);
+        MessageDlg(e.Problem, mtError, mbOK);
+        const QString text =
+            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่สำเร็จ ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+        log(text);
+        MessageDlg(text, mtInformation, mbOK);
+        return false;
     } catch (const std::exception& e) {
         const QString text = TZuvelApplication::ExceptionMessage(e);
         log(text);
@@ -323,6 +600,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         return false;
     }
     bool result = false;
+    bool stayed = false;
     {
         // The work goes back to the connection and the folder is remembered, also when it throws.
         struct WorkOnCopy {
@@ -338,7 +616,12 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         m_work = &stage->Conn();
         m_stage = stage.get();
         const TLiveTextSink liveText(*stage);
+        if (m_work != m_connection)
+            reach.Work = RestoreQueryRows(*m_work, QStringLiteral("SELECT DATABASE()")).front().value(0);
+        const TScriptReachGuard guard(*m_work, reach);
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
+        // A failed work may leave the database as it was only when it stayed in its own.
+        stayed = result || reach.Sqlite || workStayed(*m_work, reach);
     }
     if (result) {
         try {
@@ -363,7 +646,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             MessageDlg(text, mtError, mbOK);
         }
     }
-    const bool changed = result || stage->Swapped() || !stage->Undoable() || !putBack;
+    const bool changed = result || stage->Swapped() || !stage->Undoable() || !putBack || !stayed;
     stage.reset();
     if (result) {
         log(QStringLiteral("นำข้อมูลกลับมาใช้งานเรียบร้อยแล้ว"));

@@ -1,109 +1,116 @@
 #include "maintenance/restore/StatementTargets.h"
 
+#include "maintenance/setup/SqlLexer.h"
+
 #include <QStringList>
+#include <initializer_list>
 
 namespace {
 
-struct TToken {
-    enum Kind { Word, Quoted, Text, Symbol } kind;
-    QString text; // a word as written, a quoted name without its quotes, a symbol's character
-};
-
-bool wordChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80;
-}
-
-// Reads quoted text from its opening quote; a closing quote written twice stands for itself.
-QString quoted(const QString& s, qsizetype& i, QChar close) {
-    QString value;
-    for (++i; i < s.size(); ++i) {
-        if (s.at(i) != close) {
-            value += s.at(i);
+// The tokens that are not blanks or comments; on SQLite a [bracketed] name is one token.
+std::vector<TSqlToken> codeTokens(const QString& s, const TScriptRules& rules) {
+    std::vector<TSqlToken> out;
+    const std::vector<TSqlToken> all = SqlTokens(s, rules);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const TSqlToken& t = all[i];
+        if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
+            continue;
+        if (!rules.MariaDb() && t.kind == TSqlToken::Punct && t.value == QStringLiteral("[")) {
+            const qsizetype close = s.indexOf(u']', t.from + 1);
+            TSqlToken name;
+            name.kind = TSqlToken::Name;
+            name.from = t.from;
+            name.to = close < 0 ? s.size() : close + 1;
+            name.value = s.mid(t.from + 1, (close < 0 ? s.size() : close) - t.from - 1);
+            name.closed = close >= 0;
+            while (i + 1 < all.size() && all[i + 1].from < name.to)
+                ++i;
+            out.push_back(std::move(name));
             continue;
         }
-        if (close != u']' && i + 1 < s.size() && s.at(i + 1) == close) {
-            value += close;
-            ++i;
-            continue;
-        }
-        ++i;
-        break;
-    }
-    return value;
-}
-
-std::vector<TToken> tokens(const QString& s) {
-    std::vector<TToken> out;
-    bool inRunComment = false; // inside "/*!": its closing "*/" is skipped
-    for (qsizetype i = 0; i < s.size();) {
-        const QChar c = s.at(i);
-        const QChar next = i + 1 < s.size() ? s.at(i + 1) : QChar();
-        if (c.isSpace()) {
-            ++i;
-        } else if ((c == u'-' && next == u'-') || c == u'#') {
-            while (i < s.size() && s.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype from = i + 2;
-            if (from < s.size() && (s.at(from) == u'!' || s.mid(from, 2) == QStringLiteral("M!"))) {
-                i = from + (s.at(from) == u'!' ? 1 : 2);
-                while (i < s.size() && s.at(i).isDigit())
-                    ++i;
-                inRunComment = true;
-                continue;
-            }
-            const qsizetype end = s.indexOf(QStringLiteral("*/"), from);
-            i = end < 0 ? s.size() : end + 2;
-        } else if (c == u'*' && next == u'/' && inRunComment) {
-            inRunComment = false;
-            i += 2;
-        } else if (c == u'`' || c == u'"' || c == u'[') {
-            out.push_back({TToken::Quoted, quoted(s, i, c == u'[' ? QChar(u']') : c)});
-        } else if (c == u'\'') {
-            out.push_back({TToken::Text, quoted(s, i, c)});
-        } else if (wordChar(c)) {
-            const qsizetype start = i;
-            while (i < s.size() && wordChar(s.at(i)))
-                ++i;
-            out.push_back({TToken::Word, s.mid(start, i - start)});
-        } else {
-            out.push_back({TToken::Symbol, QString(c)});
-            ++i;
-        }
+        out.push_back(t);
     }
     return out;
 }
 
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 class TReader {
 public:
-    explicit TReader(const QString& statement) : m_t(tokens(statement)) {}
+    TReader(const QString& statement, const TScriptRules& rules)
+        : m_t(codeTokens(statement, rules)), m_plain(!rules.MariaDb()) {}
 
-    std::vector<TStatementTarget> Targets() {
+    TStatementReading Read() {
+        qualifiers();
         statement(0, m_t.size());
-        return m_found;
+        references();
+        return std::move(m_out);
     }
 
 private:
+    // A table reference of a list, with the alias it is given.
+    struct TRef {
+        TStatementTarget table;
+        QString alias;
+        std::size_t at = 0; // the token of its name
+    };
+
+    std::size_t size() const { return m_t.size(); }
     bool is(std::size_t i, const char* word) const {
-        return i < m_t.size() && m_t[i].kind == TToken::Word &&
-               m_t[i].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return i < size() && m_t[i].kind == TSqlToken::Word &&
+               m_t[i].value.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
-    bool isSymbol(std::size_t i, char16_t c) const {
-        return i < m_t.size() && m_t[i].kind == TToken::Symbol && m_t[i].text.at(0) == c;
+    bool isAny(std::size_t i, std::initializer_list<const char*> words) const {
+        for (const char* w : words)
+            if (is(i, w))
+                return true;
+        return false;
     }
+    bool isPunct(std::size_t i, const char* p) const {
+        return i < size() && m_t[i].kind == TSqlToken::Punct && m_t[i].value == QLatin1String(p);
+    }
+    // A word or a quoted name; on SQLite also a "quoted" or 'quoted' text, which it takes for a name.
     bool isName(std::size_t i) const {
-        return i < m_t.size() && (m_t[i].kind == TToken::Word || m_t[i].kind == TToken::Quoted);
+        return i < size() && (m_t[i].kind == TSqlToken::Word || m_t[i].kind == TSqlToken::Name ||
+                              (m_plain && m_t[i].kind == TSqlToken::Text));
     }
-    // Skips the words given, in any order, as long as one of them stands at i.
-    std::size_t skip(std::size_t i, std::initializer_list<const char*> words) const {
-        for (bool again = true; again;) {
-            again = false;
-            for (const char* w : words)
-                if (is(i, w)) {
-                    ++i;
-                    again = true;
-                }
+    const QString& text(std::size_t i) const { return m_t[i].value; }
+
+    void opaque(std::size_t i, int words) {
+        if (!m_out.Opaque.isEmpty())
+            return;
+        QStringList shown;
+        for (std::size_t k = i; k < size() && k < i + static_cast<std::size_t>(words); ++k)
+            shown.append(text(k).toUpper());
+        m_out.Opaque = shown.join(u' ');
+    }
+
+    // Every name before a point that is not itself after one (a schema, a table or an alias) and
+    // not a variable's scope (@@SESSION.x) or a number.
+    void qualifiers() {
+        for (std::size_t i = 0; i + 1 < size(); ++i) {
+            if (!isName(i) || !isPunct(i + 1, ".") ||
+                (i > 0 && (isPunct(i - 1, ".") || isPunct(i - 1, "@@") || isPunct(i - 1, "@"))))
+                continue;
+            if (m_t[i].kind == TSqlToken::Word) {
+                bool digits = true;
+                for (const QChar c : text(i))
+                    digits = digits && c.isDigit();
+                if (digits)
+                    continue;
+            }
+            if (i + 2 < size() && (isName(i + 2) || isPunct(i + 2, "*")) && !text(i).isEmpty() &&
+                !text(i + 2).isEmpty())
+                m_out.Databases.push_back(
+                    {TDatabaseName::Qualifier, text(i), m_t[i].from, m_t[i + 1].to, false, text(i + 2)});
         }
+    }
+
+    std::size_t skip(std::size_t i, std::initializer_list<const char*> words) const {
+        while (isAny(i, words))
+            ++i;
         return i;
     }
     std::size_t skipIfExists(std::size_t i) const {
@@ -113,123 +120,221 @@ private:
             return i + 2;
         return i;
     }
-    // The end of a parenthesised group that opens at i.
+    // The place after the parenthesised group that opens at i.
     std::size_t closing(std::size_t i, std::size_t end) const {
         int depth = 0;
         for (; i < end; ++i) {
-            if (isSymbol(i, u'('))
+            if (isPunct(i, "("))
                 ++depth;
-            else if (isSymbol(i, u')') && --depth == 0)
+            else if (isPunct(i, ")") && --depth == 0)
                 return i + 1;
         }
         return end;
     }
-    // A name, with its schema when one stands before a point; the place after it.
-    std::size_t name(std::size_t i, bool add = true) {
-        if (!isName(i))
-            return i;
-        TStatementTarget target{{}, m_t[i].text};
-        ++i;
-        if (isSymbol(i, u'.') && isName(i + 1)) {
-            target = {target.Name, m_t[i + 1].text};
-            i += 2;
-        }
-        if (add)
-            note(target);
-        return i;
-    }
-    void note(const TStatementTarget& target) {
-        for (const TStatementTarget& t : m_found)
-            if (t.Name.compare(target.Name, Qt::CaseInsensitive) == 0 &&
-                t.Schema.compare(target.Schema, Qt::CaseInsensitive) == 0)
-                return;
-        m_found.push_back(target);
-    }
     // The first word at the outer level from i on that is one of the given; end when none.
     std::size_t find(std::size_t i, std::size_t end, std::initializer_list<const char*> words) const {
         for (int depth = 0; i < end; ++i) {
-            if (isSymbol(i, u'('))
+            if (isPunct(i, "("))
                 ++depth;
-            else if (isSymbol(i, u')'))
+            else if (isPunct(i, ")"))
                 --depth;
-            else if (depth == 0)
-                for (const char* w : words)
-                    if (is(i, w))
-                        return i;
+            else if (depth == 0 && isAny(i, words))
+                return i;
         }
         return end;
     }
-    // The tables of a list, each after the start, a comma or a join, up to a stop word, with
-    // the alias each is given.
-    struct TRef {
-        TStatementTarget table;
-        QString alias;
-    };
-    std::vector<TRef> tableList(std::size_t i, std::size_t end, std::initializer_list<const char*> stops) {
-        static const char* const notAlias[] = {
-            "JOIN",  "INNER", "LEFT",      "RIGHT",     "CROSS", "NATURAL",       "OUTER",  "ON",
-            "USING", "WHERE", "SET",       "PARTITION", "USE",   "FORCE",         "IGNORE", "ORDER",
-            "LIMIT", "FROM",  "RETURNING", "INDEXED",   "NOT",   "STRAIGHT_JOIN", "LATERAL"};
-        const auto keyword = [&](std::size_t k) {
-            for (const char* w : notAlias)
-                if (is(k, w))
-                    return true;
-            return false;
-        };
-        std::vector<TRef> refs;
-        const std::size_t stop = find(i, end, stops);
+    // A name, with its schema when one stands before a point, read at i; the place after it.
+    std::size_t readName(std::size_t i, TStatementTarget& target) const {
+        if (!isName(i))
+            return i;
+        target = {{}, text(i)};
+        ++i;
+        if (isPunct(i, ".") && isName(i + 1)) {
+            target = {target.Name, text(i + 1)};
+            i += 2;
+        }
+        return i;
+    }
+    std::size_t name(std::size_t i) {
+        TStatementTarget target;
+        const std::size_t after = readName(i, target);
+        if (after != i)
+            note(target);
+        return after;
+    }
+    void note(const TStatementTarget& target) {
+        if (target.Name.isEmpty())
+            return;
+        for (const TStatementTarget& t : m_out.Targets)
+            if (sameName(t.Name, target.Name) && sameName(t.Schema, target.Schema))
+                return;
+        m_out.Targets.push_back(target);
+    }
+
+    // Words after a table that are no alias.
+    bool keyword(std::size_t k) const {
+        return isAny(k, {"JOIN",  "INNER",     "LEFT",   "RIGHT",     "CROSS",  "NATURAL",       "OUTER",
+                         "ON",    "USING",     "WHERE",  "SET",       "USE",    "FORCE",         "IGNORE",
+                         "ORDER", "LIMIT",     "FROM",   "INDEXED",   "NOT",    "STRAIGHT_JOIN", "LATERAL",
+                         "FULL",  "RETURNING", "GROUP",  "HAVING",    "WINDOW", "PARTITION",     "FOR",
+                         "LOCK",  "UNION",     "EXCEPT", "INTERSECT", "VALUES", "SELECT",        "FETCH",
+                         "OFFSET"});
+    }
+    // The tables of a reference list from i up to end: each after the start, a comma or a join;
+    // a parenthesised join is read inside, a derived table is none.
+    void tableList(std::size_t i, std::size_t end, std::vector<TRef>& refs) const {
         bool expect = true;
-        for (int depth = 0; i < stop; ++i) {
-            if (isSymbol(i, u'(')) {
-                ++depth;
+        while (i < end) {
+            if (isPunct(i, "(")) {
+                const std::size_t after = closing(i, end);
+                if (expect && !isAny(i + 1, {"SELECT", "WITH", "VALUES", "TABLE"}) && !isPunct(i + 1, "("))
+                    tableList(i + 1, after - 1, refs);
+                else if (expect && isPunct(i + 1, "(")) {
+                    // ((SELECT ...)) is a derived table, ((A JOIN B)) a join
+                    std::size_t k = i;
+                    while (isPunct(k, "("))
+                        ++k;
+                    if (!isAny(k, {"SELECT", "WITH", "VALUES", "TABLE"}))
+                        tableList(i + 1, after - 1, refs);
+                }
                 expect = false;
-            } else if (isSymbol(i, u')')) {
-                --depth;
-            } else if (depth > 0) {
-                continue;
-            } else if (isSymbol(i, u',') || is(i, "JOIN") || is(i, "STRAIGHT_JOIN")) {
+                i = after;
+            } else if (isPunct(i, ",") || ((is(i, "JOIN") || is(i, "STRAIGHT_JOIN")) && !is(i - 1, "FOR"))) {
                 expect = true;
+                ++i;
             } else if (expect && isName(i) && !keyword(i)) {
                 TRef ref;
-                const std::size_t after = name(i, false);
-                ref.table = {after == i + 3 ? m_t[i].text : QString(), m_t[after - 1].text};
-                i = after;
+                ref.at = i;
+                i = readName(i, ref.table);
+                if (is(i, "PARTITION") && isPunct(i + 1, "("))
+                    i = closing(i + 1, end);
                 if (is(i, "AS") && isName(i + 1))
                     ++i;
-                if (i < stop && isName(i) && !keyword(i))
-                    ref.alias = m_t[i].text;
-                else
-                    --i;
+                if (i < end && isName(i) && !keyword(i))
+                    ref.alias = text(i++);
                 refs.push_back(ref);
                 expect = false;
+            } else {
+                ++i;
             }
         }
-        return refs;
     }
-    void noteAll(const std::vector<TRef>& refs) {
+    // The table a reference list gives a name or alias, as a DELETE names it; the name itself when none.
+    void noteNamed(const std::vector<TRef>& refs, const TStatementTarget& named) {
+        bool found = false;
+        for (const TRef& ref : refs) {
+            const bool byAlias =
+                named.Schema.isEmpty() && !ref.alias.isEmpty() && sameName(ref.alias, named.Name);
+            const bool byName = ref.alias.isEmpty() && sameName(ref.table.Name, named.Name) &&
+                                (named.Schema.isEmpty() || sameName(ref.table.Schema, named.Schema));
+            if (byAlias || byName) {
+                note(ref.table);
+                found = true;
+            }
+        }
+        if (!found)
+            note(named);
+    }
+
+    void refer(const std::vector<TRef>& refs) {
         for (const TRef& ref : refs)
-            note(ref.table);
+            refer(ref.at, ref.table);
+    }
+    void refer(std::size_t at, const TStatementTarget& table) {
+        if (table.Schema.isEmpty() && !table.Name.isEmpty())
+            m_refs.push_back({table.Name, m_t[at].from});
+    }
+    // The tables after each FROM that heads a list of them (not one in a function's arguments, as
+    // in EXTRACT(YEAR FROM d)), then every reference but to the statement's WITH queries.
+    void references() {
+        std::vector<std::size_t> open; // the places of the open parentheses
+        for (std::size_t i = 0; i < size(); ++i) {
+            if (isPunct(i, "(")) {
+                open.push_back(i);
+            } else if (isPunct(i, ")")) {
+                if (!open.empty())
+                    open.pop_back();
+            } else if (is(i, "FROM") && i != m_skipFrom && !is(i - 1, "SYSTEM_TIME") &&
+                       (open.empty() || isAny(open.back() + 1, {"SELECT", "WITH"}) ||
+                        isPunct(open.back() + 1, "("))) {
+                std::vector<TRef> refs;
+                tableList(i + 1, listEnd(i + 1), refs);
+                refer(refs);
+            } else if (is(i, "WITH")) {
+                // WITH [RECURSIVE] name ...: a query's name
+                const std::size_t k = skip(i + 1, {"RECURSIVE"});
+                if (isName(k) && (isPunct(k + 1, "(") || is(k + 1, "AS")))
+                    m_ctes.append(text(k));
+            }
+        }
+        // A WITH query's name after a comma that follows its query: "WITH a AS (...), b AS (...)".
+        for (std::size_t i = 0; i + 2 < size(); ++i)
+            if (isPunct(i, ")") && isPunct(i + 1, ",") && isName(i + 2) &&
+                (is(i + 3, "AS") || isPunct(i + 3, "(")) && !m_ctes.isEmpty())
+                m_ctes.append(text(i + 2));
+        for (const TTableReference& ref : m_refs) {
+            bool cte = false;
+            for (const QString& name : m_ctes)
+                cte = cte || sameName(name, ref.Name);
+            bool known = false;
+            for (const TTableReference& r : m_out.References)
+                known = known || r.From == ref.From;
+            if (!cte && !known)
+                m_out.References.push_back(ref);
+        }
+    }
+    // Where a list of tables from i ends: a word that ends it, a ")" of an outer group, or ";".
+    std::size_t listEnd(std::size_t i) const {
+        for (int depth = 0; i < size(); ++i) {
+            if (isPunct(i, "(")) {
+                ++depth;
+            } else if (isPunct(i, ")")) {
+                if (--depth < 0)
+                    return i;
+            } else if (depth == 0 &&
+                       (isPunct(i, ";") ||
+                        isAny(i, {"WHERE",     "GROUP",     "HAVING",    "ORDER", "LIMIT",  "UNION",
+                                  "EXCEPT",    "INTERSECT", "WINDOW",    "FOR",   "LOCK",   "INTO",
+                                  "RETURNING", "SET",       "DUPLICATE", "END",   "THEN",   "ELSE",
+                                  "ELSEIF",    "WHEN",      "DO",        "LOOP",  "OFFSET", "FETCH"}) ||
+                        (is(i, "USING") && !isPunct(i + 1, "(")))) {
+                return i;
+            }
+        }
+        return size();
     }
 
     void statement(std::size_t i, std::size_t end) {
-        while (isSymbol(i, u'('))
+        while (isPunct(i, "("))
             ++i;
+        // A label starts a compound statement.
+        if (isName(i) && isPunct(i + 1, ":")) {
+            opaque(i + 2, 1);
+            return;
+        }
         if (is(i, "WITH")) {
             i = skip(i + 1, {"RECURSIVE"});
             // name [(columns)] AS (query), ...
             while (i < end) {
-                i = name(i, false);
-                if (isSymbol(i, u'('))
+                TStatementTarget ignored;
+                i = readName(i, ignored);
+                if (isPunct(i, "("))
                     i = closing(i, end);
                 if (is(i, "AS"))
                     ++i;
                 i = skip(i, {"NOT", "MATERIALIZED"});
-                if (isSymbol(i, u'('))
+                if (isPunct(i, "("))
                     i = closing(i, end);
-                if (!isSymbol(i, u','))
+                if (!isPunct(i, ","))
                     break;
                 ++i;
             }
+        }
+        if (is(i, "SET") && is(i + 1, "STATEMENT")) {
+            const std::size_t forWord = find(i + 2, end, {"FOR"});
+            if (forWord < end)
+                statement(forWord + 1, end);
+            return;
         }
         if (is(i, "CREATE"))
             create(i + 1, end);
@@ -243,67 +348,174 @@ private:
             name(skip(i + 1, {"TABLE"}));
         else if (is(i, "LOAD"))
             load(i + 1, end);
+        else if (is(i, "USE"))
+            database(TDatabaseName::Use, i + 1);
+        else if (is(i, "ATTACH") || is(i, "DETACH"))
+            m_out.Databases.push_back({TDatabaseName::Attach, text(i), m_t[i].from, m_t[i].to, false, {}});
+        else if (isAny(i, {"CALL", "PREPARE", "EXECUTE", "IF", "WHILE", "LOOP", "REPEAT", "CASE", "DECLARE",
+                           "FOR"}))
+            opaque(i, is(i, "EXECUTE") && is(i + 1, "IMMEDIATE") ? 2 : 1);
+        else if (is(i, "BEGIN") &&
+                 !isAny(i + 1, {"WORK", "TRANSACTION", "DEFERRED", "IMMEDIATE", "EXCLUSIVE"}) && i + 1 < end)
+            opaque(i, 3); // BEGIN NOT ATOMIC ... END
         else
             write(i, end);
     }
 
-    // INSERT, REPLACE, UPDATE and DELETE from i (the verb); false when no such verb stands there.
-    bool write(std::size_t i, std::size_t end) {
+    void database(TDatabaseName::Kind kind, std::size_t i) {
+        TDatabaseName db{kind, {}, 0, 0, false, {}};
+        if (kind == TDatabaseName::Create && is(i, "IF") && is(i + 1, "NOT") && is(i + 2, "EXISTS"))
+            db.IfNotExists = true;
+        i = skipIfExists(i);
+        if (isName(i) && !(kind == TDatabaseName::Alter &&
+                           isAny(i, {"DEFAULT", "CHARACTER", "CHARSET", "COLLATE", "COMMENT", "UPGRADE"}))) {
+            db.Name = text(i);
+            db.From = m_t[i].from;
+            db.To = m_t[i].to;
+        }
+        m_out.Databases.push_back(db);
+    }
+
+    // INSERT, REPLACE, UPDATE and DELETE from i (the verb).
+    void write(std::size_t i, std::size_t end) {
         if (is(i, "INSERT") || is(i, "REPLACE")) {
             i = skip(i + 1, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE"});
             if (is(i, "OR"))
                 i += 2;
-            name(skip(i, {"INTO"}));
-            return true;
-        }
-        if (is(i, "UPDATE")) {
+            i = skip(i, {"INTO"});
+            TStatementTarget table;
+            if (readName(i, table) != i)
+                refer(i, table);
+            name(i);
+        } else if (is(i, "UPDATE")) {
             i = skip(i + 1, {"LOW_PRIORITY", "IGNORE"});
             if (is(i, "OR"))
                 i += 2;
-            noteAll(tableList(i, end, {"SET"}));
-            return true;
+            update(i, end);
+        } else if (is(i, "DELETE")) {
+            remove(skip(i + 1, {"LOW_PRIORITY", "QUICK", "IGNORE"}), end);
         }
-        if (is(i, "DELETE")) {
-            i = skip(i + 1, {"LOW_PRIORITY", "QUICK", "IGNORE"});
-            if (is(i, "FROM")) {
-                noteAll(tableList(i + 1, end, {"WHERE", "USING", "ORDER", "LIMIT", "RETURNING"}));
-                return true;
+    }
+
+    void update(std::size_t i, std::size_t end) {
+        const std::size_t set = find(i, end, {"SET"});
+        std::vector<TRef> refs;
+        tableList(i, set, refs);
+        refer(refs);
+        if (refs.size() <= 1 || set >= end) {
+            for (const TRef& ref : refs)
+                note(ref.table);
+            return;
+        }
+        // Multi-table: the tables whose columns are set.
+        const std::size_t stop = find(set + 1, end, {"WHERE", "ORDER", "LIMIT", "FROM", "RETURNING"});
+        for (std::size_t k = set + 1; k < stop;) {
+            std::vector<std::size_t> parts; // the names of the column before "="
+            std::size_t a = k;
+            while (a < stop && isName(a)) {
+                parts.push_back(a);
+                if (!isPunct(a + 1, "."))
+                    break;
+                a += 2;
             }
-            // DELETE a, b FROM ...: the tables named, or given those aliases, after FROM.
-            const std::size_t from = find(i, end, {"FROM"});
-            const std::vector<TRef> refs = tableList(from + 1, end, {"WHERE", "ORDER", "LIMIT"});
-            for (const TRef& named : tableList(i, from, {})) {
-                bool found = false;
+            if (parts.size() == 1 && text(parts[0]).isEmpty()) { // the server refuses it
                 for (const TRef& ref : refs)
-                    if (named.table.Schema.isEmpty() &&
-                        (ref.alias.compare(named.table.Name, Qt::CaseInsensitive) == 0 ||
-                         (ref.alias.isEmpty() &&
-                          ref.table.Name.compare(named.table.Name, Qt::CaseInsensitive) == 0))) {
+                    note(ref.table);
+            } else if (parts.size() == 1) {
+                TColumnWrite column{text(parts[0]), {}};
+                for (const TRef& ref : refs)
+                    column.Among.push_back(ref.table);
+                m_out.Unqualified.push_back(column);
+            } else if (parts.size() >= 2) {
+                const TStatementTarget named{parts.size() >= 3 ? text(parts[parts.size() - 3]) : QString(),
+                                             text(parts[parts.size() - 2])};
+                bool found = false;
+                for (const TRef& ref : refs) {
+                    const bool match = named.Schema.isEmpty() && !ref.alias.isEmpty()
+                                           ? sameName(ref.alias, named.Name)
+                                           : sameName(ref.table.Name, named.Name) &&
+                                                 (named.Schema.isEmpty() || ref.table.Schema.isEmpty() ||
+                                                  sameName(ref.table.Schema, named.Schema));
+                    if (match) {
                         note(ref.table);
                         found = true;
                     }
-                if (!found)
-                    note(named.table);
+                }
+                if (!found) // the server refuses it; every table stays in
+                    for (const TRef& ref : refs)
+                        note(ref.table);
             }
-            return true;
+            // on to the next assignment
+            for (int depth = 0; k < stop; ++k) {
+                if (isPunct(k, "("))
+                    ++depth;
+                else if (isPunct(k, ")"))
+                    --depth;
+                else if (depth == 0 && isPunct(k, ",")) {
+                    ++k;
+                    break;
+                }
+            }
         }
-        return false;
+    }
+
+    void remove(std::size_t i, std::size_t end) {
+        std::vector<TRef> refs;
+        std::size_t namedFrom = i;
+        std::size_t namedTo = i;
+        if (is(i, "FROM")) {
+            const std::size_t using_ = find(i + 1, end, {"USING"});
+            const std::size_t where = find(i + 1, end, {"WHERE", "ORDER", "LIMIT", "RETURNING"});
+            if (using_ >= where) { // one table
+                tableList(i + 1, where, refs);
+                for (const TRef& ref : refs)
+                    note(ref.table);
+                return;
+            }
+            namedFrom = i + 1;
+            namedTo = using_;
+            m_skipFrom = i;
+            tableList(using_ + 1, find(using_ + 1, end, {"WHERE"}), refs);
+            refer(refs);
+        } else {
+            namedTo = find(i, end, {"FROM"});
+            tableList(namedTo + 1, find(namedTo + 1, end, {"WHERE"}), refs);
+        }
+        // t, t.*, s.t or s.t.*, separated by commas
+        for (std::size_t k = namedFrom; k < namedTo;) {
+            TStatementTarget named;
+            const std::size_t after = readName(k, named);
+            if (after == k) {
+                ++k;
+                continue;
+            }
+            noteNamed(refs, named);
+            k = after;
+            while (k < namedTo && !isPunct(k, ","))
+                ++k;
+        }
     }
 
     void create(std::size_t i, std::size_t end) {
         if (is(i, "OR") && is(i + 1, "REPLACE"))
             i += 2;
         for (;;) {
-            if (is(i, "TEMPORARY"))
-                return; // the session's own
-            if ((is(i, "ALGORITHM") || is(i, "DEFINER")) && isSymbol(i + 1, u'=')) {
+            if (is(i, "TEMPORARY")) { // the session's own
+                if (is(i + 1, "TABLE")) {
+                    TStatementTarget table;
+                    readName(skipIfExists(i + 2), table);
+                    m_out.Temporary = table.Name;
+                }
+                return;
+            }
+            if ((is(i, "ALGORITHM") || is(i, "DEFINER")) && isPunct(i + 1, "=")) {
                 i += 2;
                 // a user ('a'@'b', `a`@`b`, a@b, CURRENT_USER, CURRENT_USER()) or a word
                 if (i < end)
                     ++i;
-                if (isSymbol(i, u'(') && isSymbol(i + 1, u')'))
+                if (isPunct(i, "(") && isPunct(i + 1, ")"))
                     i += 2;
-                if (isSymbol(i, u'@') && i + 1 < end)
+                if (isPunct(i, "@") && i + 1 < end)
                     i += 2;
                 continue;
             }
@@ -311,12 +523,16 @@ private:
                 i += 3;
                 continue;
             }
-            const std::size_t after = skip(i, {"UNIQUE", "FULLTEXT", "SPATIAL", "ONLINE", "OFFLINE"});
+            const std::size_t after =
+                skip(i, {"UNIQUE", "FULLTEXT", "SPATIAL", "ONLINE", "OFFLINE", "AGGREGATE", "VIRTUAL"});
             if (after == i)
                 break;
             i = after;
         }
-        if (is(i, "TABLE") || is(i, "VIEW") || is(i, "SEQUENCE")) {
+        if (is(i, "TABLE")) {
+            name(skipIfExists(i + 1));
+            referred(i + 1, end);
+        } else if (isAny(i, {"VIEW", "SEQUENCE"})) {
             name(skipIfExists(i + 1));
         } else if (is(i, "INDEX")) {
             const std::size_t on = find(i + 1, end, {"ON"});
@@ -324,43 +540,60 @@ private:
         } else if (is(i, "TRIGGER")) {
             const std::size_t on = find(i + 1, end, {"ON"});
             name(on + 1);
-            trigger(find(on + 1, end, {"ROW"}) + 1, end);
+            body(find(on + 1, end, {"ROW"}) + 1, end);
+        } else if (isAny(i, {"DATABASE", "SCHEMA"})) {
+            database(TDatabaseName::Create, i + 1);
+        } else if (isAny(i, {"PROCEDURE", "FUNCTION", "EVENT", "PACKAGE"})) {
+            opaque(i, 1);
         }
     }
 
-    // The statements of a trigger's body that write: each verb that starts a statement.
-    void trigger(std::size_t i, std::size_t end) {
-        if (is(i, "FOLLOWS") || is(i, "PRECEDES"))
-            i = name(i + 1, false);
+    // The statements of a trigger's body that write; one that calls another program's is opaque.
+    void body(std::size_t i, std::size_t end) {
         for (std::size_t k = i; k < end; ++k) {
-            const bool starts = k == i || is(k - 1, "BEGIN") || isSymbol(k - 1, u';') || is(k - 1, "THEN") ||
-                                is(k - 1, "ELSE") || is(k - 1, "DO") || is(k - 1, "LOOP") ||
-                                is(k - 1, "REPEAT") || isSymbol(k - 1, u':');
-            if (starts)
-                write(k, statementEnd(k, end));
+            if (isAny(k, {"CALL", "PREPARE", "EXECUTE"}) && !isPunct(k - 1, ".")) {
+                opaque(k, 1);
+            } else if ((is(k, "INSERT") || is(k, "REPLACE")) && !isPunct(k + 1, "(") &&
+                       !isPunct(k - 1, ".")) {
+                write(k, bodyStatementEnd(k, end));
+            } else if (is(k, "UPDATE") && !isAny(k - 1, {"KEY", "FOR", "ON"}) && !isPunct(k - 1, ".")) {
+                write(k, bodyStatementEnd(k, end));
+            } else if (is(k, "DELETE") && !is(k - 1, "ON") && !isPunct(k - 1, ".")) {
+                write(k, bodyStatementEnd(k, end));
+            }
         }
     }
     // Where the body statement that starts at i ends: its ";" at the outer level, else the end.
-    std::size_t statementEnd(std::size_t i, std::size_t end) const {
+    std::size_t bodyStatementEnd(std::size_t i, std::size_t end) const {
         for (int depth = 0; i < end; ++i) {
-            if (isSymbol(i, u'('))
+            if (isPunct(i, "("))
                 ++depth;
-            else if (isSymbol(i, u')'))
+            else if (isPunct(i, ")"))
                 --depth;
-            else if (depth == 0 && isSymbol(i, u';'))
+            else if (depth <= 0 && isPunct(i, ";"))
                 return i;
         }
         return end;
     }
 
+    // The tables a definition refers to: LIKE and REFERENCES.
+    void referred(std::size_t i, std::size_t end) {
+        for (std::size_t k = i; k < end; ++k)
+            if (isAny(k, {"LIKE", "REFERENCES"}) && isName(k + 1)) {
+                TStatementTarget table;
+                readName(k + 1, table);
+                refer(k + 1, table);
+            }
+    }
+
     void drop(std::size_t i, std::size_t end) {
         if (is(i, "TEMPORARY"))
             return; // the session's own
-        if (is(i, "TABLE") || is(i, "TABLES") || is(i, "VIEW") || is(i, "SEQUENCE")) {
+        if (isAny(i, {"TABLE", "TABLES", "VIEW", "SEQUENCE"})) {
             i = skipIfExists(i + 1);
             for (;;) {
                 i = name(i);
-                if (!isSymbol(i, u','))
+                if (!isPunct(i, ","))
                     break;
                 ++i;
             }
@@ -368,28 +601,42 @@ private:
             const std::size_t on = find(i + 1, end, {"ON"});
             if (on < end)
                 name(on + 1);
+        } else if (isAny(i, {"DATABASE", "SCHEMA"})) {
+            database(TDatabaseName::Drop, i + 1);
         }
     }
 
     void alter(std::size_t i, std::size_t end) {
         i = skip(i, {"ONLINE", "IGNORE"});
-        while ((is(i, "ALGORITHM") || is(i, "DEFINER")) && isSymbol(i + 1, u'=')) {
+        while ((is(i, "ALGORITHM") || is(i, "DEFINER")) && isPunct(i + 1, "=")) {
             i += 3;
-            if (isSymbol(i, u'(') && isSymbol(i + 1, u')'))
+            if (isPunct(i, "(") && isPunct(i + 1, ")"))
                 i += 2;
-            if (isSymbol(i, u'@'))
+            if (isPunct(i, "@"))
                 i += 2;
         }
         if (is(i, "SQL") && is(i + 1, "SECURITY"))
             i += 3;
-        if (!is(i, "TABLE") && !is(i, "VIEW") && !is(i, "SEQUENCE"))
+        if (isAny(i, {"DATABASE", "SCHEMA"})) {
+            database(TDatabaseName::Alter, i + 1);
+            return;
+        }
+        if (is(i, "EVENT")) {
+            opaque(i - 1, 2);
+            return;
+        }
+        if (!isAny(i, {"TABLE", "VIEW", "SEQUENCE"}))
             return;
         i = name(skipIfExists(i + 1));
-        // RENAME [TO | AS] new name, not RENAME COLUMN, INDEX or KEY.
-        for (std::size_t r = find(i, end, {"RENAME"}); r < end; r = find(r + 1, end, {"RENAME"})) {
-            if (is(r + 1, "COLUMN") || is(r + 1, "INDEX") || is(r + 1, "KEY"))
-                continue;
-            name(skip(r + 1, {"TO", "AS"}));
+        referred(i, end);
+        for (std::size_t k = i; k < end; k = find(k + 1, end, {"RENAME", "TABLE"})) {
+            // RENAME [TO | AS] new name, not RENAME COLUMN, INDEX or KEY
+            if (is(k, "RENAME") && !isAny(k + 1, {"COLUMN", "INDEX", "KEY", "CONSTRAINT"}))
+                name(skip(k + 1, {"TO", "AS"}));
+            // EXCHANGE PARTITION p WITH TABLE t, CONVERT TABLE t TO PARTITION p,
+            // CONVERT PARTITION p TO TABLE t
+            else if (is(k, "TABLE"))
+                name(k + 1);
         }
     }
 
@@ -401,7 +648,7 @@ private:
             i = name(i);
             if (is(i, "WAIT") || is(i, "NOWAIT"))
                 i = is(i, "WAIT") ? i + 2 : i + 1;
-            if (!is(i, "TO") && !isSymbol(i, u','))
+            if (!is(i, "TO") && !isPunct(i, ","))
                 break;
             ++i;
         }
@@ -413,12 +660,30 @@ private:
             name(into + 2);
     }
 
-    std::vector<TToken> m_t;
-    std::vector<TStatementTarget> m_found;
+    std::vector<TSqlToken> m_t;
+    bool m_plain;
+    TStatementReading m_out;
+    std::vector<TTableReference> m_refs;
+    QStringList m_ctes;                       // names of the statement's WITH queries
+    std::size_t m_skipFrom = std::size_t(-1); // the FROM of DELETE FROM t USING ...: no list of reads
 };
 
 } // namespace
 
-std::vector<TStatementTarget> StatementTargets(const QString& statement) {
-    return TReader(statement).Targets();
+TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules) {
+    return TReader(statement, rules).Read();
+}
+
+std::vector<TStatementTarget> StatementTargets(const QString& statement, const TScriptRules& rules) {
+    TStatementReading reading = ReadStatement(statement, rules);
+    std::vector<TStatementTarget> targets = std::move(reading.Targets);
+    for (const TColumnWrite& column : reading.Unqualified)
+        for (const TStatementTarget& table : column.Among) {
+            bool known = false;
+            for (const TStatementTarget& t : targets)
+                known = known || (sameName(t.Name, table.Name) && sameName(t.Schema, table.Schema));
+            if (!known)
+                targets.push_back(table);
+        }
+    return targets;
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The tables and views one SQL statement changes: those it creates, drops, alters (an index or a
-// trigger made on a table alters it), renames (both names), truncates, or inserts, replaces,
-// updates, deletes or loads rows into; for CREATE TRIGGER also the tables its body writes into.
-// The statement is read as the script splitter cuts it: comments are skipped ("--", "#" and
-// "/* */"; the text of a "/*!" comment, which MariaDB runs, is read), names may be written plain,
-// in `backquotes`, "double quotes" or [brackets], and with a schema before a point. Tables only
-// read (FROM, JOIN, REFERENCES) and temporary tables are not among them.
+// What one SQL statement writes, read with the tokens the database reads (SqlLexer) under the
+// rules of its script: the tables and views it creates, drops, alters (an index or a trigger made
+// on a table alters it; a partition exchanged or converted alters both tables), renames (both
+// names), truncates, or inserts, replaces, updates, deletes or loads rows into; for CREATE TRIGGER
+// also the tables its body writes into. A multi-table UPDATE writes only the tables whose columns
+// it sets, a multi-table DELETE only those it deletes from, aliases resolved. Tables only read
+// (FROM, JOIN, USING, REFERENCES, LIKE) and temporary tables are not among them.
+// The statement is one the script runner sends: cut from its script and with its "/*!" comments
+// already resolved (one left is a comment). Names may be written plain, in `backquotes`, under
+// ANSI_QUOTES or on SQLite in "double quotes" and [brackets], and with a schema before a point.
+
+#include "maintenance/setup/ScriptSession.h"
 
 #include <QString>
 #include <vector>
@@ -16,5 +21,46 @@ struct TStatementTarget {
     bool operator==(const TStatementTarget&) const = default;
 };
 
-// The targets in the order the statement names them, each once (names compared without case).
-std::vector<TStatementTarget> StatementTargets(const QString& statement);
+// A column that a multi-table UPDATE sets without naming its table: it writes the one of the
+// tables that has it.
+struct TColumnWrite {
+    QString Column;
+    std::vector<TStatementTarget> Among;
+};
+
+// A database the statement names, and where: USE, CREATE, DROP or ALTER DATABASE (or SCHEMA),
+// ATTACH or DETACH, or a name before a point, which is a database's when a database has that
+// name (it may also be a table's or an alias's: the reader cannot tell).
+struct TDatabaseName {
+    enum Kind { Qualifier, Use, Create, Drop, Alter, Attach };
+    Kind kind = Qualifier;
+    QString Name;       // empty for ALTER DATABASE without one (the session's)
+    qsizetype From = 0; // the name's place in the statement; a qualifier's takes in its point
+    qsizetype To = 0;
+    bool IfNotExists = false; // CREATE DATABASE IF NOT EXISTS
+    QString Next;             // a qualifier's: the name after its point ("*" for all)
+};
+
+// A table or view named without a schema where one stands (read or written): after FROM, JOIN,
+// UPDATE, INTO, USING of a DELETE, REFERENCES or LIKE. Names of the statement's WITH queries are
+// not among them.
+struct TTableReference {
+    QString Name;
+    qsizetype From = 0; // its place in the statement
+};
+
+struct TStatementReading {
+    std::vector<TStatementTarget> Targets; // in the order named, each once (compared without case)
+    std::vector<TColumnWrite> Unqualified;
+    std::vector<TDatabaseName> Databases;
+    std::vector<TTableReference> References;
+    QString Temporary; // the temporary table it creates
+    // Not empty when what the statement writes cannot be read from its text (CALL, PREPARE,
+    // EXECUTE, a compound statement, CREATE PROCEDURE, FUNCTION or EVENT): its leading words.
+    QString Opaque;
+};
+
+TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules = {});
+
+// The targets of ReadStatement; an unqualified column's tables are all among them.
+std::vector<TStatementTarget> StatementTargets(const QString& statement, const TScriptRules& rules = {});

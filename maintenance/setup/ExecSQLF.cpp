@@ -1,6 +1,7 @@
 #include "maintenance/setup/ExecSQLF.h"
 
 #include "maintenance/backup/TableIO.h"
+#include "maintenance/setup/ScriptHook.h"
 #include "maintenance/setup/ScriptSplit.h"
 #include "platform/core/SysUtils.h"
 #include "platform/dialogs/Dialogs.h"
@@ -194,8 +195,11 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
         try {
             if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(Conn, statement.SessionText, ShowErrors, statement.Rules.SqlMode,
-                                        statement.AsWritten))
+                if (!RunScriptStatement(
+                        Conn,
+                        ScriptStatementToRun(Conn, statement.SessionText,
+                                             SessionReadingRules(statement.Rules, statement.AsWritten)),
+                        ShowErrors, statement.Rules.SqlMode, statement.AsWritten))
                     result = false;
             } else {
                 for (const TRepeatRow& row : rows) {
@@ -207,8 +211,11 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                         ScriptStatementForSession(current, statement.Rules);
                     if (!session.Problem.isEmpty())
                         throw EDatabaseError(session.Problem);
-                    if (!RunScriptStatement(Conn, session.Text, true, statement.Rules.SqlMode,
-                                            session.AsWritten))
+                    if (!RunScriptStatement(
+                            Conn,
+                            ScriptStatementToRun(Conn, session.Text,
+                                                 SessionReadingRules(statement.Rules, session.AsWritten)),
+                            true, statement.Rules.SqlMode, session.AsWritten))
                         result = false;
                 }
             }

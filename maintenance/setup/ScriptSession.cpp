@@ -668,3 +668,11 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
     out.Text = s.whole();
     return out;
 }
+
+TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool asWritten) {
+    TScriptRules rules = scriptRules;
+    if (!asWritten && rules.MariaDb() && rules.BackslashEscapes())
+        rules.SqlMode += rules.SqlMode.isEmpty() ? QStringLiteral("NO_BACKSLASH_ESCAPES")
+                                                 : QStringLiteral(",NO_BACKSLASH_ESCAPES");
+    return rules;
+}

@@ -66,3 +66,8 @@ struct TScriptSessionStatement {
 // Plain rules give the text unchanged. A _binary text that holds bytes which are not UTF-8, or other
 // than ASCII in a file read as code page 874, goes as X'..' of its bytes.
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before);
+
+// The rules to read a statement as the session runs it (TScriptStatement::SessionText): the
+// script's rules before it, with the quoting the session keeps (no backslash escapes), unless the
+// statement goes as written under the script's own mode.
+TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool asWritten = false);

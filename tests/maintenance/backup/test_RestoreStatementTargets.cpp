@@ -1,8 +1,11 @@
 // The tables and views a statement changes, as the restore reads its scripts: every kind of
 // statement that changes a table, names in each way of writing them, and the words that only look
-// like names (comments, literals, columns, tables only read).
+// like names (comments, literals, columns, tables only read); read under the script's rules as the
+// server reads it. Also what the restore needs beside them: the databases a statement names, the
+// tables it refers to without a schema, and the statements whose writes cannot be read.
 
 #include "maintenance/restore/StatementTargets.h"
+#include "maintenance/setup/ScriptSplit.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -69,8 +72,33 @@ TEST(StatementTargets, NamesWhatEachKindOfStatementChanges) {
         {"UPDATE STOCK SET STATION = 1 WHERE ST_KEY IN (SELECT K FROM STATION)", "STOCK"},
         {"UPDATE LOW_PRIORITY IGNORE STOCK AS S SET S.A = 1", "STOCK"},
         {"UPDATE OR IGNORE STOCK SET A = 1", "STOCK"},
-        {"UPDATE STOCK S JOIN GT_LINE L ON S.K = L.K SET S.A = L.A", "STOCK GT_LINE"},
-        {"UPDATE STOCK, GT_LINE SET STOCK.A = GT_LINE.A", "STOCK GT_LINE"},
+        // a multi-table UPDATE writes the tables it sets, a DELETE those it deletes from
+        {"UPDATE STOCK S JOIN GT_LINE L ON S.K = L.K SET S.A = L.A", "STOCK"},
+        {"UPDATE STOCK S JOIN GT_LINE L ON S.K = L.K SET S.A = L.A, L.B = 2", "STOCK GT_LINE"},
+        {"UPDATE STOCK, GT_LINE SET STOCK.A = GT_LINE.A", "STOCK"},
+        {"UPDATE KT JOIN PRICEBOOK ON KT.ITEM = PRICEBOOK.ITEM SET KT.PRICE = PRICEBOOK.PRICE", "KT"},
+        {"UPDATE (KT JOIN PRICEBOOK ON KT.ITEM = PRICEBOOK.ITEM) SET KT.PRICE = PRICEBOOK.PRICE", "KT"},
+        {"UPDATE ((KT K) JOIN (PRICEBOOK P)) SET K.PRICE = P.PRICE", "KT"},
+        {"UPDATE KT JOIN (SELECT ITEM, MAX(P) M FROM PRICEBOOK GROUP BY ITEM) B USING (ITEM) SET KT.P = B.M",
+         "KT"},
+        {"UPDATE shop.KT, PRICEBOOK SET shop.KT.PRICE = 1", "shop.KT"},
+        {"UPDATE KT, PRICEBOOK SET `shop`.`KT`.PRICE = 1", "KT"},
+        {"UPDATE KT, PRICEBOOK SET KT.A = (SELECT MAX(B) FROM PRICEBOOK WHERE X IN (1, 2)), KT.B = 2", "KT"},
+        {"UPDATE KT K FORCE INDEX FOR JOIN (XK) JOIN PRICEBOOK P SET K.A = P.A", "KT"},
+        {"UPDATE KT, PRICEBOOK SET NOPE.A = 1", "KT PRICEBOOK"},
+        {"UPDATE STOCK SET A = 1 FROM GT_LINE WHERE STOCK.K = GT_LINE.K", "STOCK"},
+        {"DELETE a FROM A a JOIN B ON a.K = B.K", "A"},
+        {"DELETE FROM a USING A a, B b WHERE a.K = b.K", "A"},
+        {"DELETE FROM a.*, B USING A a JOIN B", "A B"},
+        {"DELETE A FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K", "A"},
+        {"DELETE FROM STOCK AS S WHERE S.A = 1", "STOCK"},
+        // what the statement after SET STATEMENT ... FOR writes, and both sides of an exchange
+        {"SET STATEMENT max_statement_time = 60, sql_mode = 'ANSI' FOR DELETE FROM B", "B"},
+        {"SET STATEMENT foreign_key_checks = 0 FOR UPDATE A JOIN B SET A.X = B.X", "A"},
+        {"ALTER TABLE A EXCHANGE PARTITION p0 WITH TABLE B", "A B"},
+        {"ALTER TABLE A CONVERT PARTITION p0 TO TABLE B", "A B"},
+        {"ALTER TABLE A CONVERT TABLE B TO PARTITION p1 VALUES LESS THAN (10)", "A B"},
+        {"CREATE VIRTUAL TABLE FTS USING fts5(A)", "FTS"},
         {"DELETE FROM STOCK WHERE STATION = 1", "STOCK"},
         {"DELETE LOW_PRIORITY QUICK IGNORE FROM STOCK", "STOCK"},
         {"DELETE FROM STOCK, GT_LINE USING STOCK JOIN GT_LINE JOIN STATION", "STOCK GT_LINE"},
@@ -118,20 +146,209 @@ TEST(StatementTargets, HonoursQuotesSchemasAndComments) {
         // names in literals, comments and the case of a name
         {"INSERT INTO STOCK VALUES ('DROP TABLE STATION;')", "STOCK"},
         {"-- master tables of a POS station\nCREATE TABLE STOCK (A INT)", "STOCK"},
-        {"# STATION\nDROP TABLE STOCK", "STOCK"},
         {"/* DROP TABLE STATION */ DROP TABLE STOCK", "STOCK"},
         {"/* a comment\n over lines: DROP TABLE STATION */\nDROP TABLE STOCK -- , STATION", "STOCK"},
         {"DROP TABLE STOCK /* , STATION */, GT_LINE", "STOCK GT_LINE"},
         {"DROP TABLE STOCK, stock, `Stock`", "STOCK"},
         {"drop table if exists stock", "stock"},
-        // MariaDB runs what a "/*!" comment holds
-        {"/*!40101 DROP TABLE STOCK */", "STOCK"},
-        {"CREATE /*!32312 TEMPORARY */ TABLE SCRATCH (A INT)", ""},
-        {"/*M!100000 DROP TABLE STOCK */", "STOCK"},
+        // the runner resolves "/*!" comments before it sends a statement: one left is a comment
+        {"/*!40101 DROP TABLE STATION */ DROP TABLE STOCK", "STOCK"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(StatementTargets(QString::fromUtf8(c.statement))).toStdString(), c.targets)
             << c.statement;
 }
 
+TScriptRules mariaRules(const char* mode = "") {
+    TScriptRules rules;
+    rules.Dialect = TScriptDialect::MariaDb;
+    rules.ServerVersion = 101100;
+    rules.SqlMode = QString::fromLatin1(mode);
+    return rules;
+}
+
+TEST(StatementTargets, ReadsAsTheServerReadsUnderTheScriptsRules) {
+    struct RulesCase {
+        const char* statement;
+        const char* mode; // nullptr: SQLite's reading
+        const char* targets;
+    };
+    const RulesCase cases[] = {
+        // "--" is a comment on MariaDB only before a blank
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN SET @x = 1--1; DELETE FROM B; END", "",
+         "A B"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN SET @x = 1-- 1; DELETE FROM B;\nEND", "",
+         "A"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN SET @x = 1--1; DELETE FROM B; END", nullptr,
+         "A"},
+        {"# DROP TABLE B\nDROP TABLE A", "", "A"},
+        // a backslash escapes a quote in a text unless NO_BACKSLASH_ESCAPES
+        {"INSERT INTO A SELECT 'it\\'s; DELETE FROM B' FROM DUAL", "", "A"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW SET @x = 'a\\'; DELETE FROM B",
+         "NO_BACKSLASH_ESCAPES", "A B"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW SET @x = 'a\\'; DELETE FROM B", "", "A"},
+        // "..." is a name under ANSI_QUOTES, else a text
+        {"DROP TABLE \"A\"", "ANSI_QUOTES", "A"},
+        {"DROP TABLE \"A\"", "", ""},
+        {"DROP TABLE [A]", nullptr, "A"},
+        // what a trigger's body writes, wherever the statement stands
+        {"CREATE TRIGGER T1 BEFORE INSERT ON A FOR EACH ROW BEGIN DECLARE CONTINUE HANDLER FOR SQLEXCEPTION "
+         "INSERT INTO ERRLOG VALUES (1); l1: LOOP UPDATE C SET N = N + 1; LEAVE l1; END LOOP; "
+         "CASE WHEN NEW.X THEN REPLACE INTO D VALUES (1); END CASE; "
+         "SET NEW.Y = REPLACE(NEW.Y, 'a', 'b'), NEW.Z = INSERT(NEW.Z, 1, 1, 'c'); "
+         "INSERT INTO E VALUES (1) ON DUPLICATE KEY UPDATE N = 2; "
+         "SELECT 1 FROM F FOR UPDATE; END",
+         "", "A ERRLOG C D E"},
+    };
+    for (const RulesCase& c : cases) {
+        const TScriptRules rules = c.mode ? mariaRules(c.mode) : TScriptRules();
+        EXPECT_EQ(shown(StatementTargets(QString::fromUtf8(c.statement), rules)).toStdString(), c.targets)
+            << c.statement;
+    }
+}
+
+TEST(StatementTargets, SessionRulesReadWhatTheSessionRuns) {
+    // The session keeps NO_BACKSLASH_ESCAPES: the runner sends texts with their quotes doubled.
+    const TScriptRules session = SessionReadingRules(mariaRules("ANSI_QUOTES"));
+    EXPECT_FALSE(session.BackslashEscapes());
+    EXPECT_TRUE(session.AnsiQuotes());
+    EXPECT_EQ(
+        shown(StatementTargets(QStringLiteral("INSERT INTO \"A\" VALUES ('a\\'); DROP TABLE B"), session))
+            .toStdString(),
+        "A");
+    EXPECT_EQ(SessionReadingRules(TScriptRules()).SqlMode, QString());
+}
+
+TEST(StatementTargets, UnqualifiedColumnsOfAMultiTableUpdateNameTheirCandidates) {
+    const TStatementReading r = ReadStatement(
+        QStringLiteral("UPDATE KT K JOIN PRICEBOOK P ON K.I = P.I SET PRICE = P.PRICE, K.N = 1"));
+    EXPECT_EQ(shown(r.Targets).toStdString(), "KT");
+    ASSERT_EQ(r.Unqualified.size(), 1U);
+    EXPECT_EQ(r.Unqualified[0].Column.toStdString(), "PRICE");
+    EXPECT_EQ(shown(r.Unqualified[0].Among).toStdString(), "KT PRICEBOOK");
+    // StatementTargets takes every candidate.
+    EXPECT_EQ(shown(StatementTargets(QStringLiteral("UPDATE KT, PRICEBOOK SET PRICE = 1"))).toStdString(),
+              "KT PRICEBOOK");
+    EXPECT_TRUE(ReadStatement(QStringLiteral("UPDATE KT SET PRICE = 1")).Unqualified.empty());
+}
+
+TEST(StatementTargets, StatementsWhoseWritesCannotBeReadAreOpaque) {
+    const Case cases[] = {
+        {"CALL REFRESH_PRICES()", "CALL"},
+        {"PREPARE s FROM @sql", "PREPARE"},
+        {"EXECUTE s", "EXECUTE"},
+        {"EXECUTE IMMEDIATE CONCAT('DELETE FROM ', @t)", "EXECUTE IMMEDIATE"},
+        {"BEGIN NOT ATOMIC DELETE FROM B; END", "BEGIN NOT ATOMIC"},
+        {"lbl: BEGIN NOT ATOMIC END", "BEGIN"},
+        {"IF (SELECT 1) THEN DELETE FROM B; END IF", "IF"},
+        {"WHILE 0 DO DELETE FROM B; END WHILE", "WHILE"},
+        {"FOR i IN 1..3 DO DELETE FROM B; END FOR", "FOR"},
+        {"CREATE PROCEDURE P() DELETE FROM B", "PROCEDURE"},
+        {"CREATE DEFINER=`a`@`b` FUNCTION F() RETURNS INT BEGIN DELETE FROM B; RETURN 1; END", "FUNCTION"},
+        {"CREATE EVENT E ON SCHEDULE EVERY 1 DAY DO DELETE FROM B", "EVENT"},
+        {"SET STATEMENT max_statement_time = 1 FOR CALL P()", "CALL"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW CALL P()", "CALL"},
+        // read as written
+        {"BEGIN", ""},
+        {"BEGIN WORK", ""},
+        {"BEGIN IMMEDIATE TRANSACTION", ""},
+        {"SELECT IF(1, 2, 3)", ""},
+        {"DROP PROCEDURE IF EXISTS P", ""},
+        {"INSERT INTO A (CALL) VALUES (1)", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStatement(QString::fromUtf8(c.statement), mariaRules()).Opaque.toStdString(), c.targets)
+            << c.statement;
+}
+
+TEST(StatementTargets, NamesTheDatabasesAStatementNamesAndWhere) {
+    struct DbCase {
+        const char* statement;
+        const char* names; // kind:name@text of each, joined by blanks
+    };
+    const DbCase cases[] = {
+        {"USE shop", "use:shop@shop"},
+        {"USE `my shop`", "use:my shop@`my shop`"},
+        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop`", "create:shop@`shop`"},
+        {"CREATE SCHEMA IF NOT EXISTS shop", "create+:shop@shop"},
+        {"DROP DATABASE IF EXISTS shop", "drop:shop@shop"},
+        {"ALTER DATABASE shop CHARACTER SET utf8mb4", "alter:shop@shop"},
+        {"ALTER DATABASE CHARACTER SET utf8mb4", "alter:@"},
+        {"ATTACH DATABASE 'x.db' AS x", "attach:ATTACH@ATTACH"},
+        {"INSERT INTO shop.KT SELECT * FROM `other` . `PRICEBOOK` P WHERE P.X = @@SESSION.sql_mode",
+         "qualifier:shop@shop. qualifier:other@`other` . qualifier:P@P."},
+        {"SELECT 1.5, a.b.c, x.*", "qualifier:a@a. qualifier:x@x."},
+        {"GRANT ALL ON other.* TO u", "qualifier:other@other."},
+        {"SELECT 'shop.KT', `shop.KT`", ""},
+    };
+    for (const DbCase& c : cases) {
+        const QString statement = QString::fromUtf8(c.statement);
+        QStringList names;
+        for (const TDatabaseName& d : ReadStatement(statement, mariaRules()).Databases) {
+            static const char* const kinds[] = {"qualifier", "use", "create", "drop", "alter", "attach"};
+            names.append(QString::fromLatin1(kinds[d.kind]) +
+                         (d.IfNotExists ? QStringLiteral("+") : QString()) + u':' + d.Name + u'@' +
+                         statement.mid(d.From, d.To - d.From));
+        }
+        EXPECT_EQ(names.join(u' ').toStdString(), c.names) << c.statement;
+    }
+}
+
+TEST(StatementTargets, NamesTheTablesItRefersToWithoutASchema) {
+    const Case cases[] = {
+        {"SELECT * FROM A, B b JOIN C ON C.K = b.K LEFT JOIN (D JOIN E) USING (K)", "A B C D E"},
+        {"INSERT INTO A SELECT X FROM B WHERE K IN (SELECT K FROM C) AND EXISTS (SELECT 1 FROM D d)",
+         "A B C D"},
+        {"SELECT EXTRACT(YEAR FROM D), TRIM(BOTH 'x' FROM N), SUBSTRING(N FROM 2) FROM A", "A"},
+        {"UPDATE A JOIN B ON A.K = B.K SET A.X = (SELECT MAX(Y) FROM C)", "A B C"},
+        {"DELETE FROM a USING A a JOIN B b", "A B"},
+        {"DELETE a FROM A a JOIN B", "A B"},
+        {"WITH Q AS (SELECT * FROM A) INSERT INTO B SELECT * FROM Q", "A B"},
+        {"WITH RECURSIVE Q (N) AS (SELECT 1 UNION SELECT N + 1 FROM Q) SELECT * FROM Q, R", "R"},
+        {"CREATE TABLE A (K INT, FOREIGN KEY (K) REFERENCES B (K))", "B"},
+        {"CREATE TABLE A LIKE B", "B"},
+        {"ALTER TABLE A ADD FOREIGN KEY (K) REFERENCES B (K)", "B"},
+        {"INSERT INTO A SELECT * FROM B ON DUPLICATE KEY UPDATE X = 1, Y = 2", "A B"},
+        {"SELECT * FROM shop.A JOIN `shop`.B", ""},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN INSERT INTO L SELECT N FROM P WHERE K = "
+         "NEW.K; "
+         "END",
+         "L P"},
+        {"SELECT * FROM A FOR SYSTEM_TIME FROM '2020-01-01' TO '2021-01-01'", "A"},
+    };
+    for (const Case& c : cases) {
+        const QString statement = QString::fromUtf8(c.statement);
+        QStringList names;
+        for (const TTableReference& ref : ReadStatement(statement, mariaRules()).References) {
+            EXPECT_TRUE(statement.mid(ref.From).startsWith(ref.Name)) << c.statement;
+            if (!names.contains(ref.Name))
+                names.append(ref.Name);
+        }
+        names.sort();
+        EXPECT_EQ(names.join(u' ').toStdString(), c.targets) << c.statement;
+    }
+    EXPECT_EQ(ReadStatement(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS TMP (A INT)")).Temporary,
+              QStringLiteral("TMP"));
+}
+
 } // namespace
+
+// A routine goes to the server as written, under the script's own quoting; the other statements in
+// the session's. Each is read under the rules it runs with.
+TEST(StatementTargets, EachStatementOfAScriptIsReadAsItRuns) {
+    const QStringList lines{
+        QStringLiteral("DELIMITER //"),
+        QStringLiteral("CREATE TRIGGER TR AFTER INSERT ON A FOR EACH ROW BEGIN"),
+        QStringLiteral("  SET @x = 'it\\'s'; DELETE FROM B;"),
+        QStringLiteral("END //"),
+        QStringLiteral("DELIMITER ;"),
+        QStringLiteral("INSERT INTO C VALUES ('C:\\\\'); "),
+    };
+    const TScriptReading reading = ReadSqlScript(lines, {}, mariaRules());
+    ASSERT_TRUE(reading.Problem.isEmpty()) << reading.Problem.toStdString();
+    QStringList found;
+    for (const TScriptStatement& s : reading.Statements)
+        if (!s.SessionText.isEmpty())
+            found.append(shown(StatementTargets(s.SessionText, SessionReadingRules(s.Rules, s.AsWritten))));
+    EXPECT_EQ(found.join(u'|').toStdString(), "A B|C");
+}

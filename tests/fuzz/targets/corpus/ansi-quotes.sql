@@ -1,0 +1,1 @@
+3DROP TABLE "A", `B`

@@ -1,0 +1,1 @@
+1DELETE a FROM A a JOIN B ON a.K = B.K

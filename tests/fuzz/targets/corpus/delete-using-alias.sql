@@ -1,0 +1,1 @@
+1DELETE FROM a USING A a, B b WHERE a.K = b.K

@@ -1,0 +1,1 @@
+1AL/ER TASE IF NOT ’I$’IRTÅTITABASE Iÿÿÿÿÿÿÿ(A.``F NOP EE B

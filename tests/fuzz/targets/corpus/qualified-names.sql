@@ -1,0 +1,1 @@
+1INSERT INTO shop.KT SELECT * FROM `other` . `PRICEBOOK` WHERE X = @@SESSION.sql_mode

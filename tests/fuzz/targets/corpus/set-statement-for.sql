@@ -1,0 +1,1 @@
+1SET STATEMENT max_statement_time = 60 FOR DELETE FROM B

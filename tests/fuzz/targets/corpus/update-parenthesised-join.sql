@@ -1,0 +1,1 @@
+1UPDATE (A JOIN B ON A.K = B.K) SET A.X = B.X, Y = 2

@@ -1,0 +1,1 @@
+1UPDATE A, B SET`
