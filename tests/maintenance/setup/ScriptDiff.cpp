@@ -26,10 +26,18 @@ QString escapedText(const QByteArray& bytes) {
     QString out;
     for (const QChar c : QString::fromUtf8(bytes)) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -75,7 +83,8 @@ QString quotedName(const QString& name, QChar quote) {
 }
 
 // Every row of the table, each column read as hex and shown by shownBytes (SQLite: with its type).
-QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& table, const QStringList& columns) {
+QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& table,
+                      const QStringList& columns) {
     if (columns.isEmpty())
         return {};
     const QChar quote = backend == Backend::Sqlite ? u'"' : u'`';
@@ -84,7 +93,10 @@ QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& 
         const QString name = quotedName(c, quote);
         if (backend == Backend::Sqlite)
             selected << QStringLiteral("typeof(%1)").arg(name);
-        selected << QStringLiteral("HEX(%1)").arg(name);
+        // Numbers as their text, texts and binary strings as their bytes.
+        selected << (backend == Backend::Sqlite ? QStringLiteral("HEX(%1)")
+                                                : QStringLiteral("HEX(CAST(%1 AS BINARY))"))
+                        .arg(name);
     }
     zv::TSQLQuery q(&conn);
     q.SetSQLText(QStringLiteral("SELECT %1 FROM %2").arg(selected.join(u','), quotedName(table, quote)));
@@ -101,12 +113,14 @@ QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& 
                 else if (type == QStringLiteral("integer") || type == QStringLiteral("real"))
                     cells << QString::fromLatin1(bytes);
                 else if (type == QStringLiteral("blob"))
-                    cells << QStringLiteral("blob ") + QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
+                    cells << QStringLiteral("blob ") + QStringLiteral("0x") +
+                                 QString::fromLatin1(bytes.toHex());
                 else
                     cells << shownBytes(bytes);
             } else {
-                cells << (q.Fields(i).IsNull() ? QStringLiteral("NULL")
-                                               : shownBytes(QByteArray::fromHex(q.Fields(i).AsString().toLatin1())));
+                cells << (q.Fields(i).IsNull()
+                              ? QStringLiteral("NULL")
+                              : shownBytes(QByteArray::fromHex(q.Fields(i).AsString().toLatin1())));
             }
         }
         rows << QStringLiteral("  row ") + cells.join(QStringLiteral(", "));
@@ -117,7 +131,9 @@ QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& 
 
 QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
     QStringList state;
-    const auto local = [&](QString text) { return text.replace(database, QStringLiteral("<db>")); };
+    const auto local = [&](QString text) {
+        return text.replace(database, QStringLiteral("<db>"));
+    };
     zv::TSQLQuery tables(&conn);
     tables.SetSQLText(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
                                      "TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME"));
@@ -135,24 +151,27 @@ QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
         }
         state << QStringLiteral("table ") + name + QStringLiteral(": ") +
                      local(showRow(conn, QStringLiteral("SHOW CREATE TABLE ") + quoted, {1})[0]);
-        state << tableRows(conn, Backend::MariaDb,
-                           name,
-                           column(conn, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
-                                                       "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY "
-                                                       "ORDINAL_POSITION")
-                                            .arg(conn.QuoteLiteral(name))));
+        state << tableRows(
+            conn, Backend::MariaDb, name,
+            column(conn, QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE "
+                                        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1 ORDER BY "
+                                        "ORDINAL_POSITION")
+                             .arg(conn.QuoteLiteral(name))));
     }
     // Triggers and routines: their text and the sql_mode they run under. The connection's character
     // set they also keep follows the client's locale, not the script, and is left out.
     for (const QString& trigger :
-         column(conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
-                                     "DATABASE() ORDER BY TRIGGER_NAME"))) {
-        const QStringList row = showRow(conn, QStringLiteral("SHOW CREATE TRIGGER ") + quotedName(trigger, u'`'), {1, 2});
+         column(conn,
+                QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
+                               "DATABASE() ORDER BY TRIGGER_NAME"))) {
+        const QStringList row =
+            showRow(conn, QStringLiteral("SHOW CREATE TRIGGER ") + quotedName(trigger, u'`'), {1, 2});
         state << QStringLiteral("trigger %1 [%2]: %3").arg(trigger, row.value(0), local(row.value(1)));
     }
     zv::TSQLQuery routines(&conn);
-    routines.SetSQLText(QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
-                                       "ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_TYPE, ROUTINE_NAME"));
+    routines.SetSQLText(
+        QStringLiteral("SELECT ROUTINE_TYPE, ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                       "ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_TYPE, ROUTINE_NAME"));
     routines.Open();
     list.clear();
     for (; !routines.Eof(); routines.Next())
@@ -161,7 +180,8 @@ QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
     for (const auto& [type, name] : list) {
         const QStringList row =
             showRow(conn, QStringLiteral("SHOW CREATE %1 %2").arg(type, quotedName(name, u'`')), {1, 2});
-        state << QStringLiteral("%1 %2 [%3]: %4").arg(type.toLower(), name, row.value(0), local(row.value(1)));
+        state
+            << QStringLiteral("%1 %2 [%3]: %4").arg(type.toLower(), name, row.value(0), local(row.value(1)));
     }
     return state;
 }
@@ -223,8 +243,9 @@ QString shownScript(const QByteArray& script) {
         QString shown;
         if (isUtf8(line)) {
             for (const QChar c : QString::fromUtf8(line))
-                shown += c.unicode() < 0x20 && c != u'\t' ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
-                                                         : QString(c);
+                shown += c.unicode() < 0x20 && c != u'\t'
+                             ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                             : QString(c);
         } else {
             for (const char b : line) {
                 const auto u = static_cast<unsigned char>(b);
@@ -236,7 +257,8 @@ QString shownScript(const QByteArray& script) {
         const bool last = i == lines.size() - 1;
         out += QStringLiteral("%1| %2%3\n")
                    .arg(i + 1, 4)
-                   .arg(shown, cr ? QStringLiteral("  <CR LF>") : (last ? QStringLiteral("  <no line end>") : QString()));
+                   .arg(shown, cr ? QStringLiteral("  <CR LF>")
+                                  : (last ? QStringLiteral("  <no line end>") : QString()));
     }
     return out;
 }
@@ -297,10 +319,11 @@ std::string TwoWayRun::report() const {
     QString out;
     out += QStringLiteral("---- script\n") + shownScript(script);
     out += QStringLiteral("---- client: exit %1\n%2").arg(client.exitCode).arg(client.errors);
-    out += QStringLiteral("---- runner: %1\n").arg(runnerResult ? QStringLiteral("true") : QStringLiteral("false"));
+    out += QStringLiteral("---- runner: %1\n")
+               .arg(runnerResult ? QStringLiteral("true") : QStringLiteral("false"));
     for (const QString& box : runnerBoxes)
-        out += QStringLiteral("  box: ") + QString(box).replace(QStringLiteral("\r\n"), QStringLiteral("\n       ")) +
-               u'\n';
+        out += QStringLiteral("  box: ") +
+               QString(box).replace(QStringLiteral("\r\n"), QStringLiteral("\n       ")) + u'\n';
     out += QStringLiteral("---- the client stored\n") + clientState.join(u'\n') + u'\n';
     out += QStringLiteral("---- the runner stored\n") + runnerState.join(u'\n') + u'\n';
     if (!sameState()) {
@@ -334,9 +357,9 @@ TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes
     boxes.clear();
     const QString tradeNameBefore = ZuvelAliasTradeName;
     ZuvelAliasTradeName = tradeName(backend);
-    run.runnerResult = ExecSetupCommand(nullptr, runnerDb.conn(), QStringLiteral("P"),
-                                        env.path(QStringLiteral("diff/cmd/Product.ini")), QStringLiteral("INSTALL"),
-                                        QStringLiteral("สร้างฐานข้อมูล..."), false, true);
+    run.runnerResult = ExecSetupCommand(
+        nullptr, runnerDb.conn(), QStringLiteral("P"), env.path(QStringLiteral("diff/cmd/Product.ini")),
+        QStringLiteral("INSTALL"), QStringLiteral("สร้างฐานข้อมูล..."), false, true);
     ZuvelAliasTradeName = tradeNameBefore;
     run.runnerBoxes = boxes.texts();
     boxes.clear();
@@ -346,6 +369,7 @@ TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes
     clientDb.destroyConnection();
     run.runnerState = databaseState(backend, runnerDb.database());
     run.clientState = databaseState(backend, clientDb.database());
+    run.ready = run.client.exitCode >= 0;
     return run;
 }
 

@@ -39,6 +39,7 @@ ClientOutcome runClient(Backend backend, const QString& database, const QString&
 
 struct TwoWayRun {
     QByteArray script;
+    bool ready = false; // both databases were made and both runs happened
     bool runnerResult = false;
     QStringList runnerBoxes;
     ClientOutcome client;

@@ -19,8 +19,8 @@ using namespace zvtest;
 namespace {
 
 enum class Client {
-    Loads,    // the client runs every statement without an error
-    StopsAt,  // the client fails on the statement holding failsOn (the script's last, where it stops)
+    Loads,     // the client runs every statement without an error
+    StopsAt,   // the client fails on the statement holding failsOn (the script's last, where it stops)
     Unknowable // the client loads it, but what it means cannot be known before running: refused whole
 };
 
@@ -201,7 +201,11 @@ const ScriptCase kCases[] = {
      "CREATE TABLE c15 (k INT, b VARBINARY(20), s VARCHAR(20));\n"
      "INSERT INTO c15 VALUES (1, _binary '\x80\xFF\xE0\xB8 \\0\\\\\\' \xC3', 'ไทย é');\n"
      "INSERT INTO c15 VALUES (2, _binary 'plain', 'ascii');\n"},
-    {"DumpOfTrickyValuesWithRoutinesAndTriggers", Backend::MariaDb, {}, Client::Loads, nullptr,
+    {"DumpOfTrickyValuesWithRoutinesAndTriggers",
+     Backend::MariaDb,
+     {},
+     Client::Loads,
+     nullptr,
      "CREATE TABLE d1 (k INT NOT NULL AUTO_INCREMENT PRIMARY KEY, s VARCHAR(100), b VARBINARY(40))\n"
      "  DEFAULT CHARSET=utf8mb4;\n"
      "SET NAMES utf8mb4;\n"
@@ -232,7 +236,11 @@ const ScriptCase kCases[] = {
      Client::StopsAt, "no_such_table"},
 
     // ---- SQLite
-    {"DumpWithTriggerViewAndTrickyValues", Backend::Sqlite, {}, Client::Loads, nullptr,
+    {"DumpWithTriggerViewAndTrickyValues",
+     Backend::Sqlite,
+     {},
+     Client::Loads,
+     nullptr,
      "CREATE TABLE t1(k INTEGER PRIMARY KEY, s TEXT, b BLOB, r REAL);\n"
      "CREATE TABLE log(k, msg);\n"
      "CREATE TRIGGER tr1 AFTER INSERT ON t1 BEGIN\n"
@@ -308,7 +316,8 @@ QByteArray dumpOf(Backend backend, const TempEnv& env, const QByteArray& source)
     if (!db.connected())
         return {};
     db.destroyConnection();
-    const ClientOutcome made = runClient(backend, db.database(), env.writeFile(QStringLiteral("source.sql"), source));
+    const ClientOutcome made =
+        runClient(backend, db.database(), env.writeFile(QStringLiteral("source.sql"), source));
     EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
     QProcess p;
     if (backend == Backend::Sqlite) {
@@ -336,33 +345,42 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
     const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(c.backend, env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
     const TwoWayRun run = runBothWays(c.backend, env, boxes, script);
-    SCOPED_TRACE(run.report());
+    ASSERT_TRUE(run.ready);
 
+    QStringList faults;
+    const auto expect = [&](bool ok, const char* fault) {
+        if (!ok)
+            faults << QString::fromUtf8(fault);
+    };
     switch (c.client) {
     case Client::Loads:
-        ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script";
-        EXPECT_TRUE(run.runnerResult) << "the runner failed on a script the client loads";
-        EXPECT_EQ(run.runnerBoxes, QStringList()) << "the runner showed boxes on a script the client loads";
-        EXPECT_TRUE(run.sameState()) << "the runner stored something else than the client";
+        ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script\n"
+                                          << run.report();
+        expect(run.runnerResult, "the runner failed on a script the client loads");
+        expect(run.runnerBoxes.isEmpty(), "the runner showed boxes on a script the client loads");
+        expect(run.sameState(), "the runner stored something else than the client");
         break;
     case Client::Unknowable:
-        ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script";
-        EXPECT_TRUE(run.runnerRefused()) << "the runner ran a script it cannot read before running";
-        EXPECT_EQ(run.runnerState, run.preparedState) << "the runner ran part of a refused script";
+        ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script\n"
+                                          << run.report();
+        expect(run.runnerRefused(), "the runner did not refuse a script it cannot read before running");
+        expect(run.runnerState == run.preparedState, "the runner ran part of a refused script");
         break;
     case Client::StopsAt:
-        ASSERT_NE(run.client.exitCode, 0) << "the case is wrong: the client loads the script";
-        EXPECT_FALSE(run.runnerResult) << "the runner succeeded where the client fails";
+        ASSERT_NE(run.client.exitCode, 0) << "the case is wrong: the client loads the script\n"
+                                          << run.report();
+        expect(!run.runnerResult, "the runner succeeded where the client fails");
         if (run.runnerRefused()) {
-            EXPECT_EQ(run.runnerState, run.preparedState) << "the runner ran part of a refused script";
+            expect(run.runnerState == run.preparedState, "the runner ran part of a refused script");
         } else {
-            ASSERT_FALSE(run.runnerBoxes.isEmpty()) << "the runner failed without saying so";
-            EXPECT_TRUE(run.runnerBoxes[0].contains(QString::fromUtf8(c.failsOn)))
-                << "the runner's first error is not at the statement the client fails on";
-            EXPECT_TRUE(run.sameState()) << "the runner stored something else than the client";
+            expect(!run.runnerBoxes.isEmpty() && run.runnerBoxes[0].contains(QString::fromUtf8(c.failsOn)),
+                   "the runner's first error is not at the statement the client fails on");
+            expect(run.sameState(), "the runner stored something else than the client");
         }
         break;
     }
+    if (!faults.isEmpty())
+        ADD_FAILURE() << faults.join(u'\n').toStdString() << "\n" << run.report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptClients, ::testing::ValuesIn(kCases), CaseNamer());
