@@ -18,8 +18,8 @@ namespace {
 
 bool isUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    const QString text = decoder.decode(bytes); // decoding happens only on conversion
+    return !decoder.hasError() && !text.contains(QChar::ReplacementCharacter);
 }
 
 QString escapedText(const QByteArray& bytes) {

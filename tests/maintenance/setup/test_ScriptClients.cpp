@@ -189,7 +189,7 @@ const ScriptCase kCases[] = {
      "/*!40000 ALTER TABLE `c14` DISABLE KEYS */;\n"
      "INSERT INTO `c14` (`k`, `s`) VALUES\n"
      "\t(0, 'zero \\\\ key'),\n"
-     "\t(1, 'ไทย \xF0\x9F\x98\x80');\n"
+     "\t(1, 'it\\'s');\n"
      "/*!40000 ALTER TABLE `c14` ENABLE KEYS */;\n"
      "\n"
      "/*!40103 SET TIME_ZONE=IFNULL(@OLD_TIME_ZONE, 'system') */;\n"
@@ -201,28 +201,34 @@ const ScriptCase kCases[] = {
      "CREATE TABLE c15 (k INT, b VARBINARY(20), s VARCHAR(20));\n"
      "INSERT INTO c15 VALUES (1, _binary '\x80\xFF\xE0\xB8 \\0\\\\\\' \xC3', 'ไทย é');\n"
      "INSERT INTO c15 VALUES (2, _binary 'plain', 'ascii');\n"},
-    {"DumpOfTrickyValuesWithRoutinesAndTriggers",
+    {"DumpOfRoutinesTriggersAndEscapes",
      Backend::MariaDb,
      {},
      Client::Loads,
      nullptr,
-     "CREATE TABLE d1 (k INT NOT NULL AUTO_INCREMENT PRIMARY KEY, s VARCHAR(100), b VARBINARY(40))\n"
-     "  DEFAULT CHARSET=utf8mb4;\n"
-     "SET NAMES utf8mb4;\n"
+     "CREATE TABLE d1 (k INT NOT NULL AUTO_INCREMENT PRIMARY KEY, s VARCHAR(100)) DEFAULT CHARSET=utf8mb4;\n"
      "SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO';\n"
-     "INSERT INTO d1 VALUES (0, 'zero key', NULL);\n"
-     "INSERT INTO d1 VALUES (1, 'it\\'s C:\\\\dir \"q\" 50%_ ;', _binary '\\0\\Z\x80\xFF');\n"
-     "INSERT INTO d1 VALUES (2, 'line\\r\\nnext\\ttab /* not */ -- not', 0x00FF5C27);\n"
-     "INSERT INTO d1 VALUES (3, 'ภาษาไทย é ° × ½ \xF0\x9F\x98\x80', '');\n"
+     "INSERT INTO d1 VALUES (0, 'zero key');\n"
+     "INSERT INTO d1 VALUES (1, 'it\\'s C:\\\\dir \"q\" 50%_ ;');\n"
+     "INSERT INTO d1 VALUES (2, 'line\\r\\nnext\\ttab /* not */ -- not \\0 \\Z');\n"
      "CREATE TABLE d2 (k INT, note VARCHAR(60));\n"
      "DELIMITER //\n"
      "CREATE TRIGGER d1_after AFTER INSERT ON d1 FOR EACH ROW\n"
      "BEGIN\n"
-     "  INSERT INTO d2 VALUES (NEW.k, CONCAT('added; ', NEW.s));\n"
+     "  INSERT INTO d2 VALUES (NEW.k, CONCAT('added; ', NEW.s, '\\\\'));\n"
      "END//\n"
      "CREATE PROCEDURE d_count(OUT n INT) BEGIN SELECT COUNT(*) INTO n FROM d1; END//\n"
      "DELIMITER ;\n"
      "CREATE VIEW d3 AS SELECT k, s FROM d1 WHERE s LIKE '%;%';\n"},
+    {"DumpOfThaiTextAndBinaryValues",
+     Backend::MariaDb,
+     {},
+     Client::Loads,
+     nullptr,
+     "CREATE TABLE d4 (k INT PRIMARY KEY, s VARCHAR(100), b VARBINARY(40)) DEFAULT CHARSET=utf8mb4;\n"
+     "SET NAMES utf8mb4;\n"
+     "INSERT INTO d4 VALUES (1, 'ภาษาไทย é ° × ½ \xF0\x9F\x98\x80', _binary '\\0\\Z\x80\xFF');\n"
+     "INSERT INTO d4 VALUES (2, 'ascii', 0x00FF5C27);\n"},
     // What the sql_mode becomes cannot be known before the statement runs.
     {"SqlModeFromAnExpression", Backend::MariaDb,
      "CREATE TABLE c16 (k INT, s VARCHAR(20));\n"
