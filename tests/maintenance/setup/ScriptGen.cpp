@@ -23,18 +23,26 @@ const QByteArrayList kThai = {"ภาษาไทย", "แดง", "ก", "เ�
 const QByteArrayList kSigns = {"é", "°", "×", "½", "café"};
 const QByteArray kEmoji = "\xF0\x9F\x98\x80";
 
+// Text beyond ASCII, or ASCII in the scripts that have none.
+QByteArray thai(Rng& r, bool nonAscii) {
+    return nonAscii ? r.pick(kThai) : r.pick({"thai", "dang"});
+}
+QByteArray sign(Rng& r, bool nonAscii) {
+    return nonAscii ? r.pick(kSigns) : r.pick({"e", "deg", "x", "1/2"});
+}
+
 // Text for a comment: anything but a line break and the end of a block comment.
-QByteArray commentText(Rng& r) {
+QByteArray commentText(Rng& r, bool nonAscii) {
     QByteArray t;
     for (int i = 0, n = 1 + r.below(4); i < n; ++i)
-        t += r.pick({"note", " ; ", "'", "\"", "`", "ไทย", "INSERT INTO g VALUES (999, 'c')", "--", "#", "/*",
-                     "DELIMITER", "$$", " "});
+        t += r.pick({"note", " ; ", "'", "\"", "`", thai(r, nonAscii), "INSERT INTO g VALUES (999, 'c')",
+                     "--", "#", "/*", "DELIMITER", "$$", " "});
     return t;
 }
 
 // Text for a block comment: pieces side by side may not make its end.
-QByteArray blockText(Rng& r) {
-    QByteArray t = commentText(r);
+QByteArray blockText(Rng& r, bool nonAscii) {
+    QByteArray t = commentText(r, nonAscii);
     while (t.contains("*/"))
         t.replace("*/", "* /");
     return t;
@@ -48,8 +56,9 @@ public:
 
     QByteArray run() {
         eol = r.chance(30) ? "\r\n" : "\n";
+        nonAscii = r.chance(60);
         mb4 = r.chance(50);
-        rawBytes = r.chance(10);
+        rawBytes = nonAscii && r.chance(15);
         if (r.chance(50))
             standaloneComment();
         if (mb4)
@@ -113,7 +122,7 @@ private:
         out += delim;
         atStatementStart = true;
         if (r.chance(15)) {
-            out += r.pick({" -- ", " # ", "\t-- "}) + commentText(r);
+            out += r.pick({" -- ", " # ", "\t-- "}) + commentText(r, nonAscii);
             atStatementStart = false;
         }
         out += eol;
@@ -132,13 +141,13 @@ private:
             return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
         switch (r.below(5)) {
         case 0:
-            return " /* " + blockText(r) + " */ ";
+            return " /* " + blockText(r, nonAscii) + " */ ";
         case 1:
-            return " -- " + commentText(r) + eol;
+            return " -- " + commentText(r, nonAscii) + eol;
         case 2:
-            return " #" + commentText(r) + eol;
+            return " #" + commentText(r, nonAscii) + eol;
         case 3:
-            return " /* " + blockText(r) + eol + blockText(r) + " */ ";
+            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
         default:
             return " /*m! 'a lowercase m' */ ";
         }
@@ -153,13 +162,13 @@ private:
                 body += r.pick(kWords);
                 break;
             case 1:
-                body += r.pick(kThai);
+                body += thai(r, nonAscii);
                 break;
             case 2:
-                body += r.pick(kSigns);
+                body += sign(r, nonAscii);
                 break;
             case 3:
-                body += mb4 ? kEmoji : QByteArray("ข");
+                body += mb4 && nonAscii ? kEmoji : thai(r, nonAscii);
                 break;
             case 4:
                 body += ";";
@@ -299,22 +308,22 @@ private:
     void standaloneComment() {
         switch (r.below(atStatementStart ? 5 : 2)) {
         case 0:
-            out += "/* " + blockText(r) + eol + blockText(r) + eol + " */" + eol;
+            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + eol + " */" + eol;
             break;
         case 1:
-            out += "/* " + blockText(r) + " */" + eol;
+            out += "/* " + blockText(r, nonAscii) + " */" + eol;
             atStatementStart = false;
             return;
         case 2:
-            out += "-- " + commentText(r) + eol;
+            out += "-- " + commentText(r, nonAscii) + eol;
             return;
         case 3:
-            out += "#" + commentText(r) + eol;
+            out += "#" + commentText(r, nonAscii) + eol;
             return;
         default:
-            out +=
-                r.pick({"--==========================", "--------", QByteArray("--=== " + commentText(r))}) +
-                eol;
+            out += r.pick({"--==========================", "--------",
+                           QByteArray("--=== " + commentText(r, nonAscii))}) +
+                   eol;
             return;
         }
         atStatementStart = false;
@@ -394,6 +403,7 @@ private:
     bool ansi = false;
     bool mb4 = false;
     bool rawBytes = false;
+    bool nonAscii = true;
     bool inBody = false;
     bool atStatementStart = true; // the client's statement buffer is empty: DELIMITER and dash lines work
     int key = 0;
@@ -408,6 +418,7 @@ public:
 
     QByteArray run() {
         eol = r.chance(30) ? "\r\n" : "\n";
+        nonAscii = r.chance(60);
         const bool dumpStyle = r.chance(30);
         if (dumpStyle) {
             out += "PRAGMA foreign_keys=OFF;" + eol + "BEGIN TRANSACTION;" + eol;
@@ -454,11 +465,12 @@ private:
 
     void statement(const QByteArray& text) {
         out += text;
+        atStatementStart = true;
         if (r.chance(10))
             out += eol;
         out += ";";
         if (r.chance(15))
-            out += " -- " + commentText(r);
+            out += " -- " + commentText(r, nonAscii);
         out += eol;
     }
 
@@ -469,13 +481,13 @@ private:
             return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
         switch (r.below(4)) {
         case 0:
-            return " /* " + blockText(r) + " */ ";
+            return " /* " + blockText(r, nonAscii) + " */ ";
         case 1:
-            return " -- " + commentText(r) + eol;
+            return " -- " + commentText(r, nonAscii) + eol;
         case 2:
             return " --=====" + eol;
         default:
-            return " /* " + blockText(r) + eol + blockText(r) + " */ ";
+            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
         }
     }
 
@@ -487,13 +499,13 @@ private:
                 body += r.pick(kWords);
                 break;
             case 1:
-                body += r.pick(kThai);
+                body += thai(r, nonAscii);
                 break;
             case 2:
-                body += r.pick(kSigns);
+                body += sign(r, nonAscii);
                 break;
             case 3:
-                body += kEmoji;
+                body += nonAscii ? kEmoji : QByteArray("smile");
                 break;
             case 4:
                 body += ";";
@@ -551,16 +563,21 @@ private:
         }
     }
 
+    // A "#" line where a statement starts is a comment of the shell's own.
     void comment() {
-        switch (r.below(3)) {
+        switch (r.below(4)) {
         case 0:
-            out += "-- " + commentText(r) + eol;
+            out += "-- " + commentText(r, nonAscii) + eol;
             break;
         case 1:
             out += "--==========================" + eol;
             break;
+        case 2:
+            out += (atStatementStart ? "#" : "-- ") + commentText(r, nonAscii) + eol;
+            break;
         default:
-            out += "/* " + blockText(r) + eol + blockText(r) + " */" + eol;
+            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */" + eol;
+            atStatementStart = false; // the shell holds it as the start of the next statement
             break;
         }
     }
@@ -591,7 +608,9 @@ private:
     Rng r;
     QByteArray out;
     QByteArray eol = "\n";
+    bool nonAscii = true;
     bool inTransaction = false;
+    bool atStatementStart = true;
     int key = 0;
     int objects = 0;
 };

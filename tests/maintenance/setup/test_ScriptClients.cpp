@@ -297,6 +297,13 @@ const ScriptCase kCases[] = {
     {"Utf8ThaiAndEmoji", Backend::Sqlite,
      "CREATE TABLE t6 (k INTEGER, s TEXT);\n"
      "INSERT INTO t6 VALUES (1, 'ภาษาไทย café 25°C 2×3 ½ \xF0\x9F\x98\x80');\n"},
+    // The shell takes a line starting with "#" where a statement starts for a comment.
+    {"HashLinesWhereAStatementStarts", Backend::Sqlite,
+     "# the shell's own comment; with a semicolon\n"
+     "CREATE TABLE t8 (k INTEGER, s TEXT);\n"
+     "#--------\n"
+     "INSERT INTO t8 VALUES (1, '# not a comment');\n"
+     "#INSERT INTO t8 VALUES (2, 'commented out');\n"},
     // The shell reports the failing statement and goes on, as the runner does.
     {"FailingStatementInTheMiddle", Backend::Sqlite,
      "CREATE TABLE t7 (k INTEGER);\n"

@@ -95,20 +95,31 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
                       << run->report();
     }
     if (!differing.empty()) {
+        // By what the user sees: a refusal, errors shown, or no word at all.
+        const auto kind = [](const TwoWayRun& run) {
+            if (run.runnerRefused())
+                return "refused the script whole";
+            if (!run.runnerResult || !run.runnerBoxes.isEmpty())
+                return "showed errors";
+            return "stored something else without a word";
+        };
+        std::map<std::string, std::map<std::uint64_t, TwoWayRun>> kinds;
+        for (auto& [seed, run] : differing)
+            kinds[kind(run)].emplace(seed, std::move(run));
         std::string shown;
-        int n = 0;
-        const auto list = shortestFirst(differing);
-        for (const auto& [seed, run] : list) {
-            if (++n > 3)
-                break;
-            shown += "==== seed " + std::to_string(seed) +
-                     " (replay: ZUVEL_SCRIPTGEN_SEED=" + std::to_string(seed) +
-                     " ZUVEL_SCRIPTGEN_ROUNDS=1)\n" + run->report();
+        for (const auto& [name, runs] : kinds) {
+            shown +=
+                "the runner " + name + ": " + std::to_string(runs.size()) + ", seeds" + seeds(runs) + "\n";
+            const auto list = shortestFirst(runs);
+            for (std::size_t i = 0; i < std::min<std::size_t>(2, list.size()); ++i)
+                shown += "==== seed " + std::to_string(list[i].first) + " (the runner " + name +
+                         "; replay: ZUVEL_SCRIPTGEN_SEED=" + std::to_string(list[i].first) +
+                         " ZUVEL_SCRIPTGEN_ROUNDS=1)\n" + list[i].second->report();
         }
-        ADD_FAILURE() << differing.size() << " of " << ran
-                      << " generated scripts were not run as the client runs them, seeds" << seeds(differing)
-                      << "\nthe shortest:\n"
-                      << shown;
+        ADD_FAILURE()
+            << differing.size() << " of " << ran
+            << " generated scripts were not run as the client runs them; the shortest of each kind follow\n"
+            << shown;
     }
 }
 
