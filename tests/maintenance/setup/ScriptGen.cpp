@@ -50,6 +50,9 @@ QByteArray blockText(Rng& r, bool nonAscii) {
 
 // ---- MariaDB
 
+// A column whose name holds a terminator, quotes and a comment's start.
+const QByteArray kOddName = "`n;'\"-- x`";
+
 class MariaGen {
 public:
     explicit MariaGen(std::uint64_t seed) : r(seed) {}
@@ -63,8 +66,8 @@ public:
             standaloneComment();
         if (mb4)
             statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */"}));
-        statement("CREATE TABLE " + table() + " (k INT PRIMARY KEY, s TEXT, b VARBINARY(400)) ENGINE=InnoDB" +
-                  (mb4 ? " DEFAULT CHARSET=utf8mb4" : ""));
+        statement("CREATE TABLE " + table() + " (k INT PRIMARY KEY, s TEXT, b VARBINARY(400), " + kOddName +
+                  " INT DEFAULT NULL) ENGINE=InnoDB" + (mb4 ? " DEFAULT CHARSET=utf8mb4" : ""));
         for (int i = 0, n = 6 + r.below(12); i < n; ++i)
             step();
         return out;
@@ -238,14 +241,16 @@ private:
         return b;
     }
 
-    QByteArray values(int k, bool simple = false) {
-        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary() + ")";
+    // Values of k, s and b; of every column when positional.
+    QByteArray values(int k, bool simple = false, bool positional = false) {
+        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary() +
+               (positional ? "," + gap() + QByteArray::number(r.below(100)) : QByteArray()) + ")";
     }
 
     QByteArray insertText() {
         switch (r.below(4)) {
         case 0:
-            return "INSERT INTO" + gap() + table() + " VALUES" + gap() + values(++key);
+            return "INSERT INTO" + gap() + table() + " VALUES" + gap() + values(++key, false, true);
         case 1: {
             QByteArray rows = values(++key);
             rows += "," + gap() + values(++key);
@@ -253,9 +258,10 @@ private:
         }
         case 2:
             return "INSERT INTO " + table() + " SET k = " + QByteArray::number(++key) + ", s =" + gap() +
-                   literal() + ", b = " + binary();
+                   literal() + ", b = " + binary() + ", " + kOddName + " = " +
+                   QByteArray::number(r.below(100));
         default:
-            return "REPLACE INTO " + table() + " VALUES " + values(++key);
+            return "REPLACE INTO " + table() + " VALUES " + values(++key, false, true);
         }
     }
 

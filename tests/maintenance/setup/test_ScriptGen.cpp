@@ -45,7 +45,7 @@ TEST_P(GeneratedScripts, SameSeedGivesTheSameScript) {
 
 TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     const std::uint64_t first = envNumber("ZUVEL_SCRIPTGEN_SEED", 1);
-    const std::uint64_t rounds = envNumber("ZUVEL_SCRIPTGEN_ROUNDS", 16);
+    const std::uint64_t rounds = envNumber("ZUVEL_SCRIPTGEN_ROUNDS", 25);
     const std::uint64_t seconds = envNumber("ZUVEL_SCRIPTGEN_SECONDS", 0);
     QElapsedTimer clock;
     clock.start();
@@ -77,8 +77,12 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     };
     const auto seeds = [](const std::map<std::uint64_t, TwoWayRun>& runs) {
         std::string s;
-        for (const auto& run : runs)
+        int n = 0;
+        for (const auto& run : runs) {
+            if (++n > 40)
+                return s + " ...";
             s += " " + std::to_string(run.first);
+        }
         return s;
     };
     // A script the client does not load is the generator's fault, not the runner's.
