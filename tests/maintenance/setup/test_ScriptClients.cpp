@@ -33,6 +33,7 @@ struct ScriptCase {
     // Not empty: the script is the dump (mariadb-dump --routines, sqlite3 .dump) of a database
     // this script made through the client.
     QByteArray dumpOf = {};
+    int refusedLine = 0; // Unknowable: the line the refusal names
 };
 
 QByteArray withCrLf(QByteArray script) {
@@ -230,11 +231,15 @@ const ScriptCase kCases[] = {
      "INSERT INTO d4 VALUES (1, 'ภาษาไทย é ° × ½ \xF0\x9F\x98\x80', _binary '\\0\\Z\x80\xFF');\n"
      "INSERT INTO d4 VALUES (2, 'ascii', 0x00FF5C27);\n"},
     // What the sql_mode becomes cannot be known before the statement runs.
-    {"SqlModeFromAnExpression", Backend::MariaDb,
+    {"SqlModeFromAnExpression",
+     Backend::MariaDb,
      "CREATE TABLE c16 (k INT, s VARCHAR(20));\n"
      "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
      "INSERT INTO c16 VALUES (1, 'a\\b');\n",
-     Client::Unknowable},
+     Client::Unknowable,
+     nullptr,
+     {},
+     2},
     {"FailingLastStatement", Backend::MariaDb,
      "CREATE TABLE c17 (k INT);\n"
      "INSERT INTO c17 VALUES (1);\n"
@@ -279,6 +284,11 @@ const ScriptCase kCases[] = {
      "INSERT INTO \"t;3\" VALUES (2, 'back\\slash', 'x') -- before the end\n"
      ";\n"
      "INSERT INTO \"t;3\" VALUES (3, 'a', 'b'); -- ;\n"},
+    {"LiteralOverSeveralLinesLf", Backend::Sqlite,
+     "CREATE TABLE t4 (k INTEGER, s TEXT);\n"
+     "INSERT INTO t4 VALUES (1, 'first\n"
+     "-- second; line\n"
+     "end');\n"},
     {"LiteralOverSeveralLinesCrLf", Backend::Sqlite,
      withCrLf("CREATE TABLE t4 (k INTEGER, s TEXT);\n"
               "INSERT INTO t4 VALUES (1, 'first\n"
@@ -377,6 +387,8 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
         ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script\n"
                                           << run.report();
         expect(run.runnerRefused(), "the runner did not refuse a script it cannot read before running");
+        expect(run.runnerBoxes.value(0).contains(QStringLiteral("\r\nบรรทัด %1: ").arg(c.refusedLine)),
+               "the refusal does not name the line that cannot be read");
         expect(run.runnerState == run.preparedState, "the runner ran part of a refused script");
         break;
     case Client::StopsAt:
