@@ -123,7 +123,7 @@ QStringList tableRows(zv::TSQLConnection& conn, Backend backend, const QString& 
                               : shownBytes(QByteArray::fromHex(q.Fields(i).AsString().toLatin1())));
             }
         }
-        rows << QStringLiteral("  row ") + cells.join(QStringLiteral(", "));
+        rows << QStringLiteral("  row of %1: ").arg(table) + cells.join(QStringLiteral(", "));
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -192,7 +192,7 @@ QStringList sqliteState(zv::TSQLConnection& conn) {
     zv::TSQLQuery master(&conn);
     master.SetSQLText(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
     master.Open();
-    std::vector<std::pair<QString, QString>> tables;
+    QStringList tables;
     for (; !master.Eof(); master.Next()) {
         const QString type = master.Fields(0).AsString();
         const QString name = master.Fields(1).AsString();
@@ -201,15 +201,13 @@ QStringList sqliteState(zv::TSQLConnection& conn) {
                           master.Fields(2).IsNull() ? QStringLiteral("NULL")
                                                     : escapedText(master.Fields(2).AsString().toUtf8()));
         if (type == QStringLiteral("table"))
-            tables.emplace_back(name, QString());
+            tables << name;
     }
     master.Close();
-    for (const auto& table : tables) {
-        state << QStringLiteral("rows of ") + table.first;
-        state << tableRows(conn, Backend::Sqlite, table.first,
+    for (const QString& table : tables)
+        state << tableRows(conn, Backend::Sqlite, table,
                            column(conn, QStringLiteral("SELECT name FROM pragma_table_info(%1) ORDER BY cid")
-                                            .arg(conn.QuoteLiteral(table.first))));
-    }
+                                            .arg(conn.QuoteLiteral(table))));
     return state;
 }
 
