@@ -142,7 +142,7 @@ struct Statement {
         const size_t first = static_cast<size_t>(code[static_cast<size_t>(a)]);
         const size_t last = static_cast<size_t>(code[static_cast<size_t>(b - 1)]);
         for (size_t i = first; i <= last; ++i)
-            out += piece(tokens[i]);
+            out += SqlExecutableMark(text, tokens[i]) ? QStringLiteral(" ") : piece(tokens[i]);
         return out;
     }
     QString piece(const TSqlToken& t) const {
@@ -651,9 +651,16 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
         out.Text = statement;
         return out;
     }
+    for (const TSqlToken& t : s.tokens)
+        if (t.kind == TSqlToken::Comment && !t.closed) {
+            out.Problem = QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง");
+            return out;
+        }
     out.Problem = textProblem(s, before);
     if (!out.Problem.isEmpty())
         return out;
+    if (s.size() == 0)
+        return out; // only comments the server passes over
     if (out.Verb == QStringLiteral("SET")) {
         runSet(s, before, out);
         if (!out.Problem.isEmpty())
