@@ -547,6 +547,7 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                 return false;
             }
             rawInBinary += session.RawInBinary;
+            reading.RawInValues = reading.RawInValues || session.RawInValues > 0;
             buffer.SessionText = session.Text;
             buffer.SetsMode = session.SetsMode;
             buffer.AsWritten = session.AsWritten;

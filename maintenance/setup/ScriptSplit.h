@@ -74,6 +74,9 @@ struct TScriptReading {
     // The problem is a byte that is not UTF-8 outside a _binary literal: the file may be code
     // page 874.
     bool RawOutsideBinary = false;
+    // Bytes that are not UTF-8 stand in texts of INSERT rows without _binary: read so, the file is
+    // UTF-8 with raw bytes, which a file of code page 874 also is.
+    bool RawInValues = false;
 };
 
 // Reads the lines into statements under the rules the script starts with. The script is refused

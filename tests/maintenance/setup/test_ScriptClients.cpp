@@ -230,6 +230,13 @@ const ScriptCase kCases[] = {
      "SET NAMES utf8mb4;\n"
      "INSERT INTO d4 VALUES (1, 'ภาษาไทย é ° × ½ \xF0\x9F\x98\x80', _binary '\\0\\Z\x80\xFF');\n"
      "INSERT INTO d4 VALUES (2, 'ascii', 0x00FF5C27);\n"},
+    // Bytes that are not UTF-8 in a row's text go as they are: a text column refuses them under
+    // the strict mode as it does for the client.
+    {"StrayByteInAUtf8File", Backend::MariaDb,
+     "CREATE TABLE c18 (k INT, s VARCHAR(20), b VARBINARY(20));\n"
+     "INSERT INTO c18 VALUES (1, 'ภาษาไทย', '\xC0\xFF');\n"
+     "INSERT INTO c18 VALUES (2, 'x\xC0y', 'stray');\n",
+     Client::StopsAt, "stray"},
     // What the sql_mode becomes cannot be known before the statement runs.
     {"SqlModeFromAnExpression",
      Backend::MariaDb,

@@ -312,9 +312,10 @@ TEST_P(ScriptReadClient, ScriptsWhoseTextCannotBeToldRunNothing) {
         int line;
         QString reason;
     } cases[] = {
+        // Outside the values of an INSERT's rows the bytes cannot go as bytes.
         {"UTF-8 Thai with a byte of code page 874",
          "CREATE TABLE U3 (K INTEGER, S VARCHAR(20));\nINSERT INTO U3 VALUES (1, '\xE0\xB8\xA0');\n"
-         "INSERT INTO U3 VALUES (2, '\xC0');\n",
+         "UPDATE U3 SET S = '\xC0' WHERE K = 1;\n",
          3, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874")},
         {"a transaction begun and not ended",
          "CREATE TABLE U3 (K INTEGER);\nBEGIN;\nINSERT INTO U3 VALUES (1);\n", 2,
