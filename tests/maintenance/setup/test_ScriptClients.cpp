@@ -237,6 +237,22 @@ const ScriptCase kCases[] = {
      "INSERT INTO c18 VALUES (1, 'ภาษาไทย', '\xC0\xFF');\n"
      "INSERT INTO c18 VALUES (2, 'x\xC0y', 'stray');\n",
      Client::StopsAt, "stray"},
+    // The client's "\\g" ends a statement, its DELIMITER is a word of any case and then taken as
+    // written, and a line that starts with the word "delimiter" inside a statement goes on
+    // without its line break.
+    {"ClientCommandsAndDelimiterWords", Backend::MariaDb,
+     "CREATE TABLE c19 (k INT, s VARCHAR(40))\\g\n"
+     "INSERT INTO c19 VALUES (1, 'a') \\g INSERT INTO c19 VALUES (2, 'b\\g');\n"
+     "delimiter GO\n"
+     "INSERT INTO c19 VALUES (3, 'go')GO\n"
+     "DELIMITER //\n"
+     "CREATE PROCEDURE p19(delimiter_x INT)\n"
+     "BEGIN\n"
+     "  SELECT\n"
+     "delimiter_x\n"
+     "  ;\n"
+     "END //\n"
+     "DELIMITER ;\n"},
     // What the sql_mode becomes cannot be known before the statement runs.
     {"SqlModeFromAnExpression",
      Backend::MariaDb,
@@ -321,6 +337,17 @@ const ScriptCase kCases[] = {
      "#--------\n"
      "INSERT INTO t8 VALUES (1, '# not a comment');\n"
      "#INSERT INTO t8 VALUES (2, 'commented out');\n"},
+    // The shell takes a line of "go" or "/" for ";" where that ends a statement.
+    {"GoAndSlashLines", Backend::Sqlite,
+     "CREATE TABLE t9 (k INTEGER, s TEXT)\n"
+     "go\n"
+     "INSERT INTO t9 VALUES (1, 'a')\n"
+     "/\n"
+     "go\n"
+     "INSERT INTO t9 VALUES (2,\n"
+     "'go\n"
+     "/')\n"
+     "  GO -- done\n"},
     // The shell reports the failing statement and goes on, as the runner does.
     {"FailingStatementInTheMiddle", Backend::Sqlite,
      "CREATE TABLE t7 (k INTEGER);\n"
