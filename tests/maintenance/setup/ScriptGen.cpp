@@ -62,6 +62,8 @@ public:
         nonAscii = r.chance(60);
         mb4 = r.chance(50);
         rawBytes = nonAscii && r.chance(15);
+        if (rawBytes)
+            out += "-- " + r.pick(kThai) + eol; // UTF-8 Thai: the file is not code page 874
         if (r.chance(50))
             standaloneComment();
         if (mb4)
@@ -142,7 +144,10 @@ private:
         const int comments = inBody ? 10 : 35;
         if (!r.chance(comments))
             return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
-        switch (r.below(5)) {
+        switch (r.below(6)) {
+        case 5:
+            // The server takes the markers and the comments of a later version out of a body.
+            return r.pick({" /*!40101 */ ", " /*M!100100 */", "/*!999999 x 'y' */", " /*!50700 z */ "});
         case 0:
             return " /* " + blockText(r, nonAscii) + " */ ";
         case 1:
@@ -216,7 +221,10 @@ private:
         return q + body + q;
     }
 
-    QByteArray binary() {
+    // A row's value may hold raw bytes in a plain text, which the client sends as they are.
+    QByteArray binary(bool inRow = false) {
+        if (inRow && rawBytes && r.chance(30))
+            return "'" + randomBytes(true) + "'";
         switch (r.below(5)) {
         case 0:
             return "NULL";
@@ -243,7 +251,7 @@ private:
 
     // Values of k, s and b; of every column when positional.
     QByteArray values(int k, bool simple = false, bool positional = false) {
-        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary() +
+        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary(true) +
                (positional ? "," + gap() + QByteArray::number(r.below(100)) : QByteArray()) + ")";
     }
 
