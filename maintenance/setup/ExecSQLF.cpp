@@ -72,9 +72,10 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     const TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
     read.reading = ReadSqlScript(lines, translation, rulesFor(conn, true, read));
-    if (!text.RawBytes || read.reading.Problem.isEmpty())
+    if (!text.RawBytes || (read.reading.Problem.isEmpty() && !read.reading.RawInValues))
         return read;
-    // Not UTF-8 outside _binary texts: code page 874 when the file reads so.
+    // Not UTF-8 outside _binary texts: code page 874 when the file reads so, else UTF-8 with
+    // bytes in the rows' values.
     TScriptText cp874;
     int line = -1;
     if (!ScriptTextCp874(bytes, cp874, line))

@@ -58,7 +58,8 @@ TScriptTranslation ReadScriptTranslation(const QString& TranslateIni, const QStr
 // The statements of a script file as ExecSQLFile reads them on the connection, the section
 // filter and the translation applied; ProblemLine counts the file's lines, the statements' lines
 // those left by the section filter. The file is read as UTF-8, with bytes that are not UTF-8 only
-// inside MariaDB _binary texts; else as code page 874 where ScriptTextCp874 allows; else refused.
+// inside MariaDB _binary texts; else as code page 874 where ScriptTextCp874 allows; else as UTF-8
+// with such bytes also in the values of INSERT rows (ScriptStatementForSession); else refused.
 // Throws EInOutError when the file cannot be read.
 TScriptReading ReadSqlScriptFile(zv::TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,
                                  const TScriptTranslation& Translation);

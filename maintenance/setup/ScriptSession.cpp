@@ -142,7 +142,7 @@ struct Statement {
         const size_t first = static_cast<size_t>(code[static_cast<size_t>(a)]);
         const size_t last = static_cast<size_t>(code[static_cast<size_t>(b - 1)]);
         for (size_t i = first; i <= last; ++i)
-            out += piece(tokens[i]);
+            out += SqlExecutableMark(text, tokens[i]) ? QStringLiteral(" ") : piece(tokens[i]);
         return out;
     }
     QString piece(const TSqlToken& t) const {
@@ -610,6 +610,46 @@ bool makesRoutine(const Statement& s) {
 
 } // namespace
 
+namespace {
+
+// The code tokens that are a whole value of a row of INSERT or REPLACE .. VALUES: a text there that
+// holds bytes which are not UTF-8 may go as X'..' of its bytes. The client sends the bytes in a
+// text of the connection's set, and a binary column keeps them as they are while a utf8mb4 or
+// utf8mb3 one stores '?' or fails the statement either way; so only where the script's client and
+// connection sets are those. (A column of another set would keep X'..' as bytes.)
+std::vector<bool> rowValues(const Statement& s, const TScriptRules& r) {
+    std::vector<bool> out(static_cast<size_t>(s.size()), false);
+    const auto utf8 = [](const QString& set) {
+        return set == QStringLiteral("utf8mb4") || set == QStringLiteral("utf8mb3");
+    };
+    if (!r.MariaDb() || !(s.word(0, "INSERT") || s.word(0, "REPLACE")) || !utf8(r.ClientCharset) ||
+        r.ClientCharset != r.ConnectionCharset)
+        return out;
+    qsizetype k = 1;
+    while (k < s.size() && !s.word(k, "VALUES") && !s.word(k, "VALUE") && !s.word(k, "SELECT"))
+        ++k;
+    if (!s.word(k, "VALUES") && !s.word(k, "VALUE"))
+        return out;
+    int depth = 0;
+    for (++k; k < s.size(); ++k) {
+        if (s.punct(k, "(")) {
+            ++depth;
+        } else if (s.punct(k, ")")) {
+            if (--depth < 0)
+                return out;
+        } else if (depth == 0 && !s.punct(k, ",")) {
+            return out; // ON DUPLICATE KEY UPDATE and the like
+        } else if (depth == 1 && s.at(k).kind == TSqlToken::Text &&
+                   (s.punct(k - 1, "(") || s.punct(k - 1, ",")) &&
+                   (s.punct(k + 1, ")") || s.punct(k + 1, ","))) {
+            out[static_cast<size_t>(k)] = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool IsScriptRawByte(QChar c) {
     return c.unicode() >= kScriptRawByte && c.unicode() <= kScriptRawByte + 0x7F;
 }
@@ -623,19 +663,24 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
     for (size_t i = 0; i < s.tokens.size(); ++i)
         if (s.tokens[i].kind != TSqlToken::Space && s.tokens[i].kind != TSqlToken::Comment)
             s.code.push_back(static_cast<qsizetype>(i));
-    // Bytes that are not UTF-8 go to the server only inside a _binary text.
+    // Bytes that are not UTF-8 go to the server only inside a _binary text, or as a whole value of
+    // an INSERT's row where the client's connection keeps them as they are (see rowValues).
+    const std::vector<bool> values = rowValues(s, before);
     for (qsizetype k = 0; k < s.size(); ++k) {
         const TSqlToken& t = s.at(k);
-        const bool binary =
-            before.MariaDb() && t.kind == TSqlToken::Text && t.closed && k > 0 && s.word(k - 1, "_binary");
+        const bool introduced = k > 0 && s.word(k - 1, "_binary");
+        const bool binary = before.MariaDb() && t.kind == TSqlToken::Text && t.closed &&
+                            (introduced || values[static_cast<size_t>(k)]);
         int raw = 0;
         bool wide = false;
         for (qsizetype i = t.from; i < t.to; ++i) {
             raw += IsScriptRawByte(statement.at(i)) ? 1 : 0;
             wide = wide || statement.at(i).unicode() >= 0x80;
         }
-        if (binary && (raw > 0 || (wide && !before.TextIsUtf8)))
+        if (binary && (raw > 0 || (introduced && wide && !before.TextIsUtf8)))
             s.hex[static_cast<size_t>(s.code[static_cast<size_t>(k)])] = true;
+        if (binary && !introduced)
+            out.RawInValues += raw;
         if (binary)
             out.RawInBinary += raw;
         else if (raw > 0)
@@ -651,9 +696,16 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
         out.Text = statement;
         return out;
     }
+    for (const TSqlToken& t : s.tokens)
+        if (t.kind == TSqlToken::Comment && !t.closed) {
+            out.Problem = QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง");
+            return out;
+        }
     out.Problem = textProblem(s, before);
     if (!out.Problem.isEmpty())
         return out;
+    if (s.size() == 0)
+        return out; // only comments the server passes over
     if (out.Verb == QStringLiteral("SET")) {
         runSet(s, before, out);
         if (!out.Problem.isEmpty())

@@ -58,13 +58,16 @@ struct TScriptSessionStatement {
     // A statement that makes a procedure, function, trigger or event: Text is as written, to run
     // under the script's own sql_mode, so the routine keeps the mode and the text the client gives it.
     bool AsWritten = false;
-    int RawInBinary = 0;           // bytes that are not UTF-8 (IsScriptRawByte) inside _binary texts
+    int RawInBinary = 0; // bytes that are not UTF-8 (IsScriptRawByte) inside _binary texts and row values
+    int RawInValues = 0; // of those, the ones in texts of an INSERT's rows without _binary
     bool RawOutsideBinary = false; // such a byte stands elsewhere
 };
 
 // The statement (a whole statement without its terminator) under the rules in force before it.
 // Plain rules give the text unchanged. A _binary text that holds bytes which are not UTF-8, or other
-// than ASCII in a file read as code page 874, goes as X'..' of its bytes.
+// than ASCII in a file read as code page 874, goes as X'..' of its bytes; so does a text holding
+// bytes that are not UTF-8 as a whole value of an INSERT's row, where the script's connection is
+// utf8mb4 or utf8mb3.
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before);
 
 // The rules to read a statement as the session runs it (TScriptStatement::SessionText): the

@@ -12,7 +12,7 @@ QString TScriptStatement::Text() const {
 
 namespace {
 
-enum class In { Code, Single, Double, Back, Bracket, Comment, Skipped };
+enum class In { Code, Single, Double, Back, Bracket, Comment };
 
 // SQLite's reading of whether the input is complete (sqlite3_complete): the tokens that matter and
 // the states; a statement ends at a ";" that leads to Start, so a trigger's body stays whole.
@@ -50,35 +50,31 @@ Tk tokenOfWord(const QString& w) {
 // Where the reading stands between characters.
 struct ScanState {
     In in = In::Code;
-    bool exec = false;      // inside "/*!NNNNN ... */" whose text is statement text
     bool needSpace = false; // a comment was taken out just before: a blank parts the words
-    int quoteLine = -1;     // line of the open quote
-    int commentLine = -1;   // line of the open executable comment
-    int complete = kStart;  // SQLite's state
-    QString word;           // the word being read (SQLite's state)
+    // MariaDB's client: inside "/*!" on this line, where a "*/" ends that and not a comment.
+    bool executable = false;
+    bool flushed = false;  // MariaDB's client took a comment out in the text read last
+    int quoteLine = -1;    // line of the open quote
+    int complete = kStart; // SQLite's state
+    QString word;          // the word being read (SQLite's state)
+    QString problem;       // the client would run a command of its own here
+    int problemLine = -1;
 };
 
 struct Lexing {
     bool maria = false;
     bool escapes = false;
     bool ansiQuotes = false;
-    int version = 0;
     bool triggers = false; // a ";" ends a statement only where SQLite takes the input as complete
 };
 
 Lexing lexingOf(const TScriptRules& r, const QString& term) {
-    return {r.MariaDb(), r.BackslashEscapes(), r.AnsiQuotes(), r.ServerVersion,
-            !r.MariaDb() && term == QStringLiteral(";")};
+    return {r.MariaDb(), r.BackslashEscapes(), r.AnsiQuotes(), !r.MariaDb() && term == QStringLiteral(";")};
 }
 
-// A marker taken out still parts the words on either side.
-void separate(QString& out, const QString& line, qsizetype next) {
-    if (!out.isEmpty() && out.back().unicode() > 0x20 && next < line.size() && line.at(next).unicode() > 0x20)
-        out += u' ';
-}
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+// A blank as MariaDB's client tells it.
+bool clientSpace(QChar c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 bool wordChar(QChar c) {
@@ -97,22 +93,26 @@ void endWord(ScanState& st) {
 }
 
 // Reads line[from..] on from the state. The text that goes to the server goes to out: on MariaDB
-// without comments (its client's way: blanks at a statement's start dropped, a blank where a comment
-// went), elsewhere with comments after the statement's first word. hasCode is set by anything but
-// blanks and comments. Returns the index after the terminator when one ends a statement, else -1
-// (the line is done). An empty terminator is never found.
+// as its client sends it (blanks at a statement's start dropped, comments taken out with a blank
+// where a "/* */" went, "/*!" comments kept for the server), elsewhere with comments after the
+// statement's first word. hasCode is set by anything but blanks and comments. Returns the index
+// after the terminator when one ends a statement, else -1 (the line is done). An empty terminator
+// is never found.
 qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, const Lexing& lx,
                const QString& term, QString& out, bool& hasCode) {
     const qsizetype n = line.size();
     qsizetype i = from;
+    const auto blank = [&](QChar c) {
+        return lx.maria ? clientSpace(c) : c.unicode() <= 0x20;
+    };
     const auto emit = [&](QChar c) {
-        if (c.unicode() <= 0x20 && !hasCode)
+        if (blank(c) && !hasCode)
             return; // blanks before a statement
-        if (st.needSpace && c.unicode() > 0x20)
+        if (st.needSpace && !blank(c))
             out += u' ';
         st.needSpace = false;
         out += c;
-        if (c.unicode() > 0x20)
+        if (!blank(c))
             hasCode = true;
     };
     // Comment text stays with the statement on SQLite and Firebird.
@@ -123,18 +123,31 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
     while (i < n) {
         const QChar c = line.at(i);
         const QChar next = i + 1 < n ? line.at(i + 1) : QChar();
-        if (st.in == In::Skipped || st.in == In::Comment) {
+        if (st.in == In::Comment) {
+            if (lx.maria) {
+                // The client's "/*!" inside a comment holds its end back to the next "*/".
+                if (c == u'/' && next == u'*' && i + 2 < n && line.at(i + 2) == u'!')
+                    st.executable = true;
+                if (c == u'*' && next == u'/') {
+                    i += 2;
+                    if (st.executable) {
+                        st.executable = false;
+                        continue;
+                    }
+                    st.in = In::Code;
+                    st.needSpace = true;
+                    st.flushed = true;
+                    continue;
+                }
+                ++i;
+                continue;
+            }
             const qsizetype end = line.indexOf(QStringLiteral("*/"), i);
             keep(i, end < 0 ? n : end + 2);
             if (end < 0)
                 return -1;
-            const bool plain = st.in == In::Comment;
             st.in = In::Code;
             i = end + 2;
-            if (lx.maria && plain)
-                st.needSpace = true;
-            else if (lx.maria)
-                separate(out, line, i);
             continue;
         }
         if (st.in != In::Code) {
@@ -144,21 +157,51 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
                                                       : u']';
             const bool escaping =
                 lx.maria && lx.escapes && (st.in == In::Single || (st.in == In::Double && !lx.ansiQuotes));
-            out += c;
             ++i;
             if (escaping && c == u'\\') {
-                // A backslash at the end of the line escapes the line break.
-                if (i < n)
+                // A backslash at the line's end is dropped; the line break stays in the text.
+                if (i < n) {
+                    out += c;
                     out += line.at(i++);
-            } else if (c == quote) {
-                st.in = In::Code;
+                }
+            } else {
+                out += c;
+                if (c == quote)
+                    st.in = In::Code;
             }
             continue;
         }
         if (!wordChar(c))
             endWord(st);
+        if (lx.maria && c == u'\\') {
+            // The client's own commands: \N is text, \- (the sandbox) and a backslash at the line's
+            // end do nothing here, \g and \G end the statement; the others the runner cannot do.
+            if (next == u'N') {
+                emit(c);
+                emit(next);
+                i += 2;
+                continue;
+            }
+            if (next.isNull() || next == u'-') {
+                i += 2;
+                continue;
+            }
+            if (next == u'g' || next == u'G') {
+                // Like the terminator, the rest of the line goes on.
+                return i + 2;
+            }
+            if (st.problem.isEmpty()) {
+                st.problem =
+                    zv::Format(QStringLiteral("คำสั่ง \\%s ของโปรแกรม mariadb ทำแทนไม่ได้"), {QString(next)});
+                st.problemLine = index;
+            }
+            i += 2;
+            continue;
+        }
         if (!term.isEmpty() &&
-            QStringView(line).mid(i, term.size()).compare(term, Qt::CaseInsensitive) == 0) {
+            QStringView(line)
+                    .mid(i, term.size())
+                    .compare(term, lx.maria ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
             if (!lx.triggers)
                 return i + term.size();
             feed(st, tkSemi);
@@ -173,54 +216,27 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             keep(i, n);
             return -1;
         }
-        if (lx.maria &&
-            (c == u'#' || (dashes && (i + 2 >= n || line.at(i + 2).unicode() <= 0x20 || !hasCode))))
+        if (lx.maria && (c == u'#' || (dashes && (i + 2 >= n || clientSpace(line.at(i + 2)) || !hasCode)))) {
+            st.flushed = true;
             return -1; // the client takes the comment out; a "--" line at a statement's start too
+        }
         if (c == u'/' && next == u'*') {
-            qsizetype j = i + 2;
-            bool executable = false;
-            if (lx.maria && j < n && line.at(j) == u'!') {
-                executable = true;
-                ++j;
-            } else if (lx.maria && j + 1 < n && line.at(j) == u'M' && line.at(j + 1) == u'!') {
-                executable = true;
-                j += 2;
-            }
-            if (executable) {
-                const bool mariaOnly = j - i == 4; // "/*M!"
-                qsizetype d = j;
-                while (d < n && d - j < 6 && isDigit(line.at(d)))
-                    ++d;
-                const int version = d - j >= 5 ? QStringView(line).mid(j, d - j).toInt() : 0;
-                if (version == 0)
-                    d = j;
-                // The server passes over the versions of MySQL it does not follow (5.7 on) unless
-                // the comment is its own.
-                if (version <= lx.version && (mariaOnly || version < 50700 || version > 99999)) {
-                    st.exec = true;
-                    st.commentLine = index;
-                    i = d < n && line.at(d) == u' ' ? d + 1 : d;
-                    separate(out, line, i);
-                    continue;
-                }
-                // Written for a later server: a comment.
-                st.in = In::Skipped;
-                st.commentLine = index;
-                i = d;
+            const bool executable =
+                lx.maria && i + 2 < n &&
+                (line.at(i + 2) == u'!' || (line.at(i + 2) == u'M' && i + 3 < n && line.at(i + 3) == u'!'));
+            if (!executable) {
+                st.in = In::Comment;
+                st.flushed = st.flushed || lx.maria;
+                keep(i, i + 2);
+                i += 2;
                 continue;
             }
-            st.in = In::Comment;
-            keep(i, i + 2);
-            i += 2;
-            continue;
-        }
-        if (st.exec && c == u'*' && next == u'/') {
-            st.exec = false;
-            i += 2;
-            separate(out, line, i);
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || c == u'`' || (!lx.maria && c == u'[')) {
+            // The server reads "/*!" and "/*M!" by its version; the client sends them as they are.
+            if (line.at(i + 2) == u'!')
+                st.executable = true;
+        } else if (lx.maria && st.executable && c == u'*' && next == u'/') {
+            st.executable = false;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || (!lx.maria && c == u'[')) {
             st.in = c == u'\'' ? In::Single : c == u'"' ? In::Double : c == u'`' ? In::Back : In::Bracket;
             st.quoteLine = index;
             feed(st, tkOther);
@@ -253,17 +269,53 @@ QString translateLine(QString line, const TScriptTranslation& t) {
     return line;
 }
 
-// The delimiter of the MariaDB client's "DELIMITER x" line, or empty.
-QString delimiterValue(const QString& trimmed) {
+// The delimiter a line sets as the MariaDB client's "DELIMITER x" command reads it, or empty: the
+// first word "delimiter" (any case), then up to a blank, or a quoted value.
+QString delimiterValue(const QString& line) {
+    qsizetype i = 0;
+    while (i < line.size() && clientSpace(line.at(i)))
+        ++i;
     static const QString word = QStringLiteral("DELIMITER");
-    if (!trimmed.startsWith(word, Qt::CaseInsensitive) || trimmed.size() <= word.size() ||
-        trimmed.at(word.size()).unicode() > 0x20)
+    if (QStringView(line).mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
         return {};
-    const QString rest = zv::Trim(trimmed.mid(word.size()));
-    qsizetype end = 0;
-    while (end < rest.size() && rest.at(end).unicode() > 0x20)
-        ++end;
-    return rest.left(end);
+    i += word.size();
+    if (i >= line.size() || (line.at(i) != u' ' && line.at(i) != u'\t'))
+        return {};
+    while (i < line.size() && clientSpace(line.at(i)))
+        ++i;
+    QString value;
+    const QChar quote = i < line.size() ? line.at(i) : QChar();
+    if (quote == u'\'' || quote == u'"' || quote == u'`') {
+        for (++i; i < line.size(); ++i) {
+            if (line.at(i) == quote && i + 1 < line.size() && line.at(i + 1) == quote)
+                value += line.at(++i);
+            else if (line.at(i) == quote)
+                return value;
+            else
+                value += line.at(i);
+        }
+        return {}; // not closed: the client takes no delimiter
+    }
+    for (; i < line.size() && line.at(i) != u' '; ++i)
+        value += line.at(i);
+    return value.contains(u'\\') ? QString() : value;
+}
+
+// A line the sqlite3 shell takes for ";": "go" or "/" with nothing after but blanks and comments.
+bool terminatorLine(const QString& line) {
+    const QString t = zv::Trim(line);
+    qsizetype i = 0;
+    if (t.startsWith(u'/'))
+        i = 1;
+    else if (t.startsWith(QStringLiteral("go"), Qt::CaseInsensitive))
+        i = 2;
+    else
+        return false;
+    const QString rest = zv::Trim(t.mid(i));
+    if (rest.isEmpty() || rest.startsWith(QStringLiteral("--")))
+        return true;
+    return rest.startsWith(QStringLiteral("/*")) && rest.endsWith(QStringLiteral("*/")) &&
+           rest.indexOf(QStringLiteral("*/")) == rest.size() - 2;
 }
 
 QStringList splitLines(const QString& text) {
@@ -495,6 +547,7 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                 return false;
             }
             rawInBinary += session.RawInBinary;
+            reading.RawInValues = reading.RawInValues || session.RawInValues > 0;
             buffer.SessionText = session.Text;
             buffer.SetsMode = session.SetsMode;
             buffer.AsWritten = session.AsWritten;
@@ -520,10 +573,26 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
         st.complete = kStart;
         return true;
     };
+    const auto refuse = [&](const QString& problem, int line) {
+        reading.Problem = problem;
+        reading.ProblemLine = line;
+        return reading;
+    };
     for (int index = 0; index < lines.size(); ++index) {
         const QString line = translation.Active() ? lines.at(index).toUpper() : lines.at(index);
         const bool startsInCode = st.in == In::Code;
         st.needSpace = false;
+        st.executable = false;
+        if (startsInCode && !hasCode && !rules.MariaDb()) {
+            // The sqlite3 shell's own lines where no statement is gathered: "#" a comment, "." a
+            // command of its own.
+            if (line.startsWith(u'#'))
+                continue;
+            if (line.startsWith(u'.'))
+                return refuse(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม sqlite3 ทำแทนไม่ได้"),
+                                         {line.section(u' ', 0, 0)}),
+                              index);
+        }
         if (startsInCode) {
             ScanState probe = st;
             QString whole;
@@ -532,32 +601,45 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             const QString trimmed = zv::Trim(whole);
             if (trimmed.isEmpty() && !hasCode) {
                 st = probe; // a comment may open or close here
+                if (!st.problem.isEmpty())
+                    return refuse(st.problem, st.problemLine);
                 continue;
             }
             if (trimmed.startsWith(QStringLiteral("//")) && !term.startsWith(QStringLiteral("//")))
                 continue;
             // Only a statement of its own switches the terminator; "SET TERM" inside a statement
             // or a literal is text.
-            if (!hasCode && !st.exec) {
+            if (!hasCode) {
                 if (trimmed.startsWith(QStringLiteral("SET TERM "), Qt::CaseInsensitive)) {
                     const QString value = SetTermValue(trimmed, term);
                     if (!value.isEmpty())
                         term = value;
                     continue;
                 }
-                if (const QString value = rules.MariaDb() ? delimiterValue(trimmed) : QString();
+                if (const QString value = rules.MariaDb() ? delimiterValue(line) : QString();
                     !value.isEmpty()) {
                     term = value;
                     continue;
                 }
             }
+            // The shell takes a line of "go" or "/" for ";" where that ends the statement.
+            if (lexingOf(rules, term).triggers && terminatorLine(line) &&
+                kComplete[st.complete][tkSemi] == kStart) {
+                if (!finish(index))
+                    return reading;
+                continue;
+            }
         }
         qsizetype from = 0;
         bool segmentInCode = startsInCode;
+        QString part;
         while (true) {
-            QString part;
+            part.clear();
+            st.flushed = false;
             const bool hadCode = hasCode;
             const qsizetype next = scan(line, from, index, st, lexingOf(rules, term), term, part, hasCode);
+            if (!st.problem.isEmpty())
+                return refuse(st.problem, st.problemLine);
             if (!hadCode && hasCode)
                 buffer.FirstLine = index;
             if (translation.Active() && segmentInCode)
@@ -573,8 +655,10 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                 break;
         }
         // The line break stays with a statement begun, but not where the client takes a comment
-        // out over it.
-        if (hasCode && !(rules.MariaDb() && st.in == In::Comment))
+        // out over it, nor after a line it sends on from a word "delimiter".
+        if (hasCode && !(rules.MariaDb() && st.in == In::Comment) &&
+            !(rules.MariaDb() && st.in == In::Code && !st.flushed &&
+              part.startsWith(QStringLiteral("delimiter"), Qt::CaseInsensitive)))
             text += u'\n';
     }
     if (st.in == In::Single || st.in == In::Double || st.in == In::Back || st.in == In::Bracket) {
@@ -584,9 +668,6 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                                                     : QStringLiteral("[");
         reading.ProblemLine = st.quoteLine;
         reading.Problem = zv::Format(QStringLiteral("ข้อความที่เปิดด้วย %s ไม่ได้ปิดจนจบแฟ้ม"), {quote});
-    } else if (st.in == In::Skipped || st.exec) {
-        reading.ProblemLine = st.commentLine;
-        reading.Problem = QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบแฟ้ม");
     } else if (hasCode) {
         reading.ProblemLine = buffer.FirstLine;
         reading.Problem = zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term});

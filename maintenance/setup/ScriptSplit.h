@@ -3,12 +3,16 @@
 // terminator (";" at the start, changed by a "SET TERM" line that starts a statement outside quoted
 // text, and on MariaDB by the client's "DELIMITER" line), "//" lines, optional section blocks and
 // optional per-DBMS word translation. A terminator counts only outside quoted text and comments.
-// On MariaDB comments are taken out as its client takes them out ("#", "-- ", a "--" line at a
-// statement's start, "/* */" over lines; "/*!" and "/*M!" are statement text by the server's
-// version), under the session rules the script sets as it goes (see ScriptSession.h). On SQLite and
-// Firebird comments stay in the text ("--" to the end of the line, "/* */" over lines), '', "",
-// `` and [..] quote, and with ";" a statement ends where SQLite's own reader takes the input as
-// complete, so a trigger's body stays whole. A statement's lines are joined with LF.
+// On MariaDB a statement is the text its client sends: comments taken out as the client takes them
+// out ("#", "-- ", a "--" line at a statement's start, "/* */" over lines), "/*!" and "/*M!" kept
+// for the server to read by its version, "\g" ending a statement, under the session rules the
+// script sets as it goes (see ScriptSession.h); the client's other backslash commands refuse the
+// script. On SQLite and Firebird comments stay in the text ("--" to the end of the line, "/* */"
+// over lines), '', "", `` and [..] quote, and with ";" a statement ends where SQLite's own reader
+// takes the input as complete, so a trigger's body stays whole; where no statement is begun a line
+// starting with "#" is skipped and one starting with "." refuses the script, as the sqlite3 shell
+// runs it as its own command, and a line "go" or "/" stands for ";". A statement's lines are joined
+// with LF.
 
 #include "maintenance/setup/ScriptSession.h"
 
@@ -74,6 +78,9 @@ struct TScriptReading {
     // The problem is a byte that is not UTF-8 outside a _binary literal: the file may be code
     // page 874.
     bool RawOutsideBinary = false;
+    // Bytes that are not UTF-8 stand in texts of INSERT rows without _binary: read so, the file is
+    // UTF-8 with raw bytes, which a file of code page 874 also is.
+    bool RawInValues = false;
 };
 
 // Reads the lines into statements under the rules the script starts with. The script is refused

@@ -19,5 +19,9 @@ struct TSqlToken {
 
 std::vector<TSqlToken> SqlTokens(const QString& statement, const TScriptRules& rules);
 
+// The start ("/*!NNNNN", "/*M!NNNNN") or the end ("*/") of a MariaDB comment whose text the server
+// reads as statement text. closed is false on a start whose end is not in the statement.
+bool SqlExecutableMark(const QString& statement, const TSqlToken& t);
+
 // A character of a word or a plain name.
 bool SqlWordChar(QChar c);

@@ -109,6 +109,10 @@ protected:
     DialogRecorder boxes;
 };
 
+// Cases of one database only: an SQLite dump; MariaDB's routines, _binary texts and character sets.
+class ScriptReadClientSqlite : public ScriptReadClient {};
+class ScriptReadClientMariaDb : public ScriptReadClient {};
+
 const QStringList kShop = {QStringLiteral("CREATE TABLE CUSTOMER (K INTEGER, NAME VARCHAR(20))"),
                            QStringLiteral("CREATE TABLE STOCK (K INTEGER, QTY INTEGER)"),
                            QStringLiteral("INSERT INTO CUSTOMER VALUES (1, 'A'), (2, 'B')"),
@@ -160,9 +164,7 @@ TEST_P(ScriptReadClient, CommentsLineBreaksAndCharactersAsTheClientReadsThem) {
         exec(QStringLiteral("DROP VIEW IF EXISTS VL"));
 }
 
-TEST_P(ScriptReadClient, SqliteDumpWithATriggerComesBackWhole) {
-    if (!isSqlite())
-        GTEST_SKIP() << "an SQLite dump";
+TEST_P(ScriptReadClientSqlite, SqliteDumpWithATriggerComesBackWhole) {
     TestDatabase source(Backend::Sqlite, QStringLiteral("readsrc"), QStringLiteral("SRC"));
     ASSERT_TRUE(source.connected());
     runClient(env, Backend::Sqlite, source.database(),
@@ -205,9 +207,7 @@ TEST_P(ScriptReadClient, SqliteDumpWithATriggerComesBackWhole) {
     compare(sorted);
 }
 
-TEST_P(ScriptReadClient, RoutinesKeepTheScriptsOwnModeAndText) {
-    if (isSqlite())
-        GTEST_SKIP() << "MariaDB routines";
+TEST_P(ScriptReadClientMariaDb, RoutinesKeepTheScriptsOwnModeAndText) {
     const ClientCase c{
         "a procedure that builds its statement with QUOTE, a trigger, a function",
         {QStringLiteral("CREATE TABLE NOTES (S VARCHAR(60))")},
@@ -248,9 +248,7 @@ TEST_P(ScriptReadClient, RoutinesKeepTheScriptsOwnModeAndText) {
     exec(QStringLiteral("DROP FUNCTION LINE2"));
 }
 
-TEST_P(ScriptReadClient, AFailingRoutineLeavesTheSessionsOwnRules) {
-    if (isSqlite())
-        GTEST_SKIP() << "MariaDB routines";
+TEST_P(ScriptReadClientMariaDb, AFailingRoutineLeavesTheSessionsOwnRules) {
     const QString mode = scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString();
     env.writeFile(QStringLiteral("cmd/S.SQL"), "DELIMITER //\n"
                                                "CREATE PROCEDURE BAD() BEGIN SELECT 'it\\'s' FROM; END//\n"
@@ -292,9 +290,7 @@ TEST_P(ScriptReadClient, ModesFromKnownValuesAndTheScriptsOwnTransaction) {
     compare(c);
 }
 
-TEST_P(ScriptReadClient, BinaryBytesReachTheServerAsBytes) {
-    if (isSqlite())
-        GTEST_SKIP() << "MariaDB _binary texts";
+TEST_P(ScriptReadClientMariaDb, BinaryBytesReachTheServerAsBytes) {
     const ClientCase c{"a _binary text with bytes that are not UTF-8 beside Thai text",
                        {QStringLiteral("CREATE TABLE TB (K INTEGER, B VARBINARY(10), S VARCHAR(20))")},
                        "INSERT INTO TB VALUES (1, _binary '\xC0\xFF\x80', '\xE0\xB8\xA0\xE0\xB8\xB2');\n"
@@ -312,9 +308,10 @@ TEST_P(ScriptReadClient, ScriptsWhoseTextCannotBeToldRunNothing) {
         int line;
         QString reason;
     } cases[] = {
+        // Outside the values of an INSERT's rows the bytes cannot go as bytes.
         {"UTF-8 Thai with a byte of code page 874",
          "CREATE TABLE U3 (K INTEGER, S VARCHAR(20));\nINSERT INTO U3 VALUES (1, '\xE0\xB8\xA0');\n"
-         "INSERT INTO U3 VALUES (2, '\xC0');\n",
+         "UPDATE U3 SET S = '\xC0' WHERE K = 1;\n",
          3, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874")},
         {"a transaction begun and not ended",
          "CREATE TABLE U3 (K INTEGER);\nBEGIN;\nINSERT INTO U3 VALUES (1);\n", 2,
@@ -336,9 +333,7 @@ TEST_P(ScriptReadClient, ScriptsWhoseTextCannotBeToldRunNothing) {
     }
 }
 
-TEST_P(ScriptReadClient, CancelInsideTheScriptsTransactionRollsItBack) {
-    if (isSqlite())
-        GTEST_SKIP() << "a statement refused while running needs MariaDB's character sets";
+TEST_P(ScriptReadClientMariaDb, CancelInsideTheScriptsTransactionRollsItBack) {
     exec(QStringLiteral("CREATE TABLE TC (S VARCHAR(10))"));
     exec(QStringLiteral("CREATE TABLE RK (K VARCHAR(10))"));
     exec(QStringLiteral("INSERT INTO RK VALUES ('1'), ('ก')"));
@@ -360,6 +355,10 @@ TEST_P(ScriptReadClient, CancelInsideTheScriptsTransactionRollsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClient, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
+                         BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClientSqlite, ::testing::Values(Backend::Sqlite),
+                         BackendNamer());
+INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClientMariaDb, ::testing::Values(Backend::MariaDb),
                          BackendNamer());
 
 } // namespace

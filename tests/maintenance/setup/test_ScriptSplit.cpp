@@ -215,15 +215,19 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
              {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q'))"}),
          {QStringLiteral("INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '") + controls +
           QStringLiteral("', '50\\% a\\_b', 'q')")}},
-        {"executable comments are statement text, those of a later server comments",
+        // The client sends them as they are (its sandbox command "\\-" aside); the server reads them.
+        {"executable comments go as written, those of a later server run nothing",
          lines({R"(/*M!999999\- enable the sandbox mode */)", "/*!40101 SET TIME_ZONE='+00:00' */;",
                 "/*!101200 DROP TABLE T */;", "/*!50700 DROP TABLE T */;",
                 "/*!40000 ALTER TABLE T DISABLE KEYS */;", "/*M!100500 ALTER TABLE T ENABLE KEYS */;",
-                "SELECT /*!50000 1,*/2 /* two */;"}),
-         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
-                "SELECT 1, 2"}),
-         lines({"SET TIME_ZONE='+00:00'", "ALTER TABLE T DISABLE KEYS", "ALTER TABLE T ENABLE KEYS",
-                "SELECT 1, 2"})},
+                "SELECT /*!50000 1,*/2 /* two */;", "/*!40101 SELECT 'a;b' */;"}),
+         lines({"/*M!999999 enable the sandbox mode */\n/*!40101 SET TIME_ZONE='+00:00' */",
+                "/*!101200 DROP TABLE T */", "/*!50700 DROP TABLE T */",
+                "/*!40000 ALTER TABLE T DISABLE KEYS */", "/*M!100500 ALTER TABLE T ENABLE KEYS */",
+                "SELECT /*!50000 1,*/2", "/*!40101 SELECT 'a;b' */"}),
+         lines({"/*M!999999 enable the sandbox mode */\n/*!40101 SET TIME_ZONE='+00:00' */", "", "",
+                "/*!40000 ALTER TABLE T DISABLE KEYS */", "/*M!100500 ALTER TABLE T ENABLE KEYS */",
+                "SELECT /*!50000 1,*/2", "/*!40101 SELECT 'a;b' */"})},
         {"'#' and '-- ' comments out, '--' without a blank no comment inside a statement",
          lines({"SELECT 5--1 # not the end;", ", 2;"}), lines({"SELECT 5--1 \n, 2"}),
          lines({"SELECT 5--1 \n, 2"})},
@@ -239,15 +243,15 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
                 "ON T FOR "
                 "EACH ROW",
                 "BEGIN", R"(  SET NEW.S = CONCAT(NEW.S, '\;');)", "END */;;", "DELIMITER ;", "SELECT 1;"}),
-         lines({"CREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
-                "ROW\nBEGIN\n"
+         lines({"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT "
+                "ON T FOR EACH ROW\nBEGIN\n"
                 R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
-                "\nEND",
+                "\nEND */",
                 "SELECT 1"}),
-         lines({"CREATE DEFINER=`root`@`localhost` TRIGGER TR1 BEFORE INSERT ON T FOR EACH "
-                "ROW\nBEGIN\n"
+         lines({"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER TR1 BEFORE INSERT "
+                "ON T FOR EACH ROW\nBEGIN\n"
                 R"(  SET NEW.S = CONCAT(NEW.S, '\;');)"
-                "\nEND",
+                "\nEND */",
                 "SELECT 1"})},
         {"a statement that turns escapes off reads the next under its rule",
          lines({R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO T VALUES ('a\');)"}),
@@ -264,10 +268,11 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
                 "/*!40101 SET character_set_client = utf8 */;", "INSERT INTO T VALUES ('ไทย');",
                 "/*!40101 SET character_set_client = @saved_cs_client */;",
                 "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;"}),
-         lines({"SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO'",
-                "SET @saved_cs_client     = @@character_set_client", "SET character_set_client = utf8",
-                "INSERT INTO T VALUES ('ไทย')", "SET character_set_client = @saved_cs_client",
-                "SET SQL_MODE=@OLD_SQL_MODE"}),
+         lines({"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */",
+                "/*!40101 SET @saved_cs_client     = @@character_set_client */",
+                "/*!40101 SET character_set_client = utf8 */", "INSERT INTO T VALUES ('ไทย')",
+                "/*!40101 SET character_set_client = @saved_cs_client */",
+                "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */"}),
          lines({"SET @OLD_SQL_MODE = 'STRICT_TRANS_TABLES', SESSION sql_mode = "
                 "'NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES'",
                 "SET @saved_cs_client = 'utf8mb4'", "", "INSERT INTO T VALUES ('ไทย')", "",
@@ -351,7 +356,12 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
          1, QStringLiteral("ข้อความที่เปิดด้วย ' ไม่ได้ปิดจนจบแฟ้ม")},
         {"an executable comment open at the end", true, true,
          lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
-         1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบแฟ้ม")},
+         1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง")},
+        {"a command of the sqlite3 shell where a statement starts", false, true,
+         lines({"CREATE TABLE U (K INT);", "# a note", ".mode csv", "SELECT 1;"}), 2,
+         QStringLiteral("คำสั่ง .mode ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
+        {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\W;"}), 1,
+         QStringLiteral("คำสั่ง \\W ของโปรแกรม mariadb ทำแทนไม่ได้")},
         {"sql_mode from an expression", true, true,
          lines({"CREATE TABLE U (K INT);", "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');"}), 1,
          QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},

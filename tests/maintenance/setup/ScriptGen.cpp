@@ -1,0 +1,642 @@
+#include "ScriptGen.h"
+
+#include <QByteArrayList>
+#include <random>
+
+namespace zvtest {
+
+namespace {
+
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : m_gen(seed) {}
+    int below(int n) { return static_cast<int>(m_gen() % static_cast<std::uint64_t>(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    QByteArray pick(const QByteArrayList& list) { return list[below(static_cast<int>(list.size()))]; }
+
+private:
+    std::mt19937_64 m_gen;
+};
+
+const QByteArrayList kWords = {"abc", "Zuvel", "x", "END", "BEGIN", "DELIMITER", "SET TERM ^", "GO", "CALL"};
+const QByteArrayList kThai = {"ภาษาไทย", "แดง", "ก", "เงิน ๑๒๓"};
+const QByteArrayList kSigns = {"é", "°", "×", "½", "café"};
+const QByteArray kEmoji = "\xF0\x9F\x98\x80";
+
+// Text beyond ASCII, or ASCII in the scripts that have none.
+QByteArray thai(Rng& r, bool nonAscii) {
+    return nonAscii ? r.pick(kThai) : r.pick({"thai", "dang"});
+}
+QByteArray sign(Rng& r, bool nonAscii) {
+    return nonAscii ? r.pick(kSigns) : r.pick({"e", "deg", "x", "1/2"});
+}
+
+// Text for a comment: anything but a line break and the end of a block comment.
+QByteArray commentText(Rng& r, bool nonAscii) {
+    QByteArray t;
+    for (int i = 0, n = 1 + r.below(4); i < n; ++i)
+        t += r.pick({"note", " ; ", "'", "\"", "`", thai(r, nonAscii), "INSERT INTO g VALUES (999, 'c')",
+                     "--", "#", "/*", "DELIMITER", "$$", " "});
+    return t;
+}
+
+// Text for a block comment: pieces side by side may not make its end.
+QByteArray blockText(Rng& r, bool nonAscii) {
+    QByteArray t = commentText(r, nonAscii);
+    while (t.contains("*/"))
+        t.replace("*/", "* /");
+    return t;
+}
+
+// ---- MariaDB
+
+// A column whose name holds a terminator, quotes and a comment's start.
+const QByteArray kOddName = "`n;'\"-- x`";
+
+class MariaGen {
+public:
+    explicit MariaGen(std::uint64_t seed) : r(seed) {}
+
+    QByteArray run() {
+        eol = r.chance(30) ? "\r\n" : "\n";
+        nonAscii = r.chance(60);
+        mb4 = r.chance(50);
+        rawBytes = nonAscii && r.chance(15);
+        if (rawBytes)
+            out += "-- " + r.pick(kThai) + eol; // UTF-8 Thai: the file is not code page 874
+        if (r.chance(50))
+            standaloneComment();
+        if (mb4)
+            statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */"}));
+        statement("CREATE TABLE " + table() + " (k INT PRIMARY KEY, s TEXT, b VARBINARY(400), " + kOddName +
+                  " INT DEFAULT NULL) ENGINE=InnoDB" + (mb4 ? " DEFAULT CHARSET=utf8mb4" : ""));
+        for (int i = 0, n = 6 + r.below(12); i < n; ++i)
+            step();
+        return out;
+    }
+
+private:
+    void step() {
+        switch (r.below(13)) {
+        case 0:
+        case 1:
+        case 2:
+            insert();
+            break;
+        case 3:
+            sqlMode();
+            break;
+        case 4:
+            standaloneComment();
+            break;
+        case 5:
+            executableComment();
+            break;
+        case 6:
+            delimiter();
+            break;
+        case 7:
+            procedure();
+            break;
+        case 8:
+            function();
+            break;
+        case 9:
+            trigger();
+            break;
+        case 10:
+            transaction();
+            break;
+        case 11:
+            concatenated();
+            break;
+        default:
+            insert();
+            break;
+        }
+    }
+
+    // A statement and its terminator; the client's buffer is empty afterwards unless a comment follows
+    // on the same line.
+    void statement(const QByteArray& text) {
+        out += text;
+        if (r.chance(10))
+            out += eol;
+        else if (text.endsWith("*/") || text.endsWith('/'))
+            out += " "; // the client finds "//" in "*///"
+        out += delim;
+        atStatementStart = true;
+        if (r.chance(15)) {
+            out += r.pick({" -- ", " # ", "\t-- "}) + commentText(r, nonAscii);
+            atStatementStart = false;
+        }
+        out += eol;
+    }
+
+    QByteArray table() {
+        if (ansi && r.chance(30))
+            return "\"g\"";
+        return r.chance(40) ? "`g`" : "g";
+    }
+
+    // What stands between two tokens.
+    QByteArray gap() {
+        const int comments = inBody ? 10 : 35;
+        if (!r.chance(comments))
+            return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
+        switch (r.below(6)) {
+        case 5:
+            // The server takes the markers and the comments of a later version out of a body.
+            return r.pick({" /*!40101 */ ", " /*M!100100 */", "/*!999999 x 'y' */", " /*!50700 z */ "});
+        case 0:
+            return " /* " + blockText(r, nonAscii) + " */ ";
+        case 1:
+            return " -- " + commentText(r, nonAscii) + eol;
+        case 2:
+            return " #" + commentText(r, nonAscii) + eol;
+        case 3:
+            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
+        default:
+            return " /*m! 'a lowercase m' */ ";
+        }
+    }
+
+    QByteArray literal(bool simple = false) {
+        const char q = !ansi && r.chance(25) ? '"' : '\'';
+        QByteArray body;
+        for (int i = 0, n = 1 + r.below(simple ? 3 : 7); i < n; ++i) {
+            switch (r.below(simple ? 3 : 16)) {
+            case 0:
+                body += r.pick(kWords);
+                break;
+            case 1:
+                body += thai(r, nonAscii);
+                break;
+            case 2:
+                body += sign(r, nonAscii);
+                break;
+            case 3:
+                body += mb4 && nonAscii ? kEmoji : thai(r, nonAscii);
+                break;
+            case 4:
+                body += ";";
+                break;
+            case 5:
+                body += delim + " ";
+                break;
+            case 6:
+                body += r.pick({"--", "-- x", "#", "/*", "*/", "/*!40101 x */", "/*M!100100 y */"});
+                break;
+            case 7:
+                body += QByteArray(2, q);
+                break;
+            case 8:
+                body += q == '\'' ? r.pick({"\"", "`"}) : r.pick({"'", "`"});
+                break;
+            case 9:
+                body += nbe ? QByteArray("\\")
+                            : r.pick({"\\'", "\\\"", "\\\\", "\\n", "\\t", "\\r", "\\0", "\\Z", "\\%", "\\_",
+                                      "\\b", "\\x"});
+                break;
+            case 10:
+                body += eol;
+                break;
+            case 11:
+                body += eol + r.pick({"-- a line", "#hash", "--=====", "DELIMITER ;", "/* c */"});
+                break;
+            case 12:
+                body += "\t";
+                break;
+            case 13:
+                body += r.pick({"%", "_", "  "});
+                break;
+            case 14:
+                body += QByteArray::number(r.below(1000));
+                break;
+            default:
+                body += "$$ // ;;";
+                break;
+            }
+        }
+        return q + body + q;
+    }
+
+    // A row's value may hold raw bytes in a plain text, which the client sends as they are.
+    QByteArray binary(bool inRow = false) {
+        if (inRow && rawBytes && r.chance(30))
+            return "'" + randomBytes(true) + "'";
+        switch (r.below(5)) {
+        case 0:
+            return "NULL";
+        case 1:
+            return "X'" + randomBytes(false).toHex() + "'";
+        case 2:
+            return "0x" + QByteArray(randomBytes(false) + "\x01").toHex();
+        case 3:
+            if (rawBytes)
+                return "_binary '" + randomBytes(true) + "'";
+            [[fallthrough]];
+        default:
+            return "_binary " + literal(true);
+        }
+    }
+
+    // Bytes for a binary value; raw ones only 0x80 to 0xFF, which the client passes on as they are.
+    QByteArray randomBytes(bool high) {
+        QByteArray b;
+        for (int i = 0, n = 1 + r.below(6); i < n; ++i)
+            b += static_cast<char>(high ? 0x80 + r.below(0x80) : r.below(256));
+        return b;
+    }
+
+    // Values of k, s and b; of every column when positional.
+    QByteArray values(int k, bool simple = false, bool positional = false) {
+        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary(true) +
+               (positional ? "," + gap() + QByteArray::number(r.below(100)) : QByteArray()) + ")";
+    }
+
+    QByteArray insertText() {
+        switch (r.below(4)) {
+        case 0:
+            return "INSERT INTO" + gap() + table() + " VALUES" + gap() + values(++key, false, true);
+        case 1: {
+            QByteArray rows = values(++key);
+            rows += "," + gap() + values(++key);
+            return "INSERT" + gap() + "INTO " + table() + " (k, s, b) VALUES " + rows;
+        }
+        case 2:
+            return "INSERT INTO " + table() + " SET k = " + QByteArray::number(++key) + ", s =" + gap() +
+                   literal() + ", b = " + binary() + ", " + kOddName + " = " +
+                   QByteArray::number(r.below(100));
+        default:
+            return "REPLACE INTO " + table() + " VALUES " + values(++key, false, true);
+        }
+    }
+
+    void insert() { statement(insertText()); }
+
+    // Adjacent literals are one text; the versioned parts are kept or left out by the server.
+    void concatenated() {
+        QByteArray s = literal(true) + " " + literal(true);
+        if (r.chance(50))
+            s += " /*!40101 " + literal(true) + " */";
+        if (r.chance(50))
+            s += " /*!999999 " + literal(true) + " */";
+        if (r.chance(50))
+            s += " /*M!100100 " + literal(true) + " */";
+        statement("INSERT INTO " + table() + " (k, s) VALUES (" + QByteArray::number(++key) + ", " + s + ")");
+    }
+
+    void sqlMode() {
+        static const QByteArrayList modes = {"",
+                                             "NO_BACKSLASH_ESCAPES",
+                                             "ANSI_QUOTES",
+                                             "ANSI_QUOTES,NO_BACKSLASH_ESCAPES",
+                                             "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES",
+                                             "TRADITIONAL",
+                                             "ANSI",
+                                             "NO_AUTO_VALUE_ON_ZERO"};
+        const bool toDefault = r.chance(15);
+        const QByteArray mode = r.pick(modes);
+        QByteArray value = toDefault ? QByteArray("DEFAULT") : "'" + mode + "'";
+        if (!toDefault && !ansi && r.chance(25))
+            value = "\"" + mode + "\"";
+        switch (r.below(4)) {
+        case 0:
+            statement("SET sql_mode = " + value);
+            break;
+        case 1:
+            statement("SET SESSION sql_mode=" + value);
+            break;
+        case 2:
+            statement("SET @@sql_mode = " + value);
+            break;
+        default:
+            statement("/*!40101 SET SQL_MODE=" + value + " */");
+            break;
+        }
+        nbe = !toDefault && mode.contains("NO_BACKSLASH_ESCAPES");
+        ansi = !toDefault && mode.startsWith("ANSI");
+    }
+
+    void standaloneComment() {
+        switch (r.below(atStatementStart ? 5 : 2)) {
+        case 0:
+            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + eol + " */" + eol;
+            break;
+        case 1:
+            out += "/* " + blockText(r, nonAscii) + " */" + eol;
+            atStatementStart = false;
+            return;
+        case 2:
+            out += "-- " + commentText(r, nonAscii) + eol;
+            return;
+        case 3:
+            out += "#" + commentText(r, nonAscii) + eol;
+            return;
+        default:
+            out += r.pick({"--==========================", "--------",
+                           QByteArray("--=== " + commentText(r, nonAscii))}) +
+                   eol;
+            return;
+        }
+        atStatementStart = false;
+    }
+
+    void executableComment() {
+        const QByteArray insert =
+            "INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + ", " + literal(true) + ")";
+        statement(r.pick({"/*!40101 ", "/*!50503 ", "/*!99999 ", "/*!999999 ", "/*!110000 ", "/*M!100100 ",
+                          "/*M!999999 "}) +
+                  insert + " */");
+    }
+
+    void delimiter() {
+        if (!atStatementStart)
+            return;
+        const QByteArray next = r.pick({"$$", "//", ";;", "|", ";"});
+        out += r.pick({"DELIMITER ", "delimiter "}) + next + eol;
+        delim = next;
+    }
+
+    // Bodies of several statements need a delimiter other than ";".
+    QByteArray bodyOf(const QByteArrayList& statements) {
+        if (delim == ";" || statements.size() == 1)
+            return statements.first();
+        QByteArray body = "BEGIN" + eol;
+        for (const QByteArray& s : statements)
+            body += "  " + s + ";" + (r.chance(30) ? gap() : QByteArray()) + eol;
+        return body + "END";
+    }
+
+    void procedure() {
+        inBody = true;
+        const QByteArray name = "gp" + QByteArray::number(++routines);
+        QByteArrayList body;
+        for (int i = 0, n = delim == ";" ? 1 : 1 + r.below(3); i < n; ++i)
+            body << "INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + "," + gap() + literal() +
+                        ")";
+        statement("CREATE PROCEDURE " + name + "()" + eol + bodyOf(body));
+        inBody = false;
+        statement("CALL " + name + "()");
+    }
+
+    void function() {
+        inBody = true;
+        const QByteArray name = "gf" + QByteArray::number(++routines);
+        statement("CREATE FUNCTION " + name + "(x TEXT) RETURNS TEXT DETERMINISTIC" + eol +
+                  "RETURN CONCAT(x," + gap() + literal() + ")");
+        inBody = false;
+        statement("INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + ", " + name + "(" +
+                  literal() + "))");
+    }
+
+    void trigger() {
+        inBody = true;
+        const QByteArray name = "gt" + QByteArray::number(++routines);
+        QByteArrayList body;
+        for (int i = 0, n = delim == ";" ? 1 : 1 + r.below(2); i < n; ++i)
+            body << "SET NEW.s = CONCAT(IFNULL(NEW.s, ''), " + literal() + ")";
+        statement("CREATE TRIGGER " + name + " BEFORE INSERT ON g FOR EACH ROW" + eol + bodyOf(body));
+        inBody = false;
+        insert();
+    }
+
+    void transaction() {
+        statement(r.pick({"START TRANSACTION", "BEGIN", "BEGIN WORK"}));
+        for (int i = 0, n = 1 + r.below(3); i < n; ++i)
+            insert();
+        statement(r.chance(70) ? r.pick({"COMMIT", "COMMIT WORK"}) : QByteArray("ROLLBACK"));
+    }
+
+    Rng r;
+    QByteArray out;
+    QByteArray eol = "\n";
+    QByteArray delim = ";";
+    bool nbe = false;
+    bool ansi = false;
+    bool mb4 = false;
+    bool rawBytes = false;
+    bool nonAscii = true;
+    bool inBody = false;
+    bool atStatementStart = true; // the client's statement buffer is empty: DELIMITER and dash lines work
+    int key = 0;
+    int routines = 0;
+};
+
+// ---- SQLite
+
+class SqliteGen {
+public:
+    explicit SqliteGen(std::uint64_t seed) : r(seed) {}
+
+    QByteArray run() {
+        eol = r.chance(30) ? "\r\n" : "\n";
+        nonAscii = r.chance(60);
+        const bool dumpStyle = r.chance(30);
+        if (dumpStyle) {
+            out += "PRAGMA foreign_keys=OFF;" + eol + "BEGIN TRANSACTION;" + eol;
+            inTransaction = true;
+        }
+        statement("CREATE TABLE " + table() + " (k INTEGER PRIMARY KEY, s TEXT, b BLOB)");
+        statement("CREATE TABLE glog (k INTEGER, s TEXT)");
+        for (int i = 0, n = 6 + r.below(12); i < n; ++i)
+            step();
+        if (inTransaction)
+            out += "COMMIT;" + eol;
+        return out;
+    }
+
+private:
+    void step() {
+        switch (r.below(9)) {
+        case 0:
+        case 1:
+        case 2:
+            insert();
+            break;
+        case 3:
+            comment();
+            break;
+        case 4:
+            trigger();
+            break;
+        case 5:
+            transaction();
+            break;
+        case 6:
+            statement("CREATE VIEW gv" + QByteArray::number(++objects) + " AS SELECT k, s ||" + gap() +
+                      literal() + " AS s FROM g");
+            break;
+        case 7:
+            statement("PRAGMA user_version = " + QByteArray::number(r.below(100)));
+            break;
+        default:
+            insert();
+            break;
+        }
+    }
+
+    void statement(const QByteArray& text) {
+        out += text;
+        atStatementStart = true;
+        if (r.chance(10))
+            out += eol;
+        out += ";";
+        if (r.chance(15))
+            out += " -- " + commentText(r, nonAscii);
+        out += eol;
+    }
+
+    QByteArray table() { return r.pick({"g", "\"g\"", "[g]", "`g`"}); }
+
+    QByteArray gap() {
+        if (!r.chance(30))
+            return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
+        switch (r.below(4)) {
+        case 0:
+            return " /* " + blockText(r, nonAscii) + " */ ";
+        case 1:
+            return " -- " + commentText(r, nonAscii) + eol;
+        case 2:
+            return " --=====" + eol;
+        default:
+            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
+        }
+    }
+
+    QByteArray literal() {
+        QByteArray body;
+        for (int i = 0, n = 1 + r.below(7); i < n; ++i) {
+            switch (r.below(12)) {
+            case 0:
+                body += r.pick(kWords);
+                break;
+            case 1:
+                body += thai(r, nonAscii);
+                break;
+            case 2:
+                body += sign(r, nonAscii);
+                break;
+            case 3:
+                body += nonAscii ? kEmoji : QByteArray("smile");
+                break;
+            case 4:
+                body += ";";
+                break;
+            case 5:
+                body += r.pick({"--", "-- x", "/*", "*/", "#"});
+                break;
+            case 6:
+                body += "''";
+                break;
+            case 7:
+                body += r.pick({"\"", "`", "[", "]", "\\", "\\n"});
+                break;
+            case 8:
+                body += eol;
+                break;
+            case 9:
+                body += eol + r.pick({"END;", "COMMIT;", "-- a line", "/* c */", "go"});
+                break;
+            case 10:
+                body += "\t";
+                break;
+            default:
+                body += r.pick({"END", "BEGIN", "CASE WHEN"});
+                break;
+            }
+        }
+        return "'" + body + "'";
+    }
+
+    QByteArray blob() {
+        if (r.chance(40))
+            return "NULL";
+        QByteArray b;
+        for (int i = 0, n = r.below(6); i < n; ++i)
+            b += static_cast<char>(r.below(256));
+        return "X'" + b.toHex() + "'";
+    }
+
+    void insert() {
+        const QByteArray k = QByteArray::number(++key);
+        switch (r.below(3)) {
+        case 0:
+            statement("INSERT INTO" + gap() + table() + " VALUES (" + k + "," + gap() + literal() + ", " +
+                      blob() + ")");
+            break;
+        case 1:
+            statement("INSERT INTO " + table() + " (k, s) VALUES (" + k + ", " + literal() + " || " +
+                      literal() + ")");
+            break;
+        default:
+            statement("INSERT OR REPLACE INTO " + table() + " VALUES (" + k + ", " + literal() + ", " +
+                      blob() + ")");
+            break;
+        }
+    }
+
+    // A "#" line where a statement starts is a comment of the shell's own.
+    void comment() {
+        switch (r.below(4)) {
+        case 0:
+            out += "-- " + commentText(r, nonAscii) + eol;
+            break;
+        case 1:
+            out += "--==========================" + eol;
+            break;
+        case 2:
+            out += (atStatementStart ? "#" : "-- ") + commentText(r, nonAscii) + eol;
+            break;
+        default:
+            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */" + eol;
+            atStatementStart = false; // the shell holds it as the start of the next statement
+            break;
+        }
+    }
+
+    void trigger() {
+        const QByteArray name = "gt" + QByteArray::number(++objects);
+        QByteArray text = "CREATE TRIGGER " + name + " AFTER INSERT ON g" + eol;
+        if (r.chance(30))
+            text += "WHEN NEW.k > " + QByteArray::number(r.below(10)) + eol;
+        text += "BEGIN" + eol;
+        text += "  INSERT INTO glog VALUES (NEW.k," + gap() + "CASE WHEN NEW.s IS NULL THEN " + literal() +
+                " ELSE " + literal() + " END);" + eol;
+        if (r.chance(50))
+            text += "  UPDATE glog SET s = s ||" + gap() + literal() + " WHERE k = NEW.k;" + eol;
+        statement(text + "END");
+    }
+
+    void transaction() {
+        if (inTransaction)
+            return;
+        statement(r.pick({"BEGIN", "BEGIN TRANSACTION", "BEGIN IMMEDIATE", "BEGIN DEFERRED"}));
+        for (int i = 0, n = 1 + r.below(3); i < n; ++i)
+            insert();
+        statement(r.chance(75) ? r.pick({"COMMIT", "END", "COMMIT TRANSACTION", "END TRANSACTION"})
+                               : QByteArray("ROLLBACK"));
+    }
+
+    Rng r;
+    QByteArray out;
+    QByteArray eol = "\n";
+    bool nonAscii = true;
+    bool inTransaction = false;
+    bool atStatementStart = true;
+    int key = 0;
+    int objects = 0;
+};
+
+} // namespace
+
+QByteArray generateMariaDbScript(std::uint64_t seed) {
+    return MariaGen(seed).run();
+}
+
+QByteArray generateSqliteScript(std::uint64_t seed) {
+    return SqliteGen(seed).run();
+}
+
+} // namespace zvtest
