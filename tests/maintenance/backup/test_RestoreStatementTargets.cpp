@@ -352,3 +352,21 @@ TEST(StatementTargets, EachStatementOfAScriptIsReadAsItRuns) {
             found.append(shown(StatementTargets(s.SessionText, SessionReadingRules(s.Rules, s.AsWritten))));
     EXPECT_EQ(found.join(u'|').toStdString(), "A B|C");
 }
+
+// The runner sends MariaDB's executable comments as written; the server reads their text, and so
+// does the reader of targets, as far as the server's version takes them.
+TEST(StatementTargets, ExecutableCommentsAreReadAsTheServerReadsThem) {
+    const Case cases[] = {
+        {"/*!40000 ALTER TABLE `D4` DISABLE KEYS */", "D4"},
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`zv`@`localhost`*/ /*!50003 TRIGGER TR AFTER INSERT ON A "
+         "FOR EACH ROW DELETE FROM B */",
+         "A B"},
+        {"/*M!100100 DELETE FROM C */", "C"},
+        {"/*!999999 DELETE FROM C */", ""},
+        {"/*m! DELETE FROM C */ DELETE FROM D", "D"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shown(StatementTargets(QString::fromUtf8(c.statement), mariaRules())).toStdString(),
+                  c.targets)
+            << c.statement;
+}
