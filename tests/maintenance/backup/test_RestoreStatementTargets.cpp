@@ -269,7 +269,7 @@ TEST(StatementTargets, NamesTheDatabasesAStatementNamesAndWhere) {
     const DbCase cases[] = {
         {"USE shop", "use:shop@shop"},
         {"USE `my shop`", "use:my shop@`my shop`"},
-        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop`", "create:shop@`shop`"},
+        {"CREATE DATABASE /*!32312 IF NOT EXISTS*/ `shop`", "create+:shop@`shop`"},
         {"CREATE SCHEMA IF NOT EXISTS shop", "create+:shop@shop"},
         {"DROP DATABASE IF EXISTS shop", "drop:shop@shop"},
         {"ALTER DATABASE shop CHARACTER SET utf8mb4", "alter:shop@shop"},
