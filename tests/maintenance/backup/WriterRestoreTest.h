@@ -32,11 +32,13 @@ protected:
     }
 
     // Restores with the writer inserting into its table: once the loading has begun, the writer
-    // starts some inserts and (but on SQLite, where it waits for the restore) has them answered.
-    // Gives the restore's result; statements receives what the restore ran.
+    // has started an insert since the restore began and (but on SQLite, where it waits for the
+    // restore) has five more answered. Gives the restore's result; statements receives what the
+    // restore ran.
     bool restoreWhileWriting(zv::TSQLConnection& conn, const QString& set, TWriterProcess& writer,
                              QStringList& statements) {
         EXPECT_TRUE(writer.waitAnswered(2));
+        const int before = writer.tried();
         bool met = false;
         const zv::TSqlTraceHook old = zv::SetSqlTraceHook([&](const zv::TSqlTraceEvent& e) {
             statements.append(e.SQL);
@@ -44,11 +46,11 @@ protected:
             if (met || !e.Succeeded || !e.SQL.startsWith(QStringLiteral("INSERT INTO ZUVELVERSION")))
                 return;
             met = true;
-            const int mark = writer.tried();
+            // On SQLite an insert started now would wait out the busy time-out of the one before.
             if (GetParam() == Backend::Sqlite)
-                EXPECT_TRUE(writer.waitTried(mark));
+                EXPECT_TRUE(writer.waitTried(before));
             else
-                EXPECT_TRUE(writer.waitAnswered(mark + 5));
+                EXPECT_TRUE(writer.waitAnswered(writer.tried() + 5));
         });
         const bool restored = restore(conn, set);
         zv::SetSqlTraceHook(old);
