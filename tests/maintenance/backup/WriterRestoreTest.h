@@ -3,6 +3,7 @@
 // with rights on its own database only (the restore works in place).
 
 #include "BackupFixture.h"
+#include "OwnLogin.h"
 #include "WriterProcess.h"
 #include "platform/sql/SqlConnection.h"
 
@@ -31,12 +32,22 @@ protected:
         return GetParam() == Backend::MariaDb ? std::vector<bool>{false, true} : std::vector<bool>{false};
     }
 
-    // Restores with the writer inserting into its table: once the loading has begun, the writer
-    // has started an insert since the restore began and (but on SQLite, where it waits for the
-    // restore) has five more answered. Gives the restore's result; statements receives what the
-    // restore ran.
-    bool restoreWhileWriting(zv::TSQLConnection& conn, const QString& set, TWriterProcess& writer,
-                             QStringList& statements) {
+    // What a restore under a writer gave.
+    struct Written {
+        bool restored = false;
+        QString acked;   // the numbers the writer was told were committed, "1,2,3"
+        QString refused; // its refusals, a line each
+    };
+
+    // Restores by the login (the test's own when null) while another program of the same login
+    // inserts into the table: once the loading has begun, the writer has started an insert since
+    // the restore began and (but on SQLite, where it waits for the restore) has five more
+    // answered. statements receives what the restore ran.
+    Written restoreWhileWriting(TOwnLogin* login, const QString& table, const QString& set,
+                                QStringList& statements) {
+        zv::TSQLConnection& conn = login ? login->conn() : src->conn();
+        TWriterProcess writer(tradeName(GetParam()),
+                              login ? login->params() : connectionParams(GetParam(), src->database()), table);
         EXPECT_TRUE(writer.waitAnswered(2));
         const int before = writer.tried();
         bool met = false;
@@ -52,10 +63,14 @@ protected:
             else
                 EXPECT_TRUE(writer.waitAnswered(writer.tried() + 5));
         });
-        const bool restored = restore(conn, set);
+        Written w;
+        w.restored = restore(conn, set);
         zv::SetSqlTraceHook(old);
         EXPECT_TRUE(met);
-        return restored;
+        EXPECT_TRUE(writer.stop());
+        w.acked = writer.ackedText();
+        w.refused = writer.refusedText();
+        return w;
     }
 
     // The IDs of the table's rows, in order, as "1,2,3".

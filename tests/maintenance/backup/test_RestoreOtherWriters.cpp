@@ -77,24 +77,16 @@ TEST_P(RestoreOtherWriters, AShopsOwnTableNamedOnlyInWordsOfTheScriptsIsNeverTou
             SCOPED_TRACE(std::string(inPlace ? "in place, " : "on a copy, ") + outcome.name);
             src->exec(QStringLiteral("DROP TABLE IF EXISTS STATION"));
             src->exec(QStringLiteral("CREATE TABLE STATION (ID INTEGER NOT NULL PRIMARY KEY)"));
-            TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
             boxes.clear();
             QStringList statements;
-            bool restored = false;
-            QString acked;
-            {
-                TWriterProcess writer(tradeName(GetParam()),
-                                      inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                      QStringLiteral("STATION"));
-                restored = restoreWhileWriting(conn, outcome.fails ? failing : set, writer, statements);
-                EXPECT_TRUE(writer.stop());
-                acked = writer.ackedText();
-            }
-            EXPECT_EQ(restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
+            const Written written =
+                restoreWhileWriting(inPlace ? &ownLogin() : nullptr, QStringLiteral("STATION"),
+                                    outcome.fails ? failing : set, statements);
+            EXPECT_EQ(written.restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
             if (!outcome.fails) {
                 EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
             }
-            EXPECT_EQ(ids(QStringLiteral("STATION")).toStdString(), acked.toStdString());
+            EXPECT_EQ(ids(QStringLiteral("STATION")).toStdString(), written.acked.toStdString());
             // The restore's own statements name tables with their database: none names this one.
             const QStringList touching = statements.filter(QRegularExpression(
                 QStringLiteral("`\\.`STATION`"), QRegularExpression::CaseInsensitiveOption));
@@ -115,26 +107,15 @@ TEST_P(RestoreOtherWriters, AFailedRestoreKeepsEveryAcknowledgedRowOfItsTables) 
         SCOPED_TRACE(inPlace ? "in place" : "on a copy");
         src->exec(QStringLiteral("DELETE FROM GT_POS WHERE ID > 0"));
         const QStringList before = databaseState(src->conn(), productTables());
-        TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
         boxes.clear();
         QStringList statements;
-        bool restored = true;
-        QString acked;
-        QString refusals;
-        {
-            TWriterProcess writer(tradeName(GetParam()),
-                                  inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                  QStringLiteral("GT_POS"));
-            restored = restoreWhileWriting(conn, set, writer, statements);
-            EXPECT_TRUE(writer.stop());
-            acked = writer.ackedText();
-            refusals = writer.refusedText();
-        }
-        EXPECT_FALSE(restored);
+        const Written written =
+            restoreWhileWriting(inPlace ? &ownLogin() : nullptr, QStringLiteral("GT_POS"), set, statements);
+        EXPECT_FALSE(written.restored);
         EXPECT_EQ(databaseState(src->conn(), productTables()), before);
         EXPECT_EQ(ids(QStringLiteral("GT_POS"), QStringLiteral("WHERE ID > 0")).toStdString(),
-                  acked.toStdString())
-            << refusals.toStdString();
+                  written.acked.toStdString())
+            << written.refused.toStdString();
         // Nothing was lost, so the closing box may say nothing changed; the one before names the key.
         const QString shown = refusedRestoreText();
         EXPECT_TRUE(shown.contains(QStringLiteral("GT_LINE"))) << shown.toStdString();

@@ -76,18 +76,9 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
             const QStringList before = databaseState(src->conn(), productTables());
             boxes.clear();
             QStringList statements;
-            bool restored = false;
-            QString acked;
-            {
-                TWriterProcess writer(tradeName(GetParam()),
-                                      inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                      QStringLiteral("STATION"));
-                restored = restoreWhileWriting(inPlace ? own->conn() : src->conn(),
-                                               outcome.fails ? failing : set, writer, statements);
-                EXPECT_TRUE(writer.stop());
-                acked = writer.ackedText();
-            }
-            EXPECT_EQ(restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
+            const Written written = restoreWhileWriting(own.get(), QStringLiteral("STATION"),
+                                                        outcome.fails ? failing : set, statements);
+            EXPECT_EQ(written.restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
             if (outcome.fails) {
                 EXPECT_EQ(databaseState(src->conn(), productTables()), before);
                 const QString why = refusedRestoreText();
@@ -99,7 +90,7 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
                                               "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'XGT_LINE_NAME'")),
                     1);
             }
-            EXPECT_EQ(ids(QStringLiteral("STATION")).toStdString(), acked.toStdString());
+            EXPECT_EQ(ids(QStringLiteral("STATION")).toStdString(), written.acked.toStdString());
             expectNoRestoreLeft();
             // On a copy the scripts' statements were sent naming the copy, or no database.
             for (const QString& sent : inPlace ? QStringList() : statements) {
@@ -288,24 +279,14 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
             const QStringList before = databaseState(src->conn(), productTables() + shop);
             boxes.clear();
             QStringList statements;
-            bool restored = false;
-            QString acked;
-            QString refusals;
-            {
-                TWriterProcess writer(tradeName(GetParam()),
-                                      inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                      QStringLiteral("PRICEBOOK"));
-                restored = restoreWhileWriting(inPlace ? own->conn() : src->conn(), set, writer, statements);
-                EXPECT_TRUE(writer.stop());
-                acked = writer.ackedText();
-                refusals = writer.refusedText();
-            }
-            EXPECT_EQ(restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
+            const Written written =
+                restoreWhileWriting(own.get(), QStringLiteral("PRICEBOOK"), set, statements);
+            EXPECT_EQ(written.restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
             // Every acknowledged row of the table only read is there, and none was refused.
             EXPECT_EQ(ids(QStringLiteral("PRICEBOOK"), QStringLiteral("WHERE ID > 0")).toStdString(),
-                      acked.toStdString());
+                      written.acked.toStdString());
             if (maria) {
-                EXPECT_TRUE(refusals.isEmpty()) << refusals.toStdString();
+                EXPECT_TRUE(written.refused.isEmpty()) << written.refused.toStdString();
             }
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM PRICEBOOK WHERE ID = -1")), 1);
             const QStringList touching = statements.filter(QRegularExpression(
