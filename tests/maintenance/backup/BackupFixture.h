@@ -65,6 +65,9 @@ protected:
     // The source as it stands backed up into set/.
     QString backUpToSet();
     static QString copySet(const QString& from, const QString& to);
+    // A copy of the set in the folder of the test's, the second USERTAB line repeating the first's
+    // key: a restore of it fails while it loads them.
+    QString copySetRepeatingAKey(const QString& set, const QString& folder);
 
     // A MariaDB product of the given tables and keys: its tables made by tablesSql, dropped in
     // the reverse order, the first two kept from a restore as the product's own tables are.

@@ -101,11 +101,7 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
-    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString damaged = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const Kill kills[] = {
         {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, Left::Guarded,
          Left::Guarded},

@@ -66,11 +66,7 @@ TEST_P(RestoreOtherWriters, AShopsOwnTableNamedOnlyInWordsOfTheScriptsIsNeverTou
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
     // A key the set's lines break: the restore fails while it loads them.
-    const QString failing = copySet(set, env.path(QStringLiteral("failing/")));
-    rewritePacket(failing + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString failing = copySetRepeatingAKey(set, QStringLiteral("failing"));
     const Outcome outcomes[] = {{"restore succeeds", false}, {"restore fails", true}};
     for (const bool inPlace : inPlaceKinds()) {
         for (const Outcome& outcome : outcomes) {

@@ -151,11 +151,7 @@ TEST_P(RestoreOwnRights, FailureLeavesEverythingAsItWas) {
 
 TEST_P(RestoreOwnRights, PutBackThatFailsSaysSoAndTheNextBackupFinishesIt) {
     const QString set = makeSetAndMore();
-    const QString folder = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(folder + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString folder = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const QStringList before = state();
     // The server loses the connection's answer while the rows of GT_LINE go back.
     const QRegularExpression putBack(QStringLiteral("^INSERT INTO `[^`]+`\\.`GT_LINE` \\("));
@@ -191,11 +187,7 @@ struct Kill {
 
 TEST_P(RestoreOwnRights, KilledRestoreIsPutBackByTheNextBackup) {
     const QString set = makeSetAndMore();
-    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString damaged = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const Kill kills[] = {
         {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false},
         {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false},

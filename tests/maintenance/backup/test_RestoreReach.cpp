@@ -60,11 +60,7 @@ class RestoreReachMaria : public RestoreReach {};
 TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) {
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
-    const QString failing = copySet(set, env.path(QStringLiteral("failing/")));
-    rewritePacket(failing + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString failing = copySetRepeatingAKey(set, QStringLiteral("failing"));
     writeScriptsNamingTheDatabase();
     src->exec(QStringLiteral("CREATE TABLE STATION (ID INTEGER NOT NULL PRIMARY KEY)"));
     const Outcome outcomes[] = {{"restore succeeds", false}, {"restore fails", true}};
