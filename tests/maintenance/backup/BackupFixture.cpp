@@ -293,6 +293,14 @@ QString BackupTest::copySet(const QString& from, const QString& to) {
     return to;
 }
 
+void BackupTest::change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit) {
+    QFile f(env.path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray text = f.readAll();
+    f.close();
+    env.writeFile(name, edit(text));
+}
+
 QString BackupTest::copySetRepeatingAKey(const QString& set, const QString& folder) {
     const QString copy = copySet(set, env.path(folder + u'/'));
     rewritePacket(copy + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {

@@ -47,6 +47,8 @@ protected:
     void TearDown() override;
 
     static const QStringList& productTables();
+    // Rewrites a file of the test's folder.
+    void change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit);
     // Writes cmd/Product.ini and the scripts of both trade names; returns the ini's path.
     QString writeCommandIni(const QByteArray& extraSections = {});
     QString commandIni() const { return env.path(QStringLiteral("cmd/Product.ini")); }

@@ -8,25 +8,14 @@
 #include "platform/sql/SqlConnection.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 namespace zvtest {
 
 class WriterRestoreTest : public BackupTest {
 protected:
-    // Rewrites a file of the test's folder.
-    void change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit) {
-        QFile f(env.path(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        const QByteArray text = f.readAll();
-        f.close();
-        env.writeFile(name, edit(text));
-    }
-
     // The logins a restore is tried with: the test's own and, on MariaDB, one that works in place.
     std::vector<bool> inPlaceKinds() const {
         return GetParam() == Backend::MariaDb ? std::vector<bool>{false, true} : std::vector<bool>{false};

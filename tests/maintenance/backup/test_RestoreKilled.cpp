@@ -13,7 +13,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -33,15 +32,11 @@ protected:
         if (HasFatalFailure())
             return;
         // A table of the product that its scripts make and drop, last, but that no set holds.
-        for (const char* file : {"cmd/MYSQL/TABLES.SQL", "cmd/MYSQL/DROP.SQL"}) {
-            QFile f(env.path(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray text = f.readAll();
-            env.writeFile(QString::fromLatin1(file),
-                          text + (text.startsWith("DROP") ? QByteArray("DROP TABLE GT_POS;\n")
-                                                          : QByteArray("CREATE TABLE GT_POS (ID INTEGER NOT "
-                                                                       "NULL PRIMARY KEY);\n")));
-        }
+        change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](const QByteArray& text) -> QByteArray {
+            return text + "CREATE TABLE GT_POS (ID INTEGER NOT NULL PRIMARY KEY);\n";
+        });
+        change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+               [](const QByteArray& text) -> QByteArray { return text + "DROP TABLE GT_POS;\n"; });
         own = std::make_unique<TOwnLogin>(*src);
     }
     void TearDown() override {

@@ -11,7 +11,6 @@
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <functional>
@@ -29,16 +28,11 @@ protected:
             return;
         own = std::make_unique<TOwnLogin>(*src);
         // The view is the product's own: the scripts drop and make it.
-        for (const char* file : {"cmd/MYSQL/DROP.SQL", "cmd/MYSQL/TABLES.SQL"}) {
-            QFile f(env.path(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray text = f.readAll();
-            const QByteArray changed =
-                text.startsWith("DROP")
-                    ? QByteArray("DROP VIEW GT_USERS;\n") + text
-                    : text + QByteArray("CREATE VIEW GT_USERS AS SELECT USER_KEY, USER_NAME FROM USERTAB;\n");
-            env.writeFile(QString::fromLatin1(file), changed);
-        }
+        change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+               [](const QByteArray& text) -> QByteArray { return "DROP VIEW GT_USERS;\n" + text; });
+        change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](const QByteArray& text) -> QByteArray {
+            return text + "CREATE VIEW GT_USERS AS SELECT USER_KEY, USER_NAME FROM USERTAB;\n";
+        });
     }
     void TearDown() override {
         own.reset();
