@@ -293,6 +293,23 @@ QString BackupTest::copySet(const QString& from, const QString& to) {
     return to;
 }
 
+void BackupTest::change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit) {
+    QFile f(env.path(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray text = f.readAll();
+    f.close();
+    env.writeFile(name, edit(text));
+}
+
+QString BackupTest::copySetRepeatingAKey(const QString& set, const QString& folder) {
+    const QString copy = copySet(set, env.path(folder + u'/'));
+    rewritePacket(copy + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
+        const std::size_t key = fieldIndex(fields, "USER_KEY");
+        rows.at(1).Values[key] = rows.at(0).Values[key];
+    });
+    return copy;
+}
+
 void BackupTest::writeMariaProduct(const QStringList& tables, const QStringList& keys,
                                    const char* tablesSql) {
     env.writeFile(QStringLiteral("cmd/MYSQL/TABLES.SQL"), tablesSql);

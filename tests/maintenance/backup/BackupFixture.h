@@ -47,6 +47,8 @@ protected:
     void TearDown() override;
 
     static const QStringList& productTables();
+    // Rewrites a file of the test's folder.
+    void change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit);
     // Writes cmd/Product.ini and the scripts of both trade names; returns the ini's path.
     QString writeCommandIni(const QByteArray& extraSections = {});
     QString commandIni() const { return env.path(QStringLiteral("cmd/Product.ini")); }
@@ -65,6 +67,9 @@ protected:
     // The source as it stands backed up into set/.
     QString backUpToSet();
     static QString copySet(const QString& from, const QString& to);
+    // A copy of the set in the folder of the test's, the second USERTAB line repeating the first's
+    // key: a restore of it fails while it loads them.
+    QString copySetRepeatingAKey(const QString& set, const QString& folder);
 
     // A MariaDB product of the given tables and keys: its tables made by tablesSql, dropped in
     // the reverse order, the first two kept from a restore as the product's own tables are.

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,7 +17,7 @@ public:
 
     // Inserts first, first + 1, ... into the column of the table.
     TWriterProcess(const QString& trade, const QStringList& params, const QString& table,
-                   const QString& column, int first) {
+                   const QString& column = QStringLiteral("ID"), int first = 1) {
         m_process.start(QStringLiteral(RESTORE_WORKER), {QStringLiteral("insert"), trade, params.join(u'|'),
                                                          table, column, QString::number(first)});
     }
@@ -41,6 +42,10 @@ public:
     bool waitAnswered(int n) {
         return waitFor([&] { return m_answered > n; });
     }
+    // Waits until an insert after the n-th was started.
+    bool waitTried(int n) {
+        return waitFor([&] { return m_tried > n; });
+    }
     // Ends it; false when it did not end.
     bool stop() {
         m_process.closeWriteChannel();
@@ -52,6 +57,22 @@ public:
     const std::vector<int>& acked() const { return m_acked; }
     // The inserts refused, by number, with the reason.
     const std::map<int, QString>& refused() const { return m_refused; }
+    // The numbers acknowledged, in order, as "1,2,3".
+    QString ackedText() const {
+        std::vector<int> numbers = m_acked;
+        std::sort(numbers.begin(), numbers.end());
+        QStringList texts;
+        for (const int n : numbers)
+            texts.append(QString::number(n));
+        return texts.join(u',');
+    }
+    // The refusals, a line each: the number and the reason.
+    QString refusedText() const {
+        QStringList lines;
+        for (const auto& [n, reason] : m_refused)
+            lines.append(QString::number(n) + u' ' + reason);
+        return lines.join(u'\n');
+    }
 
 private:
     template <typename Done> bool waitFor(Done done) {

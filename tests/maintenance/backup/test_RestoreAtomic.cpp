@@ -29,13 +29,11 @@ protected:
 
     // SQLite takes any text and any type in a column: checks make it refuse what MariaDB refuses.
     void strictSqlite() {
-        QFile f(env.path(QStringLiteral("cmd/SQLITE/TABLES.SQL")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray text = f.readAll();
-        f.close();
-        text.replace("LN_NAME VARCHAR(60)", "LN_NAME VARCHAR(60) CHECK (length(LN_NAME) <= 60)");
-        text.replace("NK_QTY INTEGER", "NK_QTY INTEGER CHECK (typeof(NK_QTY) IN ('integer', 'null'))");
-        env.writeFile(QStringLiteral("cmd/SQLITE/TABLES.SQL"), text);
+        change(QStringLiteral("cmd/SQLITE/TABLES.SQL"), [](QByteArray text) {
+            text.replace("LN_NAME VARCHAR(60)", "LN_NAME VARCHAR(60) CHECK (length(LN_NAME) <= 60)");
+            text.replace("NK_QTY INTEGER", "NK_QTY INTEGER CHECK (typeof(NK_QTY) IN ('integer', 'null'))");
+            return text;
+        });
     }
 
 public:
@@ -46,13 +44,10 @@ public:
     // The install scripts make no table GT_NOKEY.
     void installWithoutNoKey() {
         for (const char* trade : {"SQLITE", "MYSQL"}) {
-            const QString name = QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade));
-            QFile f(env.path(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            QByteArray text = f.readAll();
-            f.close();
-            text.truncate(text.indexOf("CREATE TABLE GT_NOKEY"));
-            env.writeFile(name, text);
+            change(QStringLiteral("cmd/%1/TABLES.SQL").arg(QString::fromLatin1(trade)), [](QByteArray text) {
+                text.truncate(text.indexOf("CREATE TABLE GT_NOKEY"));
+                return text;
+            });
         }
     }
     // The install scripts keep the tables (and mode 1 empties them).

@@ -5,7 +5,7 @@
 // written survives that backup, which leaves the old rows or the set's.
 
 #include "BackupFixture.h"
-#include "MariaDbServer.h"
+#include "OwnLogin.h"
 #include "Raised.h"
 #include "TestDatabases.h"
 #include "WriterProcess.h"
@@ -13,10 +13,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <QUuid>
 #include <algorithm>
 
 using namespace zvtest;
@@ -34,50 +32,27 @@ protected:
         if (HasFatalFailure())
             return;
         // A table of the product that its scripts make and drop, last, but that no set holds.
-        for (const char* file : {"cmd/MYSQL/TABLES.SQL", "cmd/MYSQL/DROP.SQL"}) {
-            QFile f(env.path(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray text = f.readAll();
-            env.writeFile(QString::fromLatin1(file),
-                          text + (text.startsWith("DROP") ? QByteArray("DROP TABLE GT_POS;\n")
-                                                          : QByteArray("CREATE TABLE GT_POS (ID INTEGER NOT "
-                                                                       "NULL PRIMARY KEY);\n")));
-        }
-        m_user = QStringLiteral("zvown") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString pattern = src->database();
-        pattern.replace(u'_', QStringLiteral("\\_"));
-        src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
-        src->exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(pattern, m_user));
-        own = std::make_unique<TSQLConnection>();
-        own->ConnectionName = QStringLiteral("OWN");
-        own->DriverName = tradeName(Backend::MariaDb);
-        own->Params = ownParams();
-        own->LoginPrompt = false;
-        own->Open();
+        change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](const QByteArray& text) -> QByteArray {
+            return text + "CREATE TABLE GT_POS (ID INTEGER NOT NULL PRIMARY KEY);\n";
+        });
+        change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+               [](const QByteArray& text) -> QByteArray { return text + "DROP TABLE GT_POS;\n"; });
+        own = std::make_unique<TOwnLogin>(*src);
     }
     void TearDown() override {
         own.reset();
-        if (!m_user.isEmpty())
-            src->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user));
         BackupTest::TearDown();
-    }
-
-    QStringList ownParams() const {
-        MariaDbServer server = mariaDbServer();
-        server.user = m_user;
-        server.password = QStringLiteral("own");
-        return mariaDbParams(server, src->database());
     }
 
     // Waits until the server has seen the sessions the login had before now go, and the lock the
     // restore held while it worked with them (named after the database) is free.
     void waitKilledSessionGone() {
-        own->Close();
-        own->Open();
+        own->conn().Close();
+        own->conn().Open();
         const QString sessions =
             QStringLiteral(
                 "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1' AND ID < %2")
-                .arg(m_user, queryRows(*own, QStringLiteral("SELECT CONNECTION_ID()")).value(0));
+                .arg(own->user(), queryRows(own->conn(), QStringLiteral("SELECT CONNECTION_ID()")).value(0));
         const QString locked =
             QStringLiteral("SELECT IS_USED_LOCK(CONCAT('zvrestore:', MD5(DATABASE()))) IS NOT NULL");
         QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
@@ -89,10 +64,7 @@ protected:
 
     QStringList ids(const QString& sql) { return queryRows(src->conn(), sql); }
 
-    std::unique_ptr<TSQLConnection> own;
-
-private:
-    QString m_user;
+    std::unique_ptr<TOwnLogin> own;
 };
 
 // A table after the kill, until the next backup.
@@ -124,11 +96,7 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
-    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString damaged = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const Kill kills[] = {
         {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false, Left::Guarded,
          Left::Guarded},
@@ -163,7 +131,7 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
 
         QProcess worker;
         worker.start(QStringLiteral(RESTORE_WORKER),
-                     {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(),
+                     {tradeName(Backend::MariaDb), own->params().join(u'|'), commandIni(),
                       kill.damaged ? damaged : set, QString::fromLatin1(kill.pattern),
                       QString::number(kill.nth)});
         ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
@@ -187,7 +155,7 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
         boxes.clear();
         const QString after = env.path(QStringLiteral("after%1/").arg(++n));
         QDir().mkpath(after);
-        EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
         // Written again once the backup has put the tables back.
         std::vector<int> repaired;
         for (const auto& w : running) {
@@ -261,7 +229,7 @@ TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWas
     QProcess worker;
     worker.setReadChannel(QProcess::StandardError);
     worker.start(QStringLiteral(RESTORE_WORKER),
-                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                 {tradeName(Backend::MariaDb), own->params().join(u'|'), commandIni(), set,
                   QStringLiteral("^INSERT INTO GT_LINE "), QStringLiteral("5"), QStringLiteral("stop")});
     QByteArray err;
     while (!err.contains("stopped\n") && worker.waitForReadyRead(TWriterProcess::kDeadlineMs))
@@ -283,7 +251,7 @@ TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWas
     boxes.clear();
     const QString after = env.path(QStringLiteral("after/"));
     QDir().mkpath(after);
-    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(databaseState(src->conn(), productTables()), before);
     EXPECT_EQ(insert(kFirstUser + 2), QString());
 }

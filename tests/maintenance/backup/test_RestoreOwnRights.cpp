@@ -3,7 +3,7 @@
 // was, and one whose process is killed is put back by the next backup.
 
 #include "BackupFixture.h"
-#include "MariaDbServer.h"
+#include "OwnLogin.h"
 #include "TestDatabases.h"
 #include "maintenance/backup/BackupSet.h"
 #include "maintenance/restore/RestoreStage.h"
@@ -11,10 +11,8 @@
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUuid>
 #include <functional>
 
 using namespace zvtest;
@@ -28,41 +26,17 @@ protected:
         BackupTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_user = QStringLiteral("zvown") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        QString pattern = src->database();
-        pattern.replace(u'_', QStringLiteral("\\_"));
-        src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
-        src->exec(QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(pattern, m_user));
+        own = std::make_unique<TOwnLogin>(*src);
         // The view is the product's own: the scripts drop and make it.
-        for (const char* file : {"cmd/MYSQL/DROP.SQL", "cmd/MYSQL/TABLES.SQL"}) {
-            QFile f(env.path(QString::fromLatin1(file)));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray text = f.readAll();
-            const QByteArray changed =
-                text.startsWith("DROP")
-                    ? QByteArray("DROP VIEW GT_USERS;\n") + text
-                    : text + QByteArray("CREATE VIEW GT_USERS AS SELECT USER_KEY, USER_NAME FROM USERTAB;\n");
-            env.writeFile(QString::fromLatin1(file), changed);
-        }
-        own = std::make_unique<TSQLConnection>();
-        own->ConnectionName = QStringLiteral("OWN");
-        own->DriverName = tradeName(Backend::MariaDb);
-        own->Params = ownParams();
-        own->LoginPrompt = false;
-        own->Open();
+        change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+               [](const QByteArray& text) -> QByteArray { return "DROP VIEW GT_USERS;\n" + text; });
+        change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](const QByteArray& text) -> QByteArray {
+            return text + "CREATE VIEW GT_USERS AS SELECT USER_KEY, USER_NAME FROM USERTAB;\n";
+        });
     }
     void TearDown() override {
         own.reset();
-        if (!m_user.isEmpty())
-            src->exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user));
         BackupTest::TearDown();
-    }
-
-    QStringList ownParams() const {
-        MariaDbServer server = mariaDbServer();
-        server.user = m_user;
-        server.password = QStringLiteral("own");
-        return mariaDbParams(server, src->database());
     }
 
     // The set, then what the restores must not lose: a row added after the backup, a table of
@@ -75,7 +49,7 @@ protected:
                                  "VARCHAR(20), KEY XOT_NAME (OT_NAME))"));
         src->exec(QStringLiteral("INSERT INTO OTHER_T VALUES (1, 'kept'), (2, 'also kept')"));
         // One trigger is the login's own, one has a definer the login may not name.
-        own->ExecuteDirect(
+        own->conn().ExecuteDirect(
             QStringLiteral("CREATE TRIGGER GT_LINE_STAMP BEFORE UPDATE ON GT_LINE FOR EACH ROW "
                            "SET NEW.LN_NOTE = CONCAT('changed ', NEW.LN_NOTE)"));
         src->exec(
@@ -103,11 +77,8 @@ protected:
         EXPECT_TRUE(tables.filter(QStringLiteral("ZVRESTORE$")).isEmpty()) << tables.join(u' ').toStdString();
     }
 
-    std::unique_ptr<TSQLConnection> own;
+    std::unique_ptr<TOwnLogin> own;
     QStringList setRows; // the product's rows as backed up
-
-private:
-    QString m_user;
 };
 
 TEST_P(RestoreOwnRights, RestoresOverTheDatabaseAndLeavesOtherTablesAlone) {
@@ -121,7 +92,7 @@ TEST_P(RestoreOwnRights, RestoresOverTheDatabaseAndLeavesOtherTablesAlone) {
     }();
     src->exec(QStringLiteral("UPDATE GT_LINE SET LN_NOTE = 'before' WHERE LN_KEY = 1"));
 
-    ASSERT_TRUE(restore(*own, set)) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_TRUE(restore(own->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_USERS")), 2);
     EXPECT_EQ(tableRows(src->conn(), {QStringLiteral("OTHER_T"), QStringLiteral("OTHER_V")}), other);
@@ -161,7 +132,7 @@ TEST_P(RestoreOwnRights, FailureLeavesEverythingAsItWas) {
         rewritePacket(folder + QString::fromLatin1(failure.file), failure.spoil);
         const QStringList before = state();
         boxes.clear();
-        EXPECT_FALSE(restore(*own, folder));
+        EXPECT_FALSE(restore(own->conn(), folder));
         EXPECT_EQ(state(), before);
         const QString shown = refusedRestoreText();
         EXPECT_TRUE(
@@ -174,11 +145,7 @@ TEST_P(RestoreOwnRights, FailureLeavesEverythingAsItWas) {
 
 TEST_P(RestoreOwnRights, PutBackThatFailsSaysSoAndTheNextBackupFinishesIt) {
     const QString set = makeSetAndMore();
-    const QString folder = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(folder + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString folder = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const QStringList before = state();
     // The server loses the connection's answer while the rows of GT_LINE go back.
     const QRegularExpression putBack(QStringLiteral("^INSERT INTO `[^`]+`\\.`GT_LINE` \\("));
@@ -187,7 +154,7 @@ TEST_P(RestoreOwnRights, PutBackThatFailsSaysSoAndTheNextBackupFinishesIt) {
             throw EDatabaseError(QStringLiteral("Lost connection to server during query"));
     });
     boxes.clear();
-    const bool restored = restore(*own, folder);
+    const bool restored = restore(own->conn(), folder);
     SetSqlTraceHook(old);
     EXPECT_FALSE(restored);
     const QStringList shown = boxes.texts();
@@ -199,7 +166,7 @@ TEST_P(RestoreOwnRights, PutBackThatFailsSaysSoAndTheNextBackupFinishesIt) {
     const QString after = env.path(QStringLiteral("after/"));
     QDir().mkpath(after);
     boxes.clear();
-    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(state(), before);
     expectNothingLeft();
 }
@@ -214,11 +181,7 @@ struct Kill {
 
 TEST_P(RestoreOwnRights, KilledRestoreIsPutBackByTheNextBackup) {
     const QString set = makeSetAndMore();
-    const QString damaged = copySet(set, env.path(QStringLiteral("damaged/")));
-    rewritePacket(damaged + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString damaged = copySetRepeatingAKey(set, QStringLiteral("damaged"));
     const Kill kills[] = {
         {"while the copies are made", "^INSERT INTO `[^`]+`\\.`ZVOLD\\$", 2, false, false},
         {"during UNINSTALL", "^DROP TABLE USERTAB", 1, false, false},
@@ -234,21 +197,21 @@ TEST_P(RestoreOwnRights, KilledRestoreIsPutBackByTheNextBackup) {
         const QStringList before = state();
         QProcess worker;
         worker.start(QStringLiteral(RESTORE_WORKER),
-                     {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(),
+                     {tradeName(Backend::MariaDb), own->params().join(u'|'), commandIni(),
                       kill.damaged ? damaged : set, QString::fromLatin1(kill.pattern),
                       QString::number(kill.nth)});
         ASSERT_TRUE(worker.waitForFinished(120000));
         const QByteArray err = worker.readAllStandardError();
         ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << "not killed: " << err.toStdString();
 
-        own->Close();
-        own->Open();
+        own->conn().Close();
+        own->conn().Open();
         // Cut off with its record in the database: the backup has work to do.
-        EXPECT_TRUE(own->GetTableNames().contains(QStringLiteral("ZVRESTORE$OWED")));
+        EXPECT_TRUE(own->conn().GetTableNames().contains(QStringLiteral("ZVRESTORE$OWED")));
         boxes.clear();
         const QString after = env.path(QStringLiteral("after%1/").arg(++n));
         QDir().mkpath(after);
-        EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
         src->conn().Close();
         src->conn().Open();
         if (kill.restored) {
@@ -266,7 +229,7 @@ TEST_P(RestoreOwnRights, BackupLeavesARestoreAtWorkAlone) {
     QProcess worker;
     worker.setReadChannel(QProcess::StandardError);
     worker.start(QStringLiteral(RESTORE_WORKER),
-                 {tradeName(Backend::MariaDb), ownParams().join(u'|'), commandIni(), set,
+                 {tradeName(Backend::MariaDb), own->params().join(u'|'), commandIni(), set,
                   QStringLiteral("^DROP TABLE USERTAB"), QStringLiteral("1"), QStringLiteral("stop")});
     QByteArray err;
     while (!err.contains("stopped\n") && worker.waitForReadyRead(120000))
@@ -279,19 +242,19 @@ TEST_P(RestoreOwnRights, BackupLeavesARestoreAtWorkAlone) {
         const int wait = RestoreLockWaitSeconds();
         RestoreLockWaitSeconds() = 1;
         boxes.clear();
-        EXPECT_FALSE(backup(*own, after));
+        EXPECT_FALSE(backup(own->conn(), after));
         RestoreLockWaitSeconds() = wait;
     }
     EXPECT_TRUE(boxes.texts().join(u'\n').contains(RestoreRunningMessage()))
         << boxes.texts().join(u'\n').toStdString();
-    const QStringList tables = own->GetTableNames();
+    const QStringList tables = own->conn().GetTableNames();
     EXPECT_TRUE(tables.contains(QStringLiteral("ZVRESTORE$OWED"))) << tables.join(u' ').toStdString();
     EXPECT_FALSE(tables.contains(QStringLiteral("USERTAB"))) << tables.join(u' ').toStdString();
 
     worker.kill();
     ASSERT_TRUE(worker.waitForFinished(120000));
     boxes.clear();
-    EXPECT_TRUE(backup(*own, after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(state(), before);
     expectNothingLeft();
 }

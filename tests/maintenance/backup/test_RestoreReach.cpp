@@ -6,65 +6,27 @@
 // tell is refused, naming its file and line, before anything changes; and a shop's table that a
 // statement only reads is never copied or replaced, so no acknowledged row of it is lost.
 
-#include "BackupFixture.h"
-#include "RestoreWriter.h"
+#include "OwnLogin.h"
+#include "WriterRestoreTest.h"
 #include "platform/sql/SqlQuery.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <algorithm>
 
 using namespace zvtest;
 using namespace zv;
 
 namespace {
 
-class RestoreReach : public BackupTest {
+class RestoreReach : public WriterRestoreTest {
 protected:
-    void change(const QString& name, const std::function<QByteArray(const QByteArray&)>& edit) {
-        QFile f(env.path(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        const QByteArray text = f.readAll();
-        f.close();
-        env.writeFile(name, edit(text));
-    }
     QString script(const char* file) const {
         return QStringLiteral("cmd/%1/%2")
             .arg(GetParam() == Backend::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("MYSQL"),
                  QString::fromLatin1(file));
     }
     QByteArray live() const { return src->database().toUtf8(); }
-
-    // The logins a restore is tried with: the test's own and, on MariaDB, one that works in place.
-    std::vector<bool> inPlaceKinds() const {
-        return GetParam() == Backend::MariaDb ? std::vector<bool>{false, true} : std::vector<bool>{false};
-    }
-
-    // Restores with the writer inserting into its table: once the loading has begun, the writer
-    // starts some inserts and (but on SQLite, where it waits for the restore) has them answered.
-    // statements receives what the restore ran.
-    bool restoreWhileWriting(TSQLConnection& conn, const QString& set, TWriterProcess& writer,
-                             QStringList& statements) {
-        EXPECT_TRUE(writer.waitAnswered(2));
-        bool met = false;
-        const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& e) {
-            statements.append(e.SQL);
-            if (met || !e.Succeeded || !e.SQL.startsWith(QStringLiteral("INSERT INTO ZUVELVERSION")))
-                return;
-            met = true;
-            const int mark = writer.tried();
-            if (GetParam() == Backend::Sqlite)
-                EXPECT_TRUE(writer.waitTried(mark));
-            else
-                EXPECT_TRUE(writer.waitAnswered(mark + 5));
-        });
-        const bool restored = restore(conn, set);
-        SetSqlTraceHook(old);
-        EXPECT_TRUE(met);
-        return restored;
-    }
 
     // The product's scripts as a dump of the database with its name writes them, and with names
     // before a point.
@@ -86,15 +48,6 @@ protected:
             return "USE " + live() + ";\nCREATE INDEX XGT_LINE_NAME ON " + db + ".GT_LINE (LN_NAME);\n";
         });
     }
-
-    QStringList ids(const QString& table, const QString& where = {}) {
-        return queryRows(src->conn(), QStringLiteral("SELECT ID FROM %1 %2 ORDER BY ID").arg(table, where));
-    }
-    static QString sorted(QStringList numbers) {
-        std::sort(numbers.begin(), numbers.end(),
-                  [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
-        return numbers.join(u',');
-    }
 };
 
 struct Outcome {
@@ -107,11 +60,7 @@ class RestoreReachMaria : public RestoreReach {};
 TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) {
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
-    const QString failing = copySet(set, env.path(QStringLiteral("failing/")));
-    rewritePacket(failing + QStringLiteral("USERTAB-0001.cds"), [](auto& fields, auto& rows) {
-        const std::size_t key = fieldIndex(fields, "USER_KEY");
-        rows.at(1).Values[key] = rows.at(0).Values[key];
-    });
+    const QString failing = copySetRepeatingAKey(set, QStringLiteral("failing"));
     writeScriptsNamingTheDatabase();
     src->exec(QStringLiteral("CREATE TABLE STATION (ID INTEGER NOT NULL PRIMARY KEY)"));
     const Outcome outcomes[] = {{"restore succeeds", false}, {"restore fails", true}};
@@ -123,17 +72,9 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
             const QStringList before = databaseState(src->conn(), productTables());
             boxes.clear();
             QStringList statements;
-            bool restored = false;
-            QStringList acked;
-            {
-                TWriterProcess writer(tradeName(GetParam()),
-                                      inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                      QStringLiteral("STATION"));
-                restored = restoreWhileWriting(inPlace ? own->conn() : src->conn(),
-                                               outcome.fails ? failing : set, writer, statements);
-                acked = writer.stop();
-            }
-            EXPECT_EQ(restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
+            const Written written = restoreWhileWriting(own.get(), QStringLiteral("STATION"),
+                                                        outcome.fails ? failing : set, statements);
+            EXPECT_EQ(written.restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
             if (outcome.fails) {
                 EXPECT_EQ(databaseState(src->conn(), productTables()), before);
                 const QString why = refusedRestoreText();
@@ -145,7 +86,7 @@ TEST_P(RestoreReachMaria, ScriptsNamingTheDatabaseRestoredWorkOnTheRestoresOwn) 
                                               "TABLE_SCHEMA = DATABASE() AND INDEX_NAME = 'XGT_LINE_NAME'")),
                     1);
             }
-            EXPECT_EQ(sorted(ids(QStringLiteral("STATION"))).toStdString(), sorted(acked).toStdString());
+            EXPECT_EQ(ids(QStringLiteral("STATION")).toStdString(), written.acked.toStdString());
             expectNoRestoreLeft();
             // On a copy the scripts' statements were sent naming the copy, or no database.
             for (const QString& sent : inPlace ? QStringList() : statements) {
@@ -334,23 +275,14 @@ TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
             const QStringList before = databaseState(src->conn(), productTables() + shop);
             boxes.clear();
             QStringList statements;
-            bool restored = false;
-            QStringList acked;
-            QStringList refusals;
-            {
-                TWriterProcess writer(tradeName(GetParam()),
-                                      inPlace ? own->params() : connectionParams(GetParam(), src->database()),
-                                      QStringLiteral("PRICEBOOK"));
-                restored = restoreWhileWriting(inPlace ? own->conn() : src->conn(), set, writer, statements);
-                acked = writer.stop();
-                refusals = writer.refusals();
-            }
-            EXPECT_EQ(restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
+            const Written written =
+                restoreWhileWriting(own.get(), QStringLiteral("PRICEBOOK"), set, statements);
+            EXPECT_EQ(written.restored, !outcome.fails) << boxes.texts().join(u'\n').toStdString();
             // Every acknowledged row of the table only read is there, and none was refused.
-            EXPECT_EQ(sorted(ids(QStringLiteral("PRICEBOOK"), QStringLiteral("WHERE ID > 0"))).toStdString(),
-                      sorted(acked).toStdString());
+            EXPECT_EQ(ids(QStringLiteral("PRICEBOOK"), QStringLiteral("WHERE ID > 0")).toStdString(),
+                      written.acked.toStdString());
             if (maria) {
-                EXPECT_TRUE(refusals.isEmpty()) << refusals.join(u'\n').toStdString();
+                EXPECT_TRUE(written.refused.isEmpty()) << written.refused.toStdString();
             }
             EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM PRICEBOOK WHERE ID = -1")), 1);
             const QStringList touching = statements.filter(QRegularExpression(

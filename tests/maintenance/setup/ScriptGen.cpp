@@ -48,18 +48,55 @@ QByteArray blockText(Rng& r, bool nonAscii) {
     return t;
 }
 
+// What both generators keep and write alike.
+class Gen {
+protected:
+    explicit Gen(std::uint64_t seed) : r(seed) {}
+
+    // The script's line end and whether its texts go beyond ASCII.
+    void begin() {
+        eol = r.chance(30) ? "\r\n" : "\n";
+        nonAscii = r.chance(60);
+    }
+
+    // Piece 0 to 2 of a literal: a word of the scripts, Thai, a sign.
+    QByteArray textPiece(int kind) {
+        switch (kind) {
+        case 0:
+            return r.pick(kWords);
+        case 1:
+            return thai(r, nonAscii);
+        default:
+            return sign(r, nonAscii);
+        }
+    }
+
+    // Comments: on a line of their own, and between two tokens.
+    QByteArray lineComment() { return "-- " + commentText(r, nonAscii) + eol; }
+    QByteArray twoLineBlock() {
+        return "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */";
+    }
+    QByteArray blockGap() { return " /* " + blockText(r, nonAscii) + " */ "; }
+
+    Rng r;
+    QByteArray out;
+    QByteArray eol = "\n";
+    bool nonAscii = true;
+    bool atStatementStart = true; // the client's statement buffer is empty
+    int key = 0;
+};
+
 // ---- MariaDB
 
 // A column whose name holds a terminator, quotes and a comment's start.
 const QByteArray kOddName = "`n;'\"-- x`";
 
-class MariaGen {
+class MariaGen : Gen {
 public:
-    explicit MariaGen(std::uint64_t seed) : r(seed) {}
+    explicit MariaGen(std::uint64_t seed) : Gen(seed) {}
 
     QByteArray run() {
-        eol = r.chance(30) ? "\r\n" : "\n";
-        nonAscii = r.chance(60);
+        begin();
         mb4 = r.chance(50);
         rawBytes = nonAscii && r.chance(15);
         if (rawBytes)
@@ -149,13 +186,13 @@ private:
             // The server takes the markers and the comments of a later version out of a body.
             return r.pick({" /*!40101 */ ", " /*M!100100 */", "/*!999999 x 'y' */", " /*!50700 z */ "});
         case 0:
-            return " /* " + blockText(r, nonAscii) + " */ ";
+            return blockGap();
         case 1:
-            return " -- " + commentText(r, nonAscii) + eol;
+            return " " + lineComment();
         case 2:
             return " #" + commentText(r, nonAscii) + eol;
         case 3:
-            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
+            return " " + twoLineBlock() + " ";
         default:
             return " /*m! 'a lowercase m' */ ";
         }
@@ -165,15 +202,12 @@ private:
         const char q = !ansi && r.chance(25) ? '"' : '\'';
         QByteArray body;
         for (int i = 0, n = 1 + r.below(simple ? 3 : 7); i < n; ++i) {
-            switch (r.below(simple ? 3 : 16)) {
+            const int kind = r.below(simple ? 3 : 16);
+            switch (kind) {
             case 0:
-                body += r.pick(kWords);
-                break;
             case 1:
-                body += thai(r, nonAscii);
-                break;
             case 2:
-                body += sign(r, nonAscii);
+                body += textPiece(kind);
                 break;
             case 3:
                 body += mb4 && nonAscii ? kEmoji : thai(r, nonAscii);
@@ -329,7 +363,7 @@ private:
             atStatementStart = false;
             return;
         case 2:
-            out += "-- " + commentText(r, nonAscii) + eol;
+            out += lineComment();
             return;
         case 3:
             out += "#" + commentText(r, nonAscii) + eol;
@@ -409,30 +443,23 @@ private:
         statement(r.chance(70) ? r.pick({"COMMIT", "COMMIT WORK"}) : QByteArray("ROLLBACK"));
     }
 
-    Rng r;
-    QByteArray out;
-    QByteArray eol = "\n";
     QByteArray delim = ";";
     bool nbe = false;
     bool ansi = false;
     bool mb4 = false;
     bool rawBytes = false;
-    bool nonAscii = true;
     bool inBody = false;
-    bool atStatementStart = true; // the client's statement buffer is empty: DELIMITER and dash lines work
-    int key = 0;
     int routines = 0;
 };
 
 // ---- SQLite
 
-class SqliteGen {
+class SqliteGen : Gen {
 public:
-    explicit SqliteGen(std::uint64_t seed) : r(seed) {}
+    explicit SqliteGen(std::uint64_t seed) : Gen(seed) {}
 
     QByteArray run() {
-        eol = r.chance(30) ? "\r\n" : "\n";
-        nonAscii = r.chance(60);
+        begin();
         const bool dumpStyle = r.chance(30);
         if (dumpStyle) {
             out += "PRAGMA foreign_keys=OFF;" + eol + "BEGIN TRANSACTION;" + eol;
@@ -495,28 +522,25 @@ private:
             return r.chance(20) ? QByteArray(eol + "  ") : QByteArray(" ");
         switch (r.below(4)) {
         case 0:
-            return " /* " + blockText(r, nonAscii) + " */ ";
+            return blockGap();
         case 1:
-            return " -- " + commentText(r, nonAscii) + eol;
+            return " " + lineComment();
         case 2:
             return " --=====" + eol;
         default:
-            return " /* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */ ";
+            return " " + twoLineBlock() + " ";
         }
     }
 
     QByteArray literal() {
         QByteArray body;
         for (int i = 0, n = 1 + r.below(7); i < n; ++i) {
-            switch (r.below(12)) {
+            const int kind = r.below(12);
+            switch (kind) {
             case 0:
-                body += r.pick(kWords);
-                break;
             case 1:
-                body += thai(r, nonAscii);
-                break;
             case 2:
-                body += sign(r, nonAscii);
+                body += textPiece(kind);
                 break;
             case 3:
                 body += nonAscii ? kEmoji : QByteArray("smile");
@@ -581,7 +605,7 @@ private:
     void comment() {
         switch (r.below(4)) {
         case 0:
-            out += "-- " + commentText(r, nonAscii) + eol;
+            out += lineComment();
             break;
         case 1:
             out += "--==========================" + eol;
@@ -590,7 +614,7 @@ private:
             out += (atStatementStart ? "#" : "-- ") + commentText(r, nonAscii) + eol;
             break;
         default:
-            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */" + eol;
+            out += twoLineBlock() + eol;
             atStatementStart = false; // the shell holds it as the start of the next statement
             break;
         }
@@ -619,13 +643,7 @@ private:
                                : QByteArray("ROLLBACK"));
     }
 
-    Rng r;
-    QByteArray out;
-    QByteArray eol = "\n";
-    bool nonAscii = true;
     bool inTransaction = false;
-    bool atStatementStart = true;
-    int key = 0;
     int objects = 0;
 };
 

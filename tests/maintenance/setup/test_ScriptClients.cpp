@@ -40,6 +40,20 @@ QByteArray withCrLf(QByteArray script) {
     return script.replace("\n", "\r\n");
 }
 
+// Literals over several lines, run with their lines ended as written and with CR LF.
+const char kMariaLiteralLines[] = "CREATE TABLE c6 (k INT, s VARCHAR(200));\n"
+                                  "INSERT INTO c6 VALUES (1, 'first line\n"
+                                  "second; line\n"
+                                  "\n"
+                                  "-- not a comment\n"
+                                  "/* nor this */ end');\n"
+                                  "INSERT INTO c6 VALUES (2, \"double\n"
+                                  "quoted\");\n";
+const char kSqliteLiteralLines[] = "CREATE TABLE t4 (k INTEGER, s TEXT);\n"
+                                   "INSERT INTO t4 VALUES (1, 'first\n"
+                                   "-- second; line\n"
+                                   "end');\n";
+
 const ScriptCase kCases[] = {
     // ---- MariaDB
     {"CommentOverSeveralLinesHoldsStatements", Backend::MariaDb,
@@ -88,24 +102,8 @@ const ScriptCase kCases[] = {
      "/*!40101 SET NAMES utf8mb4 */;\n"
      "CREATE TABLE c5 (k INT, s VARCHAR(60)) DEFAULT CHARSET=utf8mb4;\n"
      "INSERT INTO c5 VALUES (1, 'ไทย \xF0\x9F\x98\x80 é ½');\n"},
-    {"LiteralsOverSeveralLinesLf", Backend::MariaDb,
-     "CREATE TABLE c6 (k INT, s VARCHAR(200));\n"
-     "INSERT INTO c6 VALUES (1, 'first line\n"
-     "second; line\n"
-     "\n"
-     "-- not a comment\n"
-     "/* nor this */ end');\n"
-     "INSERT INTO c6 VALUES (2, \"double\n"
-     "quoted\");\n"},
-    {"LiteralsOverSeveralLinesCrLf", Backend::MariaDb,
-     withCrLf("CREATE TABLE c6 (k INT, s VARCHAR(200));\n"
-              "INSERT INTO c6 VALUES (1, 'first line\n"
-              "second; line\n"
-              "\n"
-              "-- not a comment\n"
-              "/* nor this */ end');\n"
-              "INSERT INTO c6 VALUES (2, \"double\n"
-              "quoted\");\n")},
+    {"LiteralsOverSeveralLinesLf", Backend::MariaDb, kMariaLiteralLines},
+    {"LiteralsOverSeveralLinesCrLf", Backend::MariaDb, withCrLf(kMariaLiteralLines)},
     {"BackslashEscapesUnderTheScriptsOwnMode", Backend::MariaDb,
      "CREATE TABLE c7 (k INT, s VARCHAR(60));\n"
      "INSERT INTO c7 VALUES (1, 'it\\'s C:\\\\dir \\\"q\\\" tab\\tnl\\n \\%_ \\z');\n"
@@ -307,16 +305,8 @@ const ScriptCase kCases[] = {
      "INSERT INTO \"t;3\" VALUES (2, 'back\\slash', 'x') -- before the end\n"
      ";\n"
      "INSERT INTO \"t;3\" VALUES (3, 'a', 'b'); -- ;\n"},
-    {"LiteralOverSeveralLinesLf", Backend::Sqlite,
-     "CREATE TABLE t4 (k INTEGER, s TEXT);\n"
-     "INSERT INTO t4 VALUES (1, 'first\n"
-     "-- second; line\n"
-     "end');\n"},
-    {"LiteralOverSeveralLinesCrLf", Backend::Sqlite,
-     withCrLf("CREATE TABLE t4 (k INTEGER, s TEXT);\n"
-              "INSERT INTO t4 VALUES (1, 'first\n"
-              "-- second; line\n"
-              "end');\n")},
+    {"LiteralOverSeveralLinesLf", Backend::Sqlite, kSqliteLiteralLines},
+    {"LiteralOverSeveralLinesCrLf", Backend::Sqlite, withCrLf(kSqliteLiteralLines)},
     {"TriggerWithoutSetTerm", Backend::Sqlite,
      "CREATE TABLE t5 (k INTEGER, s TEXT);\n"
      "CREATE TABLE t5log (k INTEGER, what TEXT);\n"
