@@ -104,6 +104,47 @@ std::vector<TRepeatRow> repeatRows(TSQLConnection& conn, const QString& sql) {
     return rows;
 }
 
+// A statement of the script's own transaction inside the caller's: BEGIN sets the savepoint,
+// COMMIT releases it, ROLLBACK returns to it. Without a savepoint, COMMIT and ROLLBACK do what the
+// database does to them outside a transaction (MariaDB: nothing; SQLite: refuses them). open: the
+// script's savepoint is set.
+bool RunInnerTransactionStep(TSQLConnection& conn, const TScriptStatement& statement, bool open,
+                             bool showErrors) {
+    using Step = TScriptStatement::TTransaction;
+    const bool maria = conn.DriverKind() == TDriverKind::MySql;
+    QStringList run;
+    switch (statement.Transaction) {
+    case Step::Begin:
+        if (open && !maria)
+            return RunScriptStatement(conn, statement.SessionText, showErrors); // refused as nested
+        if (open)
+            run << QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"); // MariaDB commits the one open
+        run << QStringLiteral("SAVEPOINT ZV_SCRIPT");
+        break;
+    case Step::Commit:
+    case Step::Rollback:
+        if (!open) {
+            if (!maria && showErrors)
+                errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
+                                {statement.Transaction == Step::Commit
+                                     ? QStringLiteral("cannot commit - no transaction is active")
+                                     : QStringLiteral("cannot rollback - no transaction is active"),
+                                 statement.SessionText}));
+            return maria;
+        }
+        if (statement.Transaction == Step::Rollback)
+            run << QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT");
+        run << QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT");
+        break;
+    case Step::None:
+        break;
+    }
+    for (const QString& sql : run)
+        if (!RunScriptStatement(conn, sql, showErrors))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
@@ -184,6 +225,9 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     bool modeSet = false;
     bool locked = false;
     bool inTransaction = false; // the script's own
+    // Inside a transaction of the caller's (a restore's), the script's own is a savepoint of it, so
+    // that the script's COMMIT or ROLLBACK neither ends nor undoes the caller's work.
+    const bool outer = Conn.SessionInTransaction();
     int line = 0;
     for (const TScriptStatement& statement : read.reading.Statements) {
         for (; line <= statement.EndLine; ++line)
@@ -193,9 +237,13 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         modeSet = modeSet || statement.SetsMode;
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
+        const bool wasOpen = inTransaction;
         inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
         try {
-            if (repeatSql.isEmpty()) {
+            if (outer && statement.Transaction != TScriptStatement::TTransaction::None) {
+                if (!RunInnerTransactionStep(Conn, statement, wasOpen, ShowErrors))
+                    result = false;
+            } else if (repeatSql.isEmpty()) {
                 if (!RunScriptStatement(
                         Conn,
                         ScriptStatementToRun(Conn, statement.SessionText,
@@ -244,7 +292,10 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
-    if (inTransaction)
+    if (inTransaction && outer) {
+        RunScriptStatement(Conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
+        RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
+    } else if (inTransaction)
         RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;

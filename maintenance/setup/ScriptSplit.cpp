@@ -481,9 +481,9 @@ QString rawProblem() {
     return QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874");
 }
 
-// What a statement does to the script's own transaction.
-enum class TxStep { None, Begin, End };
+using TxStep = TScriptStatement::TTransaction;
 
+// What a statement does to the script's own transaction.
 TxStep transactionStep(const TScriptStatement& s, bool maria) {
     const std::vector<TSqlToken> tokens = SqlTokens(s.Text(), s.Rules);
     QStringList words;
@@ -501,12 +501,12 @@ TxStep transactionStep(const TScriptStatement& s, bool maria) {
     if (first == QStringLiteral("START") && second == QStringLiteral("TRANSACTION"))
         return TxStep::Begin;
     if (first == QStringLiteral("COMMIT") || (!maria && first == QStringLiteral("END")))
-        return TxStep::End;
+        return TxStep::Commit;
     if (first == QStringLiteral("ROLLBACK")) {
         const QString to = second == QStringLiteral("WORK") || second == QStringLiteral("TRANSACTION")
                                ? words.value(2)
                                : second;
-        return to == QStringLiteral("TO") ? TxStep::None : TxStep::End;
+        return to == QStringLiteral("TO") ? TxStep::None : TxStep::Rollback;
     }
     return TxStep::None;
 }
@@ -553,12 +553,14 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             buffer.AsWritten = session.AsWritten;
             buffer.Verb = session.Verb;
             rules = session.After;
-            switch (transactionStep(buffer, rules.MariaDb())) {
+            buffer.Transaction = transactionStep(buffer, rules.MariaDb());
+            switch (buffer.Transaction) {
             case TxStep::Begin:
                 if (transactionLine < 0)
                     transactionLine = buffer.FirstLine;
                 break;
-            case TxStep::End:
+            case TxStep::Commit:
+            case TxStep::Rollback:
                 transactionLine = -1;
                 break;
             case TxStep::None:

@@ -35,6 +35,8 @@ struct TScriptStatement {
     // The script's own transaction (BEGIN, START TRANSACTION .. COMMIT, END, ROLLBACK) is open
     // after it.
     bool TransactionOpen = false;
+    // What it does to the script's own transaction.
+    enum class TTransaction { None, Begin, Commit, Rollback } Transaction = TTransaction::None;
 };
 
 // Word translation: names (upper case) replaced by values, in order.

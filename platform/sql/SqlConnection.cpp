@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
+#include <mysql.h>
 #include <sqlite3.h>
 
 namespace zv {
@@ -331,6 +332,20 @@ void TSQLConnection::Rollback(const TTransactionDesc&) {
 
 bool TSQLConnection::InTransaction() const {
     return d->open && d->inTransaction;
+}
+
+bool TSQLConnection::SessionInTransaction() {
+    if (!d->open)
+        return false;
+    if (d->inTransaction)
+        return true;
+    if (d->sqlite)
+        return sqlite3_get_autocommit(d->sqlite) == 0;
+    if (d->maria) {
+        sqlimpl::mariaSettle(d->maria);
+        return (d->maria->handle->server_status & SERVER_STATUS_IN_TRANS) != 0;
+    }
+    return false;
 }
 
 std::uint32_t TSQLConnection::TransactionID() const {

@@ -110,6 +110,8 @@ public:
     // Without an open transaction nothing happens.
     void Rollback(const TTransactionDesc& desc = {});
     bool InTransaction() const;
+    // A transaction is open on the database's session, whoever began it (a statement too).
+    bool SessionInTransaction();
     // Id of the open transaction (0 without one).
     std::uint32_t TransactionID() const;
 

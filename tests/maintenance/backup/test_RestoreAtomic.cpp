@@ -253,6 +253,36 @@ TEST_P(RestoreAtomic, KilledRestoreLeavesTheDatabaseAsItWasAndTheSetRestoresAfte
     }
 }
 
+// Scripts from other tools hold transactions of their own (BEGIN ... COMMIT, an inner ROLLBACK):
+// inside a restore they neither end its work early nor undo more than their own part.
+TEST_P(RestoreAtomic, AScriptsOwnTransactionsStayInsideTheRestore) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    const bool sqlite = GetParam() == Backend::Sqlite;
+    const QByteArray begin = sqlite ? "BEGIN TRANSACTION;\n" : "START TRANSACTION;\n";
+    const QString dir = QStringLiteral("cmd/%1/").arg(tradeName(GetParam()));
+    // A part the script rolls back itself, then its work in one transaction.
+    change(dir + QStringLiteral("DROP.SQL"), [&](const QByteArray& text) -> QByteArray {
+        return begin + "DELETE FROM USERTAB;\nROLLBACK;\n" + begin + text + "COMMIT;\n";
+    });
+    change(dir + QStringLiteral("TABLES.SQL"),
+           [&](const QByteArray& text) -> QByteArray { return begin + text + "COMMIT;\n"; });
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (101, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+
+    boxes.clear();
+    EXPECT_FALSE(restore(src->conn(), copySetRepeatingAKey(set, QStringLiteral("spoilt"))));
+    EXPECT_EQ(boxes.texts().value(boxes.texts().size() - 1), kRestoreUnchanged)
+        << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+    expectNoLeftovers();
+
+    boxes.clear();
+    ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(restoredRows(set), setRows);
+    expectNoLeftovers();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreAtomic, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 
