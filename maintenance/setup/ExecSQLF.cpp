@@ -297,6 +297,24 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
     } else if (inTransaction)
         RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+    // A script that turned autocommit off: what it left uncommitted goes, as when its client
+    // leaves, and the connection commits each statement again.
+    if (!outer && Conn.DriverKind() == TDriverKind::MySql) {
+        bool off = true;
+        try {
+            TSQLQuery q(&Conn);
+            q.SetSQLText(QStringLiteral("SELECT @@autocommit"));
+            q.Open();
+            off = q.Fields(0).AsInteger() == 0;
+        } catch (const std::exception&) {
+        }
+        if (off) {
+            if (Conn.SessionInTransaction())
+                RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+            if (!RunScriptStatement(Conn, QStringLiteral("SET autocommit = 1"), true))
+                result = false;
+        }
+    }
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;
     if (modeSet &&

@@ -170,6 +170,14 @@ const ScriptCase kCases[] = {
      "BEGIN WORK;\n"
      "INSERT INTO c13 VALUES (4);\n"
      "COMMIT WORK;\n"},
+    // A dump made with --no-autocommit; what is not committed when the file ends goes, as when
+    // the client leaves.
+    {"AutocommitOffAndAnUncommittedTail", Backend::MariaDb,
+     "CREATE TABLE c25 (k INT) ENGINE=InnoDB;\n"
+     "set autocommit=0;\n"
+     "INSERT INTO c25 VALUES (1);\n"
+     "commit;\n"
+     "INSERT INTO c25 VALUES (2);\n"},
     {"HeaderAndTrailerOfAnExportTool", Backend::MariaDb,
      "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
      "/*!40101 SET NAMES utf8 */;\n"

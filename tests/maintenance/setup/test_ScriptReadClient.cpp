@@ -354,6 +354,21 @@ TEST_P(ScriptReadClientMariaDb, CancelInsideTheScriptsTransactionRollsItBack) {
         << "the connection runs on its own again";
 }
 
+// A script that turns autocommit off (a dump made with --no-autocommit) leaves the connection as
+// it found it: what it did not commit goes, as when the client leaves, and the program's own
+// statements are committed again.
+TEST_P(ScriptReadClientMariaDb, AutocommitOffEndsWithTheScript) {
+    exec(QStringLiteral("CREATE TABLE TA (K INTEGER)"));
+    env.writeFile(QStringLiteral("cmd/S.SQL"),
+                  "set autocommit=0;\nINSERT INTO TA VALUES (1);\ncommit;\nINSERT INTO TA VALUES (2);\n");
+    EXPECT_TRUE(run()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT @@autocommit")).toInt(), 1);
+    exec(QStringLiteral("INSERT INTO TA VALUES (3)"));
+    const auto other = db->newConnection();
+    EXPECT_EQ(queryRows(*other, QStringLiteral("SELECT K FROM TA ORDER BY K")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClient, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClientSqlite, ::testing::Values(Backend::Sqlite),
