@@ -86,6 +86,60 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     return again;
 }
 
+// The settings of a session that a script may change and its client would take with it when it
+// leaves: the database in use, the checks of keys, the time zone (MariaDB), the checks of foreign
+// keys (SQLite). Taken before a script and put back after it.
+class TSessionSettings {
+public:
+    explicit TSessionSettings(TSQLConnection& conn) : m_conn(conn), m_values(read()) {}
+
+    // false when a setting could not be put back.
+    bool PutBack() {
+        const QStringList now = read();
+        bool ok = true;
+        for (qsizetype i = 0; i < m_values.size() && i < now.size(); ++i)
+            if (now.at(i) != m_values.at(i) && !m_values.at(i).isEmpty() &&
+                !RunScriptStatement(m_conn, setting(i), true))
+                ok = false;
+        return ok;
+    }
+
+private:
+    bool maria() const { return m_conn.DriverKind() == TDriverKind::MySql; }
+    QStringList read() {
+        QStringList values;
+        try {
+            TSQLQuery q(&m_conn);
+            q.SetSQLText(maria() ? QStringLiteral("SELECT DATABASE(), @@SESSION.foreign_key_checks, "
+                                                  "@@SESSION.unique_checks, @@SESSION.time_zone")
+                                 : QStringLiteral("PRAGMA foreign_keys"));
+            q.Open();
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values.append(q.Fields(i).AsString());
+        } catch (const std::exception&) {
+        }
+        return values;
+    }
+    QString setting(qsizetype i) const {
+        const QString& v = m_values.at(i);
+        if (!maria())
+            return QStringLiteral("PRAGMA foreign_keys = ") + QString::number(v.toInt());
+        switch (i) {
+        case 0:
+            return QStringLiteral("USE `") + QString(v).replace(u'`', QStringLiteral("``")) + u'`';
+        case 1:
+            return QStringLiteral("SET SESSION foreign_key_checks = ") + QString::number(v.toInt());
+        case 2:
+            return QStringLiteral("SET SESSION unique_checks = ") + QString::number(v.toInt());
+        default:
+            return QStringLiteral("SET SESSION time_zone = ") + m_conn.QuoteLiteral(v);
+        }
+    }
+
+    TSQLConnection& m_conn;
+    QStringList m_values;
+};
+
 // The rows of the repeat query as field name (upper case) → text.
 using TRepeatRow = std::map<QString, QString>;
 
@@ -228,6 +282,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     // Inside a transaction of the caller's (a restore's), the script's own is a savepoint of it, so
     // that the script's COMMIT or ROLLBACK neither ends nor undoes the caller's work.
     const bool outer = Conn.SessionInTransaction();
+    TSessionSettings settings(Conn);
     int line = 0;
     for (const TScriptStatement& statement : read.reading.Statements) {
         for (; line <= statement.EndLine; ++line)
@@ -315,6 +370,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 result = false;
         }
     }
+    if (!settings.PutBack())
+        result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
         result = false;
     if (modeSet &&

@@ -369,6 +369,25 @@ TEST_P(ScriptReadClientMariaDb, AutocommitOffEndsWithTheScript) {
               (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
 }
 
+// The settings a dump changes for its own session (the database in use, key checks, the time zone)
+// come back when the script ends, as when its client leaves: the program's own statements after it
+// run where and as before.
+TEST_P(ScriptReadClient, TheSessionsSettingsComeBackAfterTheScript) {
+    const QString settings = isSqlite() ? QStringLiteral("PRAGMA foreign_keys")
+                                        : QStringLiteral("SELECT DATABASE(), @@foreign_key_checks, "
+                                                         "@@unique_checks, @@time_zone");
+    if (isSqlite())
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QStringList before = queryRows(conn(), settings);
+    env.writeFile(QStringLiteral("cmd/S.SQL"),
+                  isSqlite() ? "PRAGMA foreign_keys = OFF;\nCREATE TABLE TK (K INTEGER);\n"
+                             : "SET FOREIGN_KEY_CHECKS = 0, UNIQUE_CHECKS = 0;\nSET time_zone = '+07:00';\n"
+                               "CREATE TABLE TK (K INTEGER);\nUSE information_schema;\n");
+    EXPECT_TRUE(run()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(queryRows(conn(), settings), before);
+    EXPECT_EQ(queryRows(conn(), QStringLiteral("SELECT COUNT(*) FROM TK")), QStringList{QStringLiteral("0")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClient, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptReadClientSqlite, ::testing::Values(Backend::Sqlite),
