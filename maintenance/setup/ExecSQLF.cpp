@@ -108,6 +108,8 @@ private:
     bool maria() const { return m_conn.DriverKind() == TDriverKind::MySql; }
     QStringList read() {
         QStringList values;
+        if (!maria() && m_conn.DriverKind() != TDriverKind::Sqlite)
+            return values;
         try {
             TSQLQuery q(&m_conn);
             q.SetSQLText(maria() ? QStringLiteral("SELECT DATABASE(), @@SESSION.foreign_key_checks, "
