@@ -43,25 +43,32 @@ QByteArray readBytes(const QString& fileName) {
     return bytes;
 }
 
-// A script read for a connection, with what the runner puts back afterwards.
+// A script read for a connection.
 struct ScriptRead {
     TScriptReading reading;
     QList<int> fileLines; // the file's line of each line read
-    QString sessionMode;  // the session's sql_mode before the script (MariaDB)
 };
 
-TScriptRules rulesFor(TSQLConnection& conn, bool utf8, ScriptRead& read) {
+// What the script's rules start from on the connection: on MariaDB the global and session
+// sql_mode, the server's version and the database's character set.
+QStringList serverRules(TSQLConnection& conn) {
+    QStringList values;
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return values;
+    TSQLQuery q(&conn);
+    q.SetSQLText(
+        QStringLiteral("SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode, VERSION(), @@character_set_database"));
+    q.Open();
+    for (int i = 0; i < q.FieldCount(); ++i)
+        values.append(q.Fields(i).AsString());
+    return values;
+}
+
+TScriptRules rulesFor(const QStringList& server, bool utf8) {
     TScriptRules rules;
     rules.TextIsUtf8 = utf8;
-    if (conn.DriverKind() == TDriverKind::MySql) {
-        TSQLQuery q(&conn);
-        q.SetSQLText(QStringLiteral(
-            "SELECT @@GLOBAL.sql_mode, @@SESSION.sql_mode, VERSION(), @@character_set_database"));
-        q.Open();
-        read.sessionMode = q.Fields(1).AsString();
-        rules = MariaDbScriptRules(q.Fields(0).AsString(), read.sessionMode, q.Fields(2).AsString(),
-                                   q.Fields(3).AsString(), utf8);
-    }
+    if (!server.isEmpty())
+        rules = MariaDbScriptRules(server.value(0), server.value(1), server.value(2), server.value(3), utf8);
     return rules;
 }
 
@@ -71,7 +78,8 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     const QByteArray bytes = readBytes(fileName);
     const TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
-    read.reading = ReadSqlScript(lines, translation, rulesFor(conn, true, read));
+    const QStringList server = serverRules(conn);
+    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true));
     if (!text.RawBytes || (read.reading.Problem.isEmpty() && !read.reading.RawInValues))
         return read;
     // Not UTF-8 outside _binary texts: code page 874 when the file reads so, else UTF-8 with
@@ -82,25 +90,35 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
         return read; // the line of the first byte that is not UTF-8 is named
     ScriptRead again;
     lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
-    again.reading = ReadSqlScript(lines, translation, rulesFor(conn, false, again));
+    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false));
     return again;
 }
 
 // The settings of a session that a script may change and its client would take with it when it
-// leaves: the database in use, the checks of keys, the time zone (MariaDB), the checks of foreign
-// keys (SQLite). Taken before a script and put back after it.
+// leaves: autocommit, sql_mode, the database in use, the checks of keys, the time zone (MariaDB),
+// the checks of foreign keys (SQLite). Taken before a script and put back after it.
 class TSessionSettings {
 public:
     explicit TSessionSettings(TSQLConnection& conn) : m_conn(conn), m_values(read()) {}
 
-    // false when a setting could not be put back.
-    bool PutBack() {
+    // false when a setting could not be put back. Inside the caller's transaction autocommit is
+    // left: setting it would commit the caller's work.
+    bool PutBack(bool callersTransaction) {
         const QStringList now = read();
         bool ok = true;
-        for (qsizetype i = 0; i < m_values.size() && i < now.size(); ++i)
-            if (now.at(i) != m_values.at(i) && !m_values.at(i).isEmpty() &&
-                !RunScriptStatement(m_conn, setting(i), true))
+        for (qsizetype i = 0; i < m_values.size() && i < now.size(); ++i) {
+            if (now.at(i) == m_values.at(i) || m_values.at(i).isEmpty())
+                continue;
+            if (maria() && i == 0) {
+                if (callersTransaction)
+                    continue;
+                // What a script left uncommitted with autocommit off goes, as when its client leaves.
+                if (m_conn.SessionInTransaction())
+                    RunScriptStatement(m_conn, QStringLiteral("ROLLBACK"), false);
+            }
+            if (!RunScriptStatement(m_conn, setting(i), true))
                 ok = false;
+        }
         return ok;
     }
 
@@ -112,9 +130,11 @@ private:
             return values;
         try {
             TSQLQuery q(&m_conn);
-            q.SetSQLText(maria() ? QStringLiteral("SELECT DATABASE(), @@SESSION.foreign_key_checks, "
-                                                  "@@SESSION.unique_checks, @@SESSION.time_zone")
-                                 : QStringLiteral("PRAGMA foreign_keys"));
+            q.SetSQLText(maria()
+                             ? QStringLiteral("SELECT @@SESSION.autocommit, @@SESSION.sql_mode, DATABASE(), "
+                                              "@@SESSION.foreign_key_checks, @@SESSION.unique_checks, "
+                                              "@@SESSION.time_zone")
+                             : QStringLiteral("PRAGMA foreign_keys"));
             q.Open();
             for (int i = 0; i < q.FieldCount(); ++i)
                 values.append(q.Fields(i).AsString());
@@ -128,10 +148,14 @@ private:
             return QStringLiteral("PRAGMA foreign_keys = ") + QString::number(v.toInt());
         switch (i) {
         case 0:
-            return QStringLiteral("USE `") + QString(v).replace(u'`', QStringLiteral("``")) + u'`';
+            return QStringLiteral("SET SESSION autocommit = ") + QString::number(v.toInt());
         case 1:
-            return QStringLiteral("SET SESSION foreign_key_checks = ") + QString::number(v.toInt());
+            return QStringLiteral("SET SESSION sql_mode = ") + m_conn.QuoteLiteral(v);
         case 2:
+            return QStringLiteral("USE `") + QString(v).replace(u'`', QStringLiteral("``")) + u'`';
+        case 3:
+            return QStringLiteral("SET SESSION foreign_key_checks = ") + QString::number(v.toInt());
+        case 4:
             return QStringLiteral("SET SESSION unique_checks = ") + QString::number(v.toInt());
         default:
             return QStringLiteral("SET SESSION time_zone = ") + m_conn.QuoteLiteral(v);
@@ -278,7 +302,6 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
 
     m_progress->PutMaxProgress(static_cast<std::int32_t>(read.fileLines.size()));
     bool result = true;
-    bool modeSet = false;
     bool locked = false;
     bool inTransaction = false; // the script's own
     // Inside a transaction of the caller's (a restore's), the script's own is a savepoint of it, so
@@ -291,7 +314,6 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             m_progress->NextStep();
         if (statement.SessionText.isEmpty())
             continue; // it only set the script's rules
-        modeSet = modeSet || statement.SetsMode;
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         const bool wasOpen = inTransaction;
@@ -354,31 +376,9 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
     } else if (inTransaction)
         RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
-    // A script that turned autocommit off: what it left uncommitted goes, as when its client
-    // leaves, and the connection commits each statement again.
-    if (!outer && Conn.DriverKind() == TDriverKind::MySql) {
-        bool off = true;
-        try {
-            TSQLQuery q(&Conn);
-            q.SetSQLText(QStringLiteral("SELECT @@autocommit"));
-            q.Open();
-            off = q.Fields(0).AsInteger() == 0;
-        } catch (const std::exception&) {
-        }
-        if (off) {
-            if (Conn.SessionInTransaction())
-                RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
-            if (!RunScriptStatement(Conn, QStringLiteral("SET autocommit = 1"), true))
-                result = false;
-        }
-    }
-    if (!settings.PutBack())
+    if (!settings.PutBack(outer))
         result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))
-        result = false;
-    if (modeSet &&
-        !RunScriptStatement(
-            Conn, QStringLiteral("SET SESSION sql_mode = ") + Conn.QuoteLiteral(read.sessionMode), true))
         result = false;
     return result;
 }

@@ -477,7 +477,6 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
             if (!session.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")))
                 session << QStringLiteral("NO_BACKSLASH_ESCAPES");
             parts << QStringLiteral("SESSION sql_mode = ") + quoted(session.join(u','));
-            out.SetsMode = true;
             continue;
         }
         if (a.kind == Target::Results) {

@@ -50,11 +50,10 @@ TScriptRules MariaDbScriptRules(const QString& globalSqlMode, const QString& ses
                                 const QString& version, const QString& databaseCharset, bool textIsUtf8);
 
 struct TScriptSessionStatement {
-    QString Text;          // what the session runs; empty when the statement only set script rules
-    TScriptRules After;    // the script's rules after the statement
-    QString Problem;       // not empty: the statement cannot be run as the script means it (Thai)
-    bool SetsMode = false; // the session's sql_mode is changed by Text
-    QString Verb;          // the statement's first word, upper case
+    QString Text;       // what the session runs; empty when the statement only set script rules
+    TScriptRules After; // the script's rules after the statement
+    QString Problem;    // not empty: the statement cannot be run as the script means it (Thai)
+    QString Verb;       // the statement's first word, upper case
     // A statement that makes a procedure, function, trigger or event: Text is as written, to run
     // under the script's own sql_mode, so the routine keeps the mode and the text the client gives it.
     bool AsWritten = false;

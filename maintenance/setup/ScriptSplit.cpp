@@ -422,17 +422,6 @@ bool ScriptTextCp874(const QByteArray& input, TScriptText& out, int& problemLine
     return true;
 }
 
-QStringList ScriptLines(const QByteArray& bytes, bool* isUtf8) {
-    TScriptText text = ScriptText(bytes);
-    if (text.RawBytes) {
-        text.Lines = splitLines(zv::cp874::decode(bytes));
-        text.Utf8 = false;
-    }
-    if (isUtf8)
-        *isUtf8 = text.Utf8;
-    return text.Lines;
-}
-
 QStringList FilterScriptSection(const QStringList& lines, const QString& section, QList<int>* fileLines) {
     if (fileLines) {
         fileLines->clear();
@@ -549,7 +538,6 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             rawInBinary += session.RawInBinary;
             reading.RawInValues = reading.RawInValues || session.RawInValues > 0;
             buffer.SessionText = session.Text;
-            buffer.SetsMode = session.SetsMode;
             buffer.AsWritten = session.AsWritten;
             buffer.Verb = session.Verb;
             rules = session.After;

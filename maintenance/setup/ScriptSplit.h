@@ -29,7 +29,6 @@ struct TScriptStatement {
     // What the session runs (Text() itself but on MariaDB); empty when the statement only set the
     // script's rules.
     QString SessionText;
-    bool SetsMode = false;  // SessionText changes the session's sql_mode
     bool AsWritten = false; // SessionText is as written, to run under Rules.SqlMode (a routine)
     QString Verb;           // its first word, upper case
     // The script's own transaction (BEGIN, START TRANSACTION .. COMMIT, END, ROLLBACK) is open
@@ -61,10 +60,6 @@ TScriptText ScriptText(const QByteArray& bytes);
 // UTF-8 of a Thai character or a punctuation mark is among them (a file of UTF-8 text with a stray
 // byte). False with the index of the first line that tells otherwise.
 bool ScriptTextCp874(const QByteArray& bytes, TScriptText& out, int& problemLine);
-
-// The lines as ScriptText reads them when the bytes are valid UTF-8, else by code page 874;
-// isUtf8 tells which.
-QStringList ScriptLines(const QByteArray& bytes, bool* isUtf8 = nullptr);
 
 // Keeps only the lines of the blocks headed "[SECTION]" (upper case compare); with an empty
 // section every line stays. fileLines, when given, receives the index in lines of each line kept.

@@ -135,8 +135,14 @@ TEST(ScriptSplit, FileBytesDecodedAsOneText) {
          (QStringLiteral("SELECT '") + thai + QStringLiteral(" é ° × ½ 😀';\n")).toUtf8(),
          {QStringLiteral("SELECT '") + thai + QStringLiteral(" é ° × ½ 😀';")}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScriptLines(c.bytes), c.lines) << c.name;
+    for (const auto& c : cases) {
+        TScriptText text = ScriptText(c.bytes);
+        int line = -1;
+        if (text.RawBytes) {
+            EXPECT_TRUE(ScriptTextCp874(c.bytes, text, line)) << c.name;
+        }
+        EXPECT_EQ(text.Lines, c.lines) << c.name;
+    }
 }
 
 TEST(ScriptSplit, StatementLinesJoinedWithLf) {
