@@ -97,6 +97,7 @@ struct TReach {
     QString Work;
     QStringList Databases;
     QStringList LiveTables; // MariaDB: the database's tables and views
+    QStringList LiveViews;  // MariaDB: the database's views
     bool Sqlite = false;
     bool Maria = false;
 };
@@ -115,6 +116,11 @@ TReach reachOf(TSQLConnection& conn) {
                  QStringLiteral(
                      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
             reach.LiveTables.append(row.value(0));
+        for (const QStringList& row : RestoreQueryRows(
+                 conn,
+                 QStringLiteral(
+                     "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()")))
+            reach.LiveViews.append(row.value(0));
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
         reach.Live = QStringLiteral("main");
@@ -160,6 +166,20 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
             work = workTables ? workTables() : QStringList();
         return !work->contains(table, Qt::CaseInsensitive);
     };
+    // Logins, rights and the server's settings are no part of a database: never undone with it.
+    if (!reading.ServerWide.isEmpty()) {
+        out.problem =
+            Format(QStringLiteral("คำสั่ง %s เปลี่ยนผู้ใช้ สิทธิ์ หรือค่าของเซิร์ฟเวอร์ทั้งเครื่อง ซึ่งไม่ใช่ข้อมูลของฐานข้อมูล "
+                                  "จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
+                   {reading.ServerWide});
+        return out;
+    }
+    // Rows written through a view go to its tables, which the statement does not name.
+    if (const QString view = WrittenView(reading, reach.Live, reach.LiveViews); !view.isEmpty()) {
+        out.problem = Format(
+            QStringLiteral("คำสั่งเขียนข้อมูลผ่านวิว %s ลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"), {view});
+        return out;
+    }
     // Elsewhere the work is one transaction, or cannot be undone at all: its scope is not read.
     if (!reading.Opaque.isEmpty() && reach.Maria) {
         out.problem = Format(QStringLiteral("คำสั่ง %s เขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),

@@ -7,28 +7,33 @@
 
 namespace {
 
-// The tokens that are not blanks or comments; on SQLite a [bracketed] name is one token.
+// The tokens that are not blanks or comments; on SQLite a [bracketed] name is one token, whatever
+// it holds, and the text after it is read anew.
 std::vector<TSqlToken> codeTokens(const QString& s, const TScriptRules& rules) {
     std::vector<TSqlToken> out;
-    const std::vector<TSqlToken> all = SqlTokens(s, rules);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const TSqlToken& t = all[i];
-        if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
-            continue;
-        if (!rules.MariaDb() && t.kind == TSqlToken::Punct && t.value == QStringLiteral("[")) {
-            const qsizetype close = s.indexOf(u']', t.from + 1);
-            TSqlToken name;
-            name.kind = TSqlToken::Name;
-            name.from = t.from;
-            name.to = close < 0 ? s.size() : close + 1;
-            name.value = s.mid(t.from + 1, (close < 0 ? s.size() : close) - t.from - 1);
-            name.closed = close >= 0;
-            while (i + 1 < all.size() && all[i + 1].from < name.to)
-                ++i;
-            out.push_back(std::move(name));
-            continue;
+    for (qsizetype start = 0; start < s.size();) {
+        const std::vector<TSqlToken> all = SqlTokens(s.mid(start), rules);
+        qsizetype next = s.size();
+        for (TSqlToken t : all) {
+            t.from += start;
+            t.to += start;
+            if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
+                continue;
+            if (!rules.MariaDb() && t.kind == TSqlToken::Punct && t.value == QStringLiteral("[")) {
+                const qsizetype close = s.indexOf(u']', t.from + 1);
+                TSqlToken name;
+                name.kind = TSqlToken::Name;
+                name.from = t.from;
+                name.to = close < 0 ? s.size() : close + 1;
+                name.value = s.mid(t.from + 1, (close < 0 ? s.size() : close) - t.from - 1);
+                name.closed = close >= 0;
+                out.push_back(std::move(name));
+                next = close < 0 ? s.size() : close + 1;
+                break;
+            }
+            out.push_back(std::move(t));
         }
-        out.push_back(t);
+        start = next;
     }
     return out;
 }
@@ -78,13 +83,60 @@ private:
     }
     const QString& text(std::size_t i) const { return m_t[i].value; }
 
-    void opaque(std::size_t i, int words) {
-        if (!m_out.Opaque.isEmpty())
-            return;
+    QString shownWords(std::size_t i, int words) const {
         QStringList shown;
         for (std::size_t k = i; k < size() && k < i + static_cast<std::size_t>(words); ++k)
             shown.append(text(k).toUpper());
-        m_out.Opaque = shown.join(u' ');
+        return shown.join(u' ');
+    }
+    void opaque(std::size_t i, int words) {
+        if (m_out.Opaque.isEmpty())
+            m_out.Opaque = shownWords(i, words);
+    }
+
+    // The leading words of a statement from i that changes logins, rights or the server's state
+    // beyond the session (SET GLOBAL and @@GLOBAL. among its assignments); empty for others.
+    QString serverWide(std::size_t i, std::size_t end) const {
+        if (isAny(i, {"GRANT", "REVOKE", "FLUSH", "KILL", "SHUTDOWN", "INSTALL", "UNINSTALL", "RESET",
+                      "PURGE", "BINLOG", "BACKUP", "RESTART"}))
+            return shownWords(i, 1);
+        if ((is(i, "CHANGE") && isAny(i + 1, {"MASTER", "REPLICATION"})) ||
+            (isAny(i, {"START", "STOP"}) &&
+             isAny(i + 1, {"SLAVE", "SLAVES", "REPLICA", "REPLICAS", "ALL"})) ||
+            (isAny(i, {"CACHE", "LOAD"}) && is(i + 1, "INDEX")))
+            return shownWords(i, 2);
+        if (isAny(i, {"CREATE", "DROP", "ALTER", "RENAME"})) {
+            const std::size_t k = is(i, "CREATE") && is(i + 1, "OR") && is(i + 2, "REPLACE") ? i + 3 : i + 1;
+            if (isAny(k, {"USER", "ROLE", "SERVER"}))
+                return shownWords(i, static_cast<int>(k - i) + 1);
+            // CREATE FUNCTION ... SONAME: a function of the whole server
+            if (is(i, "CREATE") && is(skip(k, {"AGGREGATE"}), "FUNCTION") && find(k, end, {"SONAME"}) < end)
+                return shownWords(i, static_cast<int>(k - i) + 1);
+            return {};
+        }
+        if (!is(i, "SET"))
+            return {};
+        if (isAny(i + 1, {"PASSWORD", "ROLE"}))
+            return shownWords(i, 2);
+        if (is(i + 1, "DEFAULT") && is(i + 2, "ROLE"))
+            return shownWords(i, 3);
+        // an assignment starts after SET or a comma at the outer level
+        int depth = 0;
+        for (std::size_t k = i + 1; k < end && !(depth == 0 && isPunct(k, ";")); ++k) {
+            if (isPunct(k, "("))
+                ++depth;
+            else if (isPunct(k, ")"))
+                --depth;
+            if (depth != 0 || !(k == i + 1 || isPunct(k - 1, ",")))
+                continue;
+            std::size_t v = k;
+            while (isPunct(v, "@@") || isPunct(v, "@"))
+                ++v;
+            if (isAny(v, {"GLOBAL", "PERSIST", "PERSIST_ONLY"}) && (v == k || isPunct(v + 1, ".")))
+                return QStringLiteral("SET ") + (v == k ? QString() : QStringLiteral("@@")) +
+                       text(v).toUpper();
+        }
+        return {};
     }
 
     // Every name before a point that is not itself after one (a schema, a table or an alias) and
@@ -96,8 +148,8 @@ private:
                 continue;
             if (m_t[i].kind == TSqlToken::Word) {
                 bool digits = true;
-                for (const QChar c : text(i))
-                    digits = digits && c.isDigit();
+                for (const QChar c : text(i)) // the server's numbers have ASCII digits only
+                    digits = digits && c >= u'0' && c <= u'9';
                 if (digits)
                     continue;
             }
@@ -165,10 +217,15 @@ private:
     void note(const TStatementTarget& target) {
         if (target.Name.isEmpty())
             return;
-        for (const TStatementTarget& t : m_out.Targets)
+        if (m_rows)
+            noteIn(m_out.RowTargets, target);
+        noteIn(m_out.Targets, target);
+    }
+    static void noteIn(std::vector<TStatementTarget>& list, const TStatementTarget& target) {
+        for (const TStatementTarget& t : list)
             if (sameName(t.Name, target.Name) && sameName(t.Schema, target.Schema))
                 return;
-        m_out.Targets.push_back(target);
+        list.push_back(target);
     }
 
     // Words after a table that are no alias.
@@ -336,6 +393,35 @@ private:
                 statement(forWord + 1, end);
             return;
         }
+        if (const QString words = serverWide(i, end); !words.isEmpty()) {
+            if (m_out.ServerWide.isEmpty())
+                m_out.ServerWide = words;
+            return;
+        }
+        // ANALYZE runs the statement it explains; EXPLAIN does not.
+        if (is(i, "ANALYZE") && !isAny(i + 1, {"TABLE", "TABLES", "LOCAL", "NO_WRITE_TO_BINLOG"})) {
+            i = is(i + 1, "FORMAT") && isPunct(i + 2, "=") ? i + 4 : i + 1;
+            statement(i, end);
+            return;
+        }
+        if (isAny(i, {"EXPLAIN", "DESCRIBE", "DESC"})) {
+            std::size_t k = skip(i + 1, {"EXTENDED", "PARTITIONS", "ALL"});
+            if (is(k, "FORMAT") && isPunct(k + 1, "="))
+                k += 3;
+            if (is(k, "ANALYZE"))
+                statement(k, end);
+            return;
+        }
+        if (isAny(i, {"OPTIMIZE", "REPAIR"})) {
+            // OPTIMIZE [NO_WRITE_TO_BINLOG | LOCAL] TABLE t, ...: each table made anew
+            for (std::size_t k = skip(skip(i + 1, {"NO_WRITE_TO_BINLOG", "LOCAL"}), {"TABLE", "TABLES"});;) {
+                k = name(k);
+                if (!isPunct(k, ","))
+                    break;
+                ++k;
+            }
+            return;
+        }
         if (is(i, "CREATE"))
             create(i + 1, end);
         else if (is(i, "DROP"))
@@ -378,6 +464,12 @@ private:
 
     // INSERT, REPLACE, UPDATE and DELETE from i (the verb).
     void write(std::size_t i, std::size_t end) {
+        const bool rows = m_rows;
+        m_rows = true;
+        writeRows(i, end);
+        m_rows = rows;
+    }
+    void writeRows(std::size_t i, std::size_t end) {
         if (is(i, "INSERT") || is(i, "REPLACE")) {
             i = skip(i + 1, {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE"});
             if (is(i, "OR"))
@@ -393,7 +485,10 @@ private:
                 i += 2;
             update(i, end);
         } else if (is(i, "DELETE")) {
-            remove(skip(i + 1, {"LOW_PRIORITY", "QUICK", "IGNORE"}), end);
+            i = skip(i + 1, {"LOW_PRIORITY", "QUICK", "IGNORE"});
+            if (is(i, "HISTORY") && is(i + 1, "FROM")) // the rows of a versioned table's past
+                ++i;
+            remove(i, end);
         }
     }
 
@@ -538,9 +633,9 @@ private:
             const std::size_t on = find(i + 1, end, {"ON"});
             name(on + 1);
         } else if (is(i, "TRIGGER")) {
+            // the body follows the table: FOR EACH ROW, FOLLOWS, WHEN and BEGIN are read with it
             const std::size_t on = find(i + 1, end, {"ON"});
-            name(on + 1);
-            body(find(on + 1, end, {"ROW"}) + 1, end);
+            body(name(on + 1), end);
         } else if (isAny(i, {"DATABASE", "SCHEMA"})) {
             database(TDatabaseName::Create, i + 1);
         } else if (isAny(i, {"PROCEDURE", "FUNCTION", "EVENT", "PACKAGE"})) {
@@ -551,6 +646,13 @@ private:
     // The statements of a trigger's body that write; one that calls another program's is opaque.
     void body(std::size_t i, std::size_t end) {
         for (std::size_t k = i; k < end; ++k) {
+            if (m_out.ServerWide.isEmpty() && !isPunct(k - 1, ".") && !isPunct(k - 1, "@")) {
+                if (const QString words = serverWide(k, bodyStatementEnd(k, end));
+                    !words.isEmpty() &&
+                    (k == i || isPunct(k - 1, ";") || isPunct(k - 1, ":") ||
+                     isAny(k - 1, {"BEGIN", "THEN", "ELSE", "DO", "LOOP", "REPEAT", "ROW"})))
+                    m_out.ServerWide = words;
+            }
             if (isAny(k, {"CALL", "PREPARE", "EXECUTE"}) && !isPunct(k - 1, ".")) {
                 opaque(k, 1);
             } else if ((is(k, "INSERT") || is(k, "REPLACE")) && !isPunct(k + 1, "(") &&
@@ -656,12 +758,15 @@ private:
 
     void load(std::size_t i, std::size_t end) {
         const std::size_t into = find(i, end, {"INTO"});
+        m_rows = true;
         if (into < end && is(into + 1, "TABLE"))
             name(into + 2);
+        m_rows = false;
     }
 
     std::vector<TSqlToken> m_t;
     bool m_plain;
+    bool m_rows = false; // the tables noted now get rows written
     TStatementReading m_out;
     std::vector<TTableReference> m_refs;
     QStringList m_ctes;                       // names of the statement's WITH queries
@@ -672,6 +777,17 @@ private:
 
 TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules) {
     return TReader(statement, rules).Read();
+}
+
+QString WrittenView(const TStatementReading& reading, const QString& database, const QStringList& views) {
+    std::vector<TStatementTarget> written = reading.RowTargets;
+    for (const TColumnWrite& column : reading.Unqualified)
+        written.insert(written.end(), column.Among.begin(), column.Among.end());
+    for (const TStatementTarget& t : written)
+        if ((t.Schema.isEmpty() || sameName(t.Schema, database)) &&
+            views.contains(t.Name, Qt::CaseInsensitive))
+            return t.Name;
+    return {};
 }
 
 std::vector<TStatementTarget> StatementTargets(const QString& statement, const TScriptRules& rules) {

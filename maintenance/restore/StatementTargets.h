@@ -13,6 +13,7 @@
 #include "maintenance/setup/ScriptSession.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct TStatementTarget {
@@ -58,9 +59,20 @@ struct TStatementReading {
     // Not empty when what the statement writes cannot be read from its text (CALL, PREPARE,
     // EXECUTE, a compound statement, CREATE PROCEDURE, FUNCTION or EVENT): its leading words.
     QString Opaque;
+    // Not empty when it (or a trigger's body it makes) changes logins, rights or the server
+    // beyond the session: users, roles, GRANT, REVOKE, SET PASSWORD, SET GLOBAL or @@GLOBAL.,
+    // FLUSH, KILL, plugins, servers, replication, the binary log: its leading words.
+    QString ServerWide;
+    // Those of Targets whose rows it writes (INSERT, REPLACE, UPDATE, DELETE, LOAD), not its
+    // definitions; a view among them writes the view's tables.
+    std::vector<TStatementTarget> RowTargets;
 };
 
 TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules = {});
+
+// The first of views (of database) whose rows the statement writes, also as an unqualified
+// column's candidate; empty when none.
+QString WrittenView(const TStatementReading& reading, const QString& database, const QStringList& views);
 
 // The targets of ReadStatement; an unqualified column's tables are all among them.
 std::vector<TStatementTarget> StatementTargets(const QString& statement, const TScriptRules& rules = {});

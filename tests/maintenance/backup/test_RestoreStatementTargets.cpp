@@ -116,6 +116,16 @@ TEST(StatementTargets, NamesWhatEachKindOfStatementChanges) {
          "IF NEW.A > 0 THEN UPDATE COUNTER SET N = N + 1; ELSE DELETE FROM AUDIT; END IF; "
          "SET NEW.B = REPLACE(NEW.B, 'a', 'b'); INSERT INTO LOG SELECT 1 FROM STATION FOR UPDATE; END",
          "STOCK COUNTER AUDIT LOG"},
+        // ANALYZE runs what it explains, EXPLAIN does not
+        {"ANALYZE DELETE FROM STOCK", "STOCK"},
+        {"ANALYZE FORMAT=JSON UPDATE STOCK SET A = 1", "STOCK"},
+        {"EXPLAIN DELETE FROM STOCK", ""},
+        {"DESCRIBE UPDATE STOCK SET A = 1", ""},
+        {"ANALYZE TABLE STOCK", ""},
+        {"OPTIMIZE TABLE STOCK, GT_LINE", "STOCK GT_LINE"},
+        {"REPAIR NO_WRITE_TO_BINLOG TABLE STOCK", "STOCK"},
+        {"DELETE HISTORY FROM STOCK BEFORE SYSTEM_TIME '2030-01-01'", "STOCK"},
+        {"DELETE HISTORY FROM STOCK", "STOCK"},
         // read only
         {"SELECT * FROM STOCK", ""},
         {"(SELECT STATION FROM STOCK)", ""},
@@ -182,6 +192,17 @@ TEST(StatementTargets, ReadsAsTheServerReadsUnderTheScriptsRules) {
         {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN SET @x = 1--1; DELETE FROM B; END", nullptr,
          "A"},
         {"# DROP TABLE B\nDROP TABLE A", "", "A"},
+        // it also ends at any control character: DEL, a tab, a form feed
+        {"DELETE --\x7F '\nFROM other_db.T -- '\n", "", "other_db.T"},
+        {"DELETE --\t'\nFROM other_db.T -- '\n", "", "other_db.T"},
+        {"DELETE --\x01'\nFROM other_db.T -- '\n", "", "other_db.T"},
+        {"DROP TABLE T --\x7F, U\n", "", "T"},
+        // SQLite: a trigger's body without FOR EACH ROW, and a bracketed name holding a quote
+        {"CREATE TRIGGER T1 AFTER INSERT ON A BEGIN DELETE FROM B; END", nullptr, "A B"},
+        {"CREATE TRIGGER T1 AFTER UPDATE OF X ON A WHEN NEW.X > 0 BEGIN UPDATE C SET N = 1; END", nullptr,
+         "A C"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON [it's] BEGIN DELETE FROM B; END", nullptr, "it's B"},
+        {"DROP TABLE [a'b], [c\"d], E", nullptr, "a'b c\"d E"},
         // a backslash escapes a quote in a text unless NO_BACKSLASH_ESCAPES
         {"INSERT INTO A SELECT 'it\\'s; DELETE FROM B' FROM DUAL", "", "A"},
         {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW SET @x = 'a\\'; DELETE FROM B",
@@ -280,6 +301,9 @@ TEST(StatementTargets, NamesTheDatabasesAStatementNamesAndWhere) {
         {"SELECT 1.5, a.b.c, x.*", "qualifier:a@a. qualifier:x@x."},
         {"GRANT ALL ON other.* TO u", "qualifier:other@other."},
         {"SELECT 'shop.KT', `shop.KT`", ""},
+        // digits of another script name a database; ASCII digits make a number
+        {"DELETE FROM ๑๒๓.T", "qualifier:๑๒๓@๑๒๓."},
+        {"SELECT 123.5, 1.x", ""},
     };
     for (const DbCase& c : cases) {
         const QString statement = QString::fromUtf8(c.statement);
@@ -331,6 +355,83 @@ TEST(StatementTargets, NamesTheTablesItRefersToWithoutASchema) {
               QStringLiteral("TMP"));
 }
 
+TEST(StatementTargets, StatementsOfTheWholeServerAreNamed) {
+    const Case cases[] = {
+        {"CREATE USER zvpos@localhost IDENTIFIED BY 'x'", "CREATE USER"},
+        {"CREATE OR REPLACE USER zvpos", "CREATE OR REPLACE USER"},
+        {"DROP USER IF EXISTS zvpos", "DROP USER"},
+        {"ALTER USER zvpos ACCOUNT LOCK", "ALTER USER"},
+        {"RENAME USER a TO b", "RENAME USER"},
+        {"CREATE ROLE r", "CREATE ROLE"},
+        {"DROP ROLE r", "DROP ROLE"},
+        {"GRANT ALL ON *.* TO zvpos", "GRANT"},
+        {"REVOKE INSERT ON shop.* FROM zvpos", "REVOKE"},
+        {"SET PASSWORD FOR zvpos = PASSWORD('x')", "SET PASSWORD"},
+        {"SET ROLE r", "SET ROLE"},
+        {"SET DEFAULT ROLE r FOR zvpos", "SET DEFAULT ROLE"},
+        {"SET GLOBAL read_only = 1", "SET GLOBAL"},
+        {"SET @x = 1, GLOBAL read_only = 1", "SET GLOBAL"},
+        {"SET sql_mode = '', @@global.read_only = 1", "SET @@GLOBAL"},
+        {"SET @@GLOBAL . read_only = 1", "SET @@GLOBAL"},
+        {"SET PERSIST max_connections = 1", "SET PERSIST"},
+        {"SET STATEMENT max_statement_time = 1 FOR SET GLOBAL read_only = 1", "SET GLOBAL"},
+        {"/*!40000 SET GLOBAL read_only = 1 */", "SET GLOBAL"},
+        {"FLUSH PRIVILEGES", "FLUSH"},
+        {"KILL 12", "KILL"},
+        {"SHUTDOWN", "SHUTDOWN"},
+        {"INSTALL SONAME 'ha_x'", "INSTALL"},
+        {"UNINSTALL PLUGIN x", "UNINSTALL"},
+        {"CREATE SERVER s FOREIGN DATA WRAPPER mysql OPTIONS (HOST 'h')", "CREATE SERVER"},
+        {"RESET MASTER", "RESET"},
+        {"PURGE BINARY LOGS BEFORE NOW()", "PURGE"},
+        {"CHANGE MASTER TO MASTER_HOST = 'h'", "CHANGE MASTER"},
+        {"STOP SLAVE", "STOP SLAVE"},
+        {"START REPLICA", "START REPLICA"},
+        {"BINLOG 'AAAA'", "BINLOG"},
+        {"CREATE FUNCTION f RETURNS STRING SONAME 'f.so'", "CREATE FUNCTION"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW SET GLOBAL read_only = 1", "SET GLOBAL"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW BEGIN SET NEW.X = 1; SET @@global.x = 1; END",
+         "SET @@GLOBAL"},
+        // the session's own
+        {"SET @x = 1, SESSION sql_mode = ''", ""},
+        {"SET @global = 1", ""},
+        {"SET @x = @@global.read_only", ""},
+        {"SET NAMES utf8mb4", ""},
+        {"START TRANSACTION", ""},
+        {"UPDATE A SET global = 1", ""},
+        {"SELECT @@GLOBAL.read_only", ""},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW SET NEW.X = @@global.x", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStatement(QString::fromUtf8(c.statement), mariaRules()).ServerWide.toStdString(),
+                  c.targets)
+            << c.statement;
+}
+
+TEST(StatementTargets, ViewsWrittenThroughAreNamed) {
+    const QStringList views{QStringLiteral("V_SHOP")};
+    const struct {
+        const char* statement;
+        const char* view;
+    } cases[] = {
+        {"DELETE FROM V_SHOP WHERE A = 1", "V_SHOP"},
+        {"UPDATE live.v_shop SET A = 1", "v_shop"},
+        {"INSERT INTO V_SHOP VALUES (1)", "V_SHOP"},
+        {"UPDATE KT, V_SHOP SET A = 1", "V_SHOP"},
+        {"CREATE TRIGGER T1 AFTER INSERT ON A FOR EACH ROW DELETE FROM V_SHOP", "V_SHOP"},
+        {"UPDATE other.V_SHOP SET A = 1", ""},
+        {"DROP VIEW V_SHOP", ""},
+        {"CREATE OR REPLACE VIEW V_SHOP AS SELECT 1", ""},
+        {"INSERT INTO KT SELECT * FROM V_SHOP", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrittenView(ReadStatement(QString::fromUtf8(c.statement), mariaRules()),
+                              QStringLiteral("live"), views)
+                      .toStdString(),
+                  c.view)
+            << c.statement;
+}
+
 } // namespace
 
 // A routine goes to the server as written, under the script's own quoting; the other statements in
@@ -364,6 +465,7 @@ TEST(StatementTargets, ExecutableCommentsAreReadAsTheServerReadsThem) {
         {"/*M!100100 DELETE FROM C */", "C"},
         {"/*!999999 DELETE FROM C */", ""},
         {"/*m! DELETE FROM C */ DELETE FROM D", "D"},
+        {"/*!50000 DELETE HISTORY */ FROM E", "E"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shown(StatementTargets(QString::fromUtf8(c.statement), mariaRules())).toStdString(),
