@@ -96,8 +96,9 @@ struct TReach {
     QString Live;
     QString Work;
     QStringList Databases;
-    QStringList LiveTables; // MariaDB: the database's tables and views
-    QStringList LiveViews;  // MariaDB: the database's views
+    QStringList LiveTables;                  // MariaDB: the database's tables and views
+    QStringList LiveViews;                   // MariaDB: the database's views
+    std::map<QString, QString> LiveTriggers; // MariaDB: the table of each trigger, by its name in capitals
     bool Sqlite = false;
     bool Maria = false;
 };
@@ -121,6 +122,11 @@ TReach reachOf(TSQLConnection& conn) {
                  QStringLiteral(
                      "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()")))
             reach.LiveViews.append(row.value(0));
+        for (const QStringList& row : RestoreQueryRows(
+                 conn,
+                 QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                "WHERE TRIGGER_SCHEMA = DATABASE()")))
+            reach.LiveTriggers[row.value(0).toUpper()] = row.value(1);
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
         reach.Live = QStringLiteral("main");
@@ -153,6 +159,13 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
                           const QStringList& temporary = {}) {
     const TStatementReading reading = ReadStatement(statement, readingRules);
     TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
+    // DROP TRIGGER alters the trigger's table.
+    if (const TStatementTarget& trigger = reading.DroppedTrigger;
+        !trigger.Name.isEmpty() &&
+        (trigger.Schema.isEmpty() || trigger.Schema.compare(reach.Live, Qt::CaseInsensitive) == 0))
+        if (const auto table = reach.LiveTriggers.find(trigger.Name.toUpper());
+            table != reach.LiveTriggers.end())
+            out.targets.push_back({{}, table->second});
     std::optional<QStringList> work;
     const auto readOnlyLive = [&](const QString& table) {
         if (!reach.LiveTables.contains(table, Qt::CaseInsensitive) ||

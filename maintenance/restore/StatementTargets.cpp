@@ -705,6 +705,8 @@ private:
                 name(on + 1);
         } else if (isAny(i, {"DATABASE", "SCHEMA"})) {
             database(TDatabaseName::Drop, i + 1);
+        } else if (is(i, "TRIGGER")) {
+            readName(skipIfExists(i + 1), m_out.DroppedTrigger);
         }
     }
 

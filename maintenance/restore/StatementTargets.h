@@ -66,6 +66,8 @@ struct TStatementReading {
     // Those of Targets whose rows it writes (INSERT, REPLACE, UPDATE, DELETE, LOAD), not its
     // definitions; a view among them writes the view's tables.
     std::vector<TStatementTarget> RowTargets;
+    // DROP TRIGGER's trigger, which alters a table the statement does not name.
+    TStatementTarget DroppedTrigger;
 };
 
 TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules = {});
