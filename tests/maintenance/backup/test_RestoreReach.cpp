@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUuid>
 
 using namespace zvtest;
 using namespace zv;
@@ -159,12 +160,43 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
     const QString set = makeSet();
     const bool maria = GetParam() == Backend::MariaDb;
     QString other;
+    QString thai; // a database named in Thai digits
+    QString pos;  // another program's login
     if (maria) {
         other = createMariaDbDatabase(QStringLiteral("zvreach"));
         src->exec(QStringLiteral("CREATE TABLE `%1`.SHOPT (ID INTEGER)").arg(other));
         src->exec(QStringLiteral("INSERT INTO `%1`.SHOPT VALUES (1)").arg(other));
+        const QString digits = QUuid::createUuid().toString(QUuid::Id128).left(8);
+        for (const QChar c : digits)
+            thai += QChar(0x0E50 + (c.isDigit() ? c.digitValue() : c.unicode() % 10));
+        src->exec(QStringLiteral("CREATE DATABASE `%1`").arg(thai));
+        src->exec(QStringLiteral("CREATE TABLE `%1`.T (ID INTEGER)").arg(thai));
+        src->exec(QStringLiteral("INSERT INTO `%1`.T VALUES (1)").arg(thai));
+        // the shop's view of its own table
+        src->exec(QStringLiteral("CREATE TABLE SHOPBASE (ID INTEGER)"));
+        src->exec(QStringLiteral("INSERT INTO SHOPBASE VALUES (1)"));
+        src->exec(QStringLiteral("CREATE VIEW V_SHOPBASE AS SELECT ID FROM SHOPBASE"));
+        pos = QStringLiteral("zvpos") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'pos'").arg(pos));
+        src->exec(QStringLiteral("GRANT SELECT, INSERT ON `%1`.* TO '%2'@'localhost'")
+                      .arg(QString(src->database()).replace(u'_', QStringLiteral("\\_")), pos));
     }
     const QByteArray o = other.toUtf8();
+    const QByteArray t = thai.toUtf8();
+    const QByteArray p = "'" + pos.toUtf8() + "'@'localhost'";
+    const auto serverState = [&] {
+        QStringList state;
+        TSQLQuery q(&src->conn());
+        q.SetSQLText(QStringLiteral("SHOW GRANTS FOR ") + QString::fromUtf8(p));
+        for (q.Open(); !q.Eof(); q.Next())
+            state.append(q.Fields(0).AsString());
+        state.append(QString::number(src->count(QStringLiteral("SELECT @@GLOBAL.read_only"))));
+        state.append(QString::number(
+            src->count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'zvreach%'"))));
+        state.append(QString::number(src->count(QStringLiteral("SELECT COUNT(*) FROM SHOPBASE"))));
+        state.append(QString::number(src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.T").arg(thai))));
+        return state;
+    };
     struct RefusedCase {
         const char* why;
         QByteArray statement; // the script's third line
@@ -187,8 +219,24 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         {"a procedure made", "CREATE PROCEDURE SHOP_REFRESH() DELETE FROM GT_NOKEY;", true},
         {"a function made", "CREATE FUNCTION SHOP_F() RETURNS INT RETURN 1;", true},
         {"a database attached", "ATTACH DATABASE 'other.db' AS other;", false},
+        // comments, names and prefixes as the server reads them
+        {"a comment the server ends at a control character", "DELETE --\x7F '\nFROM " + o + ".SHOPT -- '\n;",
+         true, false},
+        {"a database named in Thai digits", "DELETE FROM " + t + ".T;", true, false},
+        {"ANALYZE of a DELETE", "ANALYZE DELETE FROM `" + o + "`.SHOPT;", true, false},
+        {"rows deleted through a view", "DELETE FROM V_SHOPBASE;", true},
+        {"rows written through a view", "INSERT INTO V_SHOPBASE VALUES (2);", true},
+        // logins, rights and the server's settings
+        {"a login made", "CREATE USER 'zvreach_new'@'localhost';", true},
+        {"the program's login dropped", "DROP USER " + p + ";", true},
+        {"rights given", "GRANT ALL PRIVILEGES ON *.* TO " + p + ";", true},
+        {"rights taken", "REVOKE INSERT ON *.* FROM " + p + ";", true},
+        {"the server made read only", "SET GLOBAL read_only = 1;", true},
+        {"the server made read only in a trigger",
+         "CREATE TRIGGER ZVREACH_T AFTER INSERT ON GT_LINE FOR EACH ROW SET @@global.read_only = 1;", true},
     };
     const QStringList before = databaseState(src->conn(), productTables());
+    const QStringList serverBefore = maria ? serverState() : QStringList();
     for (const bool inPlace : inPlaceKinds()) {
         std::unique_ptr<TOwnLogin> own = inPlace ? std::make_unique<TOwnLogin>(*src) : nullptr;
         for (const RefusedCase& c : cases) {
@@ -211,17 +259,23 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
                 EXPECT_TRUE(why.contains(QStringLiteral("INDEX.SQL บรรทัด 3"))) << why.toStdString();
                 QByteArray shown = c.statement;
                 shown.chop(compound ? 2 : 1);
-                EXPECT_TRUE(why.contains(QString::fromUtf8(shown))) << why.toStdString();
+                EXPECT_TRUE(why.contains(QString::fromUtf8(shown.trimmed()))) << why.toStdString();
             }
             EXPECT_EQ(databaseState(src->conn(), productTables()), before);
             if (maria) {
                 EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.SHOPT").arg(other)), 1);
+                EXPECT_EQ(serverState(), serverBefore);
                 expectNoRestoreLeft();
             }
         }
     }
-    if (maria)
+    if (maria) {
+        src->exec(QStringLiteral("SET GLOBAL read_only = 0"));
+        src->exec(
+            QStringLiteral("DROP USER IF EXISTS %1, 'zvreach_new'@'localhost'").arg(QString::fromUtf8(p)));
+        src->exec(QStringLiteral("DROP DATABASE `%1`").arg(thai));
         dropMariaDbDatabase(other);
+    }
 }
 
 TEST_P(RestoreReach, AShopsTableOnlyReadIsNeverCopiedOrReplaced) {
