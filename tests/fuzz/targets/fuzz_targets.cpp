@@ -11,8 +11,9 @@ namespace {
 
 bool sameReading(const TStatementReading& a, const TStatementReading& b) {
     if (a.Targets != b.Targets || a.Opaque != b.Opaque || a.Temporary != b.Temporary ||
-        a.Databases.size() != b.Databases.size() || a.References.size() != b.References.size() ||
-        a.Unqualified.size() != b.Unqualified.size())
+        a.ServerWide != b.ServerWide || a.RowTargets != b.RowTargets ||
+        !(a.DroppedTrigger == b.DroppedTrigger) || a.Databases.size() != b.Databases.size() ||
+        a.References.size() != b.References.size() || a.Unqualified.size() != b.Unqualified.size())
         return false;
     for (std::size_t i = 0; i < a.Databases.size(); ++i)
         if (a.Databases[i].kind != b.Databases[i].kind || a.Databases[i].Name != b.Databases[i].Name ||
@@ -55,6 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(reading.Targets[k].Name.compare(reading.Targets[i].Name, Qt::CaseInsensitive) != 0 ||
                        reading.Targets[k].Schema.compare(reading.Targets[i].Schema, Qt::CaseInsensitive) !=
                            0);
+    }
+    // the tables whose rows it writes are among its targets
+    for (const TStatementTarget& row : reading.RowTargets) {
+        bool among = false;
+        for (const TStatementTarget& t : reading.Targets)
+            among = among || t == row;
+        FUZZ_CHECK(among);
     }
     for (const TColumnWrite& column : reading.Unqualified) {
         FUZZ_CHECK(!column.Column.isEmpty());

@@ -432,6 +432,16 @@ TEST(StatementTargets, ViewsWrittenThroughAreNamed) {
             << c.statement;
 }
 
+TEST(StatementTargets, DropTriggerNamesItsTrigger) {
+    const TStatementReading plain =
+        ReadStatement(QStringLiteral("DROP TRIGGER IF EXISTS SHOP_T"), mariaRules());
+    EXPECT_EQ(plain.DroppedTrigger, (TStatementTarget{{}, QStringLiteral("SHOP_T")}));
+    const TStatementReading qualified =
+        ReadStatement(QStringLiteral("DROP TRIGGER `shop`.`T`"), mariaRules());
+    EXPECT_EQ(qualified.DroppedTrigger, (TStatementTarget{QStringLiteral("shop"), QStringLiteral("T")}));
+    EXPECT_TRUE(ReadStatement(QStringLiteral("DROP TABLE T"), mariaRules()).DroppedTrigger.Name.isEmpty());
+}
+
 } // namespace
 
 // A routine goes to the server as written, under the script's own quoting; the other statements in

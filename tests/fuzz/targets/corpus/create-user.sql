@@ -1,0 +1,1 @@
+1CREATE OR REPLACE USER pos@localhost IDENTIFIED BY 'x'

@@ -1,0 +1,2 @@
+1DELETE -- '
+FROM other_db.T -- '

@@ -1,0 +1,1 @@
+1GRANT ALL PRIVILEGES ON *.* TO 'pos'@'localhost'

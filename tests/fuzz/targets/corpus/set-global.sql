@@ -1,0 +1,1 @@
+1SET @x = 1, @@global.read_only = 1, GLOBAL max_connections = 5
