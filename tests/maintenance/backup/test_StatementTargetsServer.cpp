@@ -92,6 +92,7 @@ protected:
                      QStringLiteral("CREATE TABLE %1.PB (A INT PRIMARY KEY, B INT, D INT)").arg(q),
                      QStringLiteral("CREATE TABLE %1.SHOP (A INT PRIMARY KEY, B INT, C INT)").arg(q),
                      QStringLiteral("CREATE TABLE %1.T (A INT PRIMARY KEY, B INT, C INT)").arg(q),
+                     QStringLiteral("CREATE TABLE %1.สินค้า (A INT PRIMARY KEY, B INT, C INT)").arg(q),
                      QStringLiteral(
                          "CREATE TABLE %1.HIST (A INT PRIMARY KEY, B INT, C INT) WITH SYSTEM VERSIONING")
                          .arg(q),
@@ -144,8 +145,8 @@ protected:
     // table also gets rows of its past.
     void refill() {
         for (const QString& db : kDatabases)
-            for (const char* table : {"KT", "PB", "SHOP", "T", "HIST"}) {
-                const QString t = quoted(db) + u'.' + QLatin1String(table);
+            for (const char* table : {"KT", "PB", "SHOP", "T", "HIST", "สินค้า"}) {
+                const QString t = quoted(db) + u'.' + QString::fromUtf8(table);
                 exec(QStringLiteral("REPLACE INTO %1 VALUES (1, 1, 1), (2, 2, 2), (3, 3, 3)").arg(t));
             }
         for (const QString& db : kDatabases)
@@ -389,7 +390,9 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
          "INSERT INTO KT VALUES (9, 9, 9)", "", "zt_live.KT zt_live.PB"},
         {"CREATE TRIGGER TR1 AFTER INSERT ON KT FOR EACH ROW INSERT INTO PB VALUES (NEW.A + 100, 0, 0)",
          "DROP TRIGGER TR1", "", "zt_live.KT"},
-        {"", "CREATE TABLE สินค้า (A INT)", "", "zt_live.สินค้า"},
+        {"", "CREATE TABLE ตาราง (A INT)", "", "zt_live.ตาราง"},
+        {"", "DELETE FROM สินค้า WHERE A = 1", "", "zt_live.สินค้า"},
+        {"", "UPDATE `zt_live`.`สินค้า` SET B = 0", "", "zt_live.สินค้า"},
         {"", "OPTIMIZE TABLE KT", "", ""},
         // read only, or runs nothing
         {"", "SELECT * FROM KT JOIN zt_live.PB USING (A)", "", ""},
@@ -434,7 +437,7 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         EXPECT_EQ(check(statement, QString::fromLatin1(c.mode)), c.written) << c.statement;
         // the next case starts from the same tables
         for (const char* drop :
-             {"DROP TABLE IF EXISTS NEWT", "DROP TABLE IF EXISTS NEWT2", "DROP TABLE IF EXISTS สินค้า",
+             {"DROP TABLE IF EXISTS NEWT", "DROP TABLE IF EXISTS NEWT2", "DROP TABLE IF EXISTS ตาราง",
               "DROP VIEW IF EXISTS V2", "DROP TRIGGER IF EXISTS TR1", "DROP TEMPORARY TABLE IF EXISTS SHOP"})
             exec(QString::fromUtf8(drop));
         exec(QStringLiteral("DROP INDEX IF EXISTS XB ON KT"));
@@ -451,7 +454,14 @@ public:
 
     QString next() {
         QString s;
-        switch (pick(10)) {
+        switch (pick(12)) {
+        case 10:
+            s = w("ALTER") + w("TABLE") + table() + w("COMMENT") + u"='" + num() + u"'";
+            break;
+        case 11:
+            s = w("INSERT") + w("IGNORE") + w("INTO") + table() + w("SELECT") + w("A") + u"+" + num() + u"," +
+                w("B") + u"," + w("C") + w("FROM") + table();
+            break;
         case 0:
             s = w("INSERT") + opt("IGNORE") + w("INTO") + table() + w("VALUES") + u"(" + num() + u", 1, 1)";
             break;
@@ -498,7 +508,13 @@ private:
     QString num() { return QString::number(pick(5)); }
     // Between two words: blanks, or a comment the server passes over.
     QString gap() {
-        switch (pick(10)) {
+        switch (pick(13)) {
+        case 10:
+            return QStringLiteral(" --\x01' \n");
+        case 11:
+            return QStringLiteral("--\x0B'\n");
+        case 12:
+            return QStringLiteral(" /*M!100100 */ ");
         case 0:
             return QStringLiteral("/* a ' comment */");
         case 1:
@@ -526,10 +542,10 @@ private:
     QString opt(const char* word) { return pick(2) ? w(word) : QString(); }
     QString where() { return pick(2) ? w("WHERE") + w("A") + u"=" + num() : QString(); }
     QString table() {
-        static const char* const names[] = {"KT", "PB", "SHOP", "T", "HIST", "V_SHOP", "kt"};
+        static const char* const names[] = {"KT", "PB", "SHOP", "T", "HIST", "V_SHOP", "kt", "สินค้า"};
         static const char* const schemas[] = {"zt_live",    "zt_other",  "๑๒๓",
                                               "`zt_other`", "`zt_live`", "ZT_LIVE"};
-        QString name = QString::fromUtf8(names[pick(7)]);
+        QString name = QString::fromUtf8(names[pick(8)]);
         if (pick(3) == 0)
             name = u'`' + name + u'`';
         if (pick(2))
