@@ -99,6 +99,7 @@ struct TReach {
     QStringList LiveTables;                  // MariaDB: the database's tables and views
     QStringList LiveViews;                   // MariaDB: the database's views
     std::map<QString, QString> LiveTriggers; // MariaDB: the table of each trigger, by its name in capitals
+    QStringList LiveFunctions;               // MariaDB: the database's stored functions
     bool Sqlite = false;
     bool Maria = false;
 };
@@ -127,6 +128,10 @@ TReach reachOf(TSQLConnection& conn) {
                  QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
                                 "WHERE TRIGGER_SCHEMA = DATABASE()")))
             reach.LiveTriggers[row.value(0).toUpper()] = row.value(1);
+        for (const QStringList& row : RestoreQueryRows(
+                 conn, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                      "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'FUNCTION'")))
+            reach.LiveFunctions.append(row.value(0));
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
         reach.Live = QStringLiteral("main");
@@ -193,6 +198,16 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
             QStringLiteral("คำสั่งเขียนข้อมูลผ่านวิว %s ลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"), {view});
         return out;
     }
+    // A stored function of the database may write any table.
+    for (const TStatementTarget& call : reading.Calls)
+        if ((call.Schema.isEmpty() || call.Schema.compare(reach.Live, Qt::CaseInsensitive) == 0) &&
+            reach.LiveFunctions.contains(call.Name, Qt::CaseInsensitive)) {
+            out.problem = Format(
+                QStringLiteral(
+                    "คำสั่งเรียกฟังก์ชัน %s ของฐานข้อมูล ซึ่งอาจเขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),
+                {call.Name});
+            return out;
+        }
     // Elsewhere the work is one transaction, or cannot be undone at all: its scope is not read.
     if (!reading.Opaque.isEmpty() && reach.Maria) {
         out.problem = Format(QStringLiteral("คำสั่ง %s เขียนข้อมูลลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"),

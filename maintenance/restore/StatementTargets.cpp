@@ -49,6 +49,7 @@ public:
 
     TStatementReading Read() {
         qualifiers();
+        calls();
         statement(0, m_t.size());
         references();
         return std::move(m_out);
@@ -157,6 +158,18 @@ private:
                 !text(i + 2).isEmpty())
                 m_out.Databases.push_back(
                     {TDatabaseName::Qualifier, text(i), m_t[i].from, m_t[i + 1].to, false, text(i + 2)});
+        }
+    }
+
+    // Names followed by "(", with their schema.
+    void calls() {
+        for (std::size_t i = 0; i + 1 < size(); ++i) {
+            if (!isName(i) || !isPunct(i + 1, "(") || text(i).isEmpty())
+                continue;
+            TStatementTarget call{{}, text(i)};
+            if (i >= 2 && isPunct(i - 1, ".") && isName(i - 2))
+                call.Schema = text(i - 2);
+            noteIn(m_out.Calls, call);
         }
     }
 

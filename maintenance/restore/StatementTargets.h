@@ -68,6 +68,9 @@ struct TStatementReading {
     std::vector<TStatementTarget> RowTargets;
     // DROP TRIGGER's trigger, which alters a table the statement does not name.
     TStatementTarget DroppedTrigger;
+    // Every name followed by "(": the functions it may call (a stored one may write anything),
+    // also tables and columns given a list.
+    std::vector<TStatementTarget> Calls;
 };
 
 TStatementReading ReadStatement(const QString& statement, const TScriptRules& rules = {});

@@ -176,6 +176,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         src->exec(QStringLiteral("CREATE TABLE SHOPBASE (ID INTEGER)"));
         src->exec(QStringLiteral("INSERT INTO SHOPBASE VALUES (1)"));
         src->exec(QStringLiteral("CREATE VIEW V_SHOPBASE AS SELECT ID FROM SHOPBASE"));
+        src->exec(QStringLiteral(
+            "CREATE FUNCTION SHOP_PURGE() RETURNS INT BEGIN DELETE FROM SHOPBASE; RETURN 1; END"));
         pos = QStringLiteral("zvpos") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'pos'").arg(pos));
         src->exec(QStringLiteral("GRANT SELECT, INSERT ON `%1`.* TO '%2'@'localhost'")
@@ -226,6 +228,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         {"ANALYZE of a DELETE", "ANALYZE DELETE FROM `" + o + "`.SHOPT;", true, false},
         {"rows deleted through a view", "DELETE FROM V_SHOPBASE;", true},
         {"rows written through a view", "INSERT INTO V_SHOPBASE VALUES (2);", true},
+        {"a stored function called", "UPDATE GT_LINE SET LN_NAME = LN_NAME WHERE LN_KEY = shop_purge();",
+         true},
         // logins, rights and the server's settings
         {"a login made", "CREATE USER 'zvreach_new'@'localhost';", true},
         {"the program's login dropped", "DROP USER " + p + ";", true},

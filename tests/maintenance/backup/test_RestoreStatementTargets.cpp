@@ -432,6 +432,12 @@ TEST(StatementTargets, ViewsWrittenThroughAreNamed) {
             << c.statement;
 }
 
+TEST(StatementTargets, NamesFollowedByAListMayBeCalls) {
+    const TStatementReading r = ReadStatement(
+        QStringLiteral("INSERT INTO T (A) SELECT shop.F(1), G (2), 'H(3)', `I`(4) FROM U"), mariaRules());
+    EXPECT_EQ(shown(r.Calls).toStdString(), "T shop.F G I");
+}
+
 TEST(StatementTargets, DropTriggerNamesItsTrigger) {
     const TStatementReading plain =
         ReadStatement(QStringLiteral("DROP TRIGGER IF EXISTS SHOP_T"), mariaRules());

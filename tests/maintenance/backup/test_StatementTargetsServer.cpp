@@ -207,6 +207,10 @@ protected:
             return QStringLiteral("view ") + WrittenView(r, kLive, views);
         if (!r.Opaque.isEmpty())
             return QStringLiteral("opaque ") + r.Opaque;
+        for (const TStatementTarget& call : r.Calls)
+            if ((call.Schema.isEmpty() || call.Schema.compare(kLive, Qt::CaseInsensitive) == 0) &&
+                m_functions.contains(call.Name, Qt::CaseInsensitive))
+                return QStringLiteral("function ") + call.Name;
         for (const TDatabaseName& d : r.Databases) {
             const bool live = d.Name.compare(kLive, Qt::CaseInsensitive) == 0;
             const bool refused = d.kind == TDatabaseName::Qualifier
@@ -282,6 +286,12 @@ protected:
              rows(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")))
             if (r.value(0).compare(QStringLiteral("information_schema"), Qt::CaseInsensitive) != 0)
                 m_known.append(r.value(0));
+        m_functions.clear();
+        for (const QStringList& r :
+             rows(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
+                                 "ROUTINE_SCHEMA = '%1' AND ROUTINE_TYPE = 'FUNCTION'")
+                      .arg(kLive)))
+            m_functions.append(r.value(0));
         QStringList views;
         for (const QStringList& r :
              rows(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '%1'")
@@ -336,7 +346,8 @@ protected:
     QSqlDatabase m_db;
     QSqlDatabase m_watch;
     QString m_mode;
-    QStringList m_known; // the databases the server has
+    QStringList m_known;     // the databases the server has
+    QStringList m_functions; // the live database's stored functions
 };
 
 RowLogServer* ServerReading::s_server = nullptr;
@@ -427,6 +438,10 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         {"", "CREATE TRIGGER TR2 AFTER INSERT ON KT FOR EACH ROW SET GLOBAL read_only = 1", "",
          "refused: server-wide SET GLOBAL"},
         {"", "CALL zt_other.P()", "", "refused: opaque CALL"},
+        // a stored function may write anything
+        {"CREATE FUNCTION ZF() RETURNS INT DETERMINISTIC BEGIN DELETE FROM SHOP; RETURN 1; END",
+         "SELECT ABS(1), zf()", "", "refused: function zf"},
+        {"", "SELECT ABS(-1), CONCAT('a', 'b')", "", ""},
     };
     // the table first
     for (const Case& c : cases) {
@@ -438,7 +453,8 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         // the next case starts from the same tables
         for (const char* drop :
              {"DROP TABLE IF EXISTS NEWT", "DROP TABLE IF EXISTS NEWT2", "DROP TABLE IF EXISTS ตาราง",
-              "DROP VIEW IF EXISTS V2", "DROP TRIGGER IF EXISTS TR1", "DROP TEMPORARY TABLE IF EXISTS SHOP"})
+              "DROP VIEW IF EXISTS V2", "DROP TRIGGER IF EXISTS TR1", "DROP TEMPORARY TABLE IF EXISTS SHOP",
+              "DROP FUNCTION IF EXISTS ZF"})
             exec(QString::fromUtf8(drop));
         exec(QStringLiteral("DROP INDEX IF EXISTS XB ON KT"));
         refill();
