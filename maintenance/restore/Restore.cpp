@@ -100,6 +100,8 @@ struct TReach {
     QStringList LiveViews;                   // MariaDB: the database's views
     std::map<QString, QString> LiveTriggers; // MariaDB: the table of each trigger, by its name in capitals
     QStringList LiveFunctions;               // MariaDB: the database's stored functions
+    // The views the scripts define, as reached takes their statements in order.
+    mutable QStringList ScriptViews;
     bool Sqlite = false;
     bool Maria = false;
 };
@@ -193,7 +195,13 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
         return out;
     }
     // Rows written through a view go to its tables, which the statement does not name.
-    if (const QString view = WrittenView(reading, reach.Live, reach.LiveViews); !view.isEmpty()) {
+    if (const TStatementTarget& made = reading.MadeView;
+        !made.Name.isEmpty() &&
+        (made.Schema.isEmpty() || made.Schema.compare(reach.Live, Qt::CaseInsensitive) == 0) &&
+        !reach.ScriptViews.contains(made.Name, Qt::CaseInsensitive))
+        reach.ScriptViews.append(made.Name);
+    if (const QString view = WrittenView(reading, reach.Live, reach.LiveViews + reach.ScriptViews);
+        !view.isEmpty()) {
         out.problem = Format(
             QStringLiteral("คำสั่งเขียนข้อมูลผ่านวิว %s ลงตารางที่อ่านจากคำสั่งไม่ได้ จึงไม่นำข้อมูลกลับด้วยคำสั่งนี้"), {view});
         return out;

@@ -641,6 +641,8 @@ private:
             name(skipIfExists(i + 1));
             referred(i + 1, end);
         } else if (isAny(i, {"VIEW", "SEQUENCE"})) {
+            if (is(i, "VIEW"))
+                readName(skipIfExists(i + 1), m_out.MadeView);
             name(skipIfExists(i + 1));
         } else if (is(i, "INDEX")) {
             const std::size_t on = find(i + 1, end, {"ON"});
@@ -744,6 +746,8 @@ private:
         }
         if (!isAny(i, {"TABLE", "VIEW", "SEQUENCE"}))
             return;
+        if (is(i, "VIEW"))
+            readName(skipIfExists(i + 1), m_out.MadeView);
         i = name(skipIfExists(i + 1));
         referred(i, end);
         for (std::size_t k = i; k < end; k = find(k + 1, end, {"RENAME", "TABLE"})) {

@@ -12,8 +12,9 @@ namespace {
 bool sameReading(const TStatementReading& a, const TStatementReading& b) {
     if (a.Targets != b.Targets || a.Opaque != b.Opaque || a.Temporary != b.Temporary ||
         a.ServerWide != b.ServerWide || a.RowTargets != b.RowTargets ||
-        !(a.DroppedTrigger == b.DroppedTrigger) || a.Databases.size() != b.Databases.size() ||
-        a.References.size() != b.References.size() || a.Unqualified.size() != b.Unqualified.size())
+        !(a.DroppedTrigger == b.DroppedTrigger) || a.Calls != b.Calls || !(a.MadeView == b.MadeView) ||
+        a.Databases.size() != b.Databases.size() || a.References.size() != b.References.size() ||
+        a.Unqualified.size() != b.Unqualified.size())
         return false;
     for (std::size_t i = 0; i < a.Databases.size(); ++i)
         if (a.Databases[i].kind != b.Databases[i].kind || a.Databases[i].Name != b.Databases[i].Name ||

@@ -203,7 +203,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         const char* why;
         QByteArray statement; // the script's third line
         bool mariaOnly;
-        bool seen = true; // a login with rights on its own database only sees the other database
+        bool seen = true;        // a login with rights on its own database only sees the other database
+        QByteArray refused = {}; // the statement refused, when not the whole line
     };
     const RefusedCase cases[] = {
         {"USE of another database", "USE " + o + ";", true},
@@ -228,6 +229,9 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         {"ANALYZE of a DELETE", "ANALYZE DELETE FROM `" + o + "`.SHOPT;", true, false},
         {"rows deleted through a view", "DELETE FROM V_SHOPBASE;", true},
         {"rows written through a view", "INSERT INTO V_SHOPBASE VALUES (2);", true},
+        {"rows deleted through a view the script defines",
+         "CREATE VIEW V_SCRIPT AS SELECT ID FROM SHOPBASE; DELETE FROM V_SCRIPT;", true, true,
+         "DELETE FROM V_SCRIPT"},
         {"a stored function called", "UPDATE GT_LINE SET LN_NAME = LN_NAME WHERE LN_KEY = shop_purge();",
          true},
         // logins, rights and the server's settings
@@ -263,6 +267,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
                 EXPECT_TRUE(why.contains(QStringLiteral("INDEX.SQL บรรทัด 3"))) << why.toStdString();
                 QByteArray shown = c.statement;
                 shown.chop(compound ? 2 : 1);
+                if (!c.refused.isEmpty())
+                    shown = c.refused;
                 EXPECT_TRUE(why.contains(QString::fromUtf8(shown.trimmed()))) << why.toStdString();
             }
             EXPECT_EQ(databaseState(src->conn(), productTables()), before);

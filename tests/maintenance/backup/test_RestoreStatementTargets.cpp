@@ -448,6 +448,17 @@ TEST(StatementTargets, DropTriggerNamesItsTrigger) {
     EXPECT_TRUE(ReadStatement(QStringLiteral("DROP TABLE T"), mariaRules()).DroppedTrigger.Name.isEmpty());
 }
 
+TEST(StatementTargets, ViewDefinitionsNameTheirView) {
+    for (const char* statement :
+         {"CREATE OR REPLACE ALGORITHM=MERGE VIEW shop.V AS SELECT * FROM T",
+          "ALTER DEFINER=`a`@`b` VIEW shop.V AS SELECT 1", "CREATE VIEW IF NOT EXISTS shop.V AS SELECT 1"})
+        EXPECT_EQ(ReadStatement(QString::fromUtf8(statement), mariaRules()).MadeView,
+                  (TStatementTarget{QStringLiteral("shop"), QStringLiteral("V")}))
+            << statement;
+    EXPECT_TRUE(
+        ReadStatement(QStringLiteral("CREATE TABLE V (A INT)"), mariaRules()).MadeView.Name.isEmpty());
+}
+
 } // namespace
 
 // A routine goes to the server as written, under the script's own quoting; the other statements in
