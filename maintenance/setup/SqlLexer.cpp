@@ -13,8 +13,8 @@ bool lineComment(const QString& s, qsizetype i, bool maria) {
         return true;
     if (c != u'-' || i + 1 >= s.size() || s.at(i + 1) != u'-')
         return false;
-    // The server ends "--" at a blank or any control character (the client's splitting, only at a
-    // blank, is ScriptSplit's).
+    // For the server "--" starts a comment before a blank or any control character (the client's
+    // splitting, before a blank only, is ScriptSplit's).
     return !maria || i + 2 >= s.size() || s.at(i + 2).unicode() <= 0x20 || s.at(i + 2).unicode() == 0x7F;
 }
 

@@ -459,6 +459,19 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         exec(QStringLiteral("DROP INDEX IF EXISTS XB ON KT"));
         refill();
     }
+    // rows loaded from a file of the server's
+    const QString rowsFile = s_server->dir.path() + QStringLiteral("/rows.txt");
+    QFile file(rowsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("21,1,1\n22,2,2\n");
+    file.close();
+    EXPECT_EQ(check(QStringLiteral("LOAD DATA INFILE '%1' IGNORE INTO TABLE KT FIELDS TERMINATED BY ','")
+                        .arg(rowsFile)),
+              "zt_live.KT");
+    EXPECT_EQ(check(QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE zt_other.T FIELDS TERMINATED BY ','")
+                        .arg(rowsFile)),
+              "refused: database zt_other");
+    refill();
     generated();
 }
 
