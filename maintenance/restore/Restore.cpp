@@ -120,19 +120,18 @@ TReach reachOf(TSQLConnection& conn) {
                  QStringLiteral(
                      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
             reach.LiveTables.append(row.value(0));
-        for (const QStringList& row : RestoreQueryRows(
-                 conn,
-                 QStringLiteral(
-                     "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE()")))
+        for (const QStringList& row :
+             RestoreQueryRows(conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE "
+                                                   "BINARY TABLE_SCHEMA = DATABASE()")))
             reach.LiveViews.append(row.value(0));
         for (const QStringList& row : RestoreQueryRows(
                  conn,
                  QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                "WHERE TRIGGER_SCHEMA = DATABASE()")))
+                                "WHERE BINARY TRIGGER_SCHEMA = DATABASE()")))
             reach.LiveTriggers[row.value(0).toUpper()] = row.value(1);
         for (const QStringList& row : RestoreQueryRows(
                  conn, QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
-                                      "ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'FUNCTION'")))
+                                      "BINARY ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'FUNCTION'")))
             reach.LiveFunctions.append(row.value(0));
     } else {
         reach.Sqlite = conn.DriverKind() == TDriverKind::Sqlite;
@@ -223,8 +222,10 @@ TReachedStatement reached(const QString& statement, const TScriptRules& readingR
         return out;
     }
     const bool onCopy = reach.Work.compare(reach.Live, Qt::CaseInsensitive) != 0;
+    // A name differing in case only is another database where the server has one of that name.
     const auto isLive = [&](const QString& name) {
-        return name.compare(reach.Live, Qt::CaseInsensitive) == 0;
+        return name == reach.Live ||
+               (name.compare(reach.Live, Qt::CaseInsensitive) == 0 && !reach.Databases.contains(name));
     };
     const auto other = [&](const QString& name) {
         return Format(QStringLiteral("คำสั่งใช้ฐานข้อมูล %s ซึ่งไม่ใช่ฐานข้อมูลที่นำข้อมูลกลับ (%s)"), {name, reach.Live});

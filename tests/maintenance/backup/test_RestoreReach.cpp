@@ -170,6 +170,10 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         for (const QChar c : digits)
             thai += QChar(0x0E50 + (c.isDigit() ? c.digitValue() : c.unicode() % 10));
         src->exec(QStringLiteral("CREATE DATABASE `%1`").arg(thai));
+        // a database whose name differs from the one restored in case only
+        src->exec(QStringLiteral("CREATE DATABASE `%1`").arg(src->database().toUpper()));
+        src->exec(QStringLiteral("CREATE TABLE `%1`.GT_LINE (ID INTEGER)").arg(src->database().toUpper()));
+        src->exec(QStringLiteral("INSERT INTO `%1`.GT_LINE VALUES (1)").arg(src->database().toUpper()));
         src->exec(QStringLiteral("CREATE TABLE `%1`.T (ID INTEGER)").arg(thai));
         src->exec(QStringLiteral("INSERT INTO `%1`.T VALUES (1)").arg(thai));
         // the shop's view of its own table
@@ -197,6 +201,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
             src->count(QStringLiteral("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'zvreach%'"))));
         state.append(QString::number(src->count(QStringLiteral("SELECT COUNT(*) FROM SHOPBASE"))));
         state.append(QString::number(src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.T").arg(thai))));
+        state.append(QString::number(
+            src->count(QStringLiteral("SELECT COUNT(*) FROM `%1`.GT_LINE").arg(src->database().toUpper()))));
         return state;
     };
     struct RefusedCase {
@@ -226,6 +232,8 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         {"a comment the server ends at a control character", "DELETE --\x7F '\nFROM " + o + ".SHOPT -- '\n;",
          true, false},
         {"a database named in Thai digits", "DELETE FROM " + t + ".T;", true, false},
+        {"a database named as this one but in capitals", "DELETE FROM `" + live().toUpper() + "`.GT_LINE;",
+         true, false},
         {"ANALYZE of a DELETE", "ANALYZE DELETE FROM `" + o + "`.SHOPT;", true, false},
         {"rows deleted through a view", "DELETE FROM V_SHOPBASE;", true},
         {"rows written through a view", "INSERT INTO V_SHOPBASE VALUES (2);", true},
@@ -284,6 +292,7 @@ TEST_P(RestoreReach, StatementsReachingOutsideAreRefusedBeforeAnythingChanges) {
         src->exec(
             QStringLiteral("DROP USER IF EXISTS %1, 'zvreach_new'@'localhost'").arg(QString::fromUtf8(p)));
         src->exec(QStringLiteral("DROP DATABASE `%1`").arg(thai));
+        src->exec(QStringLiteral("DROP DATABASE `%1`").arg(src->database().toUpper()));
         dropMariaDbDatabase(other);
     }
 }

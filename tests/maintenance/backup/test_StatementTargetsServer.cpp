@@ -30,7 +30,9 @@ using namespace zvtest;
 namespace {
 
 const QString kLive = QStringLiteral("zt_live");
-const QStringList kDatabases{kLive, QStringLiteral("zt_other"), QStringLiteral("๑๒๓")};
+// ZT_LIVE differs from the live database in case only: another database to the server.
+const QStringList kDatabases{kLive, QStringLiteral("zt_other"), QStringLiteral("๑๒๓"),
+                             QStringLiteral("ZT_LIVE")};
 
 // The private server with a binary log of rows: its folder, and what starting it said.
 struct RowLogServer {
@@ -160,7 +162,7 @@ protected:
             QStringList tables;
             for (const QStringList& t :
                  rows(QStringLiteral("SELECT TABLE_NAME, TABLE_TYPE FROM information_schema.TABLES WHERE "
-                                     "TABLE_SCHEMA = '%1' AND TABLE_TYPE <> 'TEMPORARY'")
+                                     "BINARY TABLE_SCHEMA = '%1' AND TABLE_TYPE <> 'TEMPORARY'")
                           .arg(db))) {
                 const QString name = quoted(db) + u'.' + quoted(t.value(0));
                 for (const QStringList& r : rows(QStringLiteral("SHOW CREATE TABLE ") + name))
@@ -176,7 +178,7 @@ protected:
                  rows(QStringLiteral("SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME, "
                                      "ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT "
                                      "FROM information_schema.TRIGGERS WHERE "
-                                     "TRIGGER_SCHEMA = '%1'")
+                                     "BINARY TRIGGER_SCHEMA = '%1'")
                           .arg(db)))
                 out[keyOf(db, t.value(0))] += u'|' + t.mid(1).join(u' ');
         }
@@ -193,7 +195,7 @@ protected:
         for (const QStringList& t :
              rows(QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT, "
                                  "SQL_MODE FROM information_schema.TRIGGERS WHERE "
-                                 "TRIGGER_SCHEMA = '%1'")
+                                 "BINARY TRIGGER_SCHEMA = '%1'")
                       .arg(kLive)))
             out[t.value(0).toUpper()] = {t.value(1), t.value(2), t.value(3)};
         return out;
@@ -212,7 +214,8 @@ protected:
                 m_functions.contains(call.Name, Qt::CaseInsensitive))
                 return QStringLiteral("function ") + call.Name;
         for (const TDatabaseName& d : r.Databases) {
-            const bool live = d.Name.compare(kLive, Qt::CaseInsensitive) == 0;
+            const bool live = d.Name == kLive ||
+                              (d.Name.compare(kLive, Qt::CaseInsensitive) == 0 && !m_known.contains(d.Name));
             const bool refused = d.kind == TDatabaseName::Qualifier
                                      ? !live && m_known.contains(d.Name, Qt::CaseInsensitive)
                                  : d.kind == TDatabaseName::Use || d.kind == TDatabaseName::Create ? !live
@@ -229,7 +232,7 @@ protected:
                               const QStringList& views, QString& refused) {
         std::set<QString> out;
         const auto add = [&](const TStatementTarget& t) {
-            if (t.Schema.isEmpty() || t.Schema.compare(kLive, Qt::CaseInsensitive) == 0)
+            if (t.Schema.isEmpty() || t.Schema == kLive)
                 out.insert(t.Name.toUpper());
         };
         for (const TStatementTarget& t : r.Targets)
@@ -289,12 +292,13 @@ protected:
         m_functions.clear();
         for (const QStringList& r :
              rows(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE "
-                                 "ROUTINE_SCHEMA = '%1' AND ROUTINE_TYPE = 'FUNCTION'")
+                                 "BINARY ROUTINE_SCHEMA = '%1' AND ROUTINE_TYPE = 'FUNCTION'")
                       .arg(kLive)))
             m_functions.append(r.value(0));
         QStringList views;
         for (const QStringList& r :
-             rows(QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = '%1'")
+             rows(QStringLiteral(
+                      "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE BINARY TABLE_SCHEMA = '%1'")
                       .arg(kLive)))
             views.append(r.value(0));
         QString refused = refusal(reading, views);
@@ -427,6 +431,7 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         {"", "USE zt_other", "", "refused: database zt_other"},
         {"", "DROP DATABASE zt_other", "", "refused: database zt_other"},
         {"", "CREATE TABLE mysql.NEWT (A INT)", "", "refused: database mysql"},
+        {"", "DELETE FROM ZT_LIVE.KT", "", "refused: database ZT_LIVE"},
         // the whole server
         {"", "CREATE USER zt_u@localhost", "", "refused: server-wide CREATE USER"},
         {"", "DROP USER zvtest@localhost", "", "refused: server-wide DROP USER"},
@@ -483,7 +488,11 @@ public:
 
     QString next() {
         QString s;
-        switch (pick(12)) {
+        switch (pick(13)) {
+        case 12:
+            s = w("DELETE") + w("FROM") + w("X") + w("USING") + table() + w("X") + u"," + table() + w("Y") +
+                w("WHERE") + w("X.A") + u"=" + w("Y.A");
+            break;
         case 10:
             s = w("ALTER") + w("TABLE") + table() + w("COMMENT") + u"='" + num() + u"'";
             break;
@@ -537,7 +546,11 @@ private:
     QString num() { return QString::number(pick(5)); }
     // Between two words: blanks, or a comment the server passes over.
     QString gap() {
-        switch (pick(13)) {
+        switch (pick(15)) {
+        case 13:
+            return QStringLiteral(" /*!40000 */ ");
+        case 14:
+            return QStringLiteral("/*!40000 /* inner */ */");
         case 10:
             return QStringLiteral(" --\x01' \n");
         case 11:
@@ -579,7 +592,7 @@ private:
             name = u'`' + name + u'`';
         if (pick(2))
             name = QString::fromUtf8(schemas[pick(6)]) +
-                   (pick(4) == 0 ? QStringLiteral(" . ") : QStringLiteral(".")) + name;
+                   (pick(4) == 0 ? gap() + u'.' + gap() : QStringLiteral(".")) + name;
         return gap() + name + gap();
     }
 
