@@ -8,32 +8,70 @@
 namespace {
 
 // The tokens that are not blanks or comments; on SQLite a [bracketed] name is one token, whatever
-// it holds, and the text after it is read anew.
+// it holds: the text is read with each bracket's content masked, which then stands for the name.
 std::vector<TSqlToken> codeTokens(const QString& s, const TScriptRules& rules) {
     std::vector<TSqlToken> out;
-    for (qsizetype start = 0; start < s.size();) {
-        const std::vector<TSqlToken> all = SqlTokens(s.mid(start), rules);
-        qsizetype next = s.size();
-        for (TSqlToken t : all) {
-            t.from += start;
-            t.to += start;
-            if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
-                continue;
-            if (!rules.MariaDb() && t.kind == TSqlToken::Punct && t.value == QStringLiteral("[")) {
-                const qsizetype close = s.indexOf(u']', t.from + 1);
-                TSqlToken name;
-                name.kind = TSqlToken::Name;
-                name.from = t.from;
-                name.to = close < 0 ? s.size() : close + 1;
-                name.value = s.mid(t.from + 1, (close < 0 ? s.size() : close) - t.from - 1);
-                name.closed = close >= 0;
-                out.push_back(std::move(name));
-                next = close < 0 ? s.size() : close + 1;
-                break;
+    QString masked = s;
+    std::vector<std::pair<qsizetype, qsizetype>> brackets; // each "[", and the place after its "]"
+    if (!rules.MariaDb()) {
+        const qsizetype n = s.size();
+        for (qsizetype i = 0; i < n;) {
+            const QChar c = s.at(i);
+            const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
+            if (c == u'\'' || c == u'"' || c == u'`') {
+                qsizetype j = i + 1;
+                for (; j < n; ++j)
+                    if (s.at(j) == c) {
+                        if (j + 1 < n && s.at(j + 1) == c)
+                            ++j;
+                        else
+                            break;
+                    }
+                i = j + 1;
+            } else if (c == u'-' && next == u'-') {
+                const qsizetype eol = s.indexOf(u'\n', i);
+                i = eol < 0 ? n : eol + 1;
+            } else if (c == u'/' && next == u'*') {
+                const qsizetype end = s.indexOf(QStringLiteral("*/"), i + 2);
+                i = end < 0 ? n : end + 2;
+            } else if (c == u'[') {
+                const qsizetype close = s.indexOf(u']', i + 1);
+                const qsizetype to = close < 0 ? n : close + 1;
+                for (qsizetype k = i + 1; k < (close < 0 ? n : close); ++k)
+                    masked[k] = u'x';
+                brackets.emplace_back(i, to);
+                i = to;
+            } else {
+                ++i;
             }
-            out.push_back(std::move(t));
         }
-        start = next;
+    }
+    std::size_t b = 0;
+    qsizetype skipTo = 0;
+    for (const TSqlToken& t : SqlTokens(masked, rules)) {
+        if (t.from < skipTo)
+            continue;
+        while (b < brackets.size() && brackets[b].first < t.from)
+            ++b;
+        if (b < brackets.size() && brackets[b].first == t.from) {
+            const auto [from, to] = brackets[b];
+            const bool closed = to <= s.size() && s.at(to - 1) == u']' && to - from >= 2;
+            TSqlToken name;
+            name.kind = TSqlToken::Name;
+            name.from = from;
+            name.to = to;
+            name.value = s.mid(from + 1, to - from - (closed ? 2 : 1));
+            name.closed = closed;
+            out.push_back(std::move(name));
+            skipTo = to;
+            continue;
+        }
+        if (t.kind == TSqlToken::Space || t.kind == TSqlToken::Comment)
+            continue;
+        TSqlToken code = t;
+        if (code.kind == TSqlToken::Word || code.kind == TSqlToken::Punct)
+            code.value = s.mid(code.from, code.to - code.from);
+        out.push_back(std::move(code));
     }
     return out;
 }

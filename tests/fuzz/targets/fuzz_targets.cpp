@@ -58,11 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        reading.Targets[k].Schema.compare(reading.Targets[i].Schema, Qt::CaseInsensitive) !=
                            0);
     }
-    // the tables whose rows it writes are among its targets
+    // the tables whose rows it writes are among its targets (compared without case)
     for (const TStatementTarget& row : reading.RowTargets) {
         bool among = false;
         for (const TStatementTarget& t : reading.Targets)
-            among = among || t == row;
+            among = among || (t.Name.compare(row.Name, Qt::CaseInsensitive) == 0 &&
+                              t.Schema.compare(row.Schema, Qt::CaseInsensitive) == 0);
         FUZZ_CHECK(among);
     }
     for (const TColumnWrite& column : reading.Unqualified) {
