@@ -97,7 +97,7 @@ struct TReach {
     QString Work;
     QStringList Databases;
     QStringList LiveTables;                  // MariaDB: the database's tables and views
-    QStringList LiveViews;                   // MariaDB: the database's views
+    QStringList LiveViews;                   // MariaDB: the database's views and MERGE tables
     std::map<QString, QString> LiveTriggers; // MariaDB: the table of each trigger, by its name in capitals
     QStringList LiveFunctions;               // MariaDB: the database's stored functions
     // The views the scripts define, as reached takes their statements in order.
@@ -121,8 +121,9 @@ TReach reachOf(TSQLConnection& conn) {
                      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")))
             reach.LiveTables.append(row.value(0));
         for (const QStringList& row :
-             RestoreQueryRows(conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE "
-                                                   "BINARY TABLE_SCHEMA = DATABASE()")))
+             RestoreQueryRows(conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                   "TABLE_SCHEMA = DATABASE() AND (TABLE_TYPE = 'VIEW' OR "
+                                                   "ENGINE = 'MRG_MyISAM')")))
             reach.LiveViews.append(row.value(0));
         for (const QStringList& row : RestoreQueryRows(
                  conn,

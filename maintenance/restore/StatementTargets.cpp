@@ -676,6 +676,8 @@ private:
             i = after;
         }
         if (is(i, "TABLE")) {
+            if (merge(i + 1, end))
+                readName(skipIfExists(i + 1), m_out.MadeView);
             name(skipIfExists(i + 1));
             referred(i + 1, end);
         } else if (isAny(i, {"VIEW", "SEQUENCE"})) {
@@ -731,6 +733,17 @@ private:
         return end;
     }
 
+    // ENGINE = MERGE (or MRG_MyISAM) among the options from i: the table's rows are other tables'.
+    bool merge(std::size_t i, std::size_t end) const {
+        for (std::size_t k = find(i, end, {"ENGINE", "TYPE"}); k < end;
+             k = find(k + 1, end, {"ENGINE", "TYPE"})) {
+            const std::size_t v = isPunct(k + 1, "=") ? k + 2 : k + 1;
+            if (isAny(v, {"MERGE", "MRG_MYISAM"}))
+                return true;
+        }
+        return false;
+    }
+
     // The tables a definition refers to: LIKE and REFERENCES.
     void referred(std::size_t i, std::size_t end) {
         for (std::size_t k = i; k < end; ++k)
@@ -784,7 +797,7 @@ private:
         }
         if (!isAny(i, {"TABLE", "VIEW", "SEQUENCE"}))
             return;
-        if (is(i, "VIEW"))
+        if (is(i, "VIEW") || merge(i + 1, end))
             readName(skipIfExists(i + 1), m_out.MadeView);
         i = name(skipIfExists(i + 1));
         referred(i, end);

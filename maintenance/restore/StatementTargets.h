@@ -68,7 +68,8 @@ struct TStatementReading {
     std::vector<TStatementTarget> RowTargets;
     // DROP TRIGGER's trigger, which alters a table the statement does not name.
     TStatementTarget DroppedTrigger;
-    // The view CREATE or ALTER VIEW defines.
+    // The view CREATE or ALTER VIEW defines, or a table CREATE or ALTER TABLE makes a MERGE
+    // table: rows written to it go to other tables.
     TStatementTarget MadeView;
     // Every name followed by "(": the functions it may call (a stored one may write anything),
     // also tables and columns given a list.

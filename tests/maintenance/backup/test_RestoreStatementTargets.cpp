@@ -457,6 +457,17 @@ TEST(StatementTargets, ViewDefinitionsNameTheirView) {
             << statement;
     EXPECT_TRUE(
         ReadStatement(QStringLiteral("CREATE TABLE V (A INT)"), mariaRules()).MadeView.Name.isEmpty());
+    // a MERGE table's rows are its tables'
+    EXPECT_EQ(ReadStatement(
+                  QStringLiteral("CREATE TABLE M (A INT) ENGINE = MERGE UNION = (S) INSERT_METHOD = LAST"),
+                  mariaRules())
+                  .MadeView.Name,
+              QStringLiteral("M"));
+    EXPECT_EQ(ReadStatement(QStringLiteral("ALTER TABLE M ENGINE=MRG_MyISAM UNION=(S)"), mariaRules())
+                  .MadeView.Name,
+              QStringLiteral("M"));
+    EXPECT_TRUE(ReadStatement(QStringLiteral("CREATE TABLE M (A INT) ENGINE=InnoDB"), mariaRules())
+                    .MadeView.Name.isEmpty());
 }
 
 } // namespace

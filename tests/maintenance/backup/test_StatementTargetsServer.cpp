@@ -298,7 +298,8 @@ protected:
         QStringList views;
         for (const QStringList& r :
              rows(QStringLiteral(
-                      "SELECT TABLE_NAME FROM information_schema.VIEWS WHERE BINARY TABLE_SCHEMA = '%1'")
+                      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE BINARY TABLE_SCHEMA = '%1' AND "
+                      "(TABLE_TYPE = 'VIEW' OR ENGINE = 'MRG_MyISAM')")
                       .arg(kLive)))
             views.append(r.value(0));
         QString refused = refusal(reading, views);
@@ -425,6 +426,10 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         {"", "DELETE FROM V_SHOP WHERE A = 1", "", "refused: view V_SHOP"},
         {"", "UPDATE KT K JOIN V_SHOP S ON K.A = S.A SET S.B = 0", "", "refused: view V_SHOP"},
         {"", "INSERT INTO zt_live.v_shop VALUES (9, 9)", "", "refused: view v_shop"},
+        // a MERGE table's rows are its tables'
+        {"CREATE TABLE M1 (A INT) ENGINE=MyISAM\n;\nCREATE TABLE MM (A INT) ENGINE=MERGE UNION=(M1) "
+         "INSERT_METHOD=LAST",
+         "INSERT INTO MM VALUES (1)", "", "refused: view MM"},
         // other databases
         {"", "INSERT INTO zt_other.T VALUES (9, 9, 9)", "", "refused: database zt_other"},
         {"", "UPDATE KT K JOIN `zt_other`.T O ON K.A = O.A SET K.B = O.B", "", "refused: database zt_other"},
@@ -459,7 +464,7 @@ TEST_F(ServerReading, StatementsWriteWithinWhatTheReaderReads) {
         for (const char* drop :
              {"DROP TABLE IF EXISTS NEWT", "DROP TABLE IF EXISTS NEWT2", "DROP TABLE IF EXISTS ตาราง",
               "DROP VIEW IF EXISTS V2", "DROP TRIGGER IF EXISTS TR1", "DROP TEMPORARY TABLE IF EXISTS SHOP",
-              "DROP FUNCTION IF EXISTS ZF"})
+              "DROP FUNCTION IF EXISTS ZF", "DROP TABLE IF EXISTS MM", "DROP TABLE IF EXISTS M1"})
             exec(QString::fromUtf8(drop));
         exec(QStringLiteral("DROP INDEX IF EXISTS XB ON KT"));
         refill();
