@@ -1,0 +1,1 @@
+1SELECT shop.F(1), G (2), `I`(4) FROM U
