@@ -1283,6 +1283,7 @@ void TRestoreStage::swapAcrossDatabases() {
             m_owesLive = !liveTriggers.empty();
             for (const TOwed& trigger : liveTriggers)
                 m_live.ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_liveName, trigger.name));
+            dropGuards(m_live, m_liveName); // they cannot move either; the tables are not kept
             // One statement: every table is exchanged, or none is.
             m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
         } catch (const std::exception& e) {

@@ -19,10 +19,13 @@
 // "ZVRESTORE$SWAPPED". The replaced tables are dropped, the triggers and views made again and the
 // guards taken off. The database's tables thus never lack a trigger while they take writes: a
 // process killed at any moment leaves either the old tables with theirs, or guarded new ones,
-// and the next restore or backup drops the staged tables or finishes the exchange. Triggers the
-// restored tables lost with their old definitions (a shop's own on a product table) are made
-// again on them before the exchange, in place before the guards go; one that cannot be fails
-// the restore, which names it and puts the database back.
+// and the next restore or backup drops the staged tables or finishes the exchange. Tables whose
+// foreign keys carry names the database's tables hold cannot be staged beside them: those are
+// exchanged as before through "<database>_zvold" (triggers taken off the database's tables,
+// guards too, and made again after). Triggers the restored tables lost with their old
+// definitions (a shop's own on a product table) are made again on them, with their definer,
+// sql_mode, character set and collation, before the exchange, in place before the guards go; one
+// that cannot be fails the restore, which names it and puts the database back.
 // A login that may not make that database works in its own: a copy of each table in scope
 // ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
 // with the phase the restore reached, are made before anything changes; the restore then works

@@ -283,8 +283,9 @@ TEST_P(RestoreKilled, ACopyKilledWhileItsExchangeWaitsForAnotherSessionLeavesNoT
     QString waiting;
     QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
     while (waiting.isEmpty() && !deadline.hasExpired() && worker.state() != QProcess::NotRunning) {
-        waiting = ids(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
-                                     "WHERE STATE = 'Waiting for table metadata lock'"))
+        waiting = ids(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                     "AND STATE = 'Waiting for table metadata lock'")
+                          .arg(src->database()))
                       .value(0);
         if (waiting.isEmpty())
             QThread::msleep(20);
