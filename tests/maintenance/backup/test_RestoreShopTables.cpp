@@ -189,6 +189,27 @@ TEST_P(RestoreShopTables, TheShopsTriggerOnAProductTableIsThereAfterTheRestoreAs
     }
 }
 
+TEST_P(RestoreShopTables, ATriggerTheScriptsDropByNameIsNotMadeAgain) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    change(QStringLiteral("cmd/MYSQL/INDEX.SQL"), [](const QByteArray& text) -> QByteArray {
+        return text + "DROP TRIGGER IF EXISTS GT_USER_OLD;\n";
+    });
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
+        conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER GT_USER_OLD BEFORE INSERT ON USERTAB FOR EACH ROW "
+                                          "SET NEW.USER_POSITION = 1"));
+        boxes.clear();
+        ASSERT_TRUE(restore(conn, set)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                            "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 'GT_USER_OLD'")),
+                  0);
+        expectNothingLeft();
+    }
+}
+
 TEST_P(RestoreShopTables, AShopTriggerTheRestoredTableCannotTakeFailsTheRestoreNamingItAndChangesNothing) {
     const QString set = makeSet();
     for (const bool inPlace : inPlaceKinds()) {
