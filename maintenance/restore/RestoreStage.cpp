@@ -1239,6 +1239,18 @@ void TRestoreStage::swapMaria() {
 }
 
 void TRestoreStage::swapAcrossDatabases() {
+    // A guarded table whose rows the set does not load would take writes between its guard's
+    // going and the exchange, which the exchange would lose: refused while nothing has changed.
+    for (const QStringList& row : RestoreQueryRows(
+             m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                    "WHERE TRIGGER_SCHEMA = ") +
+                         m_live.QuoteLiteral(m_liveName) +
+                         QStringLiteral(" AND TRIGGER_NAME LIKE 'ZVGUARD$S%' ORDER BY 1")))
+        throw EDatabaseError(
+            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะตาราง %1 ซึ่งไม่มีในข้อมูลสำรองต้องสลับไปพร้อมกับตารางที่นำกลับ "
+                           "แต่ foreign key ของตารางเหล่านั้นตั้งชื่อไว้ซ้ำกับของตารางในฐานข้อมูล "
+                           "จึงสลับโดยไม่ให้ข้อมูลที่ผู้ใช้อื่นบันทึกระหว่างนั้นหายไม่ได้")
+                .arg(row.value(0)));
     const QStringList copyTables = m_copy->GetTableNames();
     QStringList aside;
     for (const QString& table : m_live.GetTableNames())

@@ -137,6 +137,43 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
     }
 }
 
+// Tables whose foreign keys' names the database's tables hold are exchanged through another
+// database, where a shop table could not stay guarded up to the exchange: the restore on a copy
+// refuses, naming it, and loses nothing; in place it restores.
+TEST_P(RestoreShopTables, AShopTableWithAForeignKeyOfItsOwnNameIsNeverExchangedUnguarded) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+           [](const QByteArray& text) -> QByteArray { return "SET FOREIGN_KEY_CHECKS = 0;\n" + text; });
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        src->exec(
+            QStringLiteral("CREATE TABLE S_REF (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
+                           "CONSTRAINT S_REF_USER FOREIGN KEY (USER_KEY) REFERENCES USERTAB (USER_KEY))"));
+        const QStringList before = databaseState(src->conn(), productTables());
+        boxes.clear();
+        QStringList statements;
+        const Written written =
+            restoreWhileWriting(inPlace ? &ownLogin() : nullptr, QStringLiteral("S_REF"), set, statements);
+        EXPECT_EQ(ids(QStringLiteral("S_REF")).toStdString(), written.acked.toStdString())
+            << written.refused.toStdString();
+        for (const QString& line : written.refused.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.contains(RestoreRunningMessage())) << line.toStdString();
+        const QString shown = boxes.texts().join(u'\n');
+        if (inPlace) {
+            EXPECT_TRUE(written.restored) << shown.toStdString();
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        } else {
+            EXPECT_FALSE(written.restored);
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+            EXPECT_TRUE(shown.contains(QStringLiteral("S_REF"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(kRestoreUnchanged)) << shown.toStdString();
+        }
+        expectNothingLeft();
+        src->exec(QStringLiteral("DROP TABLE S_REF"));
+    }
+}
+
 TEST_P(RestoreShopTables, AShopTableNamedLikeAProductTableInAnotherCaseOutlivesAFailedRestore) {
     const QString set = makeSet();
     // A key the set's lines break: the restore fails while it loads them, and puts the tables back.
