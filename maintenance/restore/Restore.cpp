@@ -258,6 +258,10 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
     QStringList temporary; // the scripts' session's temporary tables, in the order the scripts run
     static const QRegularExpression dropTable(QStringLiteral("^\\s*DROP\\s+(?:TEMPORARY\\s+)?TABLE\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dropTemporary(
+        QStringLiteral("^\\s*DROP\\s+TEMPORARY\\s+TABLES?\\s+(?:IF\\s+EXISTS\\s+)?([^;]*?)\\s*(?:RESTRICT|"
+                       "CASCADE)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto add = [&](const QString& name) {
         if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
             scope.append(name);
@@ -314,6 +318,13 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                                               kCrLf + taken.problem + kCrLf + text.trimmed());
                     if (!taken.temporary.isEmpty())
                         temporary.append(taken.temporary);
+                    // DROP TEMPORARY TABLE names no target: its names end the temporary tables.
+                    const QRegularExpressionMatch dropsTemporary = dropTemporary.match(text);
+                    if (dropsTemporary.hasMatch())
+                        for (QString dropped : dropsTemporary.captured(1).split(u',')) {
+                            dropped = dropped.trimmed().section(u'.', -1).remove(u'`');
+                            temporary.removeOne(dropped);
+                        }
                     const bool drops = dropTable.match(text).hasMatch();
                     for (const TStatementTarget& target : taken.targets) {
                         if (!target.Schema.isEmpty() &&

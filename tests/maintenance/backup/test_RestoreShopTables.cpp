@@ -92,6 +92,11 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
          "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nINSERT INTO S_CNT VALUES (1);\n"
          "UPDATE S_CNT SET ID = 2;\nDROP TEMPORARY TABLE S_CNT;\n",
          "", "S_CNT", false},
+        {"a shop table written once the temporary table of its name is dropped",
+         "CREATE TABLE S_CNT (ID INTEGER NOT NULL PRIMARY KEY, T INTEGER);\n",
+         "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nDROP TEMPORARY TABLE IF EXISTS S_CNT;\n"
+         "UPDATE S_CNT SET T = T WHERE ID = -1;\n",
+         "", "S_CNT", true},
         {"a name differing from a product table's only in case",
          // In place the guard of a table a script makes is still given the first table of its
          // name in any case.
