@@ -306,18 +306,27 @@ QStringList columnTables(TSQLConnection& conn, const TColumnWrite& column, const
 // a repeat query), the tables their data files load, and on MariaDB those that the database's
 // triggers on such tables write. Throws ERestoreRefused, before anything
 // changed, for a statement that reaches another database or whose writes cannot be read, and for
-// a data file loaded into a table of a named database.
+// a data file loaded into a table of a named database. A table the scripts made temporary is
+// not in scope while it stands. loaded receives the tables whose rows the set and data files load.
 QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QString& commandIni,
-                         const QStringList& tables, const TReach& reach) {
+                         const QStringList& tables, const TReach& reach, QStringList& loaded) {
     const TCommandIni ini(commandIni);
     const QString& database = reach.Live;
     QStringList scope;
+    QStringList temporary; // the scripts' session's temporary tables, in the order the scripts run
+    static const QRegularExpression dropTable(QStringLiteral("^\\s*DROP\\s+(?:TEMPORARY\\s+)?TABLE\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dropTemporary(
+        QStringLiteral("^\\s*DROP\\s+TEMPORARY\\s+TABLES?\\s+(?:IF\\s+EXISTS\\s+)?([^;]*?)\\s*(?:RESTRICT|"
+                       "CASCADE)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto add = [&](const QString& name) {
         if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
             scope.append(name);
     };
     for (const QString& t : tables)
         add(t);
+    loaded = tables;
     for (const char* command : {"UNINDEX", "UNINSTALL", "INSTALL", "UPGRADE", "INDEX"}) {
         const QString name = QString::fromLatin1(command);
         for (int n = 1; n <= ini.MaxStep(prefix, name); ++n) {
@@ -329,6 +338,7 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                     throw ERestoreRefused(Format(QStringLiteral("แฟ้ม %s นำข้อมูลลงตาราง %s ของฐานข้อมูลที่ระบุชื่อ"),
                                                  {step.FileName, table}));
                 add(table);
+                loaded.append(table);
                 continue;
             }
             if (ext != QStringLiteral("SQL") || step.FileName.isEmpty())
@@ -364,10 +374,29 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                         throw ERestoreRefused(Format(QStringLiteral("ไม่ทำคำสั่งในแฟ้ม %s บรรทัด %d"),
                                                      {scriptFile, statement.FirstLine + 1}) +
                                               kCrLf + taken.problem + kCrLf + text.trimmed());
-                    for (const TStatementTarget& target : taken.targets)
-                        if (target.Schema.isEmpty() ||
-                            target.Schema.compare(database, Qt::CaseInsensitive) == 0)
-                            add(target.Name);
+                    if (!taken.temporary.isEmpty())
+                        temporary.append(taken.temporary);
+                    // DROP TEMPORARY TABLE names no target: its names end the temporary tables.
+                    const QRegularExpressionMatch dropsTemporary = dropTemporary.match(text);
+                    if (dropsTemporary.hasMatch())
+                        for (QString dropped : dropsTemporary.captured(1).split(u',')) {
+                            dropped = dropped.trimmed().section(u'.', -1).remove(u'`');
+                            temporary.removeOne(dropped);
+                        }
+                    const bool drops = dropTable.match(text).hasMatch();
+                    for (const TStatementTarget& target : taken.targets) {
+                        if (!target.Schema.isEmpty() &&
+                            target.Schema.compare(database, Qt::CaseInsensitive) != 0)
+                            continue;
+                        // The session's temporary table of the name hides the database's.
+                        const qsizetype made = temporary.indexOf(target.Name);
+                        if (made >= 0) {
+                            if (drops)
+                                temporary.removeAt(made);
+                            continue;
+                        }
+                        add(target.Name);
+                    }
                     for (const TColumnWrite& column : taken.unqualified)
                         for (const QString& table : columnTables(conn, column, database))
                             add(table);
@@ -439,12 +468,13 @@ private:
 };
 
 // While the work runs, each statement of the setup scripts sent on the work's connection is
-// taken as the restore takes it (reached): one that would reach outside is refused.
+// taken as the restore takes it (reached): one that would reach outside is refused; ran sees
+// each one that is run.
 class TScriptReachGuard {
 public:
-    TScriptReachGuard(TSQLConnection& work, const TReach& reach) {
+    TScriptReachGuard(TSQLConnection& work, const TReach& reach, std::function<void(const QString&)> ran) {
         // The copy's tables are read again after a statement that may make, drop or rename one.
-        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList(),
+        m_replaced = SetScriptStatementHook([&work, reach, ran = std::move(ran), temporary = QStringList(),
                                              tables = std::optional<QStringList>()](
                                                 TSQLConnection& conn, const QString& text,
                                                 const TScriptRules& rules) mutable -> QString {
@@ -470,6 +500,7 @@ public:
                 throw EDatabaseError(taken.problem);
             if (!taken.temporary.isEmpty())
                 temporary.append(taken.temporary);
+            ran(taken.text);
             return taken.text;
         });
     }
@@ -640,8 +671,9 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
     TReach reach;
     try {
         reach = reachOf(*m_connection);
-        const QStringList scope = restoreScope(*m_connection, Prefix, CommandIni, tables, reach);
-        stage = std::make_unique<TRestoreStage>(*m_connection, scope);
+        QStringList loaded;
+        const QStringList scope = restoreScope(*m_connection, Prefix, CommandIni, tables, reach, loaded);
+        stage = std::make_unique<TRestoreStage>(*m_connection, scope, loaded);
     } catch (const ERestoreRefused& e) {
         // Refused before the stage: nothing was changed.
         log(e.Problem);
@@ -676,7 +708,9 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
         const TLiveTextSink liveText(*stage);
         if (m_work != m_connection)
             reach.Work = RestoreQueryRows(*m_work, QStringLiteral("SELECT DATABASE()")).front().value(0);
-        const TScriptReachGuard guard(*m_work, reach);
+        TRestoreStage& work = *stage;
+        const TScriptReachGuard guard(*m_work, reach,
+                                      [&work](const QString& sql) { work.WorkStatement(sql); });
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
         // A failed work may leave the database as it was only when it stayed in its own.
         stayed = result || reach.Sqlite || workStayed(*m_work, reach);

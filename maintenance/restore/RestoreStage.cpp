@@ -24,6 +24,12 @@ const QString kCopySuffix = QStringLiteral("_zvrestore");
 const QString kOldSuffix = QStringLiteral("_zvold");
 // The triggers and views a restore owes the database until it has made them again.
 const QString kOwed = QStringLiteral("ZVRESTORE$OWED");
+// A restore on a copy, at its end: the copy's tables staged in the database under names of their
+// own, and the replaced tables moved aside; the record of the exchange before and after it.
+const QString kStagedPrefix = QStringLiteral("ZVNEW$");
+const QString kReplacedPrefix = QStringLiteral("ZVOLD$X");
+const QString kSwapRecord = QStringLiteral("ZVRESTORE$SWAP");
+const QString kSwappedRecord = QStringLiteral("ZVRESTORE$SWAPPED");
 constexpr int kMariaNameMax = 64;
 
 QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
@@ -156,12 +162,16 @@ struct TOwed {
     QString kind; // "T" trigger, "V" view, "X" view to drop
     QString name;
     QString table;
-    QString mode; // a trigger's sql_mode; shown tables and views are made under the session's
+    // A trigger's sql_mode, and on lines after it its character_set_client and
+    // collation_connection; shown tables and views are made under the session's.
+    QString mode;
     QString statement;
 };
 
-// Triggers of the tables of a database (every table when tables is null), in the order they fire.
-std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, const QStringList* tables) {
+// Triggers of the tables of a database (every table when tables is null, names compared without
+// case unless exact), in the order they fire; guards are not among them.
+std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, const QStringList* tables,
+                              bool exact = false) {
     std::vector<TOwed> triggers;
     for (const QStringList& row : RestoreQueryRows(
              conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
@@ -169,13 +179,15 @@ std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, con
                        conn.QuoteLiteral(database) +
                        QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
                                       "ACTION_ORDER"))) {
-        if (tables && !containsName(*tables, row.value(1)))
+        if ((tables && !(exact ? tables->contains(row.value(1)) : containsName(*tables, row.value(1)))) ||
+            row.value(0).startsWith(kGuardPrefix, Qt::CaseInsensitive))
             continue;
         const std::vector<QStringList> shown = RestoreQueryRows(conn, QStringLiteral("SHOW CREATE TRIGGER ") +
                                                                           qualified(database, row.value(0)));
         if (shown.empty())
             continue;
-        triggers.push_back({QStringLiteral("T"), row.value(0), row.value(1), shown.front().value(1),
+        triggers.push_back({QStringLiteral("T"), row.value(0), row.value(1),
+                            QStringList(shown.front().mid(1, 1) + shown.front().mid(3, 2)).join(u'\n'),
                             shown.front().value(2)});
     }
     return triggers;
@@ -237,10 +249,49 @@ void makeViews(TSQLConnection& conn, std::vector<TOwed> views) {
     }
 }
 
+// Makes a trigger under its own sql_mode, character set and collation, the session's put back
+// after. The statement is sent in UTF-8: a character set of the trigger's other than that is
+// taken only for a statement in ASCII, which reads the same in it.
+void makeTriggerAsShown(TSQLConnection& conn, const TOwed& trigger) {
+    const QString mode = trigger.mode.section(u'\n', 0, 0);
+    const QString charset = trigger.mode.section(u'\n', 1, 1);
+    const QString collation = trigger.mode.section(u'\n', 2, 2);
+    bool ascii = true;
+    for (const QChar c : trigger.statement)
+        ascii = ascii && c.unicode() < 0x80;
+    const bool client =
+        !charset.isEmpty() && (ascii || charset.startsWith(QStringLiteral("utf8"), Qt::CaseInsensitive));
+    if (!client && collation.isEmpty()) {
+        runUnderMode(conn, mode, {trigger.statement});
+        return;
+    }
+    const QStringList before = RestoreQueryRows(conn, QStringLiteral("SELECT @@SESSION.character_set_client, "
+                                                                     "@@SESSION.collation_connection"))
+                                   .front();
+    QStringList set;
+    if (client)
+        set.append(QStringLiteral("character_set_client = ") + conn.QuoteLiteral(charset));
+    if (!collation.isEmpty())
+        set.append(QStringLiteral("collation_connection = ") + conn.QuoteLiteral(collation));
+    const auto putBack = [&] {
+        conn.ExecuteDirect(QStringLiteral("SET SESSION character_set_client = ") +
+                           conn.QuoteLiteral(before.value(0)) + QStringLiteral(", collation_connection = ") +
+                           conn.QuoteLiteral(before.value(1)));
+    };
+    conn.ExecuteDirect(QStringLiteral("SET SESSION ") + set.join(QStringLiteral(", ")));
+    try {
+        runUnderMode(conn, mode, {trigger.statement});
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
 // Makes a trigger; one whose definer the login may not name is made with the login as definer.
 void makeTrigger(TSQLConnection& conn, const TOwed& trigger) {
     try {
-        runUnderMode(conn, trigger.mode, {trigger.statement});
+        makeTriggerAsShown(conn, trigger);
     } catch (const ESQLError& e) {
         static const QRegularExpression definer(
             QStringLiteral("^\\s*CREATE\\s+DEFINER\\s*=\\s*(?:`(?:[^`]|``)*`|'(?:[^']|'')*'|[^@\\s]+)@"
@@ -248,9 +299,9 @@ void makeTrigger(TSQLConnection& conn, const TOwed& trigger) {
             QRegularExpression::CaseInsensitiveOption);
         if (e.NativeCode() != QStringLiteral("1227") || !definer.match(trigger.statement).hasMatch())
             throw;
-        QString own = trigger.statement;
-        own.replace(definer, QStringLiteral("CREATE "));
-        runUnderMode(conn, trigger.mode, {own});
+        TOwed own = trigger;
+        own.statement.replace(definer, QStringLiteral("CREATE "));
+        makeTriggerAsShown(conn, own);
     }
 }
 
@@ -293,11 +344,11 @@ void writeOwed(TSQLConnection& conn, const QString& database, const QString& sid
 }
 
 std::vector<TOwed> readOwed(TSQLConnection& conn, const QString& database, const QString& side,
-                            const QString& kind) {
+                            const QString& kind, const QString& record = kOwed) {
     std::vector<TOwed> owed;
     for (const QStringList& row :
          RestoreQueryRows(conn, QStringLiteral("SELECT KIND, NAME, TBL, MODE, STMT FROM ") +
-                                    qualified(database, kOwed) + QStringLiteral(" WHERE SIDE = ") +
+                                    qualified(database, record) + QStringLiteral(" WHERE SIDE = ") +
                                     conn.QuoteLiteral(side) + QStringLiteral(" AND KIND = ") +
                                     conn.QuoteLiteral(kind) + QStringLiteral(" ORDER BY SEQ")))
         owed.push_back({row.value(0), row.value(1), row.value(2), row.value(3), row.value(4)});
@@ -489,14 +540,26 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
                    name.compare(kOwed, Qt::CaseInsensitive) == 0;
         };
         const TForeignKeysOff unchecked(conn);
-        for (const QString& view :
-             column(conn,
-                    QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-                        conn.QuoteLiteral(live)))
-            if (containsName(names, view) && !ours(view))
+        const QStringList liveViews = column(
+            conn, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                      conn.QuoteLiteral(live));
+        const QStringList liveTables = conn.GetTableNames();
+        // A name means the table of that name or, when the database has none, those of it in
+        // another case: a shop's table whose name differs only in case is not the product's.
+        const bool exact =
+            column(conn, QStringLiteral("SELECT @@lower_case_table_names")).value(0) == QStringLiteral("0");
+        const auto named = [&](const QString& object) {
+            for (const QString& name : names)
+                if (name == object || (name.compare(object, Qt::CaseInsensitive) == 0 &&
+                                       !(exact && (liveTables.contains(name) || liveViews.contains(name)))))
+                    return !ours(object);
+            return false;
+        };
+        for (const QString& view : liveViews)
+            if (named(view))
                 conn.ExecuteDirect(QStringLiteral("DROP VIEW ") + qualified(live, view));
-        for (const QString& table : conn.GetTableNames())
-            if (containsName(names, table) && !ours(table))
+        for (const QString& table : liveTables)
+            if (named(table))
                 conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
         // Made again under a guard: a process killed while it puts them back leaves them refusing
         // other sessions' writes, which the next put back would drop.
@@ -595,6 +658,63 @@ bool mayMakeTable(const QString& sql) {
     return !verb.match(sql).hasMatch() && startsWith(sql, QStringLiteral("(?:CREATE|RENAME|ALTER)\\b"));
 }
 
+// Makes again the triggers a restore's tables had that the database lacks now (their tables were
+// made again by the work), but those the work dropped by name. Throws, naming the trigger, when
+// one cannot be made on the table as the restore left it.
+void remakeLost(TSQLConnection& conn, const QString& database, const std::vector<TOwed>& had,
+                const QStringList& dropped) {
+    const QStringList present = column(
+        conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+                  conn.QuoteLiteral(database));
+    for (const TOwed& trigger : had) {
+        if (containsName(present, trigger.name) || containsName(dropped, trigger.name))
+            continue;
+        try {
+            makeTriggerAsShown(conn, trigger);
+        } catch (const std::exception& e) {
+            throw EDatabaseError(
+                QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะสร้างทริกเกอร์ %1 ของตาราง %2 บนตารางที่นำกลับมาไม่ได้")
+                    .arg(trigger.name, trigger.table) +
+                QStringLiteral("\r\n") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+// Finishes what the exchange of a restore on a copy left: with its record under the first name
+// the database's tables are as they were and the staged ones go; under the second the exchange
+// was done, the replaced tables go and the triggers and views owed are made. Guards are left to
+// the caller.
+void putBackExchange(TSQLConnection& conn, const QString& live) {
+    const TForeignKeysOff unchecked(conn);
+    if (tableExists(conn, live, kSwappedRecord)) {
+        for (const QString& table : conn.GetTableNames())
+            if (table.startsWith(kReplacedPrefix, Qt::CaseInsensitive))
+                conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+        for (const TOwed& view :
+             readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("X"), kSwappedRecord))
+            conn.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(live, view.name));
+        makeViews(conn, readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("V"), kSwappedRecord));
+        makeTriggers(conn, live,
+                     readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("T"), kSwappedRecord));
+        conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kSwappedRecord));
+    }
+    for (const QString& table : conn.GetTableNames())
+        if (table.startsWith(kStagedPrefix, Qt::CaseInsensitive))
+            conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+    conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, kSwapRecord));
+}
+
+// Tables the exchange of a restore on a copy left in the database.
+bool exchangeLeft(TSQLConnection& conn) {
+    for (const QString& table : conn.GetTableNames())
+        if (table.startsWith(kStagedPrefix, Qt::CaseInsensitive) ||
+            table.startsWith(kReplacedPrefix, Qt::CaseInsensitive) ||
+            table.compare(kSwapRecord, Qt::CaseInsensitive) == 0 ||
+            table.compare(kSwappedRecord, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int& RestoreLockWaitSeconds() {
@@ -641,7 +761,8 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
     const bool inPlace = tableExists(conn, live, kOwed);
     const bool hasCopy = schemaExists(conn, copy);
     const bool hasOld = schemaExists(conn, old);
-    if (!inPlace && !hasCopy && !hasOld && asideTables().isEmpty())
+    const bool exchange = exchangeLeft(conn);
+    if (!inPlace && !hasCopy && !hasOld && !exchange && asideTables().isEmpty())
         return;
     takeRestoreLock(conn, live);
     struct Release {
@@ -651,6 +772,11 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
     } release{conn, live};
     if (inPlace)
         putBackInPlace(conn, live);
+    if (exchange)
+        putBackExchange(conn, live);
+    // A restore on a copy guards the tables it copies that the set does not load.
+    if (hasCopy || exchange)
+        dropGuards(conn, live);
     const QStringList aside = asideTables();
     if (!hasCopy && !hasOld && aside.isEmpty())
         return;
@@ -674,7 +800,8 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
         conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
 }
 
-TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m_live(live) {
+TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope, const QStringList& loaded)
+    : m_live(live) {
     switch (live.DriverKind()) {
     case TDriverKind::Sqlite:
         // Its data definition is transactional: the whole restore is one transaction. The write
@@ -704,7 +831,7 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
         try {
             scopeMaria(scope);
             if (makeCopyDatabase()) {
-                copyMaria();
+                copyMaria(loaded);
             } else {
                 requireTriggerRight();
                 saveInPlace(scope);
@@ -720,10 +847,29 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope) : m
     }
 }
 
+bool TRestoreStage::inNames(const QStringList& names, const QString& name) const {
+    return m_namesExact ? names.contains(name) : containsName(names, name);
+}
+
 void TRestoreStage::scopeMaria(const QStringList& scope) {
+    m_namesExact =
+        column(m_live, QStringLiteral("SELECT @@lower_case_table_names")).value(0) == QStringLiteral("0");
     const QStringList liveTables = m_live.GetTableNames();
+    const QStringList liveViews =
+        column(m_live, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
+                                      "WHERE TABLE_SCHEMA = DATABASE()"));
+    // A name means the table of that name, or, when the database has none, those of its name in
+    // another case (the set and scripts may write a name in any).
+    const auto inScope = [&](const QString& object) {
+        for (const QString& name : scope)
+            if (name == object ||
+                (name.compare(object, Qt::CaseInsensitive) == 0 &&
+                 !(m_namesExact && (liveTables.contains(name) || liveViews.contains(name)))))
+                return true;
+        return false;
+    };
     for (const QString& table : liveTables)
-        if (containsName(scope, table))
+        if (inScope(table))
             m_tables.append(table);
     // Tables joined by a foreign key go together: a key follows its table's moves.
     const std::vector<QStringList> joins = RestoreQueryRows(
@@ -733,18 +879,16 @@ void TRestoreStage::scopeMaria(const QStringList& scope) {
     for (bool grown = true; grown;) {
         grown = false;
         for (const QStringList& join : joins) {
-            const bool child = containsName(m_tables, join.value(0));
-            const bool parent = containsName(m_tables, join.value(1));
+            const bool child = inNames(m_tables, join.value(0));
+            const bool parent = inNames(m_tables, join.value(1));
             if (child != parent) {
                 m_tables.append(child ? join.value(1) : join.value(0));
                 grown = true;
             }
         }
     }
-    for (const QString& view :
-         column(m_live, QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS "
-                                       "WHERE TABLE_SCHEMA = DATABASE()")))
-        if (containsName(scope, view))
+    for (const QString& view : liveViews)
+        if (inScope(view))
             m_views.append(view);
 }
 
@@ -767,7 +911,22 @@ bool TRestoreStage::makeCopyDatabase() {
     return true;
 }
 
-void TRestoreStage::copyMaria() {
+void TRestoreStage::copyMaria(const QStringList& loaded) {
+    // A table whose rows the set does not load is guarded before it is copied: other sessions'
+    // writes before the guard are committed (making it waits for them) and go into the copy,
+    // later ones are refused until the exchange.
+    try {
+        const TBoundedLockWait bounded(m_live);
+        int n = 0;
+        for (const QString& table : m_tables)
+            if (!containsName(loaded, table))
+                guardTable(m_live, m_liveName, table, QStringLiteral("S") + QString::number(++n));
+    } catch (const ESQLError& e) {
+        if (e.NativeCode() != QStringLiteral("1419")) // binary logging refuses the login's triggers
+            rethrowBusy(e);
+        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName) + QStringLiteral("\r\n") +
+                             QString::fromUtf8(e.what()));
+    }
     m_copy = zvmaint::ConnectionLike(m_live, QStringLiteral("$RESTORE"), m_copyName);
     m_copy->Open();
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
@@ -779,8 +938,8 @@ void TRestoreStage::copyMaria() {
         m_copy->ExecuteDirect(QStringLiteral("INSERT INTO ") + qualified(m_copyName, table) +
                               QStringLiteral(" SELECT * FROM ") + qualified(m_liveName, table));
     }
-    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables))
-        runUnderMode(*m_copy, trigger.mode, {trigger.statement});
+    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables, m_namesExact))
+        makeTriggerAsShown(*m_copy, trigger);
     const QStringList copied = m_tables + m_views;
     makeViews(*m_copy, viewsOf(m_live, m_liveName, m_views, m_liveName, m_copyName, &copied));
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
@@ -943,6 +1102,8 @@ void TRestoreStage::Swap() {
     }
     if (m_kind == Kind::MariaInPlace) {
         watch(false);
+        remakeLost(m_live, m_liveName, readOwed(m_live, m_liveName, kHere, QStringLiteral("T")),
+                   m_droppedTriggers);
         setPhase(m_live, m_liveName, kClean);
         m_swapped = true;
         try {
@@ -959,11 +1120,141 @@ void TRestoreStage::Swap() {
     swapMaria();
 }
 
+void TRestoreStage::WorkStatement(const QString& sql) {
+    static const QRegularExpression drop(
+        QStringLiteral(
+            "^\\s*DROP\\s+TRIGGER\\s+(?:IF\\s+EXISTS\\s+)?(?:(?:`(?:[^`]|``)*`|[\\w$]+)\\s*\\.\\s*)?"
+            "(?:`((?:[^`]|``)*)`|([\\w$]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = drop.match(sql);
+    if (m.hasMatch())
+        m_droppedTriggers.append(m.hasCaptured(1)
+                                     ? m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`"))
+                                     : m.captured(2));
+}
+
 void TRestoreStage::swapMaria() {
+    // The triggers the work's tables lost with their old definitions, made again on them first:
+    // one that cannot be fails the restore before the database changes.
+    remakeLost(*m_copy, m_copyName, triggersOf(m_live, m_liveName, &m_tables, m_namesExact),
+               m_droppedTriggers);
+    // Foreign keys named alike cannot be in one database: the copy's tables then go in only as
+    // the database's go out.
+    const QStringList liveKeys = column(
+        m_live, QStringLiteral("SELECT CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                               "WHERE CONSTRAINT_SCHEMA = ") +
+                    m_live.QuoteLiteral(m_liveName));
+    for (const QStringList& key : RestoreQueryRows(
+             *m_copy,
+             QStringLiteral("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
+                            "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ") +
+                 m_copy->QuoteLiteral(m_copyName))) {
+        // A name the server gave goes with its table's.
+        const bool given =
+            key.value(0).startsWith(key.value(1) + QStringLiteral("_ibfk_"), Qt::CaseInsensitive);
+        if (!given && containsName(liveKeys, key.value(0))) {
+            swapAcrossDatabases();
+            return;
+        }
+    }
     const QStringList copyTables = m_copy->GetTableNames();
     QStringList aside;
     for (const QString& table : m_live.GetTableNames())
-        if (containsName(m_tables, table) || containsName(copyTables, table))
+        if (inNames(m_tables, table) || inNames(copyTables, table))
+            aside.append(table);
+    const std::vector<TOwed> copyTriggers = triggersOf(*m_copy, m_copyName, nullptr);
+    const std::vector<TOwed> copyViews = viewsOf(
+        *m_copy, m_copyName,
+        column(*m_copy,
+               QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
+                   m_copy->QuoteLiteral(m_copyName)),
+        m_copyName, m_liveName, nullptr);
+    std::vector<TOwed> dropViews;
+    for (const QString& view : m_views)
+        dropViews.push_back({QStringLiteral("X"), view, {}, {}, {}});
+
+    // What the database is owed until the triggers and views are made again; it moves with the
+    // tables, and its name says whether the exchange was done.
+    createOwed(*m_copy, m_copyName);
+    std::vector<TOwed> copyOwed = dropViews;
+    copyOwed.insert(copyOwed.end(), copyViews.begin(), copyViews.end());
+    copyOwed.insert(copyOwed.end(), copyTriggers.begin(), copyTriggers.end());
+    writeOwed(*m_copy, m_copyName, QStringLiteral("copy"), copyOwed);
+
+    // Tables with triggers cannot move between databases: the copy's are taken off, and made
+    // again once the tables are the database's.
+    for (const TOwed& trigger : copyTriggers)
+        m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, trigger.name));
+    QStringList staging;
+    QStringList exchange;
+    QStringList guarded;
+    int n = 0;
+    for (const QString& table : copyTables) {
+        const QString staged = kStagedPrefix + QString::number(++n);
+        staging.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, staged));
+        exchange.append(qualified(m_liveName, staged) + QStringLiteral(" TO ") +
+                        qualified(m_liveName, table));
+        for (const TOwed& trigger : copyTriggers)
+            if (trigger.table == table && !guarded.contains(staged))
+                guarded.append(staged);
+    }
+    staging.append(qualified(m_copyName, kOwed) + QStringLiteral(" TO ") +
+                   qualified(m_liveName, kSwapRecord));
+    n = 0;
+    for (const QString& table : aside)
+        exchange.prepend(qualified(m_liveName, table) + QStringLiteral(" TO ") +
+                         qualified(m_liveName, kReplacedPrefix + QString::number(++n)));
+    exchange.append(qualified(m_liveName, kSwapRecord) + QStringLiteral(" TO ") +
+                    qualified(m_liveName, kSwappedRecord));
+    try {
+        const TBoundedLockWait bounded(m_live);
+        try {
+            // Into the database under names no other program uses, with the record: one statement.
+            m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + staging.join(QStringLiteral(", ")));
+            // Guarded until their triggers are back, which they cannot be before the tables they
+            // replace, which hold the triggers' names, are gone.
+            n = 0;
+            for (const QString& table : guarded)
+                guardTable(m_live, m_liveName, table, QStringLiteral("N") + QString::number(++n));
+            // One statement: every table is exchanged, or none is. The replaced tables keep their
+            // triggers, the new ones their guards.
+            m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + exchange.join(QStringLiteral(", ")));
+        } catch (const std::exception& e) {
+            rethrowBusy(e);
+        }
+    } catch (...) {
+        try {
+            putBackExchange(m_live, m_liveName);
+        } catch (const std::exception&) {
+            // Left for the next restore or backup.
+        }
+        throw;
+    }
+    m_swapped = true;
+    m_copy->Close();
+    m_copy.reset();
+    putBackExchange(m_live, m_liveName); // the record stays for the next restore or backup when it throws
+    dropGuards(m_live, m_liveName);
+    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
+}
+
+void TRestoreStage::swapAcrossDatabases() {
+    // A guarded table whose rows the set does not load would take writes between its guard's
+    // going and the exchange, which the exchange would lose: refused while nothing has changed.
+    for (const QStringList& row : RestoreQueryRows(
+             m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                    "WHERE TRIGGER_SCHEMA = ") +
+                         m_live.QuoteLiteral(m_liveName) +
+                         QStringLiteral(" AND TRIGGER_NAME LIKE 'ZVGUARD$S%' ORDER BY 1")))
+        throw EDatabaseError(
+            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะตาราง %1 ซึ่งไม่มีในข้อมูลสำรองต้องสลับไปพร้อมกับตารางที่นำกลับ "
+                           "แต่ foreign key ของตารางเหล่านั้นตั้งชื่อไว้ซ้ำกับของตารางในฐานข้อมูล "
+                           "จึงสลับโดยไม่ให้ข้อมูลที่ผู้ใช้อื่นบันทึกระหว่างนั้นหายไม่ได้")
+                .arg(row.value(0)));
+    const QStringList copyTables = m_copy->GetTableNames();
+    QStringList aside;
+    for (const QString& table : m_live.GetTableNames())
+        if (inNames(m_tables, table) || inNames(copyTables, table))
             aside.append(table);
     const std::vector<TOwed> liveTriggers = triggersOf(m_live, m_liveName, &aside);
     const std::vector<TOwed> copyTriggers = triggersOf(*m_copy, m_copyName, nullptr);
@@ -1004,6 +1295,7 @@ void TRestoreStage::swapMaria() {
             m_owesLive = !liveTriggers.empty();
             for (const TOwed& trigger : liveTriggers)
                 m_live.ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_liveName, trigger.name));
+            dropGuards(m_live, m_liveName); // they cannot move either; the tables are not kept
             // One statement: every table is exchanged, or none is.
             m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
         } catch (const std::exception& e) {
@@ -1059,8 +1351,10 @@ void TRestoreStage::discard() noexcept {
         else if (m_kind == Kind::MariaInPlace && !m_undone) {
             m_undone = true;
             putBackInPlace(m_live, m_liveName); // when it fails, the next restore or backup does
-        } else if (m_kind == Kind::MariaSchema && !m_owesLive) // else the copy holds the record of them
+        } else if (m_kind == Kind::MariaSchema && !m_owesLive) { // else the copy holds the record of them
+            dropGuards(m_live, m_liveName);
             m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
+        }
     } catch (const std::exception&) {
     }
 }

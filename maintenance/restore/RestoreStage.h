@@ -7,12 +7,25 @@
 // MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
 // the tables the restore replaces (the scope: those it names, those the statements of its setup
 // scripts change, and the tables joined to them by foreign keys), with their triggers and the
-// views in scope. Tables only read by the scripts are not in the copy's database. The copy
-// takes their place by one RENAME TABLE that waits for other sessions only a bounded time; the
-// replaced tables go by the same statement into "<database>_zvold" and are dropped. Triggers
-// cannot move between databases: they are made again after the exchange, and until they are, a
-// record of them waits in the copy's database (moved into "<database>_zvold" by the same
-// exchange), so that the next restore or backup puts them back after a killed process.
+// views in scope. Tables only read by the scripts are not in the copy's database. A table in
+// scope whose rows the set does not load (a shop's own table that a script or trigger writes, or
+// one joined by a foreign key) is guarded in the database (see below) before it is copied, so
+// that no write of another session goes between its copy and the exchange. Triggers cannot move
+// between databases: at the end the copy's tables, their triggers taken off, move by one RENAME
+// TABLE into the database under names of the restore's own ("ZVNEW$<n>"), with the record of
+// the triggers and views owed ("ZVRESTORE$SWAP"); those that get triggers are guarded; then one
+// RENAME TABLE, waiting for other sessions only a bounded time, moves the replaced tables aside
+// ("ZVOLD$X<n>", with their triggers), the new ones into their places and the record to
+// "ZVRESTORE$SWAPPED". The replaced tables are dropped, the triggers and views made again and the
+// guards taken off. The database's tables thus never lack a trigger while they take writes: a
+// process killed at any moment leaves either the old tables with theirs, or guarded new ones,
+// and the next restore or backup drops the staged tables or finishes the exchange. Tables whose
+// foreign keys carry names the database's tables hold cannot be staged beside them: those are
+// exchanged as before through "<database>_zvold" (triggers taken off the database's tables,
+// guards too, and made again after). Triggers the restored tables lost with their old
+// definitions (a shop's own on a product table) are made again on them, with their definer,
+// sql_mode, character set and collation, before the exchange, in place before the guards go; one
+// that cannot be fails the restore, which names it and puts the database back.
 // A login that may not make that database works in its own: a copy of each table in scope
 // ("ZVOLD$<n>") and a record of the tables' definitions, triggers and views ("ZVRESTORE$OWED"),
 // with the phase the restore reached, are made before anything changes; the restore then works
@@ -70,9 +83,11 @@ QString RestoreTriggerRightMessage(const QString& database);
 class TRestoreStage {
 public:
     // Puts back what an interrupted restore left, then makes the copy of the tables in scope
-    // (names in any case; names that are no table or view are ignored). Throws (EDatabaseError,
+    // (names in any case, but on a server that tells names by their case a table named exactly
+    // is taken alone; names that are no table or view are ignored); loaded names the tables the
+    // set loads, which other sessions may write until the exchange. Throws (EDatabaseError,
     // ESQLError) when it cannot; the database is then unchanged.
-    TRestoreStage(zv::TSQLConnection& live, const QStringList& scope);
+    TRestoreStage(zv::TSQLConnection& live, const QStringList& scope, const QStringList& loaded = {});
     // Undoes the work unless it was swapped in.
     ~TRestoreStage();
     TRestoreStage(const TRestoreStage&) = delete;
@@ -84,6 +99,8 @@ public:
     bool Undoable() const { return m_kind != Kind::Direct; }
     // The database was changed by Swap (also when a step after the exchange failed).
     bool Swapped() const { return m_swapped; }
+    // A statement of the work: a trigger it drops by name is not made again.
+    void WorkStatement(const QString& sql);
     // Makes the work the database's. Throws when that fails; the database is then as it was
     // before the restore unless Swapped() says otherwise.
     void Swap();
@@ -100,11 +117,16 @@ private:
     enum class Kind { Direct, SqliteTransaction, MariaSchema, MariaInPlace };
     void discard() noexcept;
     void scopeMaria(const QStringList& scope);
+    bool inNames(const QStringList& names, const QString& name) const;
     bool makeCopyDatabase();
-    void copyMaria();
+    void copyMaria(const QStringList& loaded);
     void requireTriggerRight();
     void saveInPlace(const QStringList& scope);
     void swapMaria();
+    // The exchange through a database of the replaced tables ("<database>_zvold"), for tables
+    // whose foreign keys' names the database's hold: the triggers of the database's tables are
+    // taken off before it and the copy's made after it.
+    void swapAcrossDatabases();
     // In place: guards each table in scope that a statement of the work just made.
     void watch(bool on);
     void guardMade(const QString& sql);
@@ -115,15 +137,17 @@ private:
     bool m_swapped = false;
     QString m_liveName; // MariaDB database
     QString m_copyName;
-    QString m_oldName;       // the database the replaced tables are moved into
-    QStringList m_tables;    // live tables copied
-    QStringList m_views;     // live views copied
-    bool m_owesLive = false; // live triggers were taken off and are not yet back
-    bool m_undone = false;   // in place: put back (or left to the next restore or backup)
-    bool m_locked = false;   // the database's restore lock is held
-    QStringList m_scope;     // in place: the names in scope
-    int m_guards = 0;        // in place: tables guarded
-    bool m_watching = false; // in place: the statements of the work are watched
+    QString m_oldName;             // the database the replaced tables are moved into
+    QStringList m_tables;          // live tables copied
+    QStringList m_views;           // live views copied
+    bool m_namesExact = false;     // the server tells table names by their case
+    bool m_owesLive = false;       // live triggers were taken off and are not yet back
+    QStringList m_droppedTriggers; // triggers the work dropped by name
+    bool m_undone = false;         // in place: put back (or left to the next restore or backup)
+    bool m_locked = false;         // the database's restore lock is held
+    QStringList m_scope;           // in place: the names in scope
+    int m_guards = 0;              // in place: tables guarded
+    bool m_watching = false;       // in place: the statements of the work are watched
     bool m_inWatch = false;
     zv::TSqlTraceHook m_watched; // the hook the watch replaced
 };

@@ -2,7 +2,8 @@
 // while other programs insert rows into two of its tables: until the next backup puts its work
 // back, the tables it left refuse their writes with the message of a restore cut off (but one it
 // was killed making again before its guard, which takes them); every row they were told was
-// written survives that backup, which leaves the old rows or the set's.
+// written survives that backup, which leaves the old rows or the set's. And a restore on a copy
+// killed while its exchange waits for another session's table.
 
 #include "BackupFixture.h"
 #include "OwnLogin.h"
@@ -254,6 +255,182 @@ TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWas
     EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(databaseState(src->conn(), productTables()), before);
     EXPECT_EQ(insert(kFirstUser + 2), QString());
+}
+
+// A restore on a copy (the test's own login) killed while its exchange waits for a table that
+// another session (a POS in a long transaction) holds: the database's tables keep their triggers,
+// a write after the kill is refused or goes through them, and the next backup loses none.
+TEST_P(RestoreKilled, ACopyKilledWhileItsExchangeWaitsForAnotherSessionLeavesNoTriggerMissing) {
+    const QString set = makeSet();
+    src->exec(QStringLiteral("CREATE TABLE S_LOG (ID INTEGER NOT NULL PRIMARY KEY)"));
+    src->exec(QStringLiteral("CREATE TRIGGER S_USER_LOG AFTER INSERT ON USERTAB FOR EACH ROW "
+                             "INSERT INTO S_LOG VALUES (NEW.USER_KEY)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+    const QString triggersSql = QStringLiteral(
+        "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+        "AND TRIGGER_NAME NOT LIKE 'ZVGUARD$%' ORDER BY 1");
+    const QStringList triggers = ids(triggersSql);
+    ASSERT_EQ(triggers, QStringList{QStringLiteral("S_USER_LOG")});
+
+    // The POS holds a table of the exchange other than the one with the trigger.
+    std::unique_ptr<TSQLConnection> pos = src->newConnection();
+    pos->ExecuteDirect(QStringLiteral("START TRANSACTION"));
+    queryRows(*pos, QStringLiteral("SELECT COUNT(*) FROM GT_NOKEY"));
+    QProcess worker;
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), connectionParams(Backend::MariaDb, src->database()).join(u'|'),
+                  commandIni(), set, QStringLiteral("^NEVER$"), QStringLiteral("1")});
+    QString waiting;
+    QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
+    while (waiting.isEmpty() && !deadline.hasExpired() && worker.state() != QProcess::NotRunning) {
+        waiting = ids(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                     "AND STATE = 'Waiting for table metadata lock'")
+                          .arg(src->database()))
+                      .value(0);
+        if (waiting.isEmpty())
+            QThread::msleep(20);
+    }
+    ASSERT_FALSE(waiting.isEmpty()) << worker.readAllStandardError().toStdString();
+    worker.kill();
+    ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+    // The server ends the dead process's session before the POS lets its table go (else the
+    // waiting statement would run once it does).
+    src->exec(QStringLiteral("KILL ") + waiting);
+    pos->ExecuteDirect(QStringLiteral("COMMIT"));
+    const QString gone =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(waiting);
+    const QString locked =
+        QStringLiteral("SELECT IS_USED_LOCK(CONCAT('zvrestore:', MD5(DATABASE()))) IS NOT NULL");
+    QDeadlineTimer sessionEnd(TWriterProcess::kDeadlineMs);
+    while (src->count(gone) + src->count(locked) > 0 && !sessionEnd.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(src->count(gone) + src->count(locked), 0);
+
+    EXPECT_EQ(ids(triggersSql), triggers);
+    const QString refused = raised([&] {
+        src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the kill', 1)").arg(kFirstUser));
+    });
+    const bool written = refused.isEmpty();
+    if (written) {
+        EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM S_LOG WHERE ID = %1").arg(kFirstUser)), 1);
+    } else {
+        EXPECT_TRUE(refused.contains(RestoreCutOffMessage())) << refused.toStdString();
+    }
+
+    boxes.clear();
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    EXPECT_TRUE(backup(src->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(ids(triggersSql), triggers);
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(kFirstUser + 1));
+    const QString logged = QStringLiteral("SELECT ID FROM S_LOG WHERE ID >= %1 ORDER BY ID").arg(kFirstUser);
+    const QString users =
+        QStringLiteral("SELECT USER_KEY FROM USERTAB WHERE USER_KEY >= %1 ORDER BY USER_KEY").arg(kFirstUser);
+    QStringList expected;
+    if (written)
+        expected.append(QString::number(kFirstUser));
+    expected.append(QString::number(kFirstUser + 1));
+    EXPECT_EQ(ids(users), expected);
+    EXPECT_EQ(ids(logged), expected);
+    src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser));
+    EXPECT_EQ(databaseState(src->conn(), productTables()).join(u'\n').toStdString(),
+              before.join(u'\n').toStdString());
+    expectNoRestoreLeft();
+    const QStringList left = ids(QStringLiteral(
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+        "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+        "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// A restore on a copy killed at each step of its exchange: the tables take no write that passes
+// by their triggers, and the next backup leaves the old rows or the set's, every trigger, and
+// every row written after the kill that was acknowledged.
+TEST_P(RestoreKilled, ACopyKilledAtAnyStepOfItsExchangeLeavesNoTriggerMissing) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    src->exec(QStringLiteral("CREATE TABLE S_LOG (ID INTEGER NOT NULL PRIMARY KEY)"));
+    src->exec(QStringLiteral("CREATE TRIGGER S_USER_LOG AFTER INSERT ON USERTAB FOR EACH ROW "
+                             "INSERT INTO S_LOG VALUES (NEW.USER_KEY)"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+    const QString triggersSql = QStringLiteral(
+        "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+        "AND TRIGGER_NAME NOT LIKE 'ZVGUARD$%' ORDER BY 1");
+    const QStringList triggers = ids(triggersSql);
+    struct Step {
+        const char* name;
+        const char* pattern;
+        int nth;
+        bool done; // the set's rows stay
+    };
+    const Step steps[] = {
+        {"while the copy's tables are guarded", "^CREATE TRIGGER `[^`]+`\\.`ZVGUARD\\$S", 2, false},
+        {"after the copy's tables are staged", "`ZVRESTORE\\$SWAP`$", 1, false},
+        {"after the exchange", "`ZVRESTORE\\$SWAPPED`$", 1, true},
+        {"while the replaced tables are dropped", "^DROP TABLE `[^`]+`\\.`ZVOLD\\$X", 1, true},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser));
+        QProcess worker;
+        worker.start(QStringLiteral(RESTORE_WORKER),
+                     {tradeName(Backend::MariaDb),
+                      connectionParams(Backend::MariaDb, src->database()).join(u'|'), commandIni(), set,
+                      QString::fromLatin1(step.pattern), QString::number(step.nth)});
+        ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit)
+            << "not killed: " << worker.readAllStandardError().toStdString();
+        const QString locked =
+            QStringLiteral("SELECT IS_USED_LOCK(CONCAT('zvrestore:', MD5(DATABASE()))) IS NOT NULL");
+        QDeadlineTimer sessionEnd(TWriterProcess::kDeadlineMs);
+        while (src->count(locked) > 0 && !sessionEnd.hasExpired())
+            QThread::msleep(20);
+        ASSERT_EQ(src->count(locked), 0);
+
+        // A write now is refused, or goes through the trigger.
+        const QString refused = raised([&] {
+            src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the kill', 1)").arg(kFirstUser));
+        });
+        const bool written = refused.isEmpty();
+        if (written) {
+            EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM S_LOG WHERE ID = %1").arg(kFirstUser)),
+                      1);
+        } else {
+            EXPECT_TRUE(refused.contains(RestoreCutOffMessage())) << refused.toStdString();
+        }
+
+        boxes.clear();
+        const QString after = env.path(QStringLiteral("steps%1/").arg(++n));
+        QDir().mkpath(after);
+        EXPECT_TRUE(backup(src->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(ids(triggersSql), triggers);
+        src->exec(
+            QStringLiteral("INSERT INTO USERTAB VALUES (%1, 'after the backup', 1)").arg(kFirstUser + 1));
+        QStringList expected;
+        if (written)
+            expected.append(QString::number(kFirstUser));
+        expected.append(QString::number(kFirstUser + 1));
+        EXPECT_EQ(ids(QStringLiteral("SELECT USER_KEY FROM USERTAB WHERE USER_KEY >= %1 ORDER BY 1")
+                          .arg(kFirstUser)),
+                  expected);
+        EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM S_LOG WHERE ID >= %1 ORDER BY 1").arg(kFirstUser)),
+                  expected);
+        src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser));
+        src->exec(QStringLiteral("DELETE FROM S_LOG WHERE ID >= %1").arg(kFirstUser));
+        if (step.done) {
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        } else {
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+        }
+        expectNoRestoreLeft();
+        const QStringList left = ids(QStringLiteral(
+            "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+            "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreKilled, ::testing::Values(Backend::MariaDb), BackendNamer());

@@ -92,8 +92,24 @@ TEST_P(RestoreOwnRights, RestoresOverTheDatabaseAndLeavesOtherTablesAlone) {
     }();
     src->exec(QStringLiteral("UPDATE GT_LINE SET LN_NOTE = 'before' WHERE LN_KEY = 1"));
 
+    // The trigger whose definer the login may not name cannot come back on the table the
+    // scripts make again: the restore fails, naming it, and changes nothing.
+    const QStringList before = state();
+    boxes.clear();
+    EXPECT_FALSE(restore(own->conn(), set));
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(boxes.texts().join(u'\n').contains(QStringLiteral("USERTAB_SEEN")))
+        << boxes.texts().join(u'\n').toStdString();
+    expectNothingLeft();
+    src->exec(QStringLiteral("DROP TRIGGER USERTAB_SEEN"));
+
+    boxes.clear();
     ASSERT_TRUE(restore(own->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+    // The login's own trigger is back on the table the scripts made again.
+    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                        "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 'GT_LINE_STAMP'")),
+              1);
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM GT_USERS")), 2);
     EXPECT_EQ(tableRows(src->conn(), {QStringLiteral("OTHER_T"), QStringLiteral("OTHER_V")}), other);
     TSQLQuery q(&src->conn());

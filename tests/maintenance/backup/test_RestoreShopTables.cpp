@@ -1,0 +1,282 @@
+// The shop's own tables and triggers beside the product's, on MariaDB, by a login that may make
+// databases (the restore works on a copy) and by one with rights on its own database only (it
+// works in place). A shop table that the restore takes in (a script's statement that changes no
+// row of it, a foreign key, a shop trigger writing it) keeps every row another program was told
+// it wrote; one it need not take in (a temporary table of that name, a name differing only in
+// case) is not even held. The shop's trigger on a product table is there after the restore as
+// before, or the restore fails, saying which, and changes nothing.
+
+#include "OwnLogin.h"
+#include "WriterRestoreTest.h"
+#include "maintenance/restore/RestoreStage.h"
+
+using namespace zvtest;
+using namespace zv;
+
+namespace {
+
+class RestoreShopTables : public WriterRestoreTest {
+protected:
+    void TearDown() override {
+        own.reset();
+        WriterRestoreTest::TearDown();
+    }
+
+    TOwnLogin& ownLogin() {
+        if (!own)
+            own = std::make_unique<TOwnLogin>(*src);
+        return *own;
+    }
+
+    // The shop's triggers as the server has them, each on a line.
+    QStringList shopTriggers() {
+        return queryRows(
+            src->conn(),
+            QStringLiteral("SELECT CONCAT_WS('|', TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, "
+                           "EVENT_MANIPULATION, ACTION_STATEMENT, SQL_MODE, DEFINER, CHARACTER_SET_CLIENT, "
+                           "COLLATION_CONNECTION, DATABASE_COLLATION) FROM information_schema.TRIGGERS "
+                           "WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'S\\_%' "
+                           "ORDER BY TRIGGER_NAME"));
+    }
+
+    // Nothing of the restore is left: no copy, no tables or triggers of its own.
+    void expectNothingLeft() {
+        expectNoRestoreLeft();
+        const QStringList left = queryRows(
+            src->conn(),
+            QStringLiteral(
+                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+                "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+
+    std::unique_ptr<TOwnLogin> own;
+};
+
+struct ShopCase {
+    const char* name;
+    const char* shop;    // the shop's tables and triggers, statements ending with ";\n"
+    const char* script;  // added to the product's index script
+    const char* drop;    // put before the product's drop script
+    const char* table;   // the table the other program writes
+    bool held;           // the restore must hold it: inserts may be refused meanwhile
+    bool inPlace = true; // tried in place too
+};
+
+QStringList statementsOf(const char* text) {
+    QStringList all = QString::fromUtf8(text).split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    for (QString& s : all)
+        s = s.trimmed();
+    all.removeAll(QString());
+    return all;
+}
+
+TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRestore) {
+    const ShopCase cases[] = {
+        {"a script's statement that changes no row",
+         "CREATE TABLE S_CNT (ID INTEGER NOT NULL PRIMARY KEY, T INTEGER);\n",
+         "UPDATE S_CNT SET T = T WHERE ID = -1;\n", "", "S_CNT", true},
+        {"a foreign key to a product table",
+         "CREATE TABLE S_REF (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
+         "FOREIGN KEY (USER_KEY) REFERENCES USERTAB (USER_KEY));\n",
+         // The product drops its tables whatever refers to them.
+         "", "SET FOREIGN_KEY_CHECKS = 0;\n", "S_REF", true},
+        {"a shop trigger on a product table writing a shop table",
+         "CREATE TABLE S_LOG (ID INTEGER NOT NULL PRIMARY KEY);\n"
+         "CREATE TRIGGER S_LOG_USER AFTER INSERT ON USERTAB FOR EACH ROW "
+         "INSERT INTO S_LOG VALUES (NEW.USER_KEY + 1000000);\n",
+         "", "", "S_LOG", true},
+        {"a temporary table named like a shop table",
+         "CREATE TABLE S_CNT (ID INTEGER NOT NULL PRIMARY KEY, T INTEGER);\n",
+         "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nINSERT INTO S_CNT VALUES (1);\n"
+         "UPDATE S_CNT SET ID = 2;\nDROP TEMPORARY TABLE S_CNT;\n",
+         "", "S_CNT", false},
+        {"a shop table written once the temporary table of its name is dropped",
+         "CREATE TABLE S_CNT (ID INTEGER NOT NULL PRIMARY KEY, T INTEGER);\n",
+         "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nDROP TEMPORARY TABLE IF EXISTS S_CNT;\n"
+         "UPDATE S_CNT SET T = T WHERE ID = -1;\n",
+         "", "S_CNT", true},
+        {"a name differing from a product table's only in case",
+         // In place the guard of a table a script makes is still given the first table of its
+         // name in any case.
+         "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n", "", "", "gt_nokey", false, false},
+    };
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    for (const ShopCase& c : cases) {
+        for (const bool inPlace : inPlaceKinds()) {
+            if (inPlace && !c.inPlace)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (inPlace ? ", in place" : ", on a copy"));
+            writeCommandIni();
+            change(QStringLiteral("cmd/MYSQL/INDEX.SQL"),
+                   [&](const QByteArray& text) -> QByteArray { return text + c.script; });
+            change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+                   [&](const QByteArray& text) -> QByteArray { return c.drop + text; });
+            for (const QString& sql : statementsOf(c.shop))
+                (inPlace ? ownLogin().conn() : src->conn()).ExecuteDirect(sql);
+            boxes.clear();
+            QStringList statements;
+            const QString table = QString::fromLatin1(c.table);
+            const Written written =
+                restoreWhileWriting(inPlace ? &ownLogin() : nullptr, table, set, statements);
+            EXPECT_TRUE(written.restored) << boxes.texts().join(u'\n').toStdString();
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+            EXPECT_FALSE(written.acked.isEmpty());
+            EXPECT_EQ(ids(table, QStringLiteral("WHERE ID < 1000000")).toStdString(),
+                      written.acked.toStdString())
+                << written.refused.toStdString();
+            if (c.held) {
+                for (const QString& line : written.refused.split(u'\n', Qt::SkipEmptyParts))
+                    EXPECT_TRUE(line.contains(RestoreRunningMessage())) << line.toStdString();
+            } else {
+                EXPECT_EQ(written.refused.toStdString(), "");
+            }
+            expectNothingLeft();
+            for (const char* drop :
+                 {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT", "DROP TABLE IF EXISTS S_LOG",
+                  "DROP TABLE IF EXISTS gt_nokey", "DROP TRIGGER IF EXISTS S_LOG_USER"})
+                src->exec(QString::fromLatin1(drop));
+        }
+    }
+}
+
+// Tables whose foreign keys' names the database's tables hold are exchanged through another
+// database, where a shop table could not stay guarded up to the exchange: the restore on a copy
+// refuses, naming it, and loses nothing; in place it restores.
+TEST_P(RestoreShopTables, AShopTableWithAForeignKeyOfItsOwnNameIsNeverExchangedUnguarded) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+           [](const QByteArray& text) -> QByteArray { return "SET FOREIGN_KEY_CHECKS = 0;\n" + text; });
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        src->exec(
+            QStringLiteral("CREATE TABLE S_REF (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
+                           "CONSTRAINT S_REF_USER FOREIGN KEY (USER_KEY) REFERENCES USERTAB (USER_KEY))"));
+        const QStringList before = databaseState(src->conn(), productTables());
+        boxes.clear();
+        QStringList statements;
+        const Written written =
+            restoreWhileWriting(inPlace ? &ownLogin() : nullptr, QStringLiteral("S_REF"), set, statements);
+        EXPECT_EQ(ids(QStringLiteral("S_REF")).toStdString(), written.acked.toStdString())
+            << written.refused.toStdString();
+        for (const QString& line : written.refused.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.contains(RestoreRunningMessage())) << line.toStdString();
+        const QString shown = boxes.texts().join(u'\n');
+        if (inPlace) {
+            EXPECT_TRUE(written.restored) << shown.toStdString();
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        } else {
+            EXPECT_FALSE(written.restored);
+            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+            EXPECT_TRUE(shown.contains(QStringLiteral("S_REF"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(kRestoreUnchanged)) << shown.toStdString();
+        }
+        expectNothingLeft();
+        src->exec(QStringLiteral("DROP TABLE S_REF"));
+    }
+}
+
+TEST_P(RestoreShopTables, AShopTableNamedLikeAProductTableInAnotherCaseOutlivesAFailedRestore) {
+    const QString set = makeSet();
+    // A key the set's lines break: the restore fails while it loads them, and puts the tables back.
+    const QString failing = copySetRepeatingAKey(set, QStringLiteral("failing"));
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        src->exec(
+            QStringLiteral("CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))"));
+        src->exec(QStringLiteral("INSERT INTO gt_nokey VALUES (1, 'shop'), (2, 'ร้าน')"));
+        const QStringList before = databaseState(src->conn(), productTables() + QStringList{"gt_nokey"});
+        boxes.clear();
+        EXPECT_FALSE(restore(inPlace ? ownLogin().conn() : src->conn(), failing));
+        EXPECT_EQ(databaseState(src->conn(), productTables() + QStringList{"gt_nokey"}), before);
+        EXPECT_TRUE(boxes.texts().join(u'\n').contains(kRestoreUnchanged))
+            << boxes.texts().join(u'\n').toStdString();
+        expectNothingLeft();
+        src->exec(QStringLiteral("DROP TABLE gt_nokey"));
+    }
+}
+
+TEST_P(RestoreShopTables, TheShopsTriggerOnAProductTableIsThereAfterTheRestoreAsBefore) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
+        src->exec(QStringLiteral("CREATE TABLE S_LOG (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))"));
+        // Made under a mode and character set of its own: a Thai literal and a string in double
+        // quotes, which the trigger's ANSI_QUOTES-less mode reads as a string.
+        conn.ExecuteDirect(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_thai_520_w2"));
+        conn.ExecuteDirect(
+            QStringLiteral("SET STATEMENT sql_mode = 'NO_BACKSLASH_ESCAPES,PIPES_AS_CONCAT' FOR "
+                           "CREATE TRIGGER S_USER_LOG AFTER INSERT ON USERTAB FOR EACH ROW "
+                           "INSERT INTO S_LOG VALUES (NEW.USER_KEY, 'ผู้ใช้' || \"\\n\")"));
+        conn.ExecuteDirect(QStringLiteral("SET NAMES utf8mb4"));
+        const QStringList before = shopTriggers();
+        ASSERT_EQ(before.size(), 1);
+        boxes.clear();
+        ASSERT_TRUE(restore(conn, set)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        EXPECT_EQ(shopTriggers(), before);
+        // It fires as before.
+        src->exec(QStringLiteral("INSERT INTO USERTAB (USER_KEY) VALUES (900)"));
+        EXPECT_EQ(queryRows(src->conn(), QStringLiteral("SELECT NOTE FROM S_LOG WHERE ID = 900")),
+                  QStringList{QStringLiteral("ผู้ใช้\\n")});
+        expectNothingLeft();
+        src->exec(QStringLiteral("DROP TRIGGER IF EXISTS S_USER_LOG"));
+        src->exec(QStringLiteral("DROP TABLE S_LOG"));
+        src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY = 900"));
+    }
+}
+
+TEST_P(RestoreShopTables, ATriggerTheScriptsDropByNameIsNotMadeAgain) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    change(QStringLiteral("cmd/MYSQL/INDEX.SQL"), [](const QByteArray& text) -> QByteArray {
+        return text + "DROP TRIGGER IF EXISTS GT_USER_OLD;\n";
+    });
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
+        conn.ExecuteDirect(QStringLiteral("CREATE TRIGGER GT_USER_OLD BEFORE INSERT ON USERTAB FOR EACH ROW "
+                                          "SET NEW.USER_POSITION = 1"));
+        boxes.clear();
+        ASSERT_TRUE(restore(conn, set)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                            "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 'GT_USER_OLD'")),
+                  0);
+        expectNothingLeft();
+    }
+}
+
+TEST_P(RestoreShopTables, AShopTriggerTheRestoredTableCannotTakeFailsTheRestoreNamingItAndChangesNothing) {
+    const QString set = makeSet();
+    for (const bool inPlace : inPlaceKinds()) {
+        SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+        TSQLConnection& conn = inPlace ? ownLogin().conn() : src->conn();
+        // The shop added a column to a product table after the backup, and a trigger that uses it.
+        src->exec(QStringLiteral("ALTER TABLE USERTAB ADD COLUMN S_BRANCH INTEGER"));
+        conn.ExecuteDirect(
+            QStringLiteral("CREATE TRIGGER S_USER_BRANCH BEFORE INSERT ON USERTAB FOR EACH ROW "
+                           "SET NEW.S_BRANCH = 7"));
+        const QStringList before = databaseState(src->conn(), productTables());
+        const QStringList triggers = shopTriggers();
+        boxes.clear();
+        EXPECT_FALSE(restore(conn, set));
+        EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+        EXPECT_EQ(shopTriggers(), triggers);
+        const QString shown = boxes.texts().join(u'\n');
+        EXPECT_TRUE(shown.contains(QStringLiteral("S_USER_BRANCH"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(kRestoreUnchanged)) << shown.toStdString();
+        expectNothingLeft();
+        src->exec(QStringLiteral("DROP TRIGGER IF EXISTS S_USER_BRANCH"));
+        src->exec(QStringLiteral("ALTER TABLE USERTAB DROP COLUMN S_BRANCH"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RestoreShopTables, ::testing::Values(Backend::MariaDb), BackendNamer());
+
+} // namespace
