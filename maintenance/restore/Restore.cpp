@@ -386,7 +386,7 @@ class TScriptReachGuard {
 public:
     TScriptReachGuard(TSQLConnection& work, const TReach& reach) {
         // The copy's tables are read again after a statement that may make, drop or rename one.
-        m_replaced = SetScriptStatementHook([&work, reach, temporary = QStringList(),
+        m_replaced = SetScriptStatementHook([this, &work, reach, temporary = QStringList(),
                                              tables = std::optional<QStringList>()](
                                                 TSQLConnection& conn, const QString& text,
                                                 const TScriptRules& rules) mutable -> QString {
@@ -412,7 +412,7 @@ public:
                 throw EDatabaseError(taken.problem);
             if (!taken.temporary.isEmpty())
                 temporary.append(taken.temporary);
-            return taken.text;
+            return m_replaced ? m_replaced(conn, taken.text, rules) : taken.text;
         });
     }
     ~TScriptReachGuard() { SetScriptStatementHook(std::move(m_replaced)); }
