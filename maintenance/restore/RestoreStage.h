@@ -4,7 +4,8 @@
 // SQLite: the database itself, inside one transaction (BEGIN IMMEDIATE ... COMMIT). Other
 // programs wait for it or get "database is locked"; a killed process is rolled back by SQLite's
 // own journal.
-// MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
+// MariaDB: a database of its own on the same server ("<database>_zvrestore"; a name too long for
+// that is cut and followed by a digest of the whole, so each database has its own) holding a copy of
 // the tables the restore replaces (the scope: those it names, those the statements of its setup
 // scripts change, and the tables joined to them by foreign keys), with their triggers and the
 // views in scope. Tables only read by the scripts are not in the copy's database. The copy
@@ -21,13 +22,14 @@
 // sessions' writes to the tables in scope: with the message of a restore at work while its
 // session holds the lock below, with that of a restore cut off once no session does (a killed
 // process), until what it owes is put back; on the tables there before the copies are made, on
-// each table its scripts make as soon as the statement that made it returns, and on each table
+// each table its scripts make (made under a name of the restore's, guarded, then given its own, so
+// that a process killed while the statement runs leaves no table unguarded), and on each table
 // made again from the record. Reads are not refused. Rows another session wrote into a table
 // just made, before its guard, are kept aside ("ZVOLD$K<n>") and put back into the table when
 // the restore fails. With binary logging on, a login that may make neither the copy's database
 // nor triggers is refused before anything changes.
 // A MariaDB restore holds a lock named after its database while it works, so that no other
-// session puts back what it is still working on.
+// session puts back what it is still working on; a backup waits for it.
 // Other drivers: no copy; the work goes to the database directly.
 
 #include "maintenance/setup/ScriptHook.h"
