@@ -1012,11 +1012,14 @@ void TRestoreStage::watch(bool on) {
 QString TRestoreStage::hideMade(const QString& sql) {
     m_made.reset();
     static const QString name = QStringLiteral("(?:`(?:[^`]|``)+`|[0-9A-Za-z_$\\x{80}-\\x{FFFF}]+)");
+    // Blanks and comments between the words, as the server skips them.
+    static const QString gap = QStringLiteral("(?:\\s|/\\*(?!!).*?\\*/|(?:--(?=\\s)|#)[^\\n]*(?:\\n|$))");
     static const QRegularExpression create(
-        QStringLiteral(
-            "^\\s*(?:(?:--|#)[^\\n]*(?:\\n|$)\\s*|/\\*[^!].*?\\*/\\s*)*CREATE\\s+(OR\\s+REPLACE\\s+)?"
-            "TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(?:(") +
-            name + QStringLiteral(")\\s*\\.\\s*)?(") + name + QStringLiteral(")"),
+        u'^' + gap + QStringLiteral("*CREATE") + gap + QStringLiteral("+(OR") + gap +
+            QStringLiteral("+REPLACE") + gap + QStringLiteral("+)?TABLE") + gap + QStringLiteral("+(IF") +
+            gap + QStringLiteral("+NOT") + gap + QStringLiteral("+EXISTS") + gap + QStringLiteral("+)?(?:(") +
+            name + QStringLiteral(")") + gap + QStringLiteral("*\\.") + gap + QStringLiteral("*)?(") + name +
+            QStringLiteral(")"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = create.match(sql);
     if (!m.hasMatch())
