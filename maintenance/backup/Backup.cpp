@@ -187,9 +187,10 @@ void TZuvelBackup::log(const QString& text) const {
 bool TZuvelBackup::PerformBackup(const QString& Prefix, const QString& CommandIni, const QString& Folder,
                                  bool SkipMissingTable, bool SkipNoBlob, bool NoDiskPrompt) {
     const QString folder = BackupFolderOf(Folder);
-    // A restore cut off on this database may still owe its tables their triggers.
+    // A restore at work on this database is waited for; one cut off may still owe its tables
+    // their triggers.
     try {
-        RecoverInterruptedRestore(*m_connection);
+        AwaitRestore(*m_connection);
     } catch (const std::exception& e) {
         MessageDlg(QString::fromUtf8(e.what()), mtError, mbOK);
         return false;

@@ -474,7 +474,8 @@ class TScriptReachGuard {
 public:
     TScriptReachGuard(TSQLConnection& work, const TReach& reach, std::function<void(const QString&)> ran) {
         // The copy's tables are read again after a statement that may make, drop or rename one.
-        m_replaced = SetScriptStatementHook([&work, reach, ran = std::move(ran), temporary = QStringList(),
+        m_replaced = SetScriptStatementHook([this, &work, reach, ran = std::move(ran),
+                                             temporary = QStringList(),
                                              tables = std::optional<QStringList>()](
                                                 TSQLConnection& conn, const QString& text,
                                                 const TScriptRules& rules) mutable -> QString {
@@ -501,7 +502,7 @@ public:
             if (!taken.temporary.isEmpty())
                 temporary.append(taken.temporary);
             ran(taken.text);
-            return taken.text;
+            return m_replaced ? m_replaced(conn, taken.text, rules) : taken.text;
         });
     }
     ~TScriptReachGuard() { SetScriptStatementHook(std::move(m_replaced)); }

@@ -18,6 +18,8 @@ namespace {
 const QString kOldPrefix = QStringLiteral("ZVOLD$"); // copies of the tables a restore in place changes
 // Rows other programs wrote into a table in place between its making and its guard.
 const QString kKeptPrefix = QStringLiteral("ZVOLD$K");
+// Tables a script makes in place, under these names until they are guarded.
+const QString kMadePrefix = QStringLiteral("ZVOLD$N");
 // Triggers that refuse other sessions' writes to a table a restore in place works on.
 const QString kGuardPrefix = QStringLiteral("ZVGUARD$");
 const QString kCopySuffix = QStringLiteral("_zvrestore");
@@ -51,12 +53,26 @@ bool containsName(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
 }
 
+// A work database of a database: its name and the suffix; when that is longer than a name may be,
+// the name cut, a digest of the whole name and the suffix, so that each database has its own.
+QString workNameOf(const QString& database, const QString& suffix) {
+    if (database.size() + suffix.size() <= kMariaNameMax)
+        return database + suffix;
+    const QString digest =
+        u'$' + QString::fromLatin1(
+                   QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    QString cut = database.left(kMariaNameMax - suffix.size() - digest.size());
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut + digest + suffix;
+}
+
 QString copyNameOf(const QString& database) {
-    return database.left(kMariaNameMax - kCopySuffix.size()) + kCopySuffix;
+    return workNameOf(database, kCopySuffix);
 }
 
 QString oldNameOf(const QString& database) {
-    return database.left(kMariaNameMax - kOldSuffix.size()) + kOldSuffix;
+    return workNameOf(database, kOldSuffix);
 }
 
 bool schemaExists(TSQLConnection& conn, const QString& database) {
@@ -581,6 +597,9 @@ void putBackInPlace(TSQLConnection& conn, const QString& live) {
         conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, table.table));
     for (const TOwed& kept : readOwed(conn, live, kHere, QStringLiteral("K")))
         conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, kept.table));
+    for (const QString& table : conn.GetTableNames())
+        if (table.startsWith(kMadePrefix, Qt::CaseInsensitive))
+            conn.ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + qualified(live, table));
     conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kOwed));
 }
 
@@ -715,6 +734,23 @@ bool exchangeLeft(TSQLConnection& conn) {
     return false;
 }
 
+// A failure because the login lacks a right (on a database, a table, a command, or SUPER).
+bool lacksRight(const std::exception& e) {
+    const auto* sql = dynamic_cast<const ESQLError*>(&e);
+    static const QStringList codes{QStringLiteral("1044"), QStringLiteral("1142"), QStringLiteral("1143"),
+                                   QStringLiteral("1227"), QStringLiteral("1370"), QStringLiteral("1419")};
+    return sql && codes.contains(sql->NativeCode());
+}
+
+// A restore in place left its record: the database still owes what it put back.
+bool ownedLeft(TSQLConnection& conn, const QString& database) noexcept {
+    try {
+        return tableExists(conn, database, kOwed);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 } // namespace
 
 int& RestoreLockWaitSeconds() {
@@ -739,6 +775,27 @@ QString RestoreTriggerRightMessage(const QString& database) {
            QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
 }
 
+QString RestoreTriggersInScopeMessage(const QStringList& tables) {
+    return QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะเซิร์ฟเวอร์ฐานข้อมูลเปิดการบันทึก binary log อยู่ "
+                          "และต้องสร้าง trigger ของตาราง %1 ขึ้นใหม่ "
+                          "ผู้ใช้นี้ต้องมีสิทธิ์ SUPER หรือเซิร์ฟเวอร์ต้องตั้งค่า log_bin_trust_function_creators=1")
+               .arg(tables.join(QStringLiteral(", "))) +
+           QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง");
+}
+
+QString RestoreRightMessage(const QString& refusal, bool changed) {
+    return QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะผู้ใช้นี้ไม่มีสิทธิ์ทำงานที่การนำข้อมูลกลับต้องใช้") +
+           QStringLiteral("\r\n") + refusal + QStringLiteral("\r\n") +
+           (changed ? QStringLiteral("ข้อมูลเดิมจะถูกนำกลับคืนเมื่อสำรองหรือนำข้อมูลกลับมาใช้งานครั้งต่อไป")
+                    : QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง"));
+}
+
+QString RestoreRepairRightMessage(const QString& refusal) {
+    return QStringLiteral("นำข้อมูลที่การนำข้อมูลกลับมาใช้งานครั้งก่อนค้างไว้กลับคืนไม่ได้ เพราะผู้ใช้นี้ไม่มีสิทธิ์ทำงานที่ต้องใช้") +
+           QStringLiteral("\r\n") + refusal + QStringLiteral("\r\n") +
+           QStringLiteral("ฐานข้อมูลยังไม่ได้ถูกนำกลับคืนครบ โปรดให้ผู้ใช้ที่มีสิทธิ์สำรองข้อมูลหรือนำข้อมูลกลับมาใช้งานอีกครั้ง");
+}
+
 QString RestoreTableBusyMessage() {
     return QStringLiteral("มีผู้ใช้อื่นกำลังใช้ตารางที่จะนำข้อมูลกลับอยู่ โปรดให้ผู้ใช้อื่นเลิกใช้ตารางนั้นก่อน แล้วลองใหม่");
 }
@@ -758,11 +815,8 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
                 aside.append(table);
         return aside;
     };
-    const bool inPlace = tableExists(conn, live, kOwed);
-    const bool hasCopy = schemaExists(conn, copy);
-    const bool hasOld = schemaExists(conn, old);
-    const bool exchange = exchangeLeft(conn);
-    if (!inPlace && !hasCopy && !hasOld && !exchange && asideTables().isEmpty())
+    if (!tableExists(conn, live, kOwed) && !schemaExists(conn, copy) && !schemaExists(conn, old) &&
+        !exchangeLeft(conn) && asideTables().isEmpty())
         return;
     takeRestoreLock(conn, live);
     struct Release {
@@ -770,34 +824,70 @@ void RecoverInterruptedRestore(TSQLConnection& conn) {
         const QString& database;
         ~Release() { releaseRestoreLock(conn, database); }
     } release{conn, live};
-    if (inPlace)
-        putBackInPlace(conn, live);
-    if (exchange)
-        putBackExchange(conn, live);
-    // A restore on a copy guards the tables it copies that the set does not load.
-    if (hasCopy || exchange)
-        dropGuards(conn, live);
-    const QStringList aside = asideTables();
-    if (!hasCopy && !hasOld && aside.isEmpty())
-        return;
-    // The record moves with the exchange: in the old tables' database the exchange was done and
-    // the copy's triggers and views are owed, in the copy's it was not and the live tables' are.
-    if (hasOld && tableExists(conn, old, kOwed)) {
-        for (const TOwed& view : readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("X")))
-            conn.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(live, view.name));
-        makeViews(conn, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("V")));
-        makeTriggers(conn, live, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("T")));
-    } else if (hasCopy && tableExists(conn, copy, kOwed)) {
-        makeTriggers(conn, live, readOwed(conn, copy, QStringLiteral("live"), QStringLiteral("T")));
+    try {
+        // Looked at again under the lock: a restore that held it meanwhile may have finished.
+        const bool inPlace = tableExists(conn, live, kOwed);
+        const bool hasCopy = schemaExists(conn, copy);
+        const bool hasOld = schemaExists(conn, old);
+        const bool exchange = exchangeLeft(conn);
+        if (inPlace)
+            putBackInPlace(conn, live);
+        if (exchange)
+            putBackExchange(conn, live);
+        // A restore on a copy guards the tables it copies that the set does not load.
+        if (hasCopy || exchange)
+            dropGuards(conn, live);
+        const QStringList aside = asideTables();
+        if (!hasCopy && !hasOld && aside.isEmpty())
+            return;
+        // The record moves with the exchange: in the old tables' database the exchange was done and
+        // the copy's triggers and views are owed, in the copy's it was not and the live tables' are.
+        if (hasOld && tableExists(conn, old, kOwed)) {
+            for (const TOwed& view : readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("X")))
+                conn.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(live, view.name));
+            makeViews(conn, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("V")));
+            makeTriggers(conn, live, readOwed(conn, old, QStringLiteral("copy"), QStringLiteral("T")));
+        } else if (hasCopy && tableExists(conn, copy, kOwed)) {
+            makeTriggers(conn, live, readOwed(conn, copy, QStringLiteral("live"), QStringLiteral("T")));
+        }
+        const TForeignKeysOff unchecked(conn);
+        for (const QString& table : aside)
+            conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
+        // A login without rights on databases of its own may not even name them in a DROP.
+        if (hasOld)
+            conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(old));
+        if (hasCopy)
+            conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
+    } catch (const std::exception& e) {
+        if (lacksRight(e))
+            throw EDatabaseError(RestoreRepairRightMessage(QString::fromUtf8(e.what())));
+        throw;
     }
-    const TForeignKeysOff unchecked(conn);
-    for (const QString& table : aside)
-        conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, table));
-    // A login without rights on databases of its own may not even name them in a DROP.
-    if (hasOld)
-        conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(old));
-    if (hasCopy)
-        conn.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(copy));
+}
+
+void AwaitRestore(TSQLConnection& conn) {
+    if (conn.DriverKind() != TDriverKind::MySql)
+        return;
+    const QString live = column(conn, QStringLiteral("SELECT DATABASE()")).value(0);
+    if (live.isEmpty())
+        return;
+    // The lock is free once the restore's session has let it go or ended.
+    for (;;) {
+        const QString got =
+            column(conn, QStringLiteral("SELECT GET_LOCK(") + conn.QuoteLiteral(restoreLockName(live)) +
+                             QStringLiteral(", %1)").arg(RestoreLockWaitSeconds()))
+                .value(0);
+        if (got == QStringLiteral("1"))
+            break;
+        if (got != QStringLiteral("0"))
+            throw EDatabaseError(RestoreRunningMessage());
+    }
+    struct Release {
+        TSQLConnection& conn;
+        const QString& database;
+        ~Release() { releaseRestoreLock(conn, database); }
+    } release{conn, live};
+    RecoverInterruptedRestore(conn);
 }
 
 TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope, const QStringList& loaded)
@@ -830,12 +920,22 @@ TRestoreStage::TRestoreStage(TSQLConnection& live, const QStringList& scope, con
         m_oldName = oldNameOf(m_liveName);
         try {
             scopeMaria(scope);
+            const bool mayMakeTriggers = requireTriggerRight();
             if (makeCopyDatabase()) {
                 copyMaria(loaded);
             } else {
-                requireTriggerRight();
+                if (!mayMakeTriggers)
+                    throw EDatabaseError(RestoreTriggerRightMessage(m_liveName));
                 saveInPlace(scope);
             }
+        } catch (const std::exception& e) {
+            discard();
+            // What a restore in place could not put back waits in its record for the next one.
+            const bool changed = m_kind == Kind::MariaInPlace && ownedLeft(live, m_liveName);
+            releaseRestoreLock(live, m_liveName);
+            if (lacksRight(e))
+                throw EDatabaseError(RestoreRightMessage(QString::fromUtf8(e.what()), changed));
+            throw;
         } catch (...) {
             discard();
             releaseRestoreLock(live, m_liveName);
@@ -908,6 +1008,17 @@ bool TRestoreStage::makeCopyDatabase() {
             return false;
         throw;
     }
+    // The exchange needs the replaced tables' database too: a login that may make only the copy's
+    // works in place.
+    try {
+        m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + MariaQuotedName(m_oldName));
+        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_oldName));
+    } catch (const ESQLError& e) {
+        if (e.NativeCode() != QStringLiteral("1044"))
+            throw;
+        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
+        return false;
+    }
     return true;
 }
 
@@ -945,16 +1056,28 @@ void TRestoreStage::copyMaria(const QStringList& loaded) {
     m_copy->ExecuteDirect(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
 }
 
-void TRestoreStage::requireTriggerRight() {
+bool TRestoreStage::requireTriggerRight() {
     // With binary logging on, making a trigger needs SUPER or a server that trusts its makers.
     const std::vector<QStringList> rows = RestoreQueryRows(
         m_live, QStringLiteral("SELECT @@GLOBAL.log_bin, @@GLOBAL.log_bin_trust_function_creators, "
                                "(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES "
-                               "WHERE PRIVILEGE_TYPE = 'SUPER')"));
+                               "WHERE PRIVILEGE_TYPE = 'SUPER' AND GRANTEE = CONCAT('''', "
+                               "SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
+                               "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), ''''))"));
     const QStringList row = rows.empty() ? QStringList() : rows.front();
-    if (row.value(0) == QStringLiteral("1") && row.value(1) == QStringLiteral("0") &&
-        row.value(2) == QStringLiteral("0"))
-        throw EDatabaseError(RestoreTriggerRightMessage(m_liveName));
+    if (row.value(0) != QStringLiteral("1") || row.value(1) != QStringLiteral("0") ||
+        row.value(2) != QStringLiteral("0"))
+        return true;
+    // Either way the triggers of the tables in scope are made again.
+    QStringList triggered;
+    for (const QStringList& trigger : RestoreQueryRows(
+             m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                                    "WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE")))
+        if (containsName(m_tables, trigger.value(0)))
+            triggered.append(trigger.value(0));
+    if (!triggered.isEmpty())
+        throw EDatabaseError(RestoreTriggersInScopeMessage(triggered));
+    return false;
 }
 
 void TRestoreStage::saveInPlace(const QStringList& scope) {
@@ -1011,13 +1134,24 @@ void TRestoreStage::watch(bool on) {
     if (!on) {
         SetSqlTraceHook(std::move(m_watched));
         m_watched = {};
+        SetScriptStatementHook(std::move(m_scripted));
+        m_scripted = {};
+        m_made.reset();
         return;
     }
     m_watched = SetSqlTraceHook([this](const TSqlTraceEvent& event) {
-        if (!m_inWatch && event.Succeeded && event.Connection == &m_live && mayMakeTable(event.SQL)) {
+        if (!m_inWatch && event.Connection == &m_live &&
+            ((m_made && event.SQL.contains(MariaQuotedName(m_made->hidden))) ||
+             (event.Succeeded && mayMakeTable(event.SQL)))) {
             m_inWatch = true;
             try {
-                guardMade(event.SQL);
+                if (m_made && event.SQL.contains(MariaQuotedName(m_made->hidden))) {
+                    if (event.Succeeded)
+                        showMade();
+                    m_made.reset();
+                } else {
+                    guardMade(event.SQL);
+                }
             } catch (...) {
                 m_inWatch = false;
                 throw; // the statement's step fails, and with it the restore
@@ -1027,6 +1161,59 @@ void TRestoreStage::watch(bool on) {
         if (m_watched)
             m_watched(event);
     });
+    m_scripted = SetScriptStatementHook(
+        [this](TSQLConnection& conn, const QString& text, const TScriptRules& rules) -> QString {
+            const QString sql = m_scripted ? m_scripted(conn, text, rules) : text;
+            return &conn == &m_live ? hideMade(sql) : sql;
+        });
+}
+
+QString TRestoreStage::hideMade(const QString& sql) {
+    m_made.reset();
+    static const QString name = QStringLiteral("(?:`(?:[^`]|``)+`|[0-9A-Za-z_$\\x{80}-\\x{FFFF}]+)");
+    // Blanks and comments between the words, as the server skips them.
+    static const QString gap = QStringLiteral("(?:\\s|/\\*(?!!).*?\\*/|(?:--(?=\\s)|#)[^\\n]*(?:\\n|$))");
+    static const QRegularExpression create(
+        u'^' + gap + QStringLiteral("*CREATE") + gap + QStringLiteral("+(OR") + gap +
+            QStringLiteral("+REPLACE") + gap + QStringLiteral("+)?TABLE") + gap + QStringLiteral("+(IF") +
+            gap + QStringLiteral("+NOT") + gap + QStringLiteral("+EXISTS") + gap + QStringLiteral("+)?(?:(") +
+            name + QStringLiteral(")") + gap + QStringLiteral("*\\.") + gap + QStringLiteral("*)?(") + name +
+            QStringLiteral(")"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = create.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    const auto unquoted = [](QString n) {
+        if (n.startsWith(u'`'))
+            n = n.mid(1, n.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+        return n;
+    };
+    const QString schema = unquoted(m.captured(3));
+    const QString table = unquoted(m.captured(4));
+    if ((!schema.isEmpty() && schema.compare(m_liveName, Qt::CaseInsensitive) != 0) ||
+        !containsName(m_scope, table))
+        return sql;
+    const bool exists =
+        !column(m_live, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                            m_live.QuoteLiteral(m_liveName) + QStringLiteral(" AND BINARY TABLE_NAME = ") +
+                            m_live.QuoteLiteral(table) + QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE'"))
+             .isEmpty();
+    const bool replaces = !m.captured(1).isEmpty();
+    if (exists && !replaces) // it stays, or the server refuses the statement
+        return sql;
+    m_made = TMade{kMadePrefix + QString::number(++m_madeCount), table, exists};
+    return sql.left(m.capturedStart(4)) + MariaQuotedName(m_made->hidden) + sql.mid(m.capturedEnd(4));
+}
+
+void TRestoreStage::showMade() {
+    const TMade made = *m_made;
+    m_made.reset();
+    guardTable(m_live, m_liveName, made.hidden, QString::number(++m_guards));
+    // Replaced: as the statement would, the table goes first.
+    if (made.replaces)
+        m_live.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(m_liveName, made.name));
+    m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + qualified(m_liveName, made.hidden) +
+                         QStringLiteral(" TO ") + qualified(m_liveName, made.name));
 }
 
 void TRestoreStage::guardMade(const QString& sql) {

@@ -4,7 +4,8 @@
 // SQLite: the database itself, inside one transaction (BEGIN IMMEDIATE ... COMMIT). Other
 // programs wait for it or get "database is locked"; a killed process is rolled back by SQLite's
 // own journal.
-// MariaDB: a database of its own on the same server ("<database>_zvrestore") holding a copy of
+// MariaDB: a database of its own on the same server ("<database>_zvrestore"; a name too long for
+// that is cut and followed by a digest of the whole, so each database has its own) holding a copy of
 // the tables the restore replaces (the scope: those it names, those the statements of its setup
 // scripts change, and the tables joined to them by foreign keys), with their triggers and the
 // views in scope. Tables only read by the scripts are not in the copy's database. A table in
@@ -34,20 +35,23 @@
 // sessions' writes to the tables in scope: with the message of a restore at work while its
 // session holds the lock below, with that of a restore cut off once no session does (a killed
 // process), until what it owes is put back; on the tables there before the copies are made, on
-// each table its scripts make as soon as the statement that made it returns, and on each table
+// each table its scripts make (made under a name of the restore's, guarded, then given its own, so
+// that a process killed while the statement runs leaves no table unguarded), and on each table
 // made again from the record. Reads are not refused. Rows another session wrote into a table
 // just made, before its guard, are kept aside ("ZVOLD$K<n>") and put back into the table when
 // the restore fails. With binary logging on, a login that may make neither the copy's database
 // nor triggers is refused before anything changes.
 // A MariaDB restore holds a lock named after its database while it works, so that no other
-// session puts back what it is still working on.
+// session puts back what it is still working on; a backup waits for it.
 // Other drivers: no copy; the work goes to the database directly.
 
+#include "maintenance/setup/ScriptHook.h"
 #include "platform/sql/SqlConnection.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The rows of a query, each row's columns as text; table, when not null, is bound to its parameter :T.
@@ -70,6 +74,11 @@ int& RestoreLockWaitSeconds();
 // with RestoreRunningMessage when a restore of the database in another session is still at work.
 void RecoverInterruptedRestore(zv::TSQLConnection& conn);
 
+// Waits while a restore of the connection's database is at work in another session, however long
+// it works, then puts back what an interrupted one owes (RecoverInterruptedRestore). Does nothing on
+// other databases.
+void AwaitRestore(zv::TSQLConnection& conn);
+
 // The message of a failed exchange: another session holds a table.
 QString RestoreTableBusyMessage();
 // The message of a restore or backup that finds another session's restore of the database at work.
@@ -79,6 +88,16 @@ QString RestoreCutOffMessage();
 // The message of a restore in place of a database refused before any change: with binary logging
 // on, the login may not make the triggers it needs (nor the databases of the other way).
 QString RestoreTriggerRightMessage(const QString& database);
+// The message of a restore refused before any change: with binary logging on, the login may not make
+// the triggers of the tables named, which it must make again.
+QString RestoreTriggersInScopeMessage(const QStringList& tables);
+// The message of a restore that a step the login lacks a right for stopped: what the server said
+// (refusal), and whether the database was changed (what it owes is then put back by the next restore
+// or backup) or is as it was.
+QString RestoreRightMessage(const QString& refusal, bool changed);
+// The message of a repair of an interrupted restore that a step the login lacks a right for
+// stopped: what the server said; the database still owes what is left to put back.
+QString RestoreRepairRightMessage(const QString& refusal);
 
 class TRestoreStage {
 public:
@@ -120,7 +139,9 @@ private:
     bool inNames(const QStringList& names, const QString& name) const;
     bool makeCopyDatabase();
     void copyMaria(const QStringList& loaded);
-    void requireTriggerRight();
+    // Whether the login may make triggers (with binary logging on, it needs SUPER or a server that
+    // trusts their makers); refuses it when it may not and tables in scope have triggers to make again.
+    bool requireTriggerRight();
     void saveInPlace(const QStringList& scope);
     void swapMaria();
     // The exchange through a database of the replaced tables ("<database>_zvold"), for tables
@@ -130,6 +151,11 @@ private:
     // In place: guards each table in scope that a statement of the work just made.
     void watch(bool on);
     void guardMade(const QString& sql);
+    // In place: a script's statement that makes a table in scope makes it under a name of the
+    // restore's (hideMade), which is guarded and then given the table's name once it is made
+    // (showMade), so that the table never is there unguarded.
+    QString hideMade(const QString& sql);
+    void showMade();
 
     zv::TSQLConnection& m_live;
     std::unique_ptr<zv::TSQLConnection> m_copy;
@@ -149,5 +175,13 @@ private:
     int m_guards = 0;              // in place: tables guarded
     bool m_watching = false;       // in place: the statements of the work are watched
     bool m_inWatch = false;
-    zv::TSqlTraceHook m_watched; // the hook the watch replaced
+    zv::TSqlTraceHook m_watched;     // the hook the watch replaced
+    TScriptStatementHook m_scripted; // the script hook the watch replaced
+    struct TMade {
+        QString hidden; // the name it is made under
+        QString name;
+        bool replaces = false; // it replaces a table of that name
+    };
+    std::optional<TMade> m_made; // the table the statement being run makes
+    int m_madeCount = 0;
 };

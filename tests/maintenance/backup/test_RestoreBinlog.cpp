@@ -193,6 +193,61 @@ TEST_P(RestoreBinlog, TheServersRefusalOfTheGuardsLeavesTheDatabaseAsItWasAndSay
         << shown.toStdString();
 }
 
+// A login that may make the databases of the copy, with the shop's own trigger on a table in scope:
+// the trigger must be made again, which binary logging refuses it. Refused before any change when
+// the restore sees it, and in the program's words with the server's when the server changed its
+// setting after the restore looked.
+TEST_P(RestoreBinlog, OnACopyATriggerInScopeThatTheLoginMayNotMakeIsRefusedInItsOwnWords) {
+    const QString set = makeSet();
+    src->exec(
+        QStringLiteral("CREATE TRIGGER SHOP_SEEN BEFORE INSERT ON GT_LINE FOR EACH ROW SET @shop_seen = 1"));
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    for (const QString& sql :
+         statements("GRANT ALL PRIVILEGES ON `%2\\_zvrestore`.* TO %1; GRANT ALL PRIVILEGES "
+                    "ON `%2\\_zvold`.* TO %1"))
+        src->exec(sql);
+    own->Close();
+    own->Open();
+    const QStringList before = state();
+    for (const bool afterTheLook : {false, true}) {
+        SCOPED_TRACE(afterTheLook ? "the server's refusal" : "seen before");
+        if (afterTheLook)
+            src->exec(QStringLiteral("SET GLOBAL log_bin_trust_function_creators = 1"));
+        bool looked = false;
+        boxes.clear();
+        QStringList changes;
+        EXPECT_FALSE(restoreOwn(set, changes, [&](const QString& sql) {
+            if (afterTheLook && !looked &&
+                sql.contains(QStringLiteral("@@GLOBAL.log_bin_trust_function_creators"))) {
+                looked = true;
+                src->exec(QStringLiteral("SET GLOBAL log_bin_trust_function_creators = 0"));
+            }
+        }));
+        EXPECT_EQ(state(), before);
+        const QStringList shown = boxes.texts();
+        ASSERT_FALSE(shown.isEmpty());
+        if (afterTheLook) {
+            EXPECT_TRUE(looked);
+            EXPECT_TRUE(
+                shown.back().startsWith(RestoreRightMessage({}, false).section(QStringLiteral("\r\n"), 0, 0)))
+                << shown.back().toStdString();
+            EXPECT_TRUE(shown.back().contains(QStringLiteral("SUPER"))) << shown.back().toStdString();
+            EXPECT_TRUE(shown.back().endsWith(QStringLiteral("ไม่มีการเปลี่ยนแปลง")))
+                << shown.back().toStdString();
+        } else {
+            // Nothing made: at most a work database that is not there is dropped.
+            EXPECT_TRUE(
+                changes.filter(QRegularExpression(QStringLiteral("^(?!DROP DATABASE IF EXISTS )"))).isEmpty())
+                << changes.join(u'\n').toStdString();
+            EXPECT_EQ(shown.back(), RestoreTriggersInScopeMessage({QStringLiteral("GT_LINE")}))
+                << shown.join(u'\n').toStdString();
+        }
+    }
+    for (const QString& sql : statements("REVOKE ALL PRIVILEGES ON `%2\\_zvrestore`.* FROM %1; REVOKE ALL "
+                                         "PRIVILEGES ON `%2\\_zvold`.* FROM %1"))
+        src->exec(sql);
+}
+
 struct Remedy {
     const char* name;
     const char* give; // statements, as statements() reads them

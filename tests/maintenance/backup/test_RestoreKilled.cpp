@@ -433,6 +433,84 @@ TEST_P(RestoreKilled, ACopyKilledAtAnyStepOfItsExchangeLeavesNoTriggerMissing) {
     }
 }
 
+// Killed while the server makes a table of its install script (its statement waits for a row that
+// another session holds): the table is never there to take a write unguarded, and every write
+// acknowledged survives the repair.
+TEST_P(RestoreKilled, ATableItsScriptWasMakingWhenItWasKilledTakesNoWriteThatTheRepairLoses) {
+    change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](QByteArray text) -> QByteArray {
+        return text.replace("CREATE TABLE GT_POS (ID INTEGER NOT NULL PRIMARY KEY);",
+                            "CREATE TABLE GT_POS (ID INTEGER NOT NULL PRIMARY KEY)\n"
+                            "  SELECT ID FROM SHOP_HOLD WHERE ID < 0 LOCK IN SHARE MODE;");
+    });
+    src->exec(QStringLiteral("CREATE TABLE SHOP_HOLD (ID INTEGER NOT NULL PRIMARY KEY) ENGINE=InnoDB"));
+    src->exec(QStringLiteral("INSERT INTO SHOP_HOLD VALUES (1)"));
+    const QString set = makeSet();
+    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    const QStringList before = databaseState(src->conn(), productTables());
+    TWriterProcess pos(tradeName(Backend::MariaDb), connectionParams(Backend::MariaDb, src->database()),
+                       QStringLiteral("GT_POS"));
+    ASSERT_TRUE(pos.waitAnswered(3));
+
+    // The statement that makes GT_POS waits for the row held here.
+    const std::unique_ptr<TSQLConnection> holder = src->newConnection();
+    holder->StartTransaction();
+    holder->ExecuteDirect(QStringLiteral("SELECT * FROM SHOP_HOLD FOR UPDATE"));
+    QProcess worker;
+    worker.start(QStringLiteral(RESTORE_WORKER),
+                 {tradeName(Backend::MariaDb), own->params().join(u'|'), commandIni(), set,
+                  QStringLiteral("^no statement$"), QStringLiteral("1")});
+    const QString making =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '%1' AND INFO LIKE "
+                       "'%CREATE TABLE%SHOP_HOLD%'")
+            .arg(own->user());
+    QDeadlineTimer deadline(TWriterProcess::kDeadlineMs);
+    while (src->count(making) == 0 && !deadline.hasExpired() && worker.state() != QProcess::NotRunning)
+        QThread::msleep(20);
+    ASSERT_EQ(src->count(making), 1) << worker.readAllStandardError().toStdString();
+    worker.kill();
+    ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
+    const int killed = pos.tried();
+    // The server makes the table after the process is gone.
+    holder->Rollback();
+    waitKilledSessionGone();
+    const int gone = pos.tried();
+    ASSERT_TRUE(pos.waitAnswered(gone + 5));
+    const int beforeBackup = pos.tried();
+    for (int id = gone + 1; id <= beforeBackup; ++id) {
+        const auto refusal = pos.refused().find(id);
+        const QString reason = refusal == pos.refused().end() ? QString() : refusal->second;
+        EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
+                    reason.contains(QStringLiteral("doesn't exist")))
+            << id << ": " << reason.toStdString();
+    }
+
+    boxes.clear();
+    const QString after = env.path(QStringLiteral("after/"));
+    QDir().mkpath(after);
+    EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+    const int repaired = pos.tried();
+    ASSERT_TRUE(pos.waitAnswered(repaired + 5));
+    ASSERT_TRUE(pos.stop());
+    const QStringList present = ids(QStringLiteral("SELECT ID FROM GT_POS ORDER BY ID"));
+    for (const int id : pos.acked())
+        EXPECT_TRUE(present.contains(QString::number(id))) << "acknowledged row " << id << " lost";
+    for (const auto& [id, reason] : pos.refused()) {
+        if (id > repaired)
+            ADD_FAILURE() << "refused after the backup: " << id << ": " << reason.toStdString();
+        else if (id < killed)
+            EXPECT_TRUE(reason.contains(RestoreRunningMessage()) ||
+                        reason.contains(QStringLiteral("doesn't exist")))
+                << id << ": " << reason.toStdString();
+    }
+    src->exec(QStringLiteral("DELETE FROM GT_POS"));
+    EXPECT_EQ(databaseState(src->conn(), productTables()), before);
+    const QStringList left =
+        ids(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                           "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+                           "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreKilled, ::testing::Values(Backend::MariaDb), BackendNamer());
 
 } // namespace

@@ -133,19 +133,27 @@ TEST_P(RestoreInPlaceWriters, RowsWrittenIntoATableJustMadeComeBackWhenTheRestor
     const QStringList before = databaseState(src->conn(), productTables());
     TSQLConnection& conn = ownLogin().conn();
     std::unique_ptr<TSQLConnection> other = src->newConnection();
-    // Another program writes into GT_POS the moment the install script has made it, before the
-    // restore's next statement.
+    // Another program writes into GT_POS the moment the statement of the install script that makes
+    // it has run, before the restore's next statement: a write is refused (the table is not there
+    // under its name yet, or guarded) or comes back.
     QStringList window;
+    bool met = false;
     TSqlTraceHook restores;
     const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& e) {
         if (!restores && e.SQL.startsWith(QStringLiteral("DROP INDEX XSTATION"))) {
             // The restore watches its statements by now: this runs before it sees each one.
             restores = SetSqlTraceHook([&](const TSqlTraceEvent& made) {
-                if (made.Connection == &conn && made.Succeeded &&
-                    made.SQL.startsWith(QStringLiteral("CREATE TABLE GT_POS")) && window.isEmpty()) {
+                if (made.Connection == &conn && made.Succeeded && !met &&
+                    made.SQL.startsWith(QStringLiteral("CREATE TABLE")) &&
+                    made.SQL.contains(QStringLiteral("STATION VARCHAR(20))"))) {
+                    met = true;
                     for (const char* id : {"901", "902"}) {
-                        other->ExecuteDirect(QStringLiteral("INSERT INTO GT_POS (ID) VALUES (%1)").arg(id));
-                        window.append(QString::fromLatin1(id));
+                        try {
+                            other->ExecuteDirect(
+                                QStringLiteral("INSERT INTO GT_POS (ID) VALUES (%1)").arg(id));
+                            window.append(QString::fromLatin1(id));
+                        } catch (const std::exception&) {
+                        }
                     }
                 }
                 restores(made);
@@ -156,7 +164,7 @@ TEST_P(RestoreInPlaceWriters, RowsWrittenIntoATableJustMadeComeBackWhenTheRestor
     const bool restored = restore(conn, set);
     SetSqlTraceHook(old);
     EXPECT_FALSE(restored);
-    ASSERT_EQ(window.join(u',').toStdString(), "901,902");
+    EXPECT_TRUE(met);
     EXPECT_EQ(ids(QStringLiteral("GT_POS"), QStringLiteral("WHERE ID > 0")), window.join(u','));
     EXPECT_EQ(databaseState(src->conn(), productTables()), before);
     EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "

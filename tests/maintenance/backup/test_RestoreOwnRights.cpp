@@ -10,10 +10,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/SqlQuery.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <functional>
+#include <thread>
 
 using namespace zvtest;
 using namespace zv;
@@ -239,6 +243,8 @@ TEST_P(RestoreOwnRights, KilledRestoreIsPutBackByTheNextBackup) {
     }
 }
 
+// A backup waits for a restore at work, leaving its work alone; once the restore's process is
+// killed, it puts back what the restore owes and backs up.
 TEST_P(RestoreOwnRights, BackupLeavesARestoreAtWorkAlone) {
     const QString set = makeSetAndMore();
     const QStringList before = state();
@@ -252,25 +258,35 @@ TEST_P(RestoreOwnRights, BackupLeavesARestoreAtWorkAlone) {
         err += worker.readAllStandardError();
     ASSERT_TRUE(err.contains("stopped\n")) << err.toStdString();
 
+    // While the backup waits, the restore's work is as it left it; then its process is killed.
+    QStringList tables;
+    bool waited = false;
+    const qint64 pid = worker.processId();
+    std::thread killer([&] {
+        std::unique_ptr<TSQLConnection> watcher = src->newConnection();
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired() &&
+               queryRows(*watcher, QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE "
+                                                  "INFO LIKE 'SELECT GET_LOCK(%'"))
+                       .value(0)
+                       .toInt() == 0)
+            QThread::msleep(20);
+        waited = !deadline.hasExpired();
+        tables = queryRows(*watcher, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
+                                                    "TABLE_SCHEMA = DATABASE()"));
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    });
     const QString after = env.path(QStringLiteral("after/"));
     QDir().mkpath(after);
-    {
-        const int wait = RestoreLockWaitSeconds();
-        RestoreLockWaitSeconds() = 1;
-        boxes.clear();
-        EXPECT_FALSE(backup(own->conn(), after));
-        RestoreLockWaitSeconds() = wait;
-    }
-    EXPECT_TRUE(boxes.texts().join(u'\n').contains(RestoreRunningMessage()))
-        << boxes.texts().join(u'\n').toStdString();
-    const QStringList tables = own->conn().GetTableNames();
+    boxes.clear();
+    const bool backedUp = backup(own->conn(), after);
+    killer.join();
+    worker.waitForFinished(120000);
+    ASSERT_EQ(worker.state(), QProcess::NotRunning);
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(tables.contains(QStringLiteral("ZVRESTORE$OWED"))) << tables.join(u' ').toStdString();
     EXPECT_FALSE(tables.contains(QStringLiteral("USERTAB"))) << tables.join(u' ').toStdString();
-
-    worker.kill();
-    ASSERT_TRUE(worker.waitForFinished(120000));
-    boxes.clear();
-    EXPECT_TRUE(backup(own->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(backedUp) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(state(), before);
     expectNothingLeft();
 }
