@@ -22,6 +22,7 @@
 #include <QMetaObject>
 #include <QSaveFile>
 #include <map>
+#include <optional>
 
 using namespace zv;
 
@@ -47,6 +48,7 @@ QByteArray readBytes(const QString& fileName) {
 struct ScriptRead {
     TScriptReading reading;
     QList<int> fileLines; // the file's line of each line read
+    QStringList lines;    // the lines read (the section's)
 };
 
 // What the script's rules start from on the connection: on MariaDB the global and session
@@ -64,6 +66,10 @@ QStringList serverRules(TSQLConnection& conn) {
     return values;
 }
 
+// The server's status flags for its reading of quoted text.
+constexpr unsigned kServerNoBackslashEscapes = 512; // SERVER_STATUS_NO_BACKSLASH_ESCAPES
+constexpr unsigned kServerAnsiQuotes = 32768;       // SERVER_STATUS_ANSI_QUOTES
+
 TScriptRules rulesFor(const QStringList& server, bool utf8) {
     TScriptRules rules;
     rules.TextIsUtf8 = utf8;
@@ -76,23 +82,73 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
                       const TScriptTranslation& translation) {
     ScriptRead read;
     const QByteArray bytes = readBytes(fileName);
-    const TScriptText text = ScriptText(bytes);
+    TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
     const QStringList server = serverRules(conn);
     read.reading = ReadSqlScript(lines, translation, rulesFor(server, true));
-    if (!text.RawBytes || (read.reading.Problem.isEmpty() && !read.reading.RawInValues))
+    read.lines = lines;
+    // A file that is UTF-8 or names its character set goes as its bytes; any other is code page
+    // 874, read as the client reads a file it is told is tis620.
+    if (!text.RawBytes || (!server.isEmpty() && ScriptNamesCharset(read.reading)))
         return read;
-    // Not UTF-8 outside _binary texts: code page 874 when the file reads so, else UTF-8 with
-    // bytes in the rows' values.
-    TScriptText cp874;
-    int line = -1;
-    if (!ScriptTextCp874(bytes, cp874, line))
-        return read; // the line of the first byte that is not UTF-8 is named
+    text = ScriptTextCp874(bytes);
     ScriptRead again;
-    lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
+    lines = FilterScriptSection(text.Lines, section, &again.fileLines);
     again.reading = ReadSqlScript(lines, translation, rulesFor(server, false));
+    again.lines = lines;
     return again;
 }
+
+// The statements after the one given, read again under the rules the server reports after it;
+// their lines count in lines. The script's own transaction is open after it as before.
+TScriptReading readOn(const QStringList& lines, const TScriptStatement& after, const TScriptRules& rules,
+                      const TScriptTranslation& translation) {
+    QStringList rest;
+    int base = after.EndLine + 1;
+    if (after.EndColumn >= 0 && after.EndColumn < lines.value(after.EndLine).size()) {
+        base = after.EndLine;
+        rest << lines.at(base).mid(after.EndColumn);
+        rest += lines.mid(base + 1);
+    } else {
+        rest = lines.mid(base);
+    }
+    TScriptReading reading = ReadSqlScript(rest, translation, rules, after.Terminator);
+    bool open = after.TransactionOpen;
+    for (TScriptStatement& s : reading.Statements) {
+        s.FirstLine += base;
+        s.EndLine += base;
+        if (s.Transaction == TScriptStatement::TTransaction::Begin)
+            open = true;
+        else if (s.Transaction != TScriptStatement::TTransaction::None)
+            open = false;
+        s.TransactionOpen = open;
+    }
+    if (reading.ProblemLine >= 0)
+        reading.ProblemLine += base;
+    return reading;
+}
+
+// The connection runs the script's statements in a session of the script's own while it lives.
+class TScriptSessionGuard {
+public:
+    TScriptSessionGuard(TSQLConnection& conn, const TScriptRules& rules) : m_conn(conn) {
+        m_conn.BeginScriptSession(rules.TextIsUtf8 ? QStringLiteral("utf8mb4") : QStringLiteral("tis620"),
+                                  rules.SqlMode);
+    }
+    ~TScriptSessionGuard() { End(); }
+    void End() {
+        if (m_open) {
+            m_open = false;
+            m_conn.EndScriptSession();
+        }
+    }
+    TScriptSessionGuard(const TScriptSessionGuard&) = delete;
+    TScriptSessionGuard& operator=(const TScriptSessionGuard&) = delete;
+
+private:
+    TSQLConnection& m_conn;
+    bool m_open = true;
+};
 
 // The settings of a session that a script may change and its client would take with it when it
 // leaves: autocommit, sql_mode, the database in use, the checks of keys, the time zone (MariaDB),
@@ -227,16 +283,12 @@ bool RunInnerTransactionStep(TSQLConnection& conn, const TScriptStatement& state
 
 } // namespace
 
-bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
-                        const QString& AsWrittenMode, bool AsWritten) {
+bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors) {
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
     try {
-        if (AsWritten)
-            Conn.ExecuteUnderSqlMode(text, AsWrittenMode);
-        else
-            Conn.ExecuteDirect(text);
+        Conn.ExecuteDirect(text);
         return true;
     } catch (const std::exception& e) {
         if (ShowErrors)
@@ -245,6 +297,28 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
         return false;
     }
 }
+
+namespace {
+
+// A statement of the script in its own session: its bytes as the file holds them (after the
+// statement hook), as the database's client sends them. A failure is shown when asked.
+bool runScriptText(TSQLConnection& conn, const QString& statement, const TScriptRules& rules,
+                   bool showErrors) {
+    const QString text = ScriptStatementToRun(conn, statement, rules);
+    if (Trim(text).isEmpty())
+        return true;
+    try {
+        conn.ExecuteScript(ScriptStatementBytes(text, rules));
+        return true;
+    } catch (const std::exception& e) {
+        if (showErrors)
+            errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
+                            {TZuvelApplication::ExceptionMessage(e), statement}));
+        return false;
+    }
+}
+
+} // namespace
 
 TfmExecSQLFile::TfmExecSQLFile(QWidget* owner)
     : m_progress(std::make_unique<TfmShowProgress>(owner, QStringLiteral("fmExecSQLFile"))) {
@@ -290,7 +364,17 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     const TScriptTranslation translation = ReadScriptTranslation(TranslateIni, TradeName);
     const ScriptRead read = readScript(Conn, ScriptFile, Section, translation);
-    if (!read.reading.Problem.isEmpty()) {
+    // A text that cannot be read where a statement before it may change the rules as its text
+    // does not tell is read again once the server has run that statement; only if the reading
+    // comes there still is it a fault, as for the client.
+    QString pendingProblem;
+    int pendingLine = -1;
+    if (!read.reading.Problem.isEmpty() && Conn.DriverKind() == TDriverKind::MySql &&
+        std::any_of(read.reading.Statements.begin(), read.reading.Statements.end(),
+                    [](const TScriptStatement& s) { return s.Unforeseen; })) {
+        pendingProblem = read.reading.Problem;
+        pendingLine = read.reading.ProblemLine;
+    } else if (!read.reading.Problem.isEmpty()) {
         errorBox(
             Format(QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %s\r\nบรรทัด %d: %s"),
                    {ScriptFile, read.fileLines.value(read.reading.ProblemLine) + 1, read.reading.Problem}));
@@ -308,12 +392,19 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     // that the script's COMMIT or ROLLBACK neither ends nor undoes the caller's work.
     const bool outer = Conn.SessionInTransaction();
     TSessionSettings settings(Conn);
+    std::vector<TScriptStatement> statements = read.reading.Statements;
+    const bool maria = Conn.DriverKind() == TDriverKind::MySql;
+    std::optional<TScriptSessionGuard> session;
+    if (!statements.empty())
+        session.emplace(Conn, statements.front().Rules);
     int line = 0;
-    for (const TScriptStatement& statement : read.reading.Statements) {
+    bool stopped = false;
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        const TScriptStatement statement = statements[k];
         for (; line <= statement.EndLine; ++line)
             m_progress->NextStep();
         if (statement.SessionText.isEmpty())
-            continue; // it only set the script's rules
+            continue; // only comments
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         const bool wasOpen = inTransaction;
@@ -323,11 +414,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 if (!RunInnerTransactionStep(Conn, statement, wasOpen, ShowErrors))
                     result = false;
             } else if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(
-                        Conn,
-                        ScriptStatementToRun(Conn, statement.SessionText,
-                                             SessionReadingRules(statement.Rules, statement.AsWritten)),
-                        ShowErrors, statement.Rules.SqlMode, statement.AsWritten))
+                if (!runScriptText(Conn, statement.SessionText, statement.Rules, ShowErrors))
                     result = false;
             } else {
                 for (const TRepeatRow& row : rows) {
@@ -335,15 +422,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                     if (key == row.end())
                         throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
                     current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
-                    const TScriptSessionStatement session =
-                        ScriptStatementForSession(current, statement.Rules);
-                    if (!session.Problem.isEmpty())
-                        throw EDatabaseError(session.Problem);
-                    if (!RunScriptStatement(
-                            Conn,
-                            ScriptStatementToRun(Conn, session.Text,
-                                                 SessionReadingRules(statement.Rules, session.AsWritten)),
-                            true, statement.Rules.SqlMode, session.AsWritten))
+                    if (!runScriptText(Conn, current, statement.Rules, true))
                         result = false;
                 }
             }
@@ -354,6 +433,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
                                   {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
                            mtError, {mbOK, mbCancel, mbAbort, mbHelp});
+            stopped = answer == mrCancel || answer == mrAbort;
             if (answer == mrCancel)
                 break;
             if (answer == mrAbort) {
@@ -368,6 +448,30 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 break;
             }
         }
+        // The client reads on under the backslash and quoting rules the server reports after each
+        // statement; where they are not those foreseen, the rest is read again under them.
+        if (!maria || (k + 1 >= statements.size() && pendingProblem.isEmpty()))
+            continue;
+        const unsigned status = Conn.ScriptServerStatus();
+        const TScriptRules next =
+            k + 1 < statements.size()
+                ? statements[k + 1].Rules
+                : ScriptStatementForSession(statement.SessionText, statement.Rules).After;
+        const TScriptRules learned = ScriptRulesAsServer(next, (status & kServerNoBackslashEscapes) != 0,
+                                                         (status & kServerAnsiQuotes) != 0);
+        if (learned.SqlMode == next.SqlMode)
+            continue;
+        TScriptReading rest = readOn(read.lines, statement, learned, translation);
+        statements.resize(k + 1);
+        statements.insert(statements.end(), rest.Statements.begin(), rest.Statements.end());
+        pendingProblem = rest.Problem;
+        pendingLine = rest.ProblemLine;
+    }
+    if (!stopped && !pendingProblem.isEmpty()) {
+        // What comes after the last statement read cannot be run as written.
+        errorBox(Format(QStringLiteral("ไม่ได้ทำคำสั่งที่เหลือในแฟ้ม %s\r\nบรรทัด %d: %s"),
+                        {ScriptFile, read.fileLines.value(pendingLine) + 1, pendingProblem}));
+        result = false;
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
@@ -376,6 +480,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
     } else if (inTransaction)
         RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+    if (session)
+        session->End();
     if (!settings.PutBack(outer))
         result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))

@@ -361,10 +361,6 @@ int utf8Length(const unsigned char* s, qsizetype n, qsizetype i) {
     return len;
 }
 
-int lineOf(const QByteArray& bytes, qsizetype at) {
-    return static_cast<int>(bytes.left(at).count('\n'));
-}
-
 } // namespace
 
 TScriptText ScriptText(const QByteArray& input) {
@@ -395,31 +391,32 @@ TScriptText ScriptText(const QByteArray& input) {
     return out;
 }
 
-bool ScriptTextCp874(const QByteArray& input, TScriptText& out, int& problemLine) {
+TScriptText ScriptTextCp874(const QByteArray& input) {
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = zv::cp874::decodeByte(s[i]);
-        if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF) {
-            problemLine = lineOf(bytes, i);
-            return false;
-        }
-        // UTF-8 of a Thai character (E0 B8/B9 ..) or of a punctuation mark (E2 80/81 ..) is never
-        // code page 874 text ("เธ", "โ€" before a byte that no Thai word puts there).
-        if ((s[i] == 0xE0 || s[i] == 0xE2) && utf8Length(s, n, i) == 3) {
-            const unsigned char b = s[i + 1];
-            if ((s[i] == 0xE0 && (b == 0xB8 || b == 0xB9)) || (s[i] == 0xE2 && (b == 0x80 || b == 0x81))) {
-                problemLine = lineOf(bytes, i);
-                return false;
-            }
-        }
-    }
+    TScriptText out;
     out.Lines = splitLines(zv::cp874::decode(bytes));
     out.Utf8 = false;
-    out.RawBytes = false;
-    return true;
+    return out;
+}
+
+bool ScriptNamesCharset(const TScriptReading& reading) {
+    for (const TScriptStatement& s : reading.Statements) {
+        const TScriptSessionStatement session = ScriptStatementForSession(s.Text(), s.Rules);
+        if (session.After.ClientCharset != s.Rules.ClientCharset ||
+            session.After.ConnectionCharset != s.Rules.ConnectionCharset)
+            return true;
+        if (session.Verb != QStringLiteral("SET") && !s.Text().startsWith(QStringLiteral("/*")))
+            continue;
+        // A set named by an expression the text cannot tell.
+        for (const TSqlToken& t : SqlTokens(s.Text(), s.Rules))
+            if (t.kind == TSqlToken::Word &&
+                (t.value.compare(QStringLiteral("NAMES"), Qt::CaseInsensitive) == 0 ||
+                 t.value.compare(QStringLiteral("CHARSET"), Qt::CaseInsensitive) == 0 ||
+                 t.value.startsWith(QStringLiteral("character_set_client"), Qt::CaseInsensitive)))
+                return true;
+    }
+    return false;
 }
 
 QStringList FilterScriptSection(const QStringList& lines, const QString& section, QList<int>* fileLines) {
@@ -466,10 +463,6 @@ QString SetTermValue(const QString& line, const QString& current) {
 
 namespace {
 
-QString rawProblem() {
-    return QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874");
-}
-
 using TxStep = TScriptStatement::TTransaction;
 
 // What a statement does to the script's own transaction.
@@ -503,42 +496,31 @@ TxStep transactionStep(const TScriptStatement& s, bool maria) {
 } // namespace
 
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
-                             const TScriptRules& start) {
+                             const TScriptRules& start, const QString& startTerm) {
     TScriptReading reading;
     TScriptRules rules = start;
-    QString term = QStringLiteral(";");
+    QString term = startTerm;
     ScanState st;
     TScriptStatement buffer;
     QString text; // the statement's text so far
     bool hasCode = false;
     int transactionLine = -1; // line of the BEGIN whose transaction is open
-    int rawTotal = 0;
-    int rawInBinary = 0;
-    int rawLine = -1;
-    for (int index = 0; index < lines.size(); ++index)
-        for (const QChar c : lines.at(index))
-            if (IsScriptRawByte(c)) {
-                ++rawTotal;
-                if (rawLine < 0)
-                    rawLine = index;
-            }
     // Ends the statement in the buffer; false when the script is refused there.
     const auto finish = [&](int endLine) {
         if (hasCode) {
             buffer.EndLine = endLine;
+            buffer.Terminator = term;
             buffer.Rules = rules;
             buffer.Lines = zv::Trim(text).split(u'\n');
             const TScriptSessionStatement session = ScriptStatementForSession(buffer.Text(), rules);
-            if (!session.Problem.isEmpty() || session.RawOutsideBinary) {
-                reading.Problem = session.RawOutsideBinary ? rawProblem() : session.Problem;
+            if (!session.Problem.isEmpty()) {
+                reading.Problem = session.Problem;
                 reading.ProblemLine = buffer.FirstLine;
-                reading.RawOutsideBinary = session.RawOutsideBinary;
                 return false;
             }
-            rawInBinary += session.RawInBinary;
-            reading.RawInValues = reading.RawInValues || session.RawInValues > 0;
             buffer.SessionText = session.Text;
             buffer.AsWritten = session.AsWritten;
+            buffer.Unforeseen = session.Unforeseen;
             buffer.Verb = session.Verb;
             rules = session.After;
             buffer.Transaction = transactionStep(buffer, rules.MariaDb());
@@ -637,6 +619,7 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             text += part;
             if (next < 0)
                 break;
+            buffer.EndColumn = static_cast<int>(next);
             if (!finish(index))
                 return reading;
             from = next;
@@ -661,15 +644,10 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
     } else if (hasCode) {
         reading.ProblemLine = buffer.FirstLine;
         reading.Problem = zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term});
-    } else if (rawInBinary < rawTotal) {
-        reading.ProblemLine = rawLine;
-        reading.RawOutsideBinary = true;
     } else if (transactionLine >= 0) {
         reading.ProblemLine = transactionLine;
         reading.Problem = QStringLiteral("ธุรกรรมที่เริ่มที่บรรทัดนี้ไม่ได้จบจนจบแฟ้ม");
     }
-    if (reading.RawOutsideBinary)
-        reading.Problem = rawProblem();
     return reading;
 }
 

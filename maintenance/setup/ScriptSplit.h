@@ -23,14 +23,16 @@
 struct TScriptStatement {
     QStringList Lines;    // the statement's lines as the client sends them, without the terminator
     int EndLine = 0;      // index of the line that ended it
+    int EndColumn = -1;   // index in that line after its terminator; -1: the whole line
+    QString Terminator;   // the terminator in force where it ends
     int FirstLine = 0;    // index of its first line with more than comments
     QString Text() const; // the lines joined with LF
     TScriptRules Rules;   // the script's rules in force when it starts
-    // What the session runs (Text() itself but on MariaDB); empty when the statement only set the
-    // script's rules.
+    // What the session runs, as written; empty when the statement is only comments.
     QString SessionText;
-    bool AsWritten = false; // SessionText is as written, to run under Rules.SqlMode (a routine)
-    QString Verb;           // its first word, upper case
+    bool AsWritten = true;   // SessionText is as written, to run under Rules
+    bool Unforeseen = false; // it may change sql_mode as its text does not tell (TScriptSessionStatement)
+    QString Verb;            // its first word, upper case
     // The script's own transaction (BEGIN, START TRANSACTION .. COMMIT, END, ROLLBACK) is open
     // after it.
     bool TransactionOpen = false;
@@ -50,16 +52,14 @@ struct TScriptTranslation {
 // stays, as the clients read a file.
 struct TScriptText {
     QStringList Lines;
-    bool Utf8 = true;      // read as UTF-8, else as code page 874
-    bool RawBytes = false; // bytes that are not UTF-8 are kept in the lines (ScriptRawByte)
+    bool Utf8 = true;      // the file goes as its bytes, else it is read as code page 874
+    bool RawBytes = false; // bytes that are not UTF-8 are kept in the lines (kScriptRawByte)
 };
 // The bytes as UTF-8 (a BOM dropped); a byte that is not part of valid UTF-8 is kept as its raw
-// character, to go to the server only inside a MariaDB _binary literal.
+// character (kScriptRawByte), to go to the server as the byte it was.
 TScriptText ScriptText(const QByteArray& bytes);
-// The bytes as code page 874, when they may be read so: every byte is one of the code page and no
-// UTF-8 of a Thai character or a punctuation mark is among them (a file of UTF-8 text with a stray
-// byte). False with the index of the first line that tells otherwise.
-bool ScriptTextCp874(const QByteArray& bytes, TScriptText& out, int& problemLine);
+// The bytes (a BOM dropped) as code page 874; a byte the code page lacks stays (U+F700 + byte).
+TScriptText ScriptTextCp874(const QByteArray& bytes);
 
 // Keeps only the lines of the blocks headed "[SECTION]" (upper case compare); with an empty
 // section every line stays. fileLines, when given, receives the index in lines of each line kept.
@@ -72,21 +72,17 @@ struct TScriptReading {
     // statements before it are read; nothing of a refused script is to run.
     QString Problem;
     int ProblemLine = -1;
-    // The problem is a byte that is not UTF-8 outside a _binary literal: the file may be code
-    // page 874.
-    bool RawOutsideBinary = false;
-    // Bytes that are not UTF-8 stand in texts of INSERT rows without _binary: read so, the file is
-    // UTF-8 with raw bytes, which a file of code page 874 also is.
-    bool RawInValues = false;
 };
+
+// A statement of the script names the client's character set (SET NAMES, SET CHARACTER SET,
+// SET CHARSET, also inside "/*!"): its bytes go as they are.
+bool ScriptNamesCharset(const TScriptReading& reading);
 
 // Reads the lines into statements under the rules the script starts with. The script is refused
 // (Problem) when text is left after the last terminator, a quote or an executable comment is open
-// at the end, a transaction it begins is not ended, a byte that is not UTF-8 stands outside a
-// _binary literal, or a statement sets a session rule that cannot be known before running or does
-// not read its text as the file was read.
+// at the end, or a transaction it begins is not ended. term: the terminator in force at the start.
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
-                             const TScriptRules& rules);
+                             const TScriptRules& rules, const QString& term = QStringLiteral(";"));
 
 // Splits the lines into statements as SQLite reads them. Text after the last terminator is never
 // a statement.

@@ -1,7 +1,7 @@
 #pragma once
 // One script run two ways on two identically prepared databases: through the setup command's
-// script runner, and through the database's own command-line client (the mariadb client with its
-// defaults, or the sqlite3 shell). What each stored is read back byte for byte so the two can be
+// script runner, and through the database's own command-line client (the mariadb client told the
+// file is utf8mb4, or the sqlite3 shell). What each stored is read back byte for byte so the two can be
 // compared, and a difference is reported with the script, both outcomes and both states.
 
 #include "DialogRecorder.h"
@@ -33,9 +33,12 @@ struct ClientOutcome {
 };
 
 // Feeds the script file to the client on the database as a user types
-// "mariadb --socket=... -u zvtest -pzvtest db < file" (in a UTF-8 locale) or
-// "sqlite3 file.db < file".
+// "mariadb --default-character-set=utf8mb4 --socket=... -u zvtest -pzvtest db < file" (in a UTF-8
+// locale) or "sqlite3 file.db < file".
 ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile);
+// The same with the client's options before the others (mariadb only).
+ClientOutcome runClientWith(Backend backend, const QString& database, const QString& scriptFile,
+                            const QStringList& options);
 
 struct TwoWayRun {
     QByteArray script;
@@ -61,5 +64,10 @@ struct TwoWayRun {
 // Fails the current test when a database cannot be made.
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
                       const QByteArray& prepare = {});
+// The same with the client run with the options given (runClientWith), as a user who tells it the
+// file's character set.
+TwoWayRun runBothWaysWith(Backend backend, const TempEnv& env, DialogRecorder& boxes,
+                          const QByteArray& script, const QByteArray& prepare,
+                          const QStringList& clientOptions);
 
 } // namespace zvtest

@@ -204,7 +204,9 @@ const ScriptCase kCases[] = {
      "/*!40014 SET FOREIGN_KEY_CHECKS=IFNULL(@OLD_FOREIGN_KEY_CHECKS, 1) */;\n"
      "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n"
      "/*!40111 SET SQL_NOTES=IFNULL(@OLD_SQL_NOTES, 1) */;\n"},
+    // Bytes that are not UTF-8 in a file that names its character set go as they are.
     {"RawBytesInBinaryLiterals", Backend::MariaDb,
+     "SET NAMES utf8mb4;\n"
      "CREATE TABLE c15 (k INT, b VARBINARY(20), s VARCHAR(20));\n"
      "INSERT INTO c15 VALUES (1, _binary '\x80\xFF\xE0\xB8 \\0\\\\\\' \xC3', 'ไทย é');\n"
      "INSERT INTO c15 VALUES (2, _binary 'plain', 'ascii');\n"},
@@ -239,6 +241,7 @@ const ScriptCase kCases[] = {
     // Bytes that are not UTF-8 in a row's text go as they are: a text column refuses them under
     // the strict mode as it does for the client.
     {"StrayByteInAUtf8File", Backend::MariaDb,
+     "/*!40101 SET NAMES utf8mb4 */;\n"
      "CREATE TABLE c18 (k INT, s VARCHAR(20), b VARBINARY(20));\n"
      "INSERT INTO c18 VALUES (1, 'ภาษาไทย', '\xC0\xFF');\n"
      "INSERT INTO c18 VALUES (2, 'x\xC0y', 'stray');\n",
@@ -259,16 +262,11 @@ const ScriptCase kCases[] = {
      "  ;\n"
      "END //\n"
      "DELIMITER ;\n"},
-    // What the sql_mode becomes cannot be known before the statement runs.
-    {"SqlModeFromAnExpression",
-     Backend::MariaDb,
+    // What the sql_mode becomes the text does not tell: the server does after the statement.
+    {"SqlModeFromAnExpression", Backend::MariaDb,
      "CREATE TABLE c16 (k INT, s VARCHAR(20));\n"
      "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
-     "INSERT INTO c16 VALUES (1, 'a\\b');\n",
-     Client::Unknowable,
-     nullptr,
-     {},
-     2},
+     "INSERT INTO c16 VALUES (1, 'a\\b');\n"},
     {"FailingLastStatement", Backend::MariaDb,
      "CREATE TABLE c17 (k INT);\n"
      "INSERT INTO c17 VALUES (1);\n"
