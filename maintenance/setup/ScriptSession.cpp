@@ -497,11 +497,18 @@ QByteArray ScriptStatementBytes(const QString& statement, const TScriptRules& ru
         return b >= 0x80 && b <= 0xA0;
     };
     QByteArray out;
-    const TSqlToken* last = nullptr; // the code token before
+    const TSqlToken* first = nullptr; // the first code token
+    const TSqlToken* last = nullptr;  // the code token before
+    const auto word = [](const TSqlToken* t, const char* w) {
+        return t && t->kind == TSqlToken::Word &&
+               t->value.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0;
+    };
     for (const TSqlToken& t : SqlTokens(statement, rules)) {
         const QStringView piece = QStringView(statement).mid(t.from, t.to - t.from);
-        // A text with its own character set named before it (_tis620'..') keeps its bytes.
-        const bool introduced = last && last->kind == TSqlToken::Word && last->value.startsWith(u'_');
+        // A text with its own character set named before it (_tis620'..') keeps its bytes, and so
+        // does a statement's text for PREPARE or EXECUTE IMMEDIATE, read again by the server.
+        const bool introduced = (last && last->kind == TSqlToken::Word && last->value.startsWith(u'_')) ||
+                                word(last, "IMMEDIATE") || (word(first, "PREPARE") && word(last, "FROM"));
         if (t.kind == TSqlToken::Text && t.closed && !introduced &&
             std::any_of(piece.begin(), piece.end(), lacking)) {
             if (t.from > 0 && SqlWordChar(statement.at(t.from - 1)))
@@ -511,8 +518,10 @@ QByteArray ScriptStatementBytes(const QString& statement, const TScriptRules& ru
         } else {
             out += zv::cp874::encode(piece.toString());
         }
-        if (t.kind != TSqlToken::Space && t.kind != TSqlToken::Comment)
+        if (t.kind != TSqlToken::Space && t.kind != TSqlToken::Comment) {
+            first = first ? first : &t;
             last = &t;
+        }
     }
     return out;
 }

@@ -99,6 +99,7 @@ public:
         begin();
         mb4 = r.chance(50);
         rawBytes = nonAscii && r.chance(15);
+        mb4 = mb4 || rawBytes; // a file of raw bytes names its character set, else it is code page 874
         if (rawBytes)
             out += "-- " + r.pick(kThai) + eol; // UTF-8 Thai: the file is not code page 874
         if (r.chance(50))
@@ -647,7 +648,205 @@ private:
     int objects = 0;
 };
 
+// ---- MariaDB: the file's bytes and the script's session
+
+// Code page 874 bytes of Thai words; the first three also read as UTF-8.
+const QByteArrayList kCp874Words = {"\xE0\xB9\xB5\xC3", "\xE0\xB9\xBB\xD2\xC5", "\xE0\xB9\xA1\xE4\xB7",
+                                    "\xE4\xB7\xC2", "\xC0\xD2\xC9\xD2"};
+// What code page 874 has beyond tis620: … “ ” € and a dash.
+const QByteArrayList kCp874Signs = {"\x85", "\x93", "\x94", "\x80", "\x96"};
+
+class BytesGen {
+public:
+    explicit BytesGen(std::uint64_t seed) : r(seed) {}
+
+    GeneratedScript run() {
+        GeneratedScript out;
+        file = r.below(3);
+        switch (file) {
+        case 0:
+            statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */",
+                              "SET NAMES utf8mb4 COLLATE utf8mb4_bin",
+                              "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"}));
+            break;
+        case 1:
+            statement(r.pick({"SET NAMES tis620", "/*!40101 SET NAMES tis620 */"}));
+            break;
+        default:
+            out.clientOptions << QStringLiteral("--default-character-set=tis620");
+            break;
+        }
+        statement("CREATE TABLE gb (k INT PRIMARY KEY, s VARCHAR(300), b BLOB, v VARBINARY(300), n INT, "
+                  "h VARCHAR(300)) DEFAULT CHARSET=utf8mb4");
+        for (int i = 0, n = 6 + r.below(10); i < n; ++i)
+            step();
+        out.script = text;
+        return out;
+    }
+
+private:
+    void statement(const QByteArray& s) { text += s + ";\n"; }
+
+    void step() {
+        switch (r.below(8)) {
+        case 0:
+            statement("PREPARE st FROM " + outer(row()));
+            statement("EXECUTE st");
+            break;
+        case 1:
+            statement("EXECUTE IMMEDIATE " + outer(row()));
+            break;
+        case 2:
+            mode();
+            break;
+        case 3: {
+            const QByteArray k = QByteArray::number(++key);
+            const QByteArray word = thai();
+            const QByteArray fn = r.pick({"LENGTH", "CHAR_LENGTH", "HEX", "MD5"});
+            if (fn == "HEX" || fn == "MD5")
+                statement("INSERT INTO gb (k, h) VALUES (" + k + ", " + fn + "('" + word + "'))");
+            else
+                statement("INSERT INTO gb (k, n) VALUES (" + k + ", " + fn + "('" + word + "'))");
+            break;
+        }
+        case 4:
+            if (file == 0 && r.chance(50))
+                statement(r.pick({"SET NAMES utf8mb4 COLLATE utf8mb4_bin", "SET NAMES utf8mb4",
+                                  "SET collation_connection = utf8mb4_bin"}));
+            statement("INSERT INTO gb (k, n, h) SELECT " + QByteArray::number(++key) +
+                      ", COUNT(*), @@collation_connection FROM (SELECT 'a' s UNION SELECT 'A') t");
+            break;
+        default:
+            statement(row());
+            break;
+        }
+    }
+
+    // A row of a text, a BLOB and a VARBINARY value.
+    QByteArray row() {
+        return "INSERT INTO gb (k, s, b, v) VALUES (" + QByteArray::number(++key) + ", '" + literal() +
+               "', " + binary() + ", " + binary() + ")";
+    }
+
+    // A statement as the text of PREPARE or EXECUTE IMMEDIATE, read under the same mode.
+    QByteArray outer(const QByteArray& statement) {
+        QByteArray q;
+        for (const char c : statement) {
+            if (c == '\'')
+                q += nbe || r.chance(50) ? "''" : "\\'";
+            else if (c == '\\' && !nbe)
+                q += "\\\\";
+            else
+                q += c;
+        }
+        return "'" + q + "'";
+    }
+
+    QByteArray thai() {
+        if (file == 0)
+            return r.pick(kThai);
+        QByteArray w = r.pick(kCp874Words);
+        if (file == 1 && r.chance(30))
+            w += r.pick(kCp874Signs);
+        return w;
+    }
+
+    // A text's body: words, Thai, 4-byte characters, raw bytes in a file that names its set, and
+    // escapes under the mode in force.
+    QByteArray literal() {
+        QByteArray body;
+        for (int i = 0, n = 1 + r.below(5); i < n; ++i) {
+            switch (r.below(6)) {
+            case 0:
+                body += r.pick({"abc", " ", ";", "--", "#", "/*", "\"", "`"});
+                break;
+            case 1:
+                body += thai();
+                break;
+            case 2:
+                body += file == 0 ? r.pick({"\xF0\x9F\x98\x80", "\xEF\xBE\x80", "\xF0\x90\x80\x80"}) : thai();
+                break;
+            case 3:
+                body +=
+                    nbe ? r.pick({"\\", "''", "\\n"}) : r.pick({"\\t", "\\\\", "\\'", "''", "\\n", "\\0"});
+                break;
+            default:
+                body += r.pick({"x", "Zuvel", "1"});
+                break;
+            }
+        }
+        return body;
+    }
+
+    // A binary value: raw bytes, runs that form 4-byte UTF-8 characters, as a text or hex.
+    QByteArray binary() {
+        QByteArray bytes;
+        for (int i = 0, n = r.below(12); i < n; ++i)
+            bytes += r.chance(25) ? r.pick({"\xF0\x9F\x98\x80", "\x80\xF0\x9F\x98", "\xE0\xB8\x81"})
+                                  : QByteArray(1, static_cast<char>(r.below(256)));
+        switch (r.below(3)) {
+        case 0:
+            return "X'" + bytes.toHex() + "'";
+        case 1:
+            return "_binary '" + escaped(bytes) + "'";
+        default:
+            // A plain text of bytes: the runner sends a code page 874 text holding what tis620
+            // lacks as those characters, so such a file gives it as _binary.
+            return (file == 2 ? "_binary '" : "'") + escaped(bytes) + "'";
+        }
+    }
+
+    // Bytes inside a text under the mode in force.
+    QByteArray escaped(const QByteArray& bytes) {
+        QByteArray out;
+        for (const char c : bytes) {
+            if (c == '\'')
+                out += "''";
+            else if (c == '\\')
+                out += nbe ? "\\" : "\\\\";
+            else if (c == '\0')
+                out += nbe ? QByteArray("0") : QByteArray("\\0"); // the client takes no NUL byte
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    // The mode changed where the text does not tell it: dynamic SQL, an expression.
+    void mode() {
+        const bool off = r.chance(50);
+        const QByteArray mode =
+            off ? r.pick({"NO_BACKSLASH_ESCAPES", "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"})
+                : r.pick({"", "STRICT_TRANS_TABLES"});
+        switch (r.below(3)) {
+        case 0:
+            statement("EXECUTE IMMEDIATE 'SET sql_mode = ''" + mode + "'''");
+            break;
+        case 1:
+            statement("SET @gm = '" + mode + "'");
+            statement("PREPARE sm FROM CONCAT('SET sql_mode = ''', @gm, '''')");
+            statement("EXECUTE sm");
+            break;
+        default:
+            statement(off ? QByteArray("SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                          : QByteArray("SET sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
+            break;
+        }
+        nbe = off;
+    }
+
+    Rng r;
+    QByteArray text;
+    int file = 0; // 0 UTF-8 naming utf8mb4, 1 code page 874 naming tis620, 2 code page 874 naming none
+    bool nbe = false;
+    int key = 0;
+};
+
 } // namespace
+
+GeneratedScript generateMariaDbBytesScript(std::uint64_t seed) {
+    return BytesGen(seed).run();
+}
 
 QByteArray generateMariaDbScript(std::uint64_t seed) {
     return MariaGen(seed).run();

@@ -7,6 +7,7 @@
 // script.
 
 #include <QByteArray>
+#include <QStringList>
 #include <cstdint>
 
 namespace zvtest {
@@ -18,5 +19,18 @@ QByteArray generateMariaDbScript(std::uint64_t seed);
 // A script for the sqlite3 shell: a table g filled with generated literals, triggers, the
 // script's own BEGIN / COMMIT / ROLLBACK.
 QByteArray generateSqliteScript(std::uint64_t seed);
+
+// A script and how its client is run (mariadb's options).
+struct GeneratedScript {
+    QByteArray script;
+    QStringList clientOptions;
+};
+
+// A script for the mariadb client on the file's bytes and the script's session: a UTF-8 file
+// naming utf8mb4 (with a collation now and then) holding raw bytes and 4-byte characters in texts
+// and BLOBs, or a code page 874 file naming tis620 or nothing (the client then told tis620) holding
+// Thai words whose bytes also read as UTF-8; PREPARE and EXECUTE IMMEDIATE texts, sql_mode changed
+// through dynamic SQL and expressions, SET NAMES with a collation.
+GeneratedScript generateMariaDbBytesScript(std::uint64_t seed);
 
 } // namespace zvtest

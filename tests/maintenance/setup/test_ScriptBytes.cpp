@@ -7,6 +7,7 @@
 #include "DialogRecorder.h"
 #include "MariaDbServer.h"
 #include "ScriptDiff.h"
+#include "ScriptGen.h"
 #include "TempEnv.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
@@ -215,5 +216,32 @@ TEST_P(ScriptBytes, RunnerStoresWhatTheClientStores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptBytes, ::testing::ValuesIn(kCases), CaseNamer());
+
+} // namespace
+
+namespace {
+
+// Generated scripts of the same dimensions, run both ways (ZUVEL_SCRIPTGEN_ROUNDS and
+// ZUVEL_SCRIPTGEN_SEED as for the other generated scripts).
+TEST(GeneratedBytesScripts, RunnerStoresWhatTheClientStores) {
+    BaseLanguage = 0;
+    TempEnv env;
+    DialogRecorder boxes;
+    bool ok = false;
+    const std::uint64_t first = qEnvironmentVariable("ZUVEL_SCRIPTGEN_SEED").toULongLong(&ok);
+    const std::uint64_t rounds = qEnvironmentVariable("ZUVEL_SCRIPTGEN_ROUNDS").toULongLong();
+    for (std::uint64_t seed = ok ? first : 1, n = 0; n < (rounds > 0 ? rounds : 20); ++seed, ++n) {
+        const GeneratedScript g = generateMariaDbBytesScript(seed);
+        EXPECT_EQ(generateMariaDbBytesScript(seed).script, g.script) << "seed " << seed;
+        const TwoWayRun run = runBothWaysWith(Backend::MariaDb, env, boxes, g.script, {}, g.clientOptions);
+        ASSERT_TRUE(run.ready) << "seed " << seed;
+        ASSERT_EQ(run.client.exitCode, 0)
+            << "the generator made a script the client does not load, seed " << seed << "\n"
+            << run.report();
+        ASSERT_TRUE(run.runnerResult && run.runnerBoxes.isEmpty() && run.sameState())
+            << "seed " << seed << " (replay: ZUVEL_SCRIPTGEN_SEED=" << seed << " ZUVEL_SCRIPTGEN_ROUNDS=1)\n"
+            << run.report();
+    }
+}
 
 } // namespace
