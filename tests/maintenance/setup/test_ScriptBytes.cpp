@@ -8,6 +8,7 @@
 #include "MariaDbServer.h"
 #include "ScriptDiff.h"
 #include "ScriptGen.h"
+#include "SourceFiles.h"
 #include "TempEnv.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
@@ -37,6 +38,7 @@ struct BytesCase {
     QByteArray dumpOf = {};
     // Not empty: the runner stores these texts (shownBytes) where the client stores others.
     QStringList runnerHolds = {};
+    Backend backend = Backend::MariaDb;
 };
 
 QByteArray cp874File(const QByteArray& head) {
@@ -161,6 +163,24 @@ const BytesCase kCases[] = {
      "CREATE VIEW d3 AS SELECT k, s FROM d1 WHERE s LIKE 'x%';\n"
      "CREATE FUNCTION d_f() RETURNS VARCHAR(10) DETERMINISTIC RETURN 'é';\n"
      "INSERT INTO d1 VALUES (1, 'ภาษา');\n"},
+    // ---- SQLite: the file's bytes to sqlite3_prepare as the shell gives them
+    {"SqliteCharactersThatLookLikeRawBytes",
+     "CREATE TABLE e (k INTEGER, s TEXT);\n"
+     "INSERT INTO e VALUES (1, '\xEF\xBE\x80\xEF\xBE\xBF\xEF\xBF\xBF \xF0\x9F\x98\x80'), (2, "
+     "hex('\xEF\xBE\x80'));\n",
+     {},
+     {},
+     {},
+     Backend::Sqlite},
+    // The shell stores a code page 874 file's bytes; the runner its Thai text.
+    {"SqliteCodePage874File",
+     "CREATE TABLE th (k INTEGER, s TEXT);\n"
+     "INSERT INTO th VALUES (1, '" +
+         kNetr + " " + kNepal + "');\n",
+     {},
+     {},
+     {QStringLiteral("'เนตร เนปาล'")},
+     Backend::Sqlite},
 };
 
 void PrintTo(const BytesCase& c, std::ostream* os) {
@@ -201,7 +221,7 @@ TEST_P(ScriptBytes, RunnerStoresWhatTheClientStores) {
     const BytesCase& c = GetParam();
     const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
-    const TwoWayRun run = runBothWaysWith(Backend::MariaDb, env, boxes, script, {}, c.clientOptions);
+    const TwoWayRun run = runBothWaysWith(c.backend, env, boxes, script, {}, c.clientOptions);
     ASSERT_TRUE(run.ready);
     ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script\n"
                                       << run.report();
@@ -242,6 +262,61 @@ TEST(GeneratedBytesScripts, RunnerStoresWhatTheClientStores) {
             << "seed " << seed << " (replay: ZUVEL_SCRIPTGEN_SEED=" << seed << " ZUVEL_SCRIPTGEN_ROUNDS=1)\n"
             << run.report();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A private server of the test's own while it lives, standing in for the shared one: for a script
+// that changes the server's global settings.
+class OwnServer {
+public:
+    explicit OwnServer(const QString& dir) : m_dir(dir) {
+        QProcess p;
+        p.start(sourceFile(QStringLiteral("tests/fixtures/mariadb.sh")), {QStringLiteral("start"), m_dir});
+        m_started = p.waitForFinished(120000) && p.exitCode() == 0;
+        EXPECT_TRUE(m_started) << p.readAllStandardError().toStdString();
+        m_socket = qgetenv("ZUVEL_TEST_MYSQL_SOCKET");
+        if (m_started)
+            qputenv("ZUVEL_TEST_MYSQL_SOCKET", (m_dir + QStringLiteral("/mysqld.sock")).toUtf8());
+    }
+    ~OwnServer() {
+        qputenv("ZUVEL_TEST_MYSQL_SOCKET", m_socket);
+        QProcess p;
+        p.start(sourceFile(QStringLiteral("tests/fixtures/mariadb.sh")), {QStringLiteral("stop"), m_dir});
+        p.waitForFinished(120000);
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    bool started() const { return m_started; }
+
+private:
+    QString m_dir;
+    QByteArray m_socket;
+    bool m_started = false;
+};
+
+// SET GLOBAL then SET sql_mode = DEFAULT: the mode the text cannot tell comes from the server. The
+// script puts the server's mode back itself, so the client's run starts as the runner's did.
+TEST(ScriptBytesOwnServer, GlobalModeTakenByDefault) {
+    BaseLanguage = 0;
+    TempEnv env;
+    DialogRecorder boxes;
+    const OwnServer server(env.path(QStringLiteral("srv")));
+    ASSERT_TRUE(server.started());
+    const QByteArray script =
+        "CREATE TABLE g (k INT, s VARCHAR(20));\n"
+        "SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+        "SET sql_mode = DEFAULT;\n"
+        "INSERT INTO g VALUES (1, 'a\\b');\n"
+        "SET GLOBAL sql_mode = REPLACE(@@GLOBAL.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
+        "SET sql_mode = DEFAULT;\n"
+        "INSERT INTO g VALUES (2, 'it\\'s \\\\');\n";
+    const TwoWayRun run = runBothWays(Backend::MariaDb, env, boxes, script);
+    ASSERT_TRUE(run.ready);
+    ASSERT_EQ(run.client.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.runnerResult && run.runnerBoxes.isEmpty() && run.sameState()) << run.report();
 }
 
 } // namespace
