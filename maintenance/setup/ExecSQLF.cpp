@@ -439,7 +439,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
             if (answer == mrAbort) {
                 QSaveFile last(TZuvelWin32::GetWindowsTempPath() + QStringLiteral("LastCmd.sql"));
                 if (last.open(QIODevice::WriteOnly)) {
-                    last.write(current.toUtf8());
+                    last.write(ScriptStatementBytes(current, statement.Rules)); // as the file holds it
                     last.commit();
                 }
                 if (QCoreApplication* app = QCoreApplication::instance())
