@@ -320,3 +320,42 @@ TEST(ScriptBytesOwnServer, GlobalModeTakenByDefault) {
 }
 
 } // namespace
+
+namespace {
+
+// The connection's own statements between a script's run under the program's character set and
+// sql_mode, and the script's settings are back for its next statement; after the script the
+// program's are back. A literal of the program's own with a backslash and Thai text reads as meant.
+TEST(ScriptSession, TheProgramsStatementsNeverRunUnderTheScriptsSettings) {
+    TestDatabase db(Backend::MariaDb, QStringLiteral("scriptsession"), QStringLiteral("SCRIPTSESSION"));
+    ASSERT_TRUE(db.connected());
+    zv::TSQLConnection& conn = db.conn();
+    const QString settings = QStringLiteral("SELECT @@character_set_client, @@collation_connection, "
+                                            "FIND_IN_SET('NO_BACKSLASH_ESCAPES', @@sql_mode) > 0");
+    const QStringList own = queryRows(conn, settings);
+    ASSERT_EQ(own.value(0), QStringLiteral("utf8mb4|utf8mb4_unicode_ci|1"));
+    db.exec(QStringLiteral("CREATE TABLE ss (k INT, s VARCHAR(60)) DEFAULT CHARSET=utf8mb4"));
+
+    conn.BeginScriptSession(QStringLiteral("tis620"), QStringLiteral("ANSI_QUOTES"));
+    conn.ExecuteScript("INSERT INTO ss SELECT 1, CONCAT(@@character_set_client, ' ', @@sql_mode)");
+    EXPECT_EQ(queryRows(conn, settings), own) << "the program's statement in between";
+    conn.ExecuteDirect(
+        conn.QuoteLiteral(QStringLiteral("x")).prepend(QStringLiteral("INSERT INTO ss VALUES (2, ")) +
+        QStringLiteral(")"));
+    conn.ExecuteScript("SET NAMES latin1 COLLATE latin1_bin");
+    conn.ExecuteScript(
+        "INSERT INTO ss SELECT 3, CONCAT(@@collation_connection, ' ', @@sql_mode, ' \xE4\xB7\xC2')");
+    EXPECT_EQ(queryRows(conn, settings), own);
+    EXPECT_THROW(conn.ExecuteScript("INSERT INTO no_such_table VALUES (1)"), zv::EDatabaseError);
+    conn.ExecuteScript("INSERT INTO ss SELECT 4, @@collation_connection");
+    conn.EndScriptSession();
+    EXPECT_EQ(queryRows(conn, settings), own) << "after the script";
+    conn.ExecuteDirect(QStringLiteral("INSERT INTO ss VALUES (5, ") +
+                       conn.QuoteLiteral(QStringLiteral("a\\b ไทย")) + QStringLiteral(")"));
+    EXPECT_EQ(queryRows(conn, QStringLiteral("SELECT k, s FROM ss ORDER BY k")),
+              (QStringList{QStringLiteral("1|tis620 ANSI_QUOTES"), QStringLiteral("2|x"),
+                           QStringLiteral("3|latin1_bin ANSI_QUOTES ä·Â"), QStringLiteral("4|latin1_bin"),
+                           QStringLiteral("5|a\\b ไทย")}));
+}
+
+} // namespace
