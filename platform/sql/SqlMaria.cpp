@@ -928,6 +928,8 @@ bool mariaScriptRun(MariaSession* s, const QByteArray& sql, std::uint64_t& affec
         failure = mariaFailure(m);
         return false;
     }
+    if (!s->script)
+        s->rulesPending = true; // outside a script's session its settings are not kept
     MYSQL_RES* result = nullptr;
     if (!storeAnswer(m, result, affected, failure))
         return false;
