@@ -72,6 +72,24 @@ TScriptRules rulesFor(const QStringList& server, bool utf8) {
     return rules;
 }
 
+// The files a script runs by the client's "source": a name that is not absolute is taken in the
+// script's folder (the client takes it in its working folder).
+TScriptSource sourcedFiles(const QString& scriptFile, bool utf8) {
+    const QString folder = QFileInfo(scriptFile).absolutePath();
+    return [folder, utf8](const QString& name) -> std::optional<QStringList> {
+        const QFileInfo info(QFileInfo(name).isAbsolute() ? name : folder + u'/' + name);
+        QFile f(info.absoluteFilePath());
+        if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = f.readAll();
+        TScriptText cp874;
+        int line = -1;
+        if (!utf8 && ScriptTextCp874(bytes, cp874, line))
+            return cp874.Lines;
+        return ScriptText(bytes).Lines;
+    };
+}
+
 ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
                       const TScriptTranslation& translation) {
     ScriptRead read;
@@ -79,7 +97,7 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     const TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
     const QStringList server = serverRules(conn);
-    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true));
+    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true), sourcedFiles(fileName, true));
     if (!text.RawBytes || (read.reading.Problem.isEmpty() && !read.reading.RawInValues))
         return read;
     // Not UTF-8 outside _binary texts: code page 874 when the file reads so, else UTF-8 with
@@ -90,7 +108,7 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
         return read; // the line of the first byte that is not UTF-8 is named
     ScriptRead again;
     lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
-    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false));
+    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false), sourcedFiles(fileName, false));
     return again;
 }
 
@@ -225,10 +243,20 @@ bool RunInnerTransactionStep(TSQLConnection& conn, const TScriptStatement& state
     return true;
 }
 
+// Rolls the script's own transaction back: inside the caller's, to its savepoint.
+void undoTransaction(TSQLConnection& conn, bool outer) {
+    if (outer) {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
+        RunScriptStatement(conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
+    } else {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK"), false);
+    }
+}
+
 } // namespace
 
 bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
-                        const QString& AsWrittenMode, bool AsWritten) {
+                        const QString& AsWrittenMode, bool AsWritten, QString* Error) {
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
@@ -239,6 +267,8 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
             Conn.ExecuteDirect(text);
         return true;
     } catch (const std::exception& e) {
+        if (Error)
+            *Error = TZuvelApplication::ExceptionMessage(e);
         if (ShowErrors)
             errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
                             {TZuvelApplication::ExceptionMessage(e), Statement}));
@@ -309,26 +339,39 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     const bool outer = Conn.SessionInTransaction();
     TSessionSettings settings(Conn);
     int line = 0;
+    int failedBlock = -1;         // the rest of the statements sent with a failing one do not run
+    bool skipTransaction = false; // the rest of a transaction undone does not run
+    int transactionLine = -1;     // the file's line where the script's transaction began
     for (const TScriptStatement& statement : read.reading.Statements) {
         for (; line <= statement.EndLine; ++line)
             m_progress->NextStep();
-        if (statement.SessionText.isEmpty())
-            continue; // it only set the script's rules
+        if (skipTransaction) {
+            skipTransaction = statement.TransactionOpen; // up to the statement that ends it
+            continue;
+        }
+        if (statement.SessionText.isEmpty() || statement.Block == failedBlock)
+            continue; // it only set the script's rules, or one sent with it failed
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         const bool wasOpen = inTransaction;
         inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
+        if (!wasOpen && inTransaction)
+            transactionLine = read.fileLines.value(statement.FirstLine) + 1;
+        // Inside the script's transaction a failure is told with the transaction undone.
+        const bool showHere = ShowErrors && !wasOpen;
+        bool ok = true;
+        QString error;
         try {
             if (outer && statement.Transaction != TScriptStatement::TTransaction::None) {
-                if (!RunInnerTransactionStep(Conn, statement, wasOpen, ShowErrors))
-                    result = false;
+                if (!RunInnerTransactionStep(Conn, statement, wasOpen, showHere))
+                    ok = false;
             } else if (repeatSql.isEmpty()) {
                 if (!RunScriptStatement(
                         Conn,
                         ScriptStatementToRun(Conn, statement.SessionText,
                                              SessionReadingRules(statement.Rules, statement.AsWritten)),
-                        ShowErrors, statement.Rules.SqlMode, statement.AsWritten))
-                    result = false;
+                        showHere, statement.Rules.SqlMode, statement.AsWritten, &error))
+                    ok = false;
             } else {
                 for (const TRepeatRow& row : rows) {
                     const auto key = row.find(repeatKey.toUpper());
@@ -343,13 +386,36 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                             Conn,
                             ScriptStatementToRun(Conn, session.Text,
                                                  SessionReadingRules(statement.Rules, session.AsWritten)),
-                            true, statement.Rules.SqlMode, session.AsWritten))
-                        result = false;
+                            !wasOpen, statement.Rules.SqlMode, session.AsWritten, &error))
+                        ok = false;
                 }
             }
             inTransaction = statement.TransactionOpen;
+            if (!ok) {
+                result = false;
+                failedBlock = statement.Block;
+                if (wasOpen) {
+                    // None of the script's transaction stays, as when its client stops there.
+                    undoTransaction(Conn, outer);
+                    inTransaction = false;
+                    skipTransaction = statement.TransactionOpen;
+                    if (ShowErrors)
+                        errorBox(
+                            Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
+                                                  "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "
+                                                  "และไม่ได้ทำคำสั่งที่เหลือของธุรกรรมนั้น"),
+                                   {read.fileLines.value(statement.FirstLine) + 1, ScriptFile, error, current,
+                                    transactionLine}));
+                }
+            }
         } catch (const std::exception& e) {
             result = false;
+            failedBlock = statement.Block;
+            if (wasOpen) {
+                undoTransaction(Conn, outer);
+                inTransaction = false;
+                skipTransaction = statement.TransactionOpen;
+            }
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
                                   {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
@@ -371,11 +437,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
-    if (inTransaction && outer) {
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
-        RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
-    } else if (inTransaction)
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+    if (inTransaction)
+        undoTransaction(Conn, outer);
     if (!settings.PutBack(outer))
         result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))

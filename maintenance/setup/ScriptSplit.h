@@ -18,6 +18,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 struct TScriptStatement {
@@ -36,6 +38,10 @@ struct TScriptStatement {
     bool TransactionOpen = false;
     // What it does to the script's own transaction.
     enum class TTransaction { None, Begin, Commit, Rollback } Transaction = TTransaction::None;
+    // The statements the client hands over at once share it (MariaDB: the statements of one text
+    // up to the terminator, which the server runs in turn; SQLite: those the shell gathers up to a
+    // line's end): after one fails the rest of them do not run.
+    int Block = 0;
 };
 
 // Word translation: names (upper case) replaced by values, in order.
@@ -80,13 +86,34 @@ struct TScriptReading {
     bool RawInValues = false;
 };
 
+// The lines of a file a MariaDB script runs with the client's "source" (or "\."), by the name
+// written; nullopt when it cannot be read.
+using TScriptSource = std::function<std::optional<QStringList>(const QString& name)>;
+
 // Reads the lines into statements under the rules the script starts with. The script is refused
 // (Problem) when text is left after the last terminator, a quote or an executable comment is open
 // at the end, a transaction it begins is not ended, a byte that is not UTF-8 stands outside a
 // _binary literal, or a statement sets a session rule that cannot be known before running or does
-// not read its text as the file was read.
+// not read its text as the file was read. On MariaDB the client's word commands at a statement's
+// start are read as it reads them (see ScriptClientCommand): those for its own output are passed
+// over, "exit" and "quit" end the file, "source" reads the file through source (none given, or a
+// file that cannot be read, refuses the script) and a command that would change the client's
+// connection refuses it. The statements of one text up to a terminator other than ";" are split
+// where the server ends them (a ";" outside compound statements).
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
-                             const TScriptRules& rules);
+                             const TScriptRules& rules, const TScriptSource& source = {});
+
+// A line the mariadb client takes for one of its word commands, where no statement is begun: the
+// command's name (lower case) and its argument, as the client splits the line (the name up to a
+// blank or tab, matched in any case; an argument only for commands that take one). Not one when
+// the line holds "\g" or the terminator, unless atTerminator (the client's text up to the
+// terminator, which it reads again for a command).
+struct TScriptClientCommand {
+    QString Name;
+    QString Argument;
+    bool Valid() const { return !Name.isEmpty(); }
+};
+TScriptClientCommand ScriptClientCommand(const QString& line, const QString& terminator, bool atTerminator);
 
 // Splits the lines into statements as SQLite reads them. Text after the last terminator is never
 // a statement.

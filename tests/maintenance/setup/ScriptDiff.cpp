@@ -1,10 +1,13 @@
 #include "ScriptDiff.h"
 
+#include <QFileInfo>
+
 #include "MariaDbServer.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -272,7 +275,8 @@ QStringList databaseState(Backend backend, const QString& database) {
     }
 }
 
-ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile) {
+ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile,
+                        const QStringList& options) {
     ClientOutcome outcome;
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -281,8 +285,9 @@ ClientOutcome runClient(Backend backend, const QString& database, const QString&
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(environment);
     p.setStandardInputFile(scriptFile);
+    p.setWorkingDirectory(QFileInfo(scriptFile).absolutePath());
     if (backend == Backend::Sqlite) {
-        p.start(QStringLiteral("sqlite3"), {database});
+        p.start(QStringLiteral("sqlite3"), options + QStringList{database});
     } else {
         const auto server = mariaDbServerFromEnv();
         if (!server) {
@@ -290,8 +295,9 @@ ClientOutcome runClient(Backend backend, const QString& database, const QString&
             return outcome;
         }
         p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--socket=") + server->socket, QStringLiteral("-u"), server->user,
-                 QStringLiteral("-p") + server->password, database});
+                QStringList{QStringLiteral("--socket=") + server->socket, QStringLiteral("-u"), server->user,
+                            QStringLiteral("-p") + server->password} +
+                    options + QStringList{database});
     }
     if (!p.waitForStarted()) {
         ADD_FAILURE() << p.program().toStdString() << " cannot be started: " << p.errorString().toStdString();
@@ -334,7 +340,7 @@ std::string TwoWayRun::report() const {
 }
 
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
-                      const QByteArray& prepare) {
+                      const QByteArray& prepare, const QStringList& clientOptions) {
     TwoWayRun run;
     run.script = script;
     TestDatabase runnerDb(backend, QStringLiteral("runner"), uniqueConnectionName());
@@ -361,7 +367,7 @@ TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes
     ZuvelAliasTradeName = tradeNameBefore;
     run.runnerBoxes = boxes.texts();
     boxes.clear();
-    run.client = runClient(backend, clientDb.database(), file);
+    run.client = runClient(backend, clientDb.database(), file, clientOptions);
 
     runnerDb.destroyConnection();
     clientDb.destroyConnection();
