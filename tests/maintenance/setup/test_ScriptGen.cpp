@@ -57,11 +57,19 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     for (std::uint64_t seed = first;; ++seed, ++ran) {
         if (seconds > 0 ? clock.elapsed() >= qint64(seconds) * 1000 : ran >= rounds)
             break;
-        TwoWayRun run = runBothWays(GetParam(), env, boxes, generated(GetParam(), seed));
+        const QByteArray script = generated(GetParam(), seed);
+        // A script that fails in its own transaction: the client stops there, the runner undoes the
+        // transaction with one box that says so.
+        const bool fails = GeneratedScriptFails(script);
+        TwoWayRun run = runBothWays(
+            GetParam(), env, boxes, script, {},
+            fails && GetParam() == Backend::Sqlite ? QStringList{QStringLiteral("-bail")} : QStringList{});
         ASSERT_TRUE(run.ready) << "seed " << seed;
-        if (run.client.exitCode != 0)
+        if ((run.client.exitCode != 0) != fails)
             refusedByTheClient.emplace(seed, std::move(run));
-        else if (!run.runnerResult || !run.runnerBoxes.isEmpty() || !run.sameState())
+        else if (fails ? run.runnerResult || run.runnerBoxes.size() != 1 ||
+                             !run.runnerBoxes[0].contains(QStringLiteral("ยกเลิกธุรกรรม")) || !run.sameState()
+                       : !run.runnerResult || !run.runnerBoxes.isEmpty() || !run.sameState())
             differing.emplace(seed, std::move(run));
     }
     std::cout << "generated scripts: " << ran << " from seed " << first << "\n";
@@ -85,7 +93,8 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
         }
         return s;
     };
-    // A script the client does not load is the generator's fault, not the runner's.
+    // A script the client does not load (or loads where it should fail) is the generator's fault,
+    // not the runner's.
     if (!refusedByTheClient.empty()) {
         const auto list = shortestFirst(refusedByTheClient);
         const auto& [seed, run] = list.front();
