@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -474,6 +475,149 @@ TEST(ScriptSplit, BytesThatAreNotUtf8) {
     const TScriptReading plain = ReadSqlScript(raw.Lines, {}, TScriptRules{});
     EXPECT_TRUE(plain.RawOutsideBinary);
     EXPECT_EQ(plain.Problem, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874"));
+}
+
+// What the client hands over at once, as each statement's text and its block: statements of one
+// block share the number, counted from the first.
+QStringList blocks(const std::vector<TScriptStatement>& statements) {
+    QStringList out;
+    const int first = statements.empty() ? 0 : statements.front().Block;
+    for (const TScriptStatement& s : statements)
+        out.append(QString::number(s.Block - first + 1) + u' ' + s.Text());
+    return out;
+}
+
+struct ClientReadCase {
+    const char* name;
+    bool maria;
+    QStringList lines;
+    QStringList statements; // "block text" (see blocks)
+    QString problem = {};
+    int problemLine = -1;
+};
+
+TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
+    const std::map<QString, QStringList> files = {
+        {QStringLiteral("part.sql"), lines({"SELECT 'p';", "quit", "SELECT 'not read';"})},
+        {QStringLiteral("delim.sql"), lines({"DELIMITER //", "SELECT 'd'//"})},
+        {QStringLiteral("open.sql"), lines({"SELECT 'o';", "SELECT 'unended'"})},
+        {QStringLiteral("self.sql"), lines({"source self.sql"})},
+    };
+    const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
+        const auto f = files.find(name);
+        return f == files.end() ? std::nullopt : std::optional<QStringList>(f->second);
+    };
+    const ClientReadCase cases[] = {
+        {"a block's statements split where the server ends them, a body kept whole", true,
+         lines(
+             {"DELIMITER //",
+              "DROP PROCEDURE IF EXISTS p; CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;",
+              "  CASE WHEN 1 THEN SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END//",
+              "INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END);SELECT 4;;//", "SELECT 5//"}),
+         lines({"1 DROP PROCEDURE IF EXISTS p",
+                "1 CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;\n  CASE WHEN 1 THEN "
+                "SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END",
+                "2 INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END)", "2 SELECT 4", "3 SELECT 5"})},
+        {"BEGIN starting a statement begins a transaction; BEGIN NOT ATOMIC a block", true,
+         lines({"DELIMITER $$", "BEGIN; INSERT INTO T VALUES (1); COMMIT$$",
+                "BEGIN NOT ATOMIC SELECT 1; SELECT 2; END; SELECT 3$$"}),
+         lines({"1 BEGIN", "1 INSERT INTO T VALUES (1)", "1 COMMIT",
+                "2 BEGIN NOT ATOMIC SELECT 1; SELECT 2; END", "2 SELECT 3"})},
+        {"an empty statement before more goes with the rest, for the server to refuse", true,
+         lines({"DELIMITER //", "SELECT 1; ; SELECT 2//"}), lines({"1 SELECT 1", "1 ; SELECT 2"})},
+        {"a \";\" inside an executable comment is refused",
+         true,
+         lines({"SELECT 0;", "DELIMITER //", "SELECT 1; /*!40101 SELECT 2; */ SELECT 3//"}),
+         {},
+         QStringLiteral("เครื่องหมาย ; ในหมายเหตุ /*! ... */ แบ่งคำสั่งที่เซิร์ฟเวอร์ทำไม่ได้"),
+         2},
+        {"words for the client's output are passed over, alone on their line or with the terminator", true,
+         lines({"warnings", "  Nowarning  ", "tee out.txt", "notee;", "print", "rehash;",
+                "SELECT 1; \\W SELECT 2;", "help contents", "warnings -- no command", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 2", "3 warnings \nSELECT 3"})},
+        {"go, ego, exit and quit with the terminator are sent to the server", true, lines({"go;", "exit;"}),
+         lines({"1 go", "2 exit"})},
+        {"exit ends the script", true, lines({"SELECT 1;", "exit", "SELECT 2;"}), lines({"1 SELECT 1"})},
+        {"\\q drops the statement it ends", true, lines({"SELECT 1; SELECT 2 \\q", "SELECT 3;"}),
+         lines({"1 SELECT 1"})},
+        {"source runs the file where it stands; quit there leaves that file only", true,
+         lines({"SELECT 1;", "source part.sql", "SELECT 2; source part.sql;", "SELECT 3; \\. part.sql",
+                "SOURCE delim.sql", "SELECT 4//"}),
+         lines({"1 SELECT 1", "2 SELECT 'p'", "3 SELECT 2", "4 SELECT 'p'", "5 SELECT 3", "6 SELECT 'p'",
+                "7 SELECT 'd'", "8 SELECT 4"})},
+        {"a file that cannot be read refuses the script",
+         true,
+         lines({"SELECT 1;", "source no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
+        {"a sourced file ending inside a statement refuses the script",
+         true,
+         lines({"source open.sql", "SELECT 1;"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source จบกลางคำสั่ง"),
+         0},
+        {"a file sourcing itself refuses the script",
+         true,
+         lines({"SELECT 1;", "source self.sql"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"),
+         1},
+        {"commands that change the client's connection refuse the script",
+         true,
+         lines({"SELECT 1;", "system ls"}),
+         {},
+         QStringLiteral("คำสั่ง system ของโปรแกรม mariadb ทำแทนไม่ได้"),
+         1},
+        {"SQLite: the statements the shell gathers up to a line's end are one block", false,
+         lines({"INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);",
+                "INSERT INTO T VALUES (3); INSERT INTO T", "VALUES (4); INSERT INTO T VALUES (5); /* open",
+                "*/", "INSERT INTO T VALUES (6);"}),
+         lines({"1 INSERT INTO T VALUES (1)", "1 INSERT INTO T VALUES (2)", "2 INSERT INTO T VALUES (3)",
+                "2 INSERT INTO T\nVALUES (4)", "2 INSERT INTO T VALUES (5)", "3 INSERT INTO T VALUES (6)"})},
+    };
+    for (const ClientReadCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules() : TScriptRules{}, source);
+        EXPECT_EQ(r.Problem, c.problem) << c.name;
+        EXPECT_EQ(r.ProblemLine, c.problemLine) << c.name;
+        if (c.problem.isEmpty())
+            EXPECT_EQ(blocks(r.Statements), c.statements) << c.name;
+    }
+    // The server reads a block's later statement under the rule an earlier one set.
+    const TScriptReading r = ReadSqlScript(
+        lines({"DELIMITER //", R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SELECT 'a\\b'; SET sql_mode = '';)",
+               R"(SELECT 'a\\b'//)"}),
+        {}, mariaRules());
+    ASSERT_EQ(r.Problem, QString());
+    ASSERT_EQ(r.Statements.size(), 4u);
+    EXPECT_FALSE(r.Statements[1].Rules.BackslashEscapes());
+    EXPECT_TRUE(r.Statements[3].Rules.BackslashEscapes());
+}
+
+TEST(ScriptSplit, ClientCommandWordsAsTheClientFindsThem) {
+    struct Case {
+        const char* line;
+        bool atTerminator;
+        const char* name;
+        const char* argument;
+    } cases[] = {
+        {"warnings", false, "warnings", ""},
+        {"  WARNINGS\t", false, "warnings", ""},
+        {"warnings x", false, "", ""},      // takes no argument
+        {"warnings;", false, "", ""},       // the terminator: read at it
+        {"warnings", true, "warnings", ""}, // ... where it is read
+        {"source a b.sql", false, "source", "a b.sql"},
+        {"sourcex a.sql", false, "", ""},
+        {"tee x \\g", false, "", ""},
+        {"delimiter ;", false, "delimiter", ";"},
+        {"?", false, "?", ""},
+    };
+    for (const Case& c : cases) {
+        const TScriptClientCommand command =
+            ScriptClientCommand(QString::fromUtf8(c.line), QStringLiteral(";"), c.atTerminator);
+        EXPECT_EQ(command.Name, QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(command.Argument, QString::fromUtf8(c.argument)) << c.line;
+    }
 }
 
 } // namespace
