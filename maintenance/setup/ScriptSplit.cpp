@@ -686,7 +686,7 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
     // Lines a statement's piece stands on: its first line in the text of the statement.
     const auto push = [&](const QString& statementText, int firstLine, int endLine) {
         TScriptStatement s;
-        s.FirstLine = firstLine;
+        s.FirstLine = std::min(firstLine, endLine);
         s.EndLine = endLine;
         s.Rules = rules;
         s.Block = block;
