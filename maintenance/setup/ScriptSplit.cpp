@@ -646,6 +646,43 @@ QString sourceName(const QString& text) {
     return blank < 0 ? QString() : zv::Trim(t.mid(blank));
 }
 
+// The words of a line of the sqlite3 shell's own command: parted by blanks, a quoted word whole.
+QStringList shellArguments(const QString& line) {
+    QStringList args;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        while (i < n && line.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            return args;
+        const QChar quote = line.at(i);
+        if (quote == u'"' || quote == u'\'') {
+            const qsizetype end = line.indexOf(quote, i + 1);
+            args.append(line.mid(i + 1, (end < 0 ? n : end) - i - 1));
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !line.at(i).isSpace())
+                ++i;
+            args.append(line.mid(start, i - start));
+        }
+    }
+}
+
+// The sqlite3 shell's commands that only change its own output, as written in full.
+bool shellOutputCommand(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral(".changes"),   QStringLiteral(".databases"), QStringLiteral(".echo"),
+        QStringLiteral(".eqp"),       QStringLiteral(".explain"),   QStringLiteral(".headers"),
+        QStringLiteral(".help"),      QStringLiteral(".indexes"),   QStringLiteral(".mode"),
+        QStringLiteral(".nullvalue"), QStringLiteral(".once"),      QStringLiteral(".output"),
+        QStringLiteral(".print"),     QStringLiteral(".prompt"),    QStringLiteral(".schema"),
+        QStringLiteral(".separator"), QStringLiteral(".show"),      QStringLiteral(".stats"),
+        QStringLiteral(".tables"),    QStringLiteral(".timer"),     QStringLiteral(".width")};
+    return names.contains(name);
+}
+
 constexpr int kSourceDepth = 16;
 
 // ReadSqlScript on the lines; origin receives the file's line each line read stands for.
@@ -839,10 +876,27 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
             // command of its own.
             if (line.startsWith(u'#'))
                 continue;
-            if (line.startsWith(u'.'))
+            if (line.startsWith(u'.')) {
+                // Its commands for its own output are passed over, ".quit" and ".exit" end the file,
+                // ".read" reads the named file here; the others cannot be done here.
+                const QStringList args = shellArguments(line);
+                const QString name = args.value(0);
+                if (shellOutputCommand(name))
+                    continue;
+                if ((name == QStringLiteral(".quit") || name == QStringLiteral(".exit")) &&
+                    args.size() == 1) {
+                    index = leaveFile(index);
+                    continue;
+                }
+                if (name == QStringLiteral(".read") && args.size() == 2 && !args.at(1).startsWith(u'|')) {
+                    if (!sourceFile(args.at(1), index, {}))
+                        return reading;
+                    continue;
+                }
                 return refuse(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม sqlite3 ทำแทนไม่ได้"),
                                          {line.section(u' ', 0, 0)}),
                               index);
+            }
         }
         if (startsInCode) {
             ScanState probe = st;

@@ -6,13 +6,13 @@
 // On MariaDB a statement is the text its client sends: comments taken out as the client takes them
 // out ("#", "-- ", a "--" line at a statement's start, "/* */" over lines), "/*!" and "/*M!" kept
 // for the server to read by its version, "\g" ending a statement, under the session rules the
-// script sets as it goes (see ScriptSession.h); the client's other backslash commands refuse the
-// script. On SQLite and Firebird comments stay in the text ("--" to the end of the line, "/* */"
-// over lines), '', "", `` and [..] quote, and with ";" a statement ends where SQLite's own reader
-// takes the input as complete, so a trigger's body stays whole; where no statement is begun a line
-// starting with "#" is skipped and one starting with "." refuses the script, as the sqlite3 shell
-// runs it as its own command, and a line "go" or "/" stands for ";". A statement's lines are joined
-// with LF.
+// script sets as it goes (see ScriptSession.h); the client's backslash commands for its own output
+// are passed over, "\q" and "\." read as "quit" and "source", the others refuse the script. On SQLite and
+// Firebird comments stay in the text ("--" to the end of the line, "/* */" over lines), '', "", `` and [..]
+// quote, and with ";" a statement ends where SQLite's own reader takes the input as complete, so a trigger's
+// body stays whole; where no statement is begun a line starting with "#" is skipped and one starting with "."
+// is the sqlite3 shell's own command (see ReadSqlScript), and a line "go" or "/" stands for ";". A
+// statement's lines are joined with LF.
 
 #include "maintenance/setup/ScriptSession.h"
 
@@ -86,8 +86,8 @@ struct TScriptReading {
     bool RawInValues = false;
 };
 
-// The lines of a file a MariaDB script runs with the client's "source" (or "\."), by the name
-// written; nullopt when it cannot be read.
+// The lines of a file a script runs with the mariadb client's "source" (or "\.") or the sqlite3
+// shell's ".read", by the name written; nullopt when it cannot be read.
 using TScriptSource = std::function<std::optional<QStringList>(const QString& name)>;
 
 // Reads the lines into statements under the rules the script starts with. The script is refused
@@ -98,8 +98,9 @@ using TScriptSource = std::function<std::optional<QStringList>(const QString& na
 // start are read as it reads them (see ScriptClientCommand): those for its own output are passed
 // over, "exit" and "quit" end the file, "source" reads the file through source (none given, or a
 // file that cannot be read, refuses the script) and a command that would change the client's
-// connection refuses it. The statements of one text up to a terminator other than ";" are split
-// where the server ends them (a ";" outside compound statements).
+// connection refuses it; the sqlite3 shell's ".read", ".quit", ".exit" and its commands for its
+// output likewise. The statements of one text up to a terminator other than ";" are split where
+// the server ends them (a ";" outside compound statements).
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
                              const TScriptRules& rules, const TScriptSource& source = {});
 

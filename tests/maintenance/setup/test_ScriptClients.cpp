@@ -438,6 +438,24 @@ const ScriptCase kCases[] = {
      "INSERT INTO no_such_table VALUES (2);\n"
      "INSERT INTO t7 VALUES (3);\n",
      Client::StopsAt, "no_such_table"},
+    // The shell's commands for its output are passed over, ".read" runs a file (where ".quit"
+    // ends that file only), ".exit" ends the script.
+    {"ShellCommands",
+     Backend::Sqlite,
+     "CREATE TABLE t22 (k INTEGER);\n"
+     ".headers on\n"
+     ".mode csv\n"
+     ".print hello\n"
+     "INSERT INTO t22 VALUES (1);\n"
+     ".read PART.SQL\n"
+     "INSERT INTO t22 VALUES (3);\n"
+     ".exit\n"
+     "INSERT INTO t22 VALUES (99);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO t22 VALUES (2);\n.quit\nINSERT INTO t22 VALUES (98);\n"},
     // The shell runs what it gathered up to a line's end and stops that at an error.
     {"FailingStatementEndsItsLine", Backend::Sqlite,
      "CREATE TABLE t20 (k INTEGER);\n"

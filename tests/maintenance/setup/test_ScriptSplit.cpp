@@ -365,8 +365,8 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
          lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
          1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง")},
         {"a command of the sqlite3 shell where a statement starts", false, true,
-         lines({"CREATE TABLE U (K INT);", "# a note", ".mode csv", "SELECT 1;"}), 2,
-         QStringLiteral("คำสั่ง .mode ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
+         lines({"CREATE TABLE U (K INT);", "# a note", ".import u.csv U", "SELECT 1;"}), 2,
+         QStringLiteral("คำสั่ง .import ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
         {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\e;"}), 1,
          QStringLiteral("คำสั่ง \\e ของโปรแกรม mariadb ทำแทนไม่ได้")},
         {"sql_mode from an expression", true, true,
@@ -478,12 +478,14 @@ TEST(ScriptSplit, BytesThatAreNotUtf8) {
 }
 
 // What the client hands over at once, as each statement's text and its block: statements of one
-// block share the number, counted from the first.
+// block share the number, blocks numbered from 1 in order.
 QStringList blocks(const std::vector<TScriptStatement>& statements) {
     QStringList out;
-    const int first = statements.empty() ? 0 : statements.front().Block;
-    for (const TScriptStatement& s : statements)
-        out.append(QString::number(s.Block - first + 1) + u' ' + s.Text());
+    std::map<int, int> number;
+    for (const TScriptStatement& s : statements) {
+        number.try_emplace(s.Block, static_cast<int>(number.size()) + 1);
+        out.append(QString::number(number.at(s.Block)) + u' ' + s.Text());
+    }
     return out;
 }
 
@@ -502,6 +504,7 @@ TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
         {QStringLiteral("delim.sql"), lines({"DELIMITER //", "SELECT 'd'//"})},
         {QStringLiteral("open.sql"), lines({"SELECT 'o';", "SELECT 'unended'"})},
         {QStringLiteral("self.sql"), lines({"source self.sql"})},
+        {QStringLiteral("shell.sql"), lines({"SELECT 's';", ".quit", "SELECT 'not read';"})},
     };
     const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
         const auto f = files.find(name);
@@ -575,6 +578,16 @@ TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
                 "*/", "INSERT INTO T VALUES (6);"}),
          lines({"1 INSERT INTO T VALUES (1)", "1 INSERT INTO T VALUES (2)", "2 INSERT INTO T VALUES (3)",
                 "2 INSERT INTO T\nVALUES (4)", "2 INSERT INTO T VALUES (5)", "3 INSERT INTO T VALUES (6)"})},
+        {"SQLite: the shell's output commands are passed over, .read runs a file, .exit ends", false,
+         lines({".headers on", ".mode csv", "SELECT 1;", ".read shell.sql", ".read 'shell.sql'", "SELECT 2;",
+                ".exit", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 's'", "3 SELECT 's'", "4 SELECT 2"})},
+        {"SQLite: a file .read cannot open refuses the script",
+         false,
+         lines({"SELECT 1;", ".read no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
     };
     for (const ClientReadCase& c : cases) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules() : TScriptRules{}, source);
