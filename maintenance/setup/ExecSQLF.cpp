@@ -388,6 +388,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                                                  SessionReadingRules(statement.Rules, session.AsWritten)),
                             !wasOpen, statement.Rules.SqlMode, session.AsWritten, &error))
                         ok = false;
+                    if (!ok && wasOpen)
+                        break; // the rest of the transaction does not run
                 }
             }
             inTransaction = statement.TransactionOpen;
@@ -399,7 +401,7 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                     undoTransaction(Conn, outer);
                     inTransaction = false;
                     skipTransaction = statement.TransactionOpen;
-                    if (ShowErrors)
+                    if (ShowErrors || !repeatSql.isEmpty())
                         errorBox(
                             Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
                                                   "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "

@@ -204,8 +204,8 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
                 }
                 continue;
             }
-            // "\q" ends the file; "\." runs the file named by the rest of the line, after a space.
-            // Either drops what the statement held.
+            // "\q" ends the file; "\." runs the file named by the rest of the line, after a space,
+            // and drops what the statement held.
             if (next == u'q' || next == u'.') {
                 const qsizetype space = line.indexOf(u' ', i);
                 if (next == u'q')
@@ -959,8 +959,13 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
             const qsizetype next = scan(line, from, index, st, lexingOf(rules, term), term, part, hasCode);
             if (!st.problem.isEmpty())
                 return refuse(st.problem, st.problemLine);
+            if (st.quit && hasCode) {
+                // The client sends what it holds as it leaves: an unfinished statement.
+                return refuse(zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term}),
+                              hadCode ? buffer.FirstLine : index);
+            }
             if (st.quit || st.source) {
-                // The client drops the statement it holds.
+                // "\." drops the statement the client holds.
                 const bool quit = st.quit;
                 const QString name = st.source.value_or(QString());
                 st.quit = false;
