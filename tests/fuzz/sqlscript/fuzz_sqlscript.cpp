@@ -26,8 +26,8 @@ void checkReading(const QStringList& lines, const TScriptReading& r) {
     }
 }
 
-// What the session runs is one statement read back under the session's own quoting: no quote
-// opened or closed by the rewriting, no terminator let in.
+// What the session runs, read back under the session's own quoting, parts as the text written
+// does: no quote opened or closed by the rewriting, no terminator let in.
 void checkSessionForm(const TScriptStatement& s) {
     static const QString end = QStringLiteral("~~END~~");
     if (s.SessionText.isEmpty() || s.SessionText.contains(end))
@@ -36,15 +36,20 @@ void checkSessionForm(const TScriptStatement& s) {
     TScriptRules session = s.Rules;
     if (!s.AsWritten)
         session.SqlMode += QStringLiteral(",NO_BACKSLASH_ESCAPES");
-    QString text = s.SessionText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
     // The first line makes the rest statement text, never a terminator's change.
-    const QStringList lines = QStringList{QStringLiteral("SET TERM ") + end, QStringLiteral("SELECT")} +
-                              text.split(u'\n') + QStringList{end};
-    const TScriptReading again = ReadSqlScript(lines, {}, session);
+    const auto readAgain = [&](QString text, const TScriptRules& rules) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        const QStringList lines = QStringList{QStringLiteral("SET TERM ") + end, QStringLiteral("SELECT")} +
+                                  text.split(u'\n') + QStringList{end};
+        return ReadSqlScript(lines, {}, rules);
+    };
+    const TScriptReading again = readAgain(s.SessionText, session);
     FUZZ_CHECK(again.Problem.isEmpty());
-    FUZZ_CHECK(again.Statements.size() == 1);
+    // As many statements as the text as written gives: more than one where the server parts the
+    // rest of a text at a ";" (a statement of a DELIMITER block that begins with one).
+    const TScriptReading written = readAgain(s.Text(), s.Rules);
+    FUZZ_CHECK(again.Statements.size() == (written.Problem.isEmpty() ? written.Statements.size() : 1));
 }
 
 } // namespace
