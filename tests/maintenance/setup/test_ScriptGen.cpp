@@ -43,6 +43,31 @@ TEST_P(GeneratedScripts, SameSeedGivesTheSameScript) {
     }
 }
 
+// The seeds the test command runs hold what the client reads on its own: several statements in
+// one DELIMITER block, its word commands, a script left by exit, a failing statement in the
+// script's own transaction.
+TEST_P(GeneratedScripts, FixedSeedsHoldTheClientsOwnReading) {
+    const bool maria = GetParam() == Backend::MariaDb;
+    int fails = 0, blocks = 0, words = 0, exits = 0;
+    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+        const QByteArray script = generated(GetParam(), seed);
+        fails += GeneratedScriptFails(script);
+        blocks += script.contains("DROP PROCEDURE IF EXISTS");
+        for (const QByteArray& line : script.split('\n')) {
+            const QByteArray word = line.trimmed().toLower();
+            words += word == "warnings" || word == "nowarning" || word == "notee" || word == "print" ||
+                     word == "rehash" || word == "clear";
+            exits += word == "exit" || word == "quit";
+        }
+    }
+    EXPECT_GT(fails, 0);
+    if (maria) {
+        EXPECT_GT(blocks, 0);
+        EXPECT_GT(words, 0);
+        EXPECT_GT(exits, 0);
+    }
+}
+
 TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     const std::uint64_t first = envNumber("ZUVEL_SCRIPTGEN_SEED", 1);
     const std::uint64_t rounds = envNumber("ZUVEL_SCRIPTGEN_ROUNDS", 25);
