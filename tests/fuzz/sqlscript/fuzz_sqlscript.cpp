@@ -44,12 +44,14 @@ void checkSessionForm(const TScriptStatement& s) {
                                   text.split(u'\n') + QStringList{end};
         return ReadSqlScript(lines, {}, rules);
     };
-    const TScriptReading again = readAgain(s.SessionText, session);
-    FUZZ_CHECK(again.Problem.isEmpty());
     // As many statements as the text as written gives: more than one where the server parts the
-    // rest of a text at a ";" (a statement of a DELIMITER block that begins with one).
+    // rest of a text at a ";" (a statement of a DELIMITER block that begins with one, which the
+    // server refuses whole), refused only as that is.
+    const TScriptReading again = readAgain(s.SessionText, session);
     const TScriptReading written = readAgain(s.Text(), s.Rules);
-    FUZZ_CHECK(again.Statements.size() == (written.Problem.isEmpty() ? written.Statements.size() : 1));
+    FUZZ_CHECK(again.Problem.isEmpty() || again.Problem == written.Problem);
+    if (again.Problem.isEmpty())
+        FUZZ_CHECK(again.Statements.size() == (written.Problem.isEmpty() ? written.Statements.size() : 1));
 }
 
 } // namespace
