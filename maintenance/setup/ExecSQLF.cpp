@@ -78,6 +78,21 @@ TScriptRules rulesFor(const QStringList& server, bool utf8) {
     return rules;
 }
 
+// The files a script runs by the client's "source": a name that is not absolute is taken in the
+// script's folder (the client takes it in its working folder).
+TScriptSource sourcedFiles(const QString& scriptFile, bool utf8) {
+    const QString folder = QFileInfo(scriptFile).absolutePath();
+    return [folder, utf8](const QString& name) -> std::optional<QStringList> {
+        const QFileInfo info(QFileInfo(name).isAbsolute() ? name : folder + u'/' + name);
+        QFile f(info.absoluteFilePath());
+        if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // Its bytes go as they are, read as the script's own are.
+        const QByteArray bytes = f.readAll();
+        return utf8 ? ScriptText(bytes).Lines : ScriptTextCp874(bytes).Lines;
+    };
+}
+
 ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
                       const TScriptTranslation& translation) {
     ScriptRead read;
@@ -85,7 +100,7 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
     const QStringList server = serverRules(conn);
-    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true));
+    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true), sourcedFiles(fileName, true));
     read.lines = lines;
     // A file that is UTF-8 or names its character set goes as its bytes; any other is code page
     // 874, read as the client reads a file it is told is tis620.
@@ -94,15 +109,16 @@ ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QStri
     text = ScriptTextCp874(bytes);
     ScriptRead again;
     lines = FilterScriptSection(text.Lines, section, &again.fileLines);
-    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false));
+    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false), sourcedFiles(fileName, false));
     again.lines = lines;
     return again;
 }
 
 // The statements after the one given, read again under the rules the server reports after it;
-// their lines count in lines. The script's own transaction is open after it as before.
+// their lines count in lines. The rest of its block is read again with them, as the server reads
+// it on. The script's own transaction is open after it as before.
 TScriptReading readOn(const QStringList& lines, const TScriptStatement& after, const TScriptRules& rules,
-                      const TScriptTranslation& translation) {
+                      const TScriptTranslation& translation, const TScriptSource& source) {
     QStringList rest;
     int base = after.EndLine + 1;
     if (after.EndColumn >= 0 && after.EndColumn < lines.value(after.EndLine).size()) {
@@ -112,11 +128,22 @@ TScriptReading readOn(const QStringList& lines, const TScriptStatement& after, c
     } else {
         rest = lines.mid(base);
     }
-    TScriptReading reading = ReadSqlScript(rest, translation, rules, after.Terminator);
+    if (!after.RestOfBlock.isEmpty()) {
+        // The rest of the block ends on the line of its terminator.
+        QStringList block = after.RestOfBlock.split(u'\n');
+        block.last() +=
+            after.Terminator + (base == after.EndLine && !rest.isEmpty() ? rest.takeFirst() : QString());
+        base = after.EndLine - static_cast<int>(block.size()) + 1;
+        rest = block + rest;
+    }
+    TScriptReading reading = ReadSqlScript(rest, translation, rules, source, after.Terminator);
+    // The blocks read on follow the one given; the rest of its block stays in it.
+    const int blocks = after.RestOfBlock.isEmpty() ? after.Block : after.Block - 1;
     bool open = after.TransactionOpen;
     for (TScriptStatement& s : reading.Statements) {
         s.FirstLine += base;
         s.EndLine += base;
+        s.Block += blocks;
         if (s.Transaction == TScriptStatement::TTransaction::Begin)
             open = true;
         else if (s.Transaction != TScriptStatement::TTransaction::None)
@@ -281,9 +308,19 @@ bool RunInnerTransactionStep(TSQLConnection& conn, const TScriptStatement& state
     return true;
 }
 
+// Rolls the script's own transaction back: inside the caller's, to its savepoint.
+void undoTransaction(TSQLConnection& conn, bool outer) {
+    if (outer) {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
+        RunScriptStatement(conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
+    } else {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK"), false);
+    }
+}
+
 } // namespace
 
-bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors) {
+bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors, QString* Error) {
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
@@ -291,6 +328,8 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
         Conn.ExecuteDirect(text);
         return true;
     } catch (const std::exception& e) {
+        if (Error)
+            *Error = TZuvelApplication::ExceptionMessage(e);
         if (ShowErrors)
             errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
                             {TZuvelApplication::ExceptionMessage(e), Statement}));
@@ -301,9 +340,10 @@ bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool Sho
 namespace {
 
 // A statement of the script in its own session: its bytes as the file holds them (after the
-// statement hook), as the database's client sends them. A failure is shown when asked.
-bool runScriptText(TSQLConnection& conn, const QString& statement, const TScriptRules& rules,
-                   bool showErrors) {
+// statement hook), as the database's client sends them. A failure is shown when asked and its
+// message given in error.
+bool runScriptText(TSQLConnection& conn, const QString& statement, const TScriptRules& rules, bool showErrors,
+                   QString* error) {
     const QString text = ScriptStatementToRun(conn, statement, rules);
     if (Trim(text).isEmpty())
         return true;
@@ -311,6 +351,7 @@ bool runScriptText(TSQLConnection& conn, const QString& statement, const TScript
         conn.ExecuteScript(ScriptStatementBytes(text, rules));
         return true;
     } catch (const std::exception& e) {
+        *error = TZuvelApplication::ExceptionMessage(e);
         if (showErrors)
             errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
                             {TZuvelApplication::ExceptionMessage(e), statement}));
@@ -399,36 +440,74 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         session.emplace(Conn, statements.front().Rules);
     int line = 0;
     bool stopped = false;
+    int failedBlock = -1;         // the rest of the statements sent with a failing one do not run
+    bool skipTransaction = false; // the rest of a transaction undone does not run
+    int transactionLine = -1;     // the file's line where the script's transaction began
     for (std::size_t k = 0; k < statements.size(); ++k) {
         const TScriptStatement statement = statements[k];
         for (; line <= statement.EndLine; ++line)
             m_progress->NextStep();
-        if (statement.SessionText.isEmpty())
-            continue; // only comments
+        if (skipTransaction) {
+            skipTransaction = statement.TransactionOpen; // up to the statement that ends it
+            continue;
+        }
+        if (statement.SessionText.isEmpty() || statement.Block == failedBlock)
+            continue; // only comments, or one sent with it failed
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         const bool wasOpen = inTransaction;
         inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
+        if (!wasOpen && inTransaction)
+            transactionLine = read.fileLines.value(statement.FirstLine) + 1;
+        // Inside the script's transaction a failure is told with the transaction undone.
+        const bool showHere = ShowErrors && !wasOpen;
+        bool ok = true;
+        QString error;
         try {
             if (outer && statement.Transaction != TScriptStatement::TTransaction::None) {
-                if (!RunInnerTransactionStep(Conn, statement, wasOpen, ShowErrors))
-                    result = false;
+                if (!RunInnerTransactionStep(Conn, statement, wasOpen, showHere))
+                    ok = false;
             } else if (repeatSql.isEmpty()) {
-                if (!runScriptText(Conn, statement.SessionText, statement.Rules, ShowErrors))
-                    result = false;
+                if (!runScriptText(Conn, statement.SessionText, statement.Rules, showHere, &error))
+                    ok = false;
             } else {
                 for (const TRepeatRow& row : rows) {
                     const auto key = row.find(repeatKey.toUpper());
                     if (key == row.end())
                         throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
                     current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
-                    if (!runScriptText(Conn, current, statement.Rules, true))
-                        result = false;
+                    if (!runScriptText(Conn, current, statement.Rules, !wasOpen, &error))
+                        ok = false;
+                    if (!ok && wasOpen)
+                        break; // the rest of the transaction does not run
                 }
             }
             inTransaction = statement.TransactionOpen;
+            if (!ok) {
+                result = false;
+                failedBlock = statement.Block;
+                if (wasOpen) {
+                    // None of the script's transaction stays, as when its client stops there.
+                    undoTransaction(Conn, outer);
+                    inTransaction = false;
+                    skipTransaction = statement.TransactionOpen;
+                    if (ShowErrors || !repeatSql.isEmpty())
+                        errorBox(
+                            Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
+                                                  "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "
+                                                  "และไม่ได้ทำคำสั่งที่เหลือของธุรกรรมนั้น"),
+                                   {read.fileLines.value(statement.FirstLine) + 1, ScriptFile, error, current,
+                                    transactionLine}));
+                }
+            }
         } catch (const std::exception& e) {
             result = false;
+            failedBlock = statement.Block;
+            if (wasOpen) {
+                undoTransaction(Conn, outer);
+                inTransaction = false;
+                skipTransaction = statement.TransactionOpen;
+            }
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
                                   {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
@@ -450,7 +529,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         }
         // The client reads on under the backslash and quoting rules the server reports after each
         // statement; where they are not those foreseen, the rest is read again under them.
-        if (!maria || (k + 1 >= statements.size() && pendingProblem.isEmpty()))
+        // A file run by "source" is not read again (its lines are not the script's).
+        if (!maria || statement.Sourced || (k + 1 >= statements.size() && pendingProblem.isEmpty()))
             continue;
         const unsigned status = Conn.ScriptServerStatus();
         const TScriptRules next =
@@ -461,7 +541,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                                                          (status & kServerAnsiQuotes) != 0);
         if (learned.SqlMode == next.SqlMode)
             continue;
-        TScriptReading rest = readOn(read.lines, statement, learned, translation);
+        TScriptReading rest = readOn(read.lines, statement, learned, translation,
+                                     sourcedFiles(ScriptFile, statement.Rules.TextIsUtf8));
         statements.resize(k + 1);
         statements.insert(statements.end(), rest.Statements.begin(), rest.Statements.end());
         pendingProblem = rest.Problem;
@@ -475,11 +556,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
-    if (inTransaction && outer) {
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
-        RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
-    } else if (inTransaction)
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+    if (inTransaction)
+        undoTransaction(Conn, outer);
     if (session)
         session->End();
     if (!settings.PutBack(outer))

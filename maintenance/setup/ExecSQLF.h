@@ -20,7 +20,10 @@ public:
 
     // Runs the script; true when every statement ran. Missing files are reported and give
     // false; a script that cannot be run as written (ReadSqlScript) is reported with its line and
-    // nothing of it runs; failing statements are reported when ShowErrors and the script goes on;
+    // nothing of it runs; failing statements are reported when ShowErrors and the script goes on
+    // after the statements the client sends with it (TScriptStatement::Block); a failing statement
+    // inside the script's own transaction rolls the transaction back and the script goes on after
+    // its end, the box naming the file's line;
     // Cancel in the error box stops the script, Abort stops it, saves the statement to LastCmd.sql
     // in the temporary folder and asks the application to end. Each statement goes as the file's
     // bytes in a session of the script's own (TSQLConnection::BeginScriptSession): on MariaDB its
@@ -66,5 +69,7 @@ TScriptReading ReadSqlScriptFile(zv::TSQLConnection& Conn, const QString& Script
                                  const TScriptTranslation& Translation);
 
 // One statement of the runner's own (not the script's) run on the connection under its own rules.
-// A failure is shown when asked; the database rolls the statement back.
-bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors);
+// A failure is shown when asked and its message given in Error; the database rolls the statement
+// back.
+bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
+                        QString* Error = nullptr);

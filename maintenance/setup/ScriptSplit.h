@@ -6,18 +6,20 @@
 // On MariaDB a statement is the text its client sends: comments taken out as the client takes them
 // out ("#", "-- ", a "--" line at a statement's start, "/* */" over lines), "/*!" and "/*M!" kept
 // for the server to read by its version, "\g" ending a statement, under the session rules the
-// script sets as it goes (see ScriptSession.h); the client's other backslash commands refuse the
-// script. On SQLite and Firebird comments stay in the text ("--" to the end of the line, "/* */"
-// over lines), '', "", `` and [..] quote, and with ";" a statement ends where SQLite's own reader
-// takes the input as complete, so a trigger's body stays whole; where no statement is begun a line
-// starting with "#" is skipped and one starting with "." refuses the script, as the sqlite3 shell
-// runs it as its own command, and a line "go" or "/" stands for ";". A statement's lines are joined
-// with LF.
+// script sets as it goes (see ScriptSession.h); the client's backslash commands for its own output
+// are passed over, "\q" and "\." read as "quit" and "source", the others refuse the script. On SQLite and
+// Firebird comments stay in the text ("--" to the end of the line, "/* */" over lines), '', "", `` and [..]
+// quote, and with ";" a statement ends where SQLite's own reader takes the input as complete, so a trigger's
+// body stays whole; where no statement is begun a line starting with "#" is skipped and one starting with "."
+// is the sqlite3 shell's own command (see ReadSqlScript), and a line "go" or "/" stands for ";". A
+// statement's lines are joined with LF.
 
 #include "maintenance/setup/ScriptSession.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 #include <vector>
 
 struct TScriptStatement {
@@ -38,6 +40,13 @@ struct TScriptStatement {
     bool TransactionOpen = false;
     // What it does to the script's own transaction.
     enum class TTransaction { None, Begin, Commit, Rollback } Transaction = TTransaction::None;
+    // The statements the client hands over at once share it (MariaDB: the statements of one text
+    // up to the terminator, which the server runs in turn; SQLite: those the shell gathers up to a
+    // line's end): after one fails the rest of them do not run.
+    int Block = 0;
+    // The text of its block after it, up to the terminator (MariaDB; empty for the block's last).
+    QString RestOfBlock;
+    bool Sourced = false; // it stands in a file the script runs by "source"
 };
 
 // Word translation: names (upper case) replaced by values, in order.
@@ -78,11 +87,35 @@ struct TScriptReading {
 // SET CHARSET, also inside "/*!"): its bytes go as they are.
 bool ScriptNamesCharset(const TScriptReading& reading);
 
+// The lines of a file a script runs with the mariadb client's "source" (or "\.") or the sqlite3
+// shell's ".read", by the name written; nullopt when it cannot be read.
+using TScriptSource = std::function<std::optional<QStringList>(const QString& name)>;
+
 // Reads the lines into statements under the rules the script starts with. The script is refused
 // (Problem) when text is left after the last terminator, a quote or an executable comment is open
-// at the end, or a transaction it begins is not ended. term: the terminator in force at the start.
+// at the end, or a transaction it begins is not ended. On MariaDB the client's word commands at a statement's
+// start are read as it reads them (see ScriptClientCommand): those for its own output are passed
+// over, "exit" and "quit" end the file, "source" reads the file through source (none given, or a
+// file that cannot be read, refuses the script) and a command that would change the client's
+// connection refuses it; the sqlite3 shell's ".read", ".quit", ".exit" and its commands for its
+// output likewise. The statements of one text up to a terminator other than ";" are split where
+// the server ends them (a ";" outside compound statements). term: the terminator in force at the
+// start.
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
-                             const TScriptRules& rules, const QString& term = QStringLiteral(";"));
+                             const TScriptRules& rules, const TScriptSource& source = {},
+                             const QString& term = QStringLiteral(";"));
+
+// A line the mariadb client takes for one of its word commands, where no statement is begun: the
+// command's name (lower case) and its argument, as the client splits the line (the name up to a
+// blank or tab, matched in any case; an argument only for commands that take one). Not one when
+// the line holds "\g" or the terminator, unless atTerminator (the client's text up to the
+// terminator, which it reads again for a command).
+struct TScriptClientCommand {
+    QString Name;
+    QString Argument;
+    bool Valid() const { return !Name.isEmpty(); }
+};
+TScriptClientCommand ScriptClientCommand(const QString& line, const QString& terminator, bool atTerminator);
 
 // Splits the lines into statements as SQLite reads them. Text after the last terminator is never
 // a statement.

@@ -1,7 +1,8 @@
 // The SQL script reader: the file's bytes decoded (UTF-8 with raw bytes kept as they were, or
 // code page 874) and given back as the bytes each statement sends, section blocks, SET TERM and DELIMITER,
 // comments over lines and executable comments, SQLite's trigger bodies, quotes with and without backslash
-// escapes, the session rules a script sets, and word translation.
+// escapes, the session rules a script sets, word translation, the statements of a DELIMITER block and the
+// mariadb client's word commands (its "source" of a file, also of the input itself).
 
 #include "FuzzSupport.h"
 #include "maintenance/setup/ScriptSplit.h"
@@ -31,13 +32,17 @@ void checkSessionForm(const TScriptStatement& s) {
     if (s.SessionText.isEmpty() || s.SessionText.contains(end))
         return;
     FUZZ_CHECK(s.SessionText == s.Text());
+    // The first line makes the rest statement text, never a terminator's change.
     QString text = s.SessionText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    // The first line makes the rest statement text, never a terminator's change.
     const QStringList lines = QStringList{QStringLiteral("SET TERM ") + end, QStringLiteral("SELECT")} +
                               text.split(u'\n') + QStringList{end};
     const TScriptReading again = ReadSqlScript(lines, {}, s.Rules);
+    // A statement of a DELIMITER block may be parted again where the server parts the rest of a
+    // text at a ";" (one that begins with it, which the server refuses whole).
+    if (s.Terminator != QStringLiteral(";") && s.Rules.MariaDb())
+        return;
     FUZZ_CHECK(again.Problem.isEmpty());
     FUZZ_CHECK(again.Statements.size() == 1);
 }
@@ -74,12 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype i = 0; i < kept.size(); ++i)
         FUZZ_CHECK(lines.value(fileLines[i]) == kept[i]);
 
+    // The client's "source": a small file, or the input itself (it may source itself).
+    const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
+        if (name == QStringLiteral("part.sql"))
+            return QStringList{QStringLiteral("SELECT 'p';"), QStringLiteral("DELIMITER //")};
+        if (name == QStringLiteral("self.sql"))
+            return kept;
+        return std::nullopt;
+    };
     checkReading(kept, ReadSqlScript(kept, t, {}));
     for (const char* mode : {"STRICT_TRANS_TABLES", "NO_BACKSLASH_ESCAPES", "ANSI"}) {
         const TScriptRules rules = MariaDbScriptRules(
             QString::fromLatin1(mode), QString::fromLatin1(mode) + QStringLiteral(",NO_BACKSLASH_ESCAPES"),
             QStringLiteral("10.11.19-MariaDB"), QStringLiteral("utf8mb4"), utf8);
-        const TScriptReading r = ReadSqlScript(kept, t, rules);
+        const TScriptReading r = ReadSqlScript(kept, t, rules, source);
         checkReading(kept, r);
         if (!t.Used)
             for (const TScriptStatement& s : r.Statements)

@@ -1,10 +1,13 @@
 #include "ScriptDiff.h"
 
+#include <QFileInfo>
+
 #include "MariaDbServer.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -275,12 +278,8 @@ QStringList databaseState(Backend backend, const QString& database) {
     }
 }
 
-ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile) {
-    return runClientWith(backend, database, scriptFile, {});
-}
-
-ClientOutcome runClientWith(Backend backend, const QString& database, const QString& scriptFile,
-                            const QStringList& options) {
+ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile,
+                        const QStringList& options) {
     ClientOutcome outcome;
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -289,8 +288,9 @@ ClientOutcome runClientWith(Backend backend, const QString& database, const QStr
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(environment);
     p.setStandardInputFile(scriptFile);
+    p.setWorkingDirectory(QFileInfo(scriptFile).absolutePath());
     if (backend == Backend::Sqlite) {
-        p.start(QStringLiteral("sqlite3"), {database});
+        p.start(QStringLiteral("sqlite3"), options + QStringList{database});
     } else {
         const auto server = mariaDbServerFromEnv();
         if (!server) {
@@ -348,13 +348,7 @@ std::string TwoWayRun::report() const {
 }
 
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
-                      const QByteArray& prepare) {
-    return runBothWaysWith(backend, env, boxes, script, prepare, {});
-}
-
-TwoWayRun runBothWaysWith(Backend backend, const TempEnv& env, DialogRecorder& boxes,
-                          const QByteArray& script, const QByteArray& prepare,
-                          const QStringList& clientOptions) {
+                      const QByteArray& prepare, const QStringList& clientOptions) {
     TwoWayRun run;
     run.script = script;
     TestDatabase runnerDb(backend, QStringLiteral("runner"), uniqueConnectionName());
@@ -381,7 +375,7 @@ TwoWayRun runBothWaysWith(Backend backend, const TempEnv& env, DialogRecorder& b
     ZuvelAliasTradeName = tradeNameBefore;
     run.runnerBoxes = boxes.texts();
     boxes.clear();
-    run.client = runClientWith(backend, clientDb.database(), file, clientOptions);
+    run.client = runClient(backend, clientDb.database(), file, clientOptions);
 
     runnerDb.destroyConnection();
     clientDb.destroyConnection();

@@ -34,11 +34,10 @@ struct ClientOutcome {
 
 // Feeds the script file to the client on the database as a user types
 // "mariadb --default-character-set=utf8mb4 --socket=... -u zvtest -pzvtest db < file" (in a UTF-8
-// locale) or "sqlite3 file.db < file".
-ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile);
-// The same with the client's options before the others (mariadb only).
-ClientOutcome runClientWith(Backend backend, const QString& database, const QString& scriptFile,
-                            const QStringList& options);
+// locale) or "sqlite3 file.db < file", in the script's folder, with the options given before the
+// others (a --default-character-set given replaces utf8mb4).
+ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile,
+                        const QStringList& options = {});
 
 struct TwoWayRun {
     QByteArray script;
@@ -60,14 +59,10 @@ struct TwoWayRun {
 
 // Runs the script once through ExecSetupCommand (command ini with one step naming the script,
 // as the programs call it; boxes answered by the recorder) on one fresh database and once
-// through the client on another. prepare runs on both databases first, through the client.
+// through the client on another. prepare runs on both databases first, through the client. The
+// script is diff/cmd/SCRIPT.SQL of the environment.
 // Fails the current test when a database cannot be made.
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
-                      const QByteArray& prepare = {});
-// The same with the client run with the options given (runClientWith), as a user who tells it the
-// file's character set.
-TwoWayRun runBothWaysWith(Backend backend, const TempEnv& env, DialogRecorder& boxes,
-                          const QByteArray& script, const QByteArray& prepare,
-                          const QStringList& clientOptions);
+                      const QByteArray& prepare = {}, const QStringList& clientOptions = {});
 
 } // namespace zvtest

@@ -18,6 +18,15 @@ private:
     std::mt19937_64 m_gen;
 };
 
+// The pieces side by side, made in the order written: the operands of "+" are made in an order
+// each compiler chooses, so a seed would give other scripts.
+QByteArray seq(std::initializer_list<QByteArray> pieces) {
+    QByteArray out;
+    for (const QByteArray& p : pieces)
+        out += p;
+    return out;
+}
+
 const QByteArrayList kWords = {"abc", "Zuvel", "x", "END", "BEGIN", "DELIMITER", "SET TERM ^", "GO", "CALL"};
 const QByteArrayList kThai = {"ภาษาไทย", "แดง", "ก", "เงิน ๑๒๓"};
 const QByteArrayList kSigns = {"é", "°", "×", "½", "café"};
@@ -74,7 +83,7 @@ protected:
     // Comments: on a line of their own, and between two tokens.
     QByteArray lineComment() { return "-- " + commentText(r, nonAscii) + eol; }
     QByteArray twoLineBlock() {
-        return "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */";
+        return seq({"/* ", blockText(r, nonAscii), eol, blockText(r, nonAscii), " */"});
     }
     QByteArray blockGap() { return " /* " + blockText(r, nonAscii) + " */ "; }
 
@@ -108,12 +117,97 @@ public:
             statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */"}));
         statement("CREATE TABLE " + table() + " (k INT PRIMARY KEY, s TEXT, b VARBINARY(400), " + kOddName +
                   " INT DEFAULT NULL) ENGINE=InnoDB" + (mb4 ? " DEFAULT CHARSET=utf8mb4" : ""));
-        for (int i = 0, n = 6 + r.below(12); i < n; ++i)
+        for (int i = 0, n = 6 + r.below(12); i < n; ++i) {
             step();
+            clientStep();
+        }
+        if (r.chance(15))
+            failingTransaction();
+        else if (r.chance(10))
+            exitEarly();
         return out;
     }
 
 private:
+    // What the client reads on its own: a DELIMITER block of several statements, its word commands.
+    void clientStep() {
+        if (r.chance(10))
+            severalInABlock();
+        if (r.chance(10))
+            wordCommand();
+    }
+
+    // Statements the client sends in one text; the server runs them in turn. No mode changes: the
+    // client reads the whole text under the rule before it.
+    void severalInABlock() {
+        if (!atStatementStart)
+            return;
+        if (delim == ";") {
+            const QByteArray next = r.pick({"$$", "//", ";;"});
+            out += "DELIMITER " + next + eol;
+            delim = next;
+        }
+        QByteArrayList parts;
+        for (int i = 0, n = 2 + r.below(3); i < n; ++i) {
+            switch (r.below(3)) {
+            case 0: {
+                const QByteArray name = "gp" + QByteArray::number(++routines);
+                inBody = true;
+                const QByteArray value = seq(
+                    {"INSERT INTO g (k, s) VALUES (", QByteArray::number(++key), ",", gap(), literal(), ")"});
+                inBody = false;
+                parts << "DROP PROCEDURE IF EXISTS " + name
+                      << seq({"CREATE PROCEDURE ", name, "()", eol, "BEGIN", eol, "  ", value, ";", eol,
+                              "END"})
+                      << "CALL " + name + "()";
+                break;
+            }
+            case 1:
+                parts << r.pick({"START TRANSACTION", "BEGIN"}) << insertText() << "COMMIT";
+                break;
+            default:
+                parts << insertText();
+                break;
+            }
+        }
+        QByteArray text;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            text +=
+                parts.at(i) + (i + 1 < parts.size() ? seq({";", r.pick({" ", eol, "  "})}) : QByteArray());
+        if (r.chance(30) && !delim.startsWith(';'))
+            text += ";"; // the server runs nothing after it
+        statement(text);
+    }
+
+    // A word of the client's own for its output, alone on its line where no statement is begun.
+    void wordCommand() {
+        if (!atStatementStart)
+            return;
+        const QByteArray word =
+            r.pick({"warnings", "nowarning", "notee", "print", "rehash", "clear", "Warnings"});
+        out += seq({r.pick({"", "  "}), word, r.chance(30) ? delim : QByteArray(), eol});
+    }
+
+    // The script's own transaction with a failing statement, last: the client stops there and
+    // leaves, so nothing of it stays (see GeneratedScriptFails).
+    void failingTransaction() {
+        statement(r.pick({"START TRANSACTION", "BEGIN", "BEGIN WORK"}));
+        for (int i = 0, n = r.below(3); i < n; ++i)
+            insert();
+        statement("INSERT INTO g_no_such_table VALUES (" + QByteArray::number(r.below(100)) + ")");
+        for (int i = 0, n = r.below(2); i < n; ++i)
+            insert();
+        statement("COMMIT");
+    }
+
+    // "exit" or "quit": what follows is never read.
+    void exitEarly() {
+        if (!atStatementStart)
+            return;
+        out += r.pick({"exit", "quit", "EXIT"}) + eol;
+        out += "INSERT INTO g VALUES (0, 'after the end') junk" + eol;
+    }
+
     void step() {
         switch (r.below(13)) {
         case 0:
@@ -165,7 +259,7 @@ private:
         out += delim;
         atStatementStart = true;
         if (r.chance(15)) {
-            out += r.pick({" -- ", " # ", "\t-- "}) + commentText(r, nonAscii);
+            out += seq({r.pick({" -- ", " # ", "\t-- "}), commentText(r, nonAscii)});
             atStatementStart = false;
         }
         out += eol;
@@ -286,25 +380,25 @@ private:
 
     // Values of k, s and b; of every column when positional.
     QByteArray values(int k, bool simple = false, bool positional = false) {
-        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary(true) +
-               (positional ? "," + gap() + QByteArray::number(r.below(100)) : QByteArray()) + ")";
+        return seq({"(", QByteArray::number(k), ",", gap(), literal(simple), ",", gap(), binary(true),
+                    positional ? seq({",", gap(), QByteArray::number(r.below(100))}) : QByteArray(), ")"});
     }
 
     QByteArray insertText() {
         switch (r.below(4)) {
         case 0:
-            return "INSERT INTO" + gap() + table() + " VALUES" + gap() + values(++key, false, true);
+            return seq({"INSERT INTO", gap(), table(), " VALUES", gap(), values(++key, false, true)});
         case 1: {
             QByteArray rows = values(++key);
-            rows += "," + gap() + values(++key);
-            return "INSERT" + gap() + "INTO " + table() + " (k, s, b) VALUES " + rows;
+            rows += seq({",", gap(), values(++key)});
+            return seq({"INSERT", gap(), "INTO ", table(), " (k, s, b) VALUES ", rows});
         }
         case 2:
-            return "INSERT INTO " + table() + " SET k = " + QByteArray::number(++key) + ", s =" + gap() +
-                   literal() + ", b = " + binary() + ", " + kOddName + " = " +
-                   QByteArray::number(r.below(100));
+            return seq({"INSERT INTO ", table(), " SET k = ", QByteArray::number(++key), ", s =", gap(),
+                        literal(), ", b = ", binary(), ", ", kOddName, " = ",
+                        QByteArray::number(r.below(100))});
         default:
-            return "REPLACE INTO " + table() + " VALUES " + values(++key, false, true);
+            return seq({"REPLACE INTO ", table(), " VALUES ", values(++key, false, true)});
         }
     }
 
@@ -312,7 +406,7 @@ private:
 
     // Adjacent literals are one text; the versioned parts are kept or left out by the server.
     void concatenated() {
-        QByteArray s = literal(true) + " " + literal(true);
+        QByteArray s = seq({literal(true), " ", literal(true)});
         if (r.chance(50))
             s += " /*!40101 " + literal(true) + " */";
         if (r.chance(50))
@@ -357,7 +451,7 @@ private:
     void standaloneComment() {
         switch (r.below(atStatementStart ? 5 : 2)) {
         case 0:
-            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + eol + " */" + eol;
+            out += seq({"/* ", blockText(r, nonAscii), eol, blockText(r, nonAscii), eol, " */", eol});
             break;
         case 1:
             out += "/* " + blockText(r, nonAscii) + " */" + eol;
@@ -409,8 +503,8 @@ private:
         const QByteArray name = "gp" + QByteArray::number(++routines);
         QByteArrayList body;
         for (int i = 0, n = delim == ";" ? 1 : 1 + r.below(3); i < n; ++i)
-            body << "INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + "," + gap() + literal() +
-                        ")";
+            body << seq(
+                {"INSERT INTO g (k, s) VALUES (", QByteArray::number(++key), ",", gap(), literal(), ")"});
         statement("CREATE PROCEDURE " + name + "()" + eol + bodyOf(body));
         inBody = false;
         statement("CALL " + name + "()");
@@ -419,8 +513,8 @@ private:
     void function() {
         inBody = true;
         const QByteArray name = "gf" + QByteArray::number(++routines);
-        statement("CREATE FUNCTION " + name + "(x TEXT) RETURNS TEXT DETERMINISTIC" + eol +
-                  "RETURN CONCAT(x," + gap() + literal() + ")");
+        statement(seq({"CREATE FUNCTION ", name, "(x TEXT) RETURNS TEXT DETERMINISTIC", eol,
+                       "RETURN CONCAT(x,", gap(), literal(), ")"}));
         inBody = false;
         statement("INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + ", " + name + "(" +
                   literal() + "))");
@@ -472,7 +566,22 @@ public:
             step();
         if (inTransaction)
             out += "COMMIT;" + eol;
+        if (r.chance(15))
+            failingTransaction();
         return out;
+    }
+
+    // The script's own transaction with a failing statement, last, on a line with others: the
+    // shell told to stop at an error (-bail) leaves it undone (see GeneratedScriptFails).
+    void failingTransaction() {
+        statement(r.pick({"BEGIN", "BEGIN TRANSACTION"}));
+        for (int i = 0, n = r.below(3); i < n; ++i)
+            insert();
+        out += "INSERT INTO g_no_such_table VALUES (" + QByteArray::number(r.below(100)) + ");" +
+               r.pick({" ", eol});
+        for (int i = 0, n = r.below(2); i < n; ++i)
+            insert();
+        statement(r.pick({"COMMIT", "END"}));
     }
 
 private:
@@ -493,8 +602,8 @@ private:
             transaction();
             break;
         case 6:
-            statement("CREATE VIEW gv" + QByteArray::number(++objects) + " AS SELECT k, s ||" + gap() +
-                      literal() + " AS s FROM g");
+            statement(seq({"CREATE VIEW gv", QByteArray::number(++objects), " AS SELECT k, s ||", gap(),
+                           literal(), " AS s FROM g"}));
             break;
         case 7:
             statement("PRAGMA user_version = " + QByteArray::number(r.below(100)));
@@ -588,16 +697,16 @@ private:
         const QByteArray k = QByteArray::number(++key);
         switch (r.below(3)) {
         case 0:
-            statement("INSERT INTO" + gap() + table() + " VALUES (" + k + "," + gap() + literal() + ", " +
-                      blob() + ")");
+            statement(seq(
+                {"INSERT INTO", gap(), table(), " VALUES (", k, ",", gap(), literal(), ", ", blob(), ")"}));
             break;
         case 1:
-            statement("INSERT INTO " + table() + " (k, s) VALUES (" + k + ", " + literal() + " || " +
-                      literal() + ")");
+            statement(seq(
+                {"INSERT INTO ", table(), " (k, s) VALUES (", k, ", ", literal(), " || ", literal(), ")"}));
             break;
         default:
-            statement("INSERT OR REPLACE INTO " + table() + " VALUES (" + k + ", " + literal() + ", " +
-                      blob() + ")");
+            statement(seq(
+                {"INSERT OR REPLACE INTO ", table(), " VALUES (", k, ", ", literal(), ", ", blob(), ")"}));
             break;
         }
     }
@@ -627,10 +736,10 @@ private:
         if (r.chance(30))
             text += "WHEN NEW.k > " + QByteArray::number(r.below(10)) + eol;
         text += "BEGIN" + eol;
-        text += "  INSERT INTO glog VALUES (NEW.k," + gap() + "CASE WHEN NEW.s IS NULL THEN " + literal() +
-                " ELSE " + literal() + " END);" + eol;
+        text += seq({"  INSERT INTO glog VALUES (NEW.k,", gap(), "CASE WHEN NEW.s IS NULL THEN ", literal(),
+                     " ELSE ", literal(), " END);", eol});
         if (r.chance(50))
-            text += "  UPDATE glog SET s = s ||" + gap() + literal() + " WHERE k = NEW.k;" + eol;
+            text += seq({"  UPDATE glog SET s = s ||", gap(), literal(), " WHERE k = NEW.k;", eol});
         statement(text + "END");
     }
 
@@ -724,8 +833,11 @@ private:
 
     // A row of a text, a BLOB and a VARBINARY value.
     QByteArray row() {
-        return "INSERT INTO gb (k, s, b, v) VALUES (" + QByteArray::number(++key) + ", '" + literal() +
-               "', " + binary() + ", " + binary() + ")";
+        const QByteArray k = QByteArray::number(++key);
+        const QByteArray s = literal();
+        const QByteArray b = binary();
+        const QByteArray v = binary();
+        return seq({"INSERT INTO gb (k, s, b, v) VALUES (", k, ", '", s, "', ", b, ", ", v, ")"});
     }
 
     // A statement as the text of PREPARE or EXECUTE IMMEDIATE, read under the same mode.
@@ -854,6 +966,10 @@ QByteArray generateMariaDbScript(std::uint64_t seed) {
 
 QByteArray generateSqliteScript(std::uint64_t seed) {
     return SqliteGen(seed).run();
+}
+
+bool GeneratedScriptFails(const QByteArray& script) {
+    return script.contains("g_no_such_table");
 }
 
 } // namespace zvtest

@@ -3,8 +3,9 @@
 // comparing the setup runner with the client: every kind of comment, quotes with escapes and
 // embedded terminators, line breaks inside literals, dash lines, executable comments above and
 // below the server's version, DELIMITER changes with procedure and trigger bodies, the script's
-// own sql_mode (NO_BACKSLASH_ESCAPES, ANSI_QUOTES), transactions. The same seed gives the same
-// script.
+// own sql_mode (NO_BACKSLASH_ESCAPES, ANSI_QUOTES), transactions, several statements in one
+// DELIMITER block, the client's word commands, a failing statement in the script's transaction.
+// The same seed gives the same script with every compiler.
 
 #include <QByteArray>
 #include <QStringList>
@@ -32,5 +33,8 @@ struct GeneratedScript {
 // Thai words whose bytes also read as UTF-8; PREPARE and EXECUTE IMMEDIATE texts, sql_mode changed
 // through dynamic SQL and expressions, SET NAMES with a collation.
 GeneratedScript generateMariaDbBytesScript(std::uint64_t seed);
+// The script ends with its own transaction holding a statement that fails: the client (sqlite3
+// with -bail) stops there and nothing of that transaction stays.
+bool GeneratedScriptFails(const QByteArray& script);
 
 } // namespace zvtest

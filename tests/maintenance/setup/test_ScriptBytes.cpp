@@ -221,7 +221,7 @@ TEST_P(ScriptBytes, RunnerStoresWhatTheClientStores) {
     const BytesCase& c = GetParam();
     const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
-    const TwoWayRun run = runBothWaysWith(c.backend, env, boxes, script, {}, c.clientOptions);
+    const TwoWayRun run = runBothWays(c.backend, env, boxes, script, {}, c.clientOptions);
     ASSERT_TRUE(run.ready);
     ASSERT_EQ(run.client.exitCode, 0) << "the case is wrong: the client does not load the script\n"
                                       << run.report();
@@ -253,7 +253,7 @@ TEST(GeneratedBytesScripts, RunnerStoresWhatTheClientStores) {
     for (std::uint64_t seed = ok ? first : 1, n = 0; n < (rounds > 0 ? rounds : 20); ++seed, ++n) {
         const GeneratedScript g = generateMariaDbBytesScript(seed);
         EXPECT_EQ(generateMariaDbBytesScript(seed).script, g.script) << "seed " << seed;
-        const TwoWayRun run = runBothWaysWith(Backend::MariaDb, env, boxes, g.script, {}, g.clientOptions);
+        const TwoWayRun run = runBothWays(Backend::MariaDb, env, boxes, g.script, {}, g.clientOptions);
         ASSERT_TRUE(run.ready) << "seed " << seed;
         ASSERT_EQ(run.client.exitCode, 0)
             << "the generator made a script the client does not load, seed " << seed << "\n"

@@ -2,6 +2,7 @@
 // (mariadb with its defaults, the sqlite3 shell) into two identically prepared databases: what
 // the two stored must be the same, rows byte for byte and definitions with their sql_mode. A
 // script the client stops on must be refused whole by the runner or fail at the same statement.
+// The client runs in the script's folder, where the runner also finds the files a script sources.
 
 #include "DialogRecorder.h"
 #include "ScriptDiff.h"
@@ -34,6 +35,12 @@ struct ScriptCase {
     // this script made through the client.
     QByteArray dumpOf = {};
     int refusedLine = 0; // Unknowable: the line the refusal names
+    // Written as PART.SQL beside the script, for the client's "source".
+    QByteArray sourced = {};
+    // The client stops at its first error (sqlite3 -bail; the mariadb client always does).
+    bool bail = false;
+    // StopsAt: what the runner's first box must also say.
+    const char* boxSays = nullptr;
 };
 
 QByteArray withCrLf(QByteArray script) {
@@ -273,6 +280,84 @@ const ScriptCase kCases[] = {
      "INSERT INTO no_such_table VALUES (2);\n",
      Client::StopsAt, "no_such_table"},
 
+    // The client sends a DELIMITER block whole; the server runs its statements in turn, each
+    // under the rules the one before left, and a routine's body stays whole.
+    {"SeveralStatementsInADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c30 (k INT, s VARCHAR(40)) ENGINE=InnoDB;\n"
+     "DELIMITER //\n"
+     "DROP PROCEDURE IF EXISTS p30; CREATE PROCEDURE p30(n INT)\n"
+     "BEGIN\n"
+     "  DECLARE i INT DEFAULT 0;\n"
+     "  WHILE i < n DO\n"
+     "    SET i = i + 1;\n"
+     "    INSERT INTO c30 VALUES (i, CASE WHEN i = 1 THEN 'one;' ELSE 'more' END);\n"
+     "  END WHILE;\n"
+     "  IF n > 1 THEN INSERT INTO c30 VALUES (0, 'if;'); END IF;\n"
+     "END//\n"
+     "SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO c30 VALUES (20, 'a\\b');\n"
+     "SET sql_mode = ''; INSERT INTO c30 VALUES (21, 'a\\\\b');//\n"
+     "BEGIN; INSERT INTO c30 VALUES (22, 'in a transaction'); COMMIT;;//\n"
+     "DELIMITER ;\n"
+     "CALL p30(2);\n"},
+    // The server stops the block at the failing statement.
+    {"FailingStatementInADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c31 (k INT);\n"
+     "DELIMITER //\n"
+     "INSERT INTO c31 VALUES (1); INSERT INTO no_such_table VALUES (2); INSERT INTO c31 VALUES (3)//\n",
+     Client::StopsAt, "no_such_table"},
+    // Words the client takes for its own commands at a statement's start: for its output passed
+    // over, "source" runs a file (where "quit" ends that file only), "exit" ends the script.
+    {"ClientWordCommands",
+     Backend::MariaDb,
+     "CREATE TABLE c32 (k INT);\n"
+     "warnings\n"
+     "INSERT INTO c32 VALUES (1);\n"
+     "tee TEE.OUT\n"
+     "INSERT INTO c32 VALUES (2);\n"
+     "notee;\n"
+     "  Nowarning  \n"
+     "INSERT INTO c32 VALUES (3);\n"
+     "print\n"
+     "rehash;\n"
+     "INSERT INTO c32 VALUES (4); \\W INSERT INTO c32 VALUES (5);\n"
+     "source PART.SQL\n"
+     "INSERT INTO c32 VALUES (7); source PART.SQL;\n"
+     "\\. PART.SQL\n"
+     "exit\n"
+     "INSERT INTO c32 VALUES (99);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO c32 VALUES (6);\nquit\nINSERT INTO c32 VALUES (98);\n"},
+    // A word with more on its line is no command: the client sends it with the next statement.
+    {"WordWithACommentIsSentOn", Backend::MariaDb,
+     "CREATE TABLE c33 (k INT);\n"
+     "warnings -- show them\n"
+     "INSERT INTO c33 VALUES (1);\n",
+     Client::StopsAt, "warnings"},
+    {"SourceOfAMissingFile", Backend::MariaDb,
+     "CREATE TABLE c34 (k INT);\n"
+     "source NO_SUCH.SQL\n",
+     Client::StopsAt, "NO_SUCH.SQL"},
+    // The client stops at the error and leaves: nothing of the open transaction stays.
+    {"FailingStatementUndoesTheScriptsTransaction",
+     Backend::MariaDb,
+     "CREATE TABLE c35 (k INT) ENGINE=InnoDB;\n"
+     "INSERT INTO c35 VALUES (1);\n"
+     "START TRANSACTION;\n"
+     "INSERT INTO c35 VALUES (2);\n"
+     "INSERT INTO no_such_table VALUES (3);\n"
+     "INSERT INTO c35 VALUES (4);\n"
+     "COMMIT;\n",
+     Client::StopsAt,
+     "no_such_table",
+     {},
+     0,
+     {},
+     false,
+     "บรรทัด 5 ของแฟ้ม"},
+
     // ---- SQLite
     {"DumpWithTriggerViewAndTrickyValues",
      Backend::Sqlite,
@@ -351,6 +436,48 @@ const ScriptCase kCases[] = {
      "INSERT INTO no_such_table VALUES (2);\n"
      "INSERT INTO t7 VALUES (3);\n",
      Client::StopsAt, "no_such_table"},
+    // The shell's commands for its output are passed over, ".read" runs a file (where ".quit"
+    // ends that file only), ".exit" ends the script.
+    {"ShellCommands",
+     Backend::Sqlite,
+     "CREATE TABLE t22 (k INTEGER);\n"
+     ".headers on\n"
+     ".mode csv\n"
+     ".print hello\n"
+     "INSERT INTO t22 VALUES (1);\n"
+     ".read PART.SQL\n"
+     "INSERT INTO t22 VALUES (3);\n"
+     ".exit\n"
+     "INSERT INTO t22 VALUES (99);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO t22 VALUES (2);\n.quit\nINSERT INTO t22 VALUES (98);\n"},
+    // The shell runs what it gathered up to a line's end and stops that at an error.
+    {"FailingStatementEndsItsLine", Backend::Sqlite,
+     "CREATE TABLE t20 (k INTEGER);\n"
+     "INSERT INTO t20 VALUES (1); INSERT INTO no_such_table VALUES (2); INSERT INTO t20 VALUES (3);\n"
+     "INSERT INTO t20 VALUES (4); INSERT INTO t20 VALUES (5\n"
+     "); INSERT INTO t20 VALUES (6);\n",
+     Client::StopsAt, "no_such_table"},
+    // The shell told to stop at an error leaves the transaction open, and it goes.
+    {"FailingStatementUndoesTheScriptsTransaction",
+     Backend::Sqlite,
+     "CREATE TABLE t21 (k INTEGER);\n"
+     "INSERT INTO t21 VALUES (1);\n"
+     "BEGIN;\n"
+     "INSERT INTO t21 VALUES (2);\n"
+     "INSERT INTO no_such_table VALUES (3);\n"
+     "INSERT INTO t21 VALUES (4);\n"
+     "COMMIT;\n",
+     Client::StopsAt,
+     "no_such_table",
+     {},
+     0,
+     {},
+     true,
+     "บรรทัด 5 ของแฟ้ม"},
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) {
@@ -397,7 +524,10 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
     const ScriptCase& c = GetParam();
     const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(c.backend, env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
-    const TwoWayRun run = runBothWays(c.backend, env, boxes, script);
+    if (!c.sourced.isEmpty())
+        env.writeFile(QStringLiteral("diff/cmd/PART.SQL"), c.sourced);
+    const TwoWayRun run = runBothWays(c.backend, env, boxes, script, {},
+                                      c.bail ? QStringList{QStringLiteral("-bail")} : QStringList{});
     ASSERT_TRUE(run.ready);
 
     QStringList faults;
@@ -430,6 +560,10 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
         } else {
             expect(!run.runnerBoxes.isEmpty() && run.runnerBoxes[0].contains(QString::fromUtf8(c.failsOn)),
                    "the runner's first error is not at the statement the client fails on");
+            if (c.boxSays)
+                expect(run.runnerBoxes.value(0).contains(QString::fromUtf8(c.boxSays)) &&
+                           run.runnerBoxes.value(0).contains(QStringLiteral("ยกเลิกธุรกรรม")),
+                       "the runner's box does not name the line and the transaction undone");
             expect(run.sameState(), "the runner stored something else than the client");
         }
         break;

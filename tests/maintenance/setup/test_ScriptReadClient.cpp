@@ -9,11 +9,13 @@
 #include "SessionRules.h"
 #include "TestBackends.h"
 #include "maintenance/setup/Setupcmd.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/ZShData.h"
 #include "share/ZuvelSys.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zvtest;
 
@@ -349,6 +351,45 @@ TEST_P(ScriptReadClientMariaDb, CancelInsideTheScriptsTransactionRollsItBack) {
     const auto other = db->newConnection();
     EXPECT_EQ(queryRows(*other, QStringLiteral("SELECT S FROM TC")), QStringList{QStringLiteral("5")})
         << "the connection runs on its own again";
+}
+
+// A failing statement inside the script's own transaction undoes all of it, alone and inside a
+// caller's transaction (a restore's), whose own work stays; the rest of that transaction does not
+// run, what follows it does, and the box names the file's lines.
+TEST_P(ScriptReadClient, AFailingStatementUndoesTheScriptsTransaction) {
+    exec(QStringLiteral("CREATE TABLE TF (K INTEGER)"));
+    env.writeFile(QStringLiteral("cmd/S.SQL"), "INSERT INTO TF VALUES (1);\n"
+                                               "BEGIN;\n"
+                                               "INSERT INTO TF VALUES (2);\n"
+                                               "INSERT INTO no_such_table VALUES (3);\n"
+                                               "INSERT INTO TF VALUES (4);\n"
+                                               "COMMIT;\n"
+                                               "INSERT INTO TF VALUES (5);\n");
+    for (const bool inCallers : {false, true}) {
+        SCOPED_TRACE(inCallers ? "inside the caller's transaction" : "alone");
+        exec(QStringLiteral("DELETE FROM TF"));
+        boxes.clear();
+        std::optional<zv::TSqlTransaction> caller;
+        if (inCallers) {
+            caller.emplace(conn(), zv::TTransactionJoin::Refuse);
+            exec(QStringLiteral("INSERT INTO TF VALUES (0)"));
+        }
+        EXPECT_FALSE(run());
+        if (caller) {
+            EXPECT_TRUE(conn().SessionInTransaction()) << "the caller's transaction stays open";
+            caller->Commit();
+        }
+        ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาดที่บรรทัด 4 ของแฟ้ม ")))
+            << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("ยกเลิกธุรกรรมที่เริ่มที่บรรทัด 2 ทั้งหมดแล้ว")))
+            << boxes.last().text.toStdString();
+        const auto other = db->newConnection();
+        const QStringList expected =
+            inCallers ? QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5")}
+                      : QStringList{QStringLiteral("1"), QStringLiteral("5")};
+        EXPECT_EQ(queryRows(*other, QStringLiteral("SELECT K FROM TF ORDER BY K")), expected);
+    }
 }
 
 // A script that turns autocommit off (a dump made with --no-autocommit) leaves the connection as

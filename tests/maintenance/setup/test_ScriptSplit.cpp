@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -359,10 +360,10 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
          lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
          1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง")},
         {"a command of the sqlite3 shell where a statement starts", false, true,
-         lines({"CREATE TABLE U (K INT);", "# a note", ".mode csv", "SELECT 1;"}), 2,
-         QStringLiteral("คำสั่ง .mode ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
-        {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\W;"}), 1,
-         QStringLiteral("คำสั่ง \\W ของโปรแกรม mariadb ทำแทนไม่ได้")},
+         lines({"CREATE TABLE U (K INT);", "# a note", ".import u.csv U", "SELECT 1;"}), 2,
+         QStringLiteral("คำสั่ง .import ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
+        {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\e;"}), 1,
+         QStringLiteral("คำสั่ง \\e ของโปรแกรม mariadb ทำแทนไม่ได้")},
     };
     for (const RefusedCase& c : cases) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules(c.utf8) : TScriptRules{});
@@ -513,6 +514,169 @@ TEST(ScriptSplit, RulesAsTheServerReportsThem) {
     EXPECT_TRUE(plain.BackslashEscapes());
     EXPECT_TRUE(ScriptRulesAsServer(start, false, true).AnsiQuotes());
     EXPECT_EQ(ScriptRulesAsServer(ansi, false, true).SqlMode, ansi.SqlMode);
+}
+
+// What the client hands over at once, as each statement's text and its block: statements of one
+// block share the number, blocks numbered from 1 in order.
+QStringList blocks(const std::vector<TScriptStatement>& statements) {
+    QStringList out;
+    std::map<int, int> number;
+    for (const TScriptStatement& s : statements) {
+        number.try_emplace(s.Block, static_cast<int>(number.size()) + 1);
+        out.append(QString::number(number.at(s.Block)) + u' ' + s.Text());
+    }
+    return out;
+}
+
+struct ClientReadCase {
+    const char* name;
+    bool maria;
+    QStringList lines;
+    QStringList statements; // "block text" (see blocks)
+    QString problem = {};
+    int problemLine = -1;
+};
+
+TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
+    const std::map<QString, QStringList> files = {
+        {QStringLiteral("part.sql"), lines({"SELECT 'p';", "quit", "SELECT 'not read';"})},
+        {QStringLiteral("delim.sql"), lines({"DELIMITER //", "SELECT 'd'//"})},
+        {QStringLiteral("open.sql"), lines({"SELECT 'o';", "SELECT 'unended'"})},
+        {QStringLiteral("self.sql"), lines({"source self.sql"})},
+        {QStringLiteral("shell.sql"), lines({"SELECT 's';", ".quit", "SELECT 'not read';"})},
+    };
+    const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
+        const auto f = files.find(name);
+        return f == files.end() ? std::nullopt : std::optional<QStringList>(f->second);
+    };
+    const ClientReadCase cases[] = {
+        {"a block's statements split where the server ends them, a body kept whole", true,
+         lines(
+             {"DELIMITER //",
+              "DROP PROCEDURE IF EXISTS p; CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;",
+              "  CASE WHEN 1 THEN SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END//",
+              "INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END);SELECT 4;;//", "SELECT 5//"}),
+         lines({"1 DROP PROCEDURE IF EXISTS p",
+                "1 CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;\n  CASE WHEN 1 THEN "
+                "SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END",
+                "2 INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END)", "2 SELECT 4", "3 SELECT 5"})},
+        {"BEGIN starting a statement begins a transaction; BEGIN NOT ATOMIC a block", true,
+         lines({"DELIMITER $$", "BEGIN; INSERT INTO T VALUES (1); COMMIT$$",
+                "BEGIN NOT ATOMIC SELECT 1; SELECT 2; END; SELECT 3$$"}),
+         lines({"1 BEGIN", "1 INSERT INTO T VALUES (1)", "1 COMMIT",
+                "2 BEGIN NOT ATOMIC SELECT 1; SELECT 2; END", "2 SELECT 3"})},
+        {"an empty statement before more goes with the rest, for the server to refuse", true,
+         lines({"DELIMITER //", "SELECT 1; ; SELECT 2//"}), lines({"1 SELECT 1", "1 ; SELECT 2"})},
+        {"a \";\" inside an executable comment is refused",
+         true,
+         lines({"SELECT 0;", "DELIMITER //", "SELECT 1; /*!40101 SELECT 2; */ SELECT 3//"}),
+         {},
+         QStringLiteral("เครื่องหมาย ; ในหมายเหตุ /*! ... */ แบ่งคำสั่งที่เซิร์ฟเวอร์ทำไม่ได้"),
+         2},
+        {"words for the client's output are passed over, alone on their line or with the terminator", true,
+         lines({"warnings", "  Nowarning  ", "tee out.txt", "notee;", "print", "rehash;",
+                "SELECT 1; \\W SELECT 2;", "help contents", "warnings -- no command", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 2", "3 warnings \nSELECT 3"})},
+        {"go, ego, exit and quit with the terminator are sent to the server", true, lines({"go;", "exit;"}),
+         lines({"1 go", "2 exit"})},
+        {"exit ends the script", true, lines({"SELECT 1;", "exit", "SELECT 2;"}), lines({"1 SELECT 1"})},
+        {"\\q ends the script", true, lines({"SELECT 1; \\q", "SELECT 3;"}), lines({"1 SELECT 1"})},
+        {"\\q after an unfinished statement, which the client sends, refuses the script",
+         true,
+         lines({"SELECT 1;", "SELECT 2 \\q"}),
+         {},
+         QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;"),
+         1},
+        {"\\. drops the statement it ends", true, lines({"SELECT 1; SELECT 2 \\. part.sql"}),
+         lines({"1 SELECT 1", "2 SELECT 'p'"})},
+        {"source runs the file where it stands; quit there leaves that file only", true,
+         lines({"SELECT 1;", "source part.sql", "SELECT 2; source part.sql;", "SELECT 3; \\. part.sql",
+                "SOURCE delim.sql", "SELECT 4//"}),
+         lines({"1 SELECT 1", "2 SELECT 'p'", "3 SELECT 2", "4 SELECT 'p'", "5 SELECT 3", "6 SELECT 'p'",
+                "7 SELECT 'd'", "8 SELECT 4"})},
+        {"a file that cannot be read refuses the script",
+         true,
+         lines({"SELECT 1;", "source no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
+        {"a sourced file ending inside a statement refuses the script",
+         true,
+         lines({"source open.sql", "SELECT 1;"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source จบกลางคำสั่ง"),
+         0},
+        {"a file sourcing itself refuses the script",
+         true,
+         lines({"SELECT 1;", "source self.sql"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"),
+         1},
+        {"commands that change the client's connection refuse the script",
+         true,
+         lines({"SELECT 1;", "system ls"}),
+         {},
+         QStringLiteral("คำสั่ง system ของโปรแกรม mariadb ทำแทนไม่ได้"),
+         1},
+        {"SQLite: the statements the shell gathers up to a line's end are one block", false,
+         lines({"INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);",
+                "INSERT INTO T VALUES (3); INSERT INTO T", "VALUES (4); INSERT INTO T VALUES (5); /* open",
+                "*/", "INSERT INTO T VALUES (6);"}),
+         lines({"1 INSERT INTO T VALUES (1)", "1 INSERT INTO T VALUES (2)", "2 INSERT INTO T VALUES (3)",
+                "2 INSERT INTO T\nVALUES (4)", "2 INSERT INTO T VALUES (5)", "3 INSERT INTO T VALUES (6)"})},
+        {"SQLite: the shell's output commands are passed over, .read runs a file, .exit ends", false,
+         lines({".headers on", ".mode csv", "SELECT 1;", ".read shell.sql", ".read 'shell.sql'", "SELECT 2;",
+                ".exit", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 's'", "3 SELECT 's'", "4 SELECT 2"})},
+        {"SQLite: a file .read cannot open refuses the script",
+         false,
+         lines({"SELECT 1;", ".read no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
+    };
+    for (const ClientReadCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules() : TScriptRules{}, source);
+        EXPECT_EQ(r.Problem, c.problem) << c.name;
+        EXPECT_EQ(r.ProblemLine, c.problemLine) << c.name;
+        if (c.problem.isEmpty())
+            EXPECT_EQ(blocks(r.Statements), c.statements) << c.name;
+    }
+    // The server reads a block's later statement under the rule an earlier one set.
+    const TScriptReading r = ReadSqlScript(
+        lines({"DELIMITER //", R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SELECT 'a\\b'; SET sql_mode = '';)",
+               R"(SELECT 'a\\b'//)"}),
+        {}, mariaRules());
+    ASSERT_EQ(r.Problem, QString());
+    ASSERT_EQ(r.Statements.size(), 4u);
+    EXPECT_FALSE(r.Statements[1].Rules.BackslashEscapes());
+    EXPECT_TRUE(r.Statements[3].Rules.BackslashEscapes());
+}
+
+TEST(ScriptSplit, ClientCommandWordsAsTheClientFindsThem) {
+    struct Case {
+        const char* line;
+        bool atTerminator;
+        const char* name;
+        const char* argument;
+    } cases[] = {
+        {"warnings", false, "warnings", ""},
+        {"  WARNINGS\t", false, "warnings", ""},
+        {"warnings x", false, "", ""},      // takes no argument
+        {"warnings;", false, "", ""},       // the terminator: read at it
+        {"warnings", true, "warnings", ""}, // ... where it is read
+        {"source a b.sql", false, "source", "a b.sql"},
+        {"sourcex a.sql", false, "", ""},
+        {"tee x \\g", false, "", ""},
+        {"delimiter ;", false, "delimiter", ";"},
+        {"?", false, "?", ""},
+    };
+    for (const Case& c : cases) {
+        const TScriptClientCommand command =
+            ScriptClientCommand(QString::fromUtf8(c.line), QStringLiteral(";"), c.atTerminator);
+        EXPECT_EQ(command.Name, QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(command.Argument, QString::fromUtf8(c.argument)) << c.line;
+    }
 }
 
 } // namespace
