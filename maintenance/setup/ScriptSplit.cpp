@@ -6,6 +6,8 @@
 #include "platform/core/SysUtils.h"
 #include "share/ZuvelSys.h"
 
+#include <QRegularExpression>
+
 QString TScriptStatement::Text() const {
     return Lines.join(u'\n');
 }
@@ -59,9 +61,10 @@ struct ScanState {
     QString word;          // the word being read (SQLite's state)
     QString problem;       // the client would run a command of its own here
     int problemLine = -1;
-    bool endedByGo = false;        // MariaDB's client: the statement ended at "\g", not at the terminator
-    bool quit = false;             // MariaDB's client: "\q" ends the file here
-    std::optional<QString> source; // MariaDB's client: "\." runs this file here
+    bool endedByGo = false;         // MariaDB's client: the statement ended at "\g", not at the terminator
+    bool quit = false;              // MariaDB's client: "\q" ends the file here
+    std::optional<QString> source;  // MariaDB's client: "\." runs this file here
+    std::optional<QString> charset; // MariaDB's client: "\C" sets this character set here
 };
 
 struct Lexing {
@@ -203,6 +206,19 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
                     i = end < 0 ? n : end + term.size();
                 }
                 continue;
+            }
+            // "\C" sets the character set its first word names; the rest up to and with the
+            // terminator is its.
+            if (next == u'C') {
+                qsizetype from = i + 2;
+                while (from < n && clientSpace(line.at(from)))
+                    ++from;
+                qsizetype to = from;
+                while (to < n && !clientSpace(line.at(to)))
+                    ++to;
+                st.charset = line.mid(from, to - from);
+                const qsizetype end = term.isEmpty() ? -1 : line.indexOf(term, i + 2);
+                return end < 0 ? n : end + term.size();
             }
             // "\q" ends the file; "\." runs the file named by the rest of the line, after a space,
             // and drops what the statement held.
@@ -832,12 +848,35 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
             ++last;
         return last;
     };
+    // The client's "charset" and "\C": it sets its character set by SET NAMES, a statement of the
+    // script's; endColumn where the line reads on after it (-1: the next line).
+    const auto setNames = [&](const QString& name, int index, int endColumn) {
+        static const QRegularExpression charsetName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (!charsetName.match(name).hasMatch())
+            return problemAt(
+                name.isEmpty()
+                    ? QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ไม่มีชื่อชุดอักขระ")
+                    : zv::Format(QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ตั้งชุดอักขระ %s ไม่ได้"), {name}),
+                index);
+        buffer = {};
+        buffer.FirstLine = index;
+        buffer.EndColumn = endColumn;
+        text = QStringLiteral("SET NAMES ") + name;
+        hasCode = true;
+        return finish(index);
+    };
     // What the client does with its word command; false when the script is refused.
     enum class Word { Passed, Leave, Refused };
     const auto clientCommand = [&](const TScriptClientCommand& command, const QString& commandText, int index,
-                                   const QString& restOfLine) {
+                                   const QString& restOfLine, int endColumn) {
         if (outputCommand(command.Name))
             return Word::Passed;
+        if (command.Name == QStringLiteral("charset")) {
+            QString name = zv::Trim(command.Argument).section(u' ', 0, 0).section(u'\t', 0, 0);
+            if (name.endsWith(term))
+                name.chop(term.size());
+            return setNames(name, index, endColumn) ? Word::Passed : Word::Refused;
+        }
         if (command.Name == QStringLiteral("exit") || command.Name == QStringLiteral("quit"))
             return Word::Leave;
         if (command.Name == QStringLiteral("source"))
@@ -888,7 +927,7 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
             bool code = false;
             scan(line, 0, index, probe, lexingOf(rules, {}), {}, whole, code);
             const QString trimmed = zv::Trim(whole);
-            if (trimmed.isEmpty() && !hasCode && !probe.quit && !probe.source) {
+            if (trimmed.isEmpty() && !hasCode && !probe.quit && !probe.source && !probe.charset) {
                 st = probe; // a comment may open or close here
                 if (!st.problem.isEmpty())
                     return refuse(st.problem, st.problemLine);
@@ -915,7 +954,7 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
                         rules.MariaDb() ? ScriptClientCommand(line, term, false) : TScriptClientCommand{};
                     command.Valid() && command.Name != QStringLiteral("use") &&
                     command.Name != QStringLiteral("delimiter")) {
-                    const Word word = clientCommand(command, line, index, {});
+                    const Word word = clientCommand(command, line, index, {}, -1);
                     if (word == Word::Refused)
                         return reading;
                     if (word == Word::Leave)
@@ -964,6 +1003,20 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
                 left = true;
                 break;
             }
+            if (st.charset) {
+                const QString name = *st.charset;
+                st.charset.reset();
+                // Inside a statement the client keeps the statement past the terminator: not done here.
+                if (hasCode)
+                    return refuse(QStringLiteral("คำสั่ง \\C ของโปรแกรม mariadb ทำแทนไม่ได้"), index);
+                if (!setNames(name, index, next < line.size() ? static_cast<int>(next) : -1))
+                    return reading;
+                from = next;
+                segmentInCode = true;
+                if (from >= line.size())
+                    break;
+                continue;
+            }
             if (!hadCode && hasCode)
                 buffer.FirstLine = index;
             if (translation.Active() && segmentInCode)
@@ -983,7 +1036,8 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
                 buffer = {};
                 text.clear();
                 hasCode = false;
-                const Word word = clientCommand(command, commandText, index, line.mid(next));
+                const Word word =
+                    clientCommand(command, commandText, index, line.mid(next), static_cast<int>(next));
                 if (word == Word::Refused)
                     return reading;
                 if (command.Name == QStringLiteral("source")) {

@@ -93,14 +93,14 @@ using TScriptSource = std::function<std::optional<QStringList>(const QString& na
 
 // Reads the lines into statements under the rules the script starts with. The script is refused
 // (Problem) when text is left after the last terminator, a quote or an executable comment is open
-// at the end, or a transaction it begins is not ended. On MariaDB the client's word commands at a statement's
-// start are read as it reads them (see ScriptClientCommand): those for its own output are passed
-// over, "exit" and "quit" end the file, "source" reads the file through source (none given, or a
-// file that cannot be read, refuses the script) and a command that would change the client's
-// connection refuses it; the sqlite3 shell's ".read", ".quit", ".exit" and its commands for its
-// output likewise. The statements of one text up to a terminator other than ";" are split where
-// the server ends them (a ";" outside compound statements). term: the terminator in force at the
-// start.
+// at the end, or a transaction it begins is not ended. On MariaDB the client's word commands at a
+// statement's start are read as it reads them (see ScriptClientCommand): those for its own output
+// are passed over, "exit" and "quit" end the file, "source" reads the file through source (none
+// given, or a file that cannot be read, refuses the script), "charset" and "\C" give the statement
+// SET NAMES of the set named, and a command that would change the client's connection refuses it;
+// the sqlite3 shell's ".read", ".quit", ".exit" and its commands for its output likewise. The
+// statements of one text up to a terminator other than ";" are split where the server ends them (a
+// ";" outside compound statements). term: the terminator in force at the start.
 TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
                              const TScriptRules& rules, const TScriptSource& source = {},
                              const QString& term = QStringLiteral(";"));

@@ -336,6 +336,21 @@ const ScriptCase kCases[] = {
      "warnings -- show them\n"
      "INSERT INTO c33 VALUES (1);\n",
      Client::StopsAt, "warnings"},
+    // The client's "charset" and "\\C" send SET NAMES (its collation the set's own): the file names
+    // its character set, so its code page 874 and UTF-8 bytes go as they are.
+    {"ClientCharsetCommands", Backend::MariaDb,
+     "CREATE TABLE c35 (k INT, s VARCHAR(40), n INT, h VARCHAR(64)) DEFAULT CHARSET=utf8mb4;\n"
+     "charset tis620\n"
+     "INSERT INTO c35 VALUES (1, '\xE4\xB7\xC2 \xE0\xB9\xB5\xC3', LENGTH('\xE4\xB7\xC2'), "
+     "@@collation_connection);\n"
+     "\\C utf8mb4\n"
+     "INSERT INTO c35 VALUES (2, 'ภาษาไทย', LENGTH('ภาษาไทย'), @@character_set_client);\n"
+     "CHARSET tis620 more words;\n"
+     "INSERT INTO c35 VALUES (3, '\xE0\xB9\xBB\xD2\xC5', CHAR_LENGTH('\xE0\xB9\xA1\xE4\xB7'), HEX('\xC0'));\n"
+     "SET NAMES utf8mb4 COLLATE utf8mb4_bin;\n"
+     "INSERT INTO c35 SELECT 4, 'x', 0, @@collation_connection; \\C utf8mb4\n"
+     "INSERT INTO c35 SELECT 5, 'x', COUNT(*), @@collation_connection FROM (SELECT 'a' s UNION SELECT 'A') "
+     "t;\n"},
     {"SourceOfAMissingFile", Backend::MariaDb,
      "CREATE TABLE c34 (k INT);\n"
      "source NO_SUCH.SQL\n",

@@ -606,6 +606,23 @@ TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
          {},
          QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source จบกลางคำสั่ง"),
          0},
+        {"charset and \\C give SET NAMES of their first word", true,
+         lines({"charset tis620", "SELECT 1;", "\\C utf8mb4", "CHARSET latin1 more;",
+                "SELECT 2; \\C tis620 ; SELECT 3;"}),
+         lines({"1 SET NAMES tis620", "2 SELECT 1", "3 SET NAMES utf8mb4", "4 SET NAMES latin1", "5 SELECT 2",
+                "6 SET NAMES tis620", "7 SELECT 3"})},
+        {"charset without a name refuses the script",
+         true,
+         lines({"SELECT 1;", "charset"}),
+         {},
+         QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ไม่มีชื่อชุดอักขระ"),
+         1},
+        {"\\C inside a statement refuses the script",
+         true,
+         lines({"SELECT 1 \\C tis620;", "SELECT 2;"}),
+         {},
+         QStringLiteral("คำสั่ง \\C ของโปรแกรม mariadb ทำแทนไม่ได้"),
+         0},
         {"a file sourcing itself refuses the script",
          true,
          lines({"SELECT 1;", "source self.sql"}),
@@ -642,6 +659,9 @@ TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
         if (c.problem.isEmpty())
             EXPECT_EQ(blocks(r.Statements), c.statements) << c.name;
     }
+    // The client's charset names the file's character set, as SET NAMES does.
+    EXPECT_TRUE(ScriptNamesCharset(ReadSqlScript(lines({"charset tis620", "SELECT 1;"}), {}, mariaRules())));
+    EXPECT_FALSE(ScriptNamesCharset(ReadSqlScript(lines({"warnings", "SELECT 1;"}), {}, mariaRules())));
     // The server reads a block's later statement under the rule an earlier one set.
     const TScriptReading r = ReadSqlScript(
         lines({"DELIMITER //", R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SELECT 'a\\b'; SET sql_mode = '';)",
