@@ -299,6 +299,15 @@ const ScriptCase kCases[] = {
      "BEGIN; INSERT INTO c30 VALUES (22, 'in a transaction'); COMMIT;;//\n"
      "DELIMITER ;\n"
      "CALL p30(2);\n"},
+    // A block's first statement turns backslash escapes off as its text does not tell: the server
+    // parts the rest of the block under the rule it then has.
+    {"ModeChangedUnforeseenInsideADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c36 (k INT, s VARCHAR(40));\n"
+     "DELIMITER //\n"
+     "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); INSERT INTO c36 VALUES (1, 'a\\'); "
+     "INSERT INTO c36 VALUES (2, 'b'); INSERT INTO c36 VALUES (3, 'c') /* ' */ //\n"
+     "DELIMITER ;\n"
+     "INSERT INTO c36 VALUES (4, 'd\\');\n"},
     // The server stops the block at the failing statement.
     {"FailingStatementInADelimiterBlock", Backend::MariaDb,
      "CREATE TABLE c31 (k INT);\n"
@@ -351,6 +360,21 @@ const ScriptCase kCases[] = {
      "INSERT INTO c35 SELECT 4, 'x', 0, @@collation_connection; \\C utf8mb4\n"
      "INSERT INTO c35 SELECT 5, 'x', COUNT(*), @@collation_connection FROM (SELECT 'a' s UNION SELECT 'A') "
      "t;\n"},
+    // A file run by "source" goes as its own bytes under the session's character set.
+    {"SourcedFileGoesAsItsBytes",
+     Backend::MariaDb,
+     "CREATE TABLE c37 (k INT, s VARCHAR(20), b VARBINARY(20)) DEFAULT CHARSET=utf8mb4;\n"
+     "SET NAMES utf8mb4;\n"
+     "source PART.SQL\n"
+     "INSERT INTO c37 VALUES (3, 'ไทย', NULL);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO c37 VALUES (1, '\xF0\x9F\x98\x80', '\x80\xF0\x9F\x98\x80\xC0');\n"
+     "SET NAMES tis620;\n"
+     "INSERT INTO c37 VALUES (2, '\xE4\xB7\xC2', _binary '\xE4\xB7\xC2');\n"
+     "SET NAMES utf8mb4;\n"},
     {"SourceOfAMissingFile", Backend::MariaDb,
      "CREATE TABLE c34 (k INT);\n"
      "source NO_SUCH.SQL\n",
