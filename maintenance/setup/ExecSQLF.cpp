@@ -410,7 +410,8 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     // comes there still is it a fault, as for the client.
     QString pendingProblem;
     int pendingLine = -1;
-    if (!read.reading.Problem.isEmpty() && Conn.DriverKind() == TDriverKind::MySql &&
+    if (!read.reading.Problem.isEmpty() && !read.reading.CommandProblem &&
+        Conn.DriverKind() == TDriverKind::MySql &&
         std::any_of(read.reading.Statements.begin(), read.reading.Statements.end(),
                     [](const TScriptStatement& s) { return s.Unforeseen; })) {
         pendingProblem = read.reading.Problem;

@@ -763,6 +763,11 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
         reading.ProblemLine = line;
         return false;
     };
+    // A command of the client's that the runner cannot do as it does: refused before any statement.
+    const auto commandProblem = [&](const QString& problem, int line) {
+        reading.CommandProblem = true;
+        return problemAt(problem, line);
+    };
     // The statements of one text the client sends, as the server runs them in turn: split at each
     // ";" that ends one, under the rules each leaves.
     const auto pushServerStatements = [&](const QString& whole, int firstLine, int endLine) {
@@ -826,10 +831,11 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
     // script is refused.
     const auto sourceFile = [&](const QString& name, int index, const QString& restOfLine) {
         if (depth.at(index) >= kSourceDepth)
-            return problemAt(QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"), index);
+            return commandProblem(QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"), index);
         const std::optional<QStringList> sourced = name.isEmpty() || !source ? std::nullopt : source(name);
         if (!sourced)
-            return problemAt(zv::Format(QStringLiteral("เปิดแฟ้ม %s ที่คำสั่ง source เรียกไม่ได้"), {name}), index);
+            return commandProblem(zv::Format(QStringLiteral("เปิดแฟ้ม %s ที่คำสั่ง source เรียกไม่ได้"), {name}),
+                                  index);
         const int at = index + 1;
         QStringList added = *sourced;
         if (!zv::Trim(restOfLine).isEmpty())
@@ -853,7 +859,7 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
     const auto setNames = [&](const QString& name, int index, int endColumn) {
         static const QRegularExpression charsetName(QStringLiteral("^[A-Za-z0-9_]+$"));
         if (!charsetName.match(name).hasMatch())
-            return problemAt(
+            return commandProblem(
                 name.isEmpty()
                     ? QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ไม่มีชื่อชุดอักขระ")
                     : zv::Format(QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ตั้งชุดอักขระ %s ไม่ได้"), {name}),
@@ -881,7 +887,8 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
             return Word::Leave;
         if (command.Name == QStringLiteral("source"))
             return sourceFile(sourceName(commandText), index, restOfLine) ? Word::Passed : Word::Refused;
-        problemAt(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม mariadb ทำแทนไม่ได้"), {command.Name}), index);
+        commandProblem(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม mariadb ทำแทนไม่ได้"), {command.Name}),
+                       index);
         return Word::Refused;
     };
     for (int index = 0; index < lines.size(); ++index) {
@@ -1007,8 +1014,10 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
                 const QString name = *st.charset;
                 st.charset.reset();
                 // Inside a statement the client keeps the statement past the terminator: not done here.
-                if (hasCode)
+                if (hasCode) {
+                    reading.CommandProblem = true;
                     return refuse(QStringLiteral("คำสั่ง \\C ของโปรแกรม mariadb ทำแทนไม่ได้"), index);
+                }
                 if (!setNames(name, index, next < line.size() ? static_cast<int>(next) : -1))
                     return reading;
                 from = next;

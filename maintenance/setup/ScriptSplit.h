@@ -81,6 +81,9 @@ struct TScriptReading {
     // statements before it are read; nothing of a refused script is to run.
     QString Problem;
     int ProblemLine = -1;
+    // The problem is a command of the client's (a "source" file that cannot be read, a command the
+    // runner cannot do): the script is refused whatever the server's rules turn out to be.
+    bool CommandProblem = false;
 };
 
 // A statement of the script names the client's character set (SET NAMES, SET CHARACTER SET,

@@ -41,6 +41,8 @@ struct ScriptCase {
     bool bail = false;
     // StopsAt: what the runner's first box must also say.
     const char* boxSays = nullptr;
+    // StopsAt: the runner refuses the script before any statement.
+    bool runnerRefuses = false;
 };
 
 QByteArray withCrLf(QByteArray script) {
@@ -379,6 +381,21 @@ const ScriptCase kCases[] = {
      "CREATE TABLE c34 (k INT);\n"
      "source NO_SUCH.SQL\n",
      Client::StopsAt, "NO_SUCH.SQL"},
+    // A file "source" cannot read refuses the script before any statement, also after a mode the
+    // text does not tell (the client runs up to it).
+    {"SourceOfAMissingFileAfterAModeUnforeseen",
+     Backend::MariaDb,
+     "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+     "CREATE TABLE c38 (k INT);\n"
+     "source NO_SUCH.SQL\n",
+     Client::StopsAt,
+     "NO_SUCH.SQL",
+     {},
+     0,
+     {},
+     false,
+     nullptr,
+     true},
     // The client stops at the error and leaves: nothing of the open transaction stays.
     {"FailingStatementUndoesTheScriptsTransaction",
      Backend::MariaDb,
@@ -594,6 +611,8 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
         ASSERT_NE(run.client.exitCode, 0) << "the case is wrong: the client loads the script\n"
                                           << run.report();
         expect(!run.runnerResult, "the runner succeeded where the client fails");
+        if (c.runnerRefuses)
+            expect(run.runnerRefused(), "the runner ran part of a script it cannot run whole");
         if (run.runnerRefused()) {
             expect(run.runnerState == run.preparedState, "the runner ran part of a refused script");
         } else {
