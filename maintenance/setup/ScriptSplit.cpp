@@ -7,6 +7,7 @@
 #include "share/ZuvelSys.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 QString TScriptStatement::Text() const {
     return Lines.join(u'\n');
@@ -408,8 +409,14 @@ TScriptText ScriptText(const QByteArray& input) {
     TScriptText out;
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
+    // A U+FEFF after the file's first is a character of the text, as any other.
+    const auto decode = [](QByteArrayView b) {
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return QString(utf8.decode(b));
+    };
     if (zv::cp874::isValidUtf8(bytes)) {
-        out.Lines = splitLines(QString::fromUtf8(bytes));
+        out.Lines = splitLines(decode(bytes));
         return out;
     }
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -424,7 +431,7 @@ TScriptText ScriptText(const QByteArray& input) {
             ++i;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + i, len);
+        text += decode(QByteArrayView(bytes.constData() + i, len));
         i += len;
     }
     out.Lines = splitLines(text);

@@ -476,6 +476,11 @@ TEST(ScriptSplit, StatementsGoAsTheFilesBytes) {
     ASSERT_EQ(r.Problem, QString());
     ASSERT_EQ(r.Statements.size(), 1u);
     EXPECT_EQ(ScriptStatementBytes(r.Statements[0].SessionText, r.Statements[0].Rules) + ";\n", raw);
+    // U+FEFF after a raw byte or after the file's byte order mark is a character that stays.
+    for (const QByteArray& bytes :
+         {QByteArray("SELECT '\xC0\xEF\xBB\xBF';"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1;")})
+        EXPECT_EQ(ScriptStatementBytes(ScriptText(bytes).Lines.value(0), mariaRules()),
+                  bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     // A character U+EF80 of a UTF-8 file is that character.
     const QByteArray utf8("SELECT '\xEF\xBE\x80\xEF\xBF\xBF';");
     EXPECT_EQ(ScriptStatementBytes(ScriptText(utf8).Lines.value(0), mariaRules()), utf8);
