@@ -480,7 +480,9 @@ QByteArray ScriptStatementBytes(const QString& statement, const TScriptRules& ru
         out.reserve(text.size() * 3);
         qsizetype from = 0;
         for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && !IsScriptRawByte(text.at(i)))
+            // The low half of a character beyond U+FFFF is no raw byte.
+            if (i < text.size() &&
+                (!IsScriptRawByte(text.at(i)) || (i > 0 && text.at(i - 1).isHighSurrogate())))
                 continue;
             out += text.mid(from, i - from).toUtf8();
             if (i < text.size())

@@ -476,9 +476,11 @@ TEST(ScriptSplit, StatementsGoAsTheFilesBytes) {
     ASSERT_EQ(r.Problem, QString());
     ASSERT_EQ(r.Statements.size(), 1u);
     EXPECT_EQ(ScriptStatementBytes(r.Statements[0].SessionText, r.Statements[0].Rules) + ";\n", raw);
-    // U+FEFF after a raw byte or after the file's byte order mark is a character that stays.
+    // U+FEFF after a raw byte or after the file's byte order mark is a character that stays, and so
+    // does U+92492, whose low half is U+DC92 as a raw byte 0x92's is.
     for (const QByteArray& bytes :
-         {QByteArray("SELECT '\xC0\xEF\xBB\xBF';"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1;")})
+         {QByteArray("SELECT '\xC0\xEF\xBB\xBF';"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1;"),
+          QByteArray("SELECT '\xF2\x92\x92\x92\x92';")})
         EXPECT_EQ(ScriptStatementBytes(ScriptText(bytes).Lines.value(0), mariaRules()),
                   bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     // A character U+EF80 of a UTF-8 file is that character.
