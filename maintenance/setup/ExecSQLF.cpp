@@ -22,6 +22,7 @@
 #include <QMetaObject>
 #include <QSaveFile>
 #include <map>
+#include <optional>
 
 using namespace zv;
 
@@ -47,6 +48,7 @@ QByteArray readBytes(const QString& fileName) {
 struct ScriptRead {
     TScriptReading reading;
     QList<int> fileLines; // the file's line of each line read
+    QStringList lines;    // the lines read (the section's)
 };
 
 // What the script's rules start from on the connection: on MariaDB the global and session
@@ -64,6 +66,10 @@ QStringList serverRules(TSQLConnection& conn) {
     return values;
 }
 
+// The server's status flags for its reading of quoted text.
+constexpr unsigned kServerNoBackslashEscapes = 512; // SERVER_STATUS_NO_BACKSLASH_ESCAPES
+constexpr unsigned kServerAnsiQuotes = 32768;       // SERVER_STATUS_ANSI_QUOTES
+
 TScriptRules rulesFor(const QStringList& server, bool utf8) {
     TScriptRules rules;
     rules.TextIsUtf8 = utf8;
@@ -72,27 +78,104 @@ TScriptRules rulesFor(const QStringList& server, bool utf8) {
     return rules;
 }
 
+// The files a script runs by the client's "source": a name that is not absolute is taken in the
+// script's folder (the client takes it in its working folder).
+TScriptSource sourcedFiles(const QString& scriptFile, bool utf8) {
+    const QString folder = QFileInfo(scriptFile).absolutePath();
+    return [folder, utf8](const QString& name) -> std::optional<QStringList> {
+        const QFileInfo info(QFileInfo(name).isAbsolute() ? name : folder + u'/' + name);
+        QFile f(info.absoluteFilePath());
+        if (!info.isFile() || !f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // Its bytes go as they are, read as the script's own are.
+        const QByteArray bytes = f.readAll();
+        return utf8 ? ScriptText(bytes).Lines : ScriptTextCp874(bytes).Lines;
+    };
+}
+
 ScriptRead readScript(TSQLConnection& conn, const QString& fileName, const QString& section,
                       const TScriptTranslation& translation) {
     ScriptRead read;
     const QByteArray bytes = readBytes(fileName);
-    const TScriptText text = ScriptText(bytes);
+    TScriptText text = ScriptText(bytes);
     QStringList lines = FilterScriptSection(text.Lines, section, &read.fileLines);
     const QStringList server = serverRules(conn);
-    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true));
-    if (!text.RawBytes || (read.reading.Problem.isEmpty() && !read.reading.RawInValues))
+    read.reading = ReadSqlScript(lines, translation, rulesFor(server, true), sourcedFiles(fileName, true));
+    read.lines = lines;
+    // A file that is UTF-8 or names its character set goes as its bytes; any other is code page
+    // 874, read as the client reads a file it is told is tis620.
+    if (!text.RawBytes || (!server.isEmpty() && ScriptNamesCharset(read.reading)))
         return read;
-    // Not UTF-8 outside _binary texts: code page 874 when the file reads so, else UTF-8 with
-    // bytes in the rows' values.
-    TScriptText cp874;
-    int line = -1;
-    if (!ScriptTextCp874(bytes, cp874, line))
-        return read; // the line of the first byte that is not UTF-8 is named
+    text = ScriptTextCp874(bytes);
     ScriptRead again;
-    lines = FilterScriptSection(cp874.Lines, section, &again.fileLines);
-    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false));
+    lines = FilterScriptSection(text.Lines, section, &again.fileLines);
+    again.reading = ReadSqlScript(lines, translation, rulesFor(server, false), sourcedFiles(fileName, false));
+    again.lines = lines;
     return again;
 }
+
+// The statements after the one given, read again under the rules the server reports after it;
+// their lines count in lines. The rest of its block is read again with them, as the server reads
+// it on. The script's own transaction is open after it as before.
+TScriptReading readOn(const QStringList& lines, const TScriptStatement& after, const TScriptRules& rules,
+                      const TScriptTranslation& translation, const TScriptSource& source) {
+    QStringList rest;
+    int base = after.EndLine + 1;
+    if (after.EndColumn >= 0 && after.EndColumn < lines.value(after.EndLine).size()) {
+        base = after.EndLine;
+        rest << lines.at(base).mid(after.EndColumn);
+        rest += lines.mid(base + 1);
+    } else {
+        rest = lines.mid(base);
+    }
+    if (!after.RestOfBlock.isEmpty()) {
+        // The rest of the block ends on the line of its terminator.
+        QStringList block = after.RestOfBlock.split(u'\n');
+        block.last() +=
+            after.Terminator + (base == after.EndLine && !rest.isEmpty() ? rest.takeFirst() : QString());
+        base = after.EndLine - static_cast<int>(block.size()) + 1;
+        rest = block + rest;
+    }
+    TScriptReading reading = ReadSqlScript(rest, translation, rules, source, after.Terminator);
+    // The blocks read on follow the one given; the rest of its block stays in it.
+    const int blocks = after.RestOfBlock.isEmpty() ? after.Block : after.Block - 1;
+    bool open = after.TransactionOpen;
+    for (TScriptStatement& s : reading.Statements) {
+        s.FirstLine += base;
+        s.EndLine += base;
+        s.Block += blocks;
+        if (s.Transaction == TScriptStatement::TTransaction::Begin)
+            open = true;
+        else if (s.Transaction != TScriptStatement::TTransaction::None)
+            open = false;
+        s.TransactionOpen = open;
+    }
+    if (reading.ProblemLine >= 0)
+        reading.ProblemLine += base;
+    return reading;
+}
+
+// The connection runs the script's statements in a session of the script's own while it lives.
+class TScriptSessionGuard {
+public:
+    TScriptSessionGuard(TSQLConnection& conn, const TScriptRules& rules) : m_conn(conn) {
+        m_conn.BeginScriptSession(rules.TextIsUtf8 ? QStringLiteral("utf8mb4") : QStringLiteral("tis620"),
+                                  rules.SqlMode);
+    }
+    ~TScriptSessionGuard() { End(); }
+    void End() {
+        if (m_open) {
+            m_open = false;
+            m_conn.EndScriptSession();
+        }
+    }
+    TScriptSessionGuard(const TScriptSessionGuard&) = delete;
+    TScriptSessionGuard& operator=(const TScriptSessionGuard&) = delete;
+
+private:
+    TSQLConnection& m_conn;
+    bool m_open = true;
+};
 
 // The settings of a session that a script may change and its client would take with it when it
 // leaves: autocommit, sql_mode, the database in use, the checks of keys, the time zone (MariaDB),
@@ -225,26 +308,58 @@ bool RunInnerTransactionStep(TSQLConnection& conn, const TScriptStatement& state
     return true;
 }
 
+// Rolls the script's own transaction back: inside the caller's, to its savepoint.
+void undoTransaction(TSQLConnection& conn, bool outer) {
+    if (outer) {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
+        RunScriptStatement(conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
+    } else {
+        RunScriptStatement(conn, QStringLiteral("ROLLBACK"), false);
+    }
+}
+
 } // namespace
 
-bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
-                        const QString& AsWrittenMode, bool AsWritten) {
+bool RunScriptStatement(TSQLConnection& Conn, const QString& Statement, bool ShowErrors, QString* Error) {
     const QString text = Trim(Statement);
     if (text.isEmpty())
         return true;
     try {
-        if (AsWritten)
-            Conn.ExecuteUnderSqlMode(text, AsWrittenMode);
-        else
-            Conn.ExecuteDirect(text);
+        Conn.ExecuteDirect(text);
         return true;
     } catch (const std::exception& e) {
+        if (Error)
+            *Error = TZuvelApplication::ExceptionMessage(e);
         if (ShowErrors)
             errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
                             {TZuvelApplication::ExceptionMessage(e), Statement}));
         return false;
     }
 }
+
+namespace {
+
+// A statement of the script in its own session: its bytes as the file holds them (after the
+// statement hook), as the database's client sends them. A failure is shown when asked and its
+// message given in error.
+bool runScriptText(TSQLConnection& conn, const QString& statement, const TScriptRules& rules, bool showErrors,
+                   QString* error) {
+    const QString text = ScriptStatementToRun(conn, statement, rules);
+    if (Trim(text).isEmpty())
+        return true;
+    try {
+        conn.ExecuteScript(ScriptStatementBytes(text, rules));
+        return true;
+    } catch (const std::exception& e) {
+        *error = TZuvelApplication::ExceptionMessage(e);
+        if (showErrors)
+            errorBox(Format(QStringLiteral("พบข้อผิดพลาด\r\n%s\r\nขณะทำคำสั่ง\r\n%s"),
+                            {TZuvelApplication::ExceptionMessage(e), statement}));
+        return false;
+    }
+}
+
+} // namespace
 
 TfmExecSQLFile::TfmExecSQLFile(QWidget* owner)
     : m_progress(std::make_unique<TfmShowProgress>(owner, QStringLiteral("fmExecSQLFile"))) {
@@ -290,7 +405,18 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     }
     const TScriptTranslation translation = ReadScriptTranslation(TranslateIni, TradeName);
     const ScriptRead read = readScript(Conn, ScriptFile, Section, translation);
-    if (!read.reading.Problem.isEmpty()) {
+    // A text that cannot be read where a statement before it may change the rules as its text
+    // does not tell is read again once the server has run that statement; only if the reading
+    // comes there still is it a fault, as for the client.
+    QString pendingProblem;
+    int pendingLine = -1;
+    if (!read.reading.Problem.isEmpty() && !read.reading.CommandProblem &&
+        Conn.DriverKind() == TDriverKind::MySql &&
+        std::any_of(read.reading.Statements.begin(), read.reading.Statements.end(),
+                    [](const TScriptStatement& s) { return s.Unforeseen; })) {
+        pendingProblem = read.reading.Problem;
+        pendingLine = read.reading.ProblemLine;
+    } else if (!read.reading.Problem.isEmpty()) {
         errorBox(
             Format(QStringLiteral("ไม่ได้ทำคำสั่งใดในแฟ้ม %s\r\nบรรทัด %d: %s"),
                    {ScriptFile, read.fileLines.value(read.reading.ProblemLine) + 1, read.reading.Problem}));
@@ -308,58 +434,92 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
     // that the script's COMMIT or ROLLBACK neither ends nor undoes the caller's work.
     const bool outer = Conn.SessionInTransaction();
     TSessionSettings settings(Conn);
+    std::vector<TScriptStatement> statements = read.reading.Statements;
+    const bool maria = Conn.DriverKind() == TDriverKind::MySql;
+    std::optional<TScriptSessionGuard> session;
+    if (!statements.empty())
+        session.emplace(Conn, statements.front().Rules);
     int line = 0;
-    for (const TScriptStatement& statement : read.reading.Statements) {
+    bool stopped = false;
+    int failedBlock = -1;         // the rest of the statements sent with a failing one do not run
+    bool skipTransaction = false; // the rest of a transaction undone does not run
+    int transactionLine = -1;     // the file's line where the script's transaction began
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        const TScriptStatement statement = statements[k];
         for (; line <= statement.EndLine; ++line)
             m_progress->NextStep();
-        if (statement.SessionText.isEmpty())
-            continue; // it only set the script's rules
+        if (skipTransaction) {
+            skipTransaction = statement.TransactionOpen; // up to the statement that ends it
+            continue;
+        }
+        if (statement.SessionText.isEmpty() || statement.Block == failedBlock)
+            continue; // only comments, or one sent with it failed
         locked = locked || statement.Verb == QStringLiteral("LOCK");
         QString current = statement.Text();
         const bool wasOpen = inTransaction;
         inTransaction = inTransaction || statement.TransactionOpen; // a ROLLBACK too many does no harm
+        if (!wasOpen && inTransaction)
+            transactionLine = read.fileLines.value(statement.FirstLine) + 1;
+        // Inside the script's transaction a failure is told with the transaction undone.
+        const bool showHere = ShowErrors && !wasOpen;
+        bool ok = true;
+        QString error;
         try {
             if (outer && statement.Transaction != TScriptStatement::TTransaction::None) {
-                if (!RunInnerTransactionStep(Conn, statement, wasOpen, ShowErrors))
-                    result = false;
+                if (!RunInnerTransactionStep(Conn, statement, wasOpen, showHere))
+                    ok = false;
             } else if (repeatSql.isEmpty()) {
-                if (!RunScriptStatement(
-                        Conn,
-                        ScriptStatementToRun(Conn, statement.SessionText,
-                                             SessionReadingRules(statement.Rules, statement.AsWritten)),
-                        ShowErrors, statement.Rules.SqlMode, statement.AsWritten))
-                    result = false;
+                if (!runScriptText(Conn, statement.SessionText, statement.Rules, showHere, &error))
+                    ok = false;
             } else {
                 for (const TRepeatRow& row : rows) {
                     const auto key = row.find(repeatKey.toUpper());
                     if (key == row.end())
                         throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {repeatKey}));
                     current = TZuvelWin32::ChangeString(statement.Text(), placeholder, key->second);
-                    const TScriptSessionStatement session =
-                        ScriptStatementForSession(current, statement.Rules);
-                    if (!session.Problem.isEmpty())
-                        throw EDatabaseError(session.Problem);
-                    if (!RunScriptStatement(
-                            Conn,
-                            ScriptStatementToRun(Conn, session.Text,
-                                                 SessionReadingRules(statement.Rules, session.AsWritten)),
-                            true, statement.Rules.SqlMode, session.AsWritten))
-                        result = false;
+                    if (!runScriptText(Conn, current, statement.Rules, !wasOpen, &error))
+                        ok = false;
+                    if (!ok && wasOpen)
+                        break; // the rest of the transaction does not run
                 }
             }
             inTransaction = statement.TransactionOpen;
+            if (!ok) {
+                result = false;
+                failedBlock = statement.Block;
+                if (wasOpen) {
+                    // None of the script's transaction stays, as when its client stops there.
+                    undoTransaction(Conn, outer);
+                    inTransaction = false;
+                    skipTransaction = statement.TransactionOpen;
+                    if (ShowErrors || !repeatSql.isEmpty())
+                        errorBox(
+                            Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
+                                                  "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "
+                                                  "และไม่ได้ทำคำสั่งที่เหลือของธุรกรรมนั้น"),
+                                   {read.fileLines.value(statement.FirstLine) + 1, ScriptFile, error, current,
+                                    transactionLine}));
+                }
+            }
         } catch (const std::exception& e) {
             result = false;
+            failedBlock = statement.Block;
+            if (wasOpen) {
+                undoTransaction(Conn, outer);
+                inTransaction = false;
+                skipTransaction = statement.TransactionOpen;
+            }
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
                                   {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),
                            mtError, {mbOK, mbCancel, mbAbort, mbHelp});
+            stopped = answer == mrCancel || answer == mrAbort;
             if (answer == mrCancel)
                 break;
             if (answer == mrAbort) {
                 QSaveFile last(TZuvelWin32::GetWindowsTempPath() + QStringLiteral("LastCmd.sql"));
                 if (last.open(QIODevice::WriteOnly)) {
-                    last.write(current.toUtf8());
+                    last.write(ScriptStatementBytes(current, statement.Rules)); // as the file holds it
                     last.commit();
                 }
                 if (QCoreApplication* app = QCoreApplication::instance())
@@ -368,14 +528,39 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 break;
             }
         }
+        // The client reads on under the backslash and quoting rules the server reports after each
+        // statement; where they are not those foreseen, the rest is read again under them.
+        // A file run by "source" is not read again (its lines are not the script's).
+        if (!maria || statement.Sourced || (k + 1 >= statements.size() && pendingProblem.isEmpty()))
+            continue;
+        const unsigned status = Conn.ScriptServerStatus();
+        const TScriptRules next =
+            k + 1 < statements.size()
+                ? statements[k + 1].Rules
+                : ScriptStatementForSession(statement.SessionText, statement.Rules).After;
+        const TScriptRules learned = ScriptRulesAsServer(next, (status & kServerNoBackslashEscapes) != 0,
+                                                         (status & kServerAnsiQuotes) != 0);
+        if (learned.SqlMode == next.SqlMode)
+            continue;
+        TScriptReading rest = readOn(read.lines, statement, learned, translation,
+                                     sourcedFiles(ScriptFile, statement.Rules.TextIsUtf8));
+        statements.resize(k + 1);
+        statements.insert(statements.end(), rest.Statements.begin(), rest.Statements.end());
+        pendingProblem = rest.Problem;
+        pendingLine = rest.ProblemLine;
+    }
+    if (!stopped && !pendingProblem.isEmpty()) {
+        // What comes after the last statement read cannot be run as written.
+        errorBox(Format(QStringLiteral("ไม่ได้ทำคำสั่งที่เหลือในแฟ้ม %s\r\nบรรทัด %d: %s"),
+                        {ScriptFile, read.fileLines.value(pendingLine) + 1, pendingProblem}));
+        result = false;
     }
     // A transaction the script left open when it stopped goes, as when its client goes away; the
     // session's own rules come back whatever the script left, and no table stays locked.
-    if (inTransaction && outer) {
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK TO SAVEPOINT ZV_SCRIPT"), false);
-        RunScriptStatement(Conn, QStringLiteral("RELEASE SAVEPOINT ZV_SCRIPT"), false);
-    } else if (inTransaction)
-        RunScriptStatement(Conn, QStringLiteral("ROLLBACK"), false);
+    if (inTransaction)
+        undoTransaction(Conn, outer);
+    if (session)
+        session->End();
     if (!settings.PutBack(outer))
         result = false;
     if (locked && !RunScriptStatement(Conn, QStringLiteral("UNLOCK TABLES"), true))

@@ -20,12 +20,17 @@ public:
 
     // Runs the script; true when every statement ran. Missing files are reported and give
     // false; a script that cannot be run as written (ReadSqlScript) is reported with its line and
-    // nothing of it runs; failing statements are reported when ShowErrors and the script goes on;
+    // nothing of it runs; failing statements are reported when ShowErrors and the script goes on
+    // after the statements the client sends with it (TScriptStatement::Block); a failing statement
+    // inside the script's own transaction rolls the transaction back and the script goes on after
+    // its end, the box naming the file's line;
     // Cancel in the error box stops the script, Abort stops it, saves the statement to LastCmd.sql
-    // in the temporary folder and asks the application to end. On MariaDB the script runs under the
-    // session rules it sets, and afterwards the session's sql_mode is put back and tables the
-    // script locked are unlocked. A transaction the script began and did not end when it stops
-    // (Cancel, Abort) is rolled back.
+    // in the temporary folder and asks the application to end. Each statement goes as the file's
+    // bytes in a session of the script's own (TSQLConnection::BeginScriptSession): on MariaDB its
+    // character set and sql_mode are what the script sets, and the reading goes on under the
+    // backslash and quoting rules the server reports after each statement; afterwards the
+    // connection's own rules and settings are put back and tables the script locked are unlocked. A
+    // transaction the script began and did not end when it stops (Cancel, Abort) is rolled back.
     bool ExecSQLFile(zv::TSQLConnection& Conn, const QString& TradeName, const QString& Section,
                      const QString& TranslateIni, const QString& RepeatIni, const QString& ScriptFile,
                      bool ShowErrors);
@@ -57,15 +62,14 @@ TScriptTranslation ReadScriptTranslation(const QString& TranslateIni, const QStr
 
 // The statements of a script file as ExecSQLFile reads them on the connection, the section
 // filter and the translation applied; ProblemLine counts the file's lines, the statements' lines
-// those left by the section filter. The file is read as UTF-8, with bytes that are not UTF-8 only
-// inside MariaDB _binary texts; else as code page 874 where ScriptTextCp874 allows; else as UTF-8
-// with such bytes also in the values of INSERT rows (ScriptStatementForSession); else refused.
-// Throws EInOutError when the file cannot be read.
+// those left by the section filter. A file that is UTF-8, or on MariaDB names its character set,
+// goes as its bytes; any other is read as code page 874 (ScriptStatementBytes). Throws EInOutError
+// when the file cannot be read.
 TScriptReading ReadSqlScriptFile(zv::TSQLConnection& Conn, const QString& ScriptFile, const QString& Section,
                                  const TScriptTranslation& Translation);
 
-// One statement run whole as the database's client runs it: on its own, or inside the transaction
-// the script began; AsWritten runs it under the sql_mode given (a routine, see
-// TScriptSessionStatement). A failure is shown when asked; the database rolls the statement back.
+// One statement of the runner's own (not the script's) run on the connection under its own rules.
+// A failure is shown when asked and its message given in Error; the database rolls the statement
+// back.
 bool RunScriptStatement(zv::TSQLConnection& Conn, const QString& Statement, bool ShowErrors,
-                        const QString& AsWrittenMode = {}, bool AsWritten = false);
+                        QString* Error = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -64,54 +65,9 @@ QStringList modeItems(const QString& mode) {
     return mode.split(u',', Qt::SkipEmptyParts);
 }
 
-// The character sets MariaDB knows; the last four cannot be a client's.
-const QStringList& charsetNames() {
-    static const QStringList names = {
-        QStringLiteral("armscii8"), QStringLiteral("ascii"),   QStringLiteral("big5"),
-        QStringLiteral("binary"),   QStringLiteral("cp1250"),  QStringLiteral("cp1251"),
-        QStringLiteral("cp1256"),   QStringLiteral("cp1257"),  QStringLiteral("cp850"),
-        QStringLiteral("cp852"),    QStringLiteral("cp866"),   QStringLiteral("cp932"),
-        QStringLiteral("dec8"),     QStringLiteral("eucjpms"), QStringLiteral("euckr"),
-        QStringLiteral("gb2312"),   QStringLiteral("gbk"),     QStringLiteral("geostd8"),
-        QStringLiteral("greek"),    QStringLiteral("hebrew"),  QStringLiteral("hp8"),
-        QStringLiteral("keybcs2"),  QStringLiteral("koi8r"),   QStringLiteral("koi8u"),
-        QStringLiteral("latin1"),   QStringLiteral("latin2"),  QStringLiteral("latin5"),
-        QStringLiteral("latin7"),   QStringLiteral("macce"),   QStringLiteral("macroman"),
-        QStringLiteral("sjis"),     QStringLiteral("swe7"),    QStringLiteral("tis620"),
-        QStringLiteral("ujis"),     QStringLiteral("utf8mb3"), QStringLiteral("utf8mb4"),
-        QStringLiteral("ucs2"),     QStringLiteral("utf16"),   QStringLiteral("utf16le"),
-        QStringLiteral("utf32")};
-    return names;
-}
-
-bool clientCharset(const QString& name) {
-    return !name.startsWith(QStringLiteral("ucs2")) && !name.startsWith(QStringLiteral("utf16")) &&
-           !name.startsWith(QStringLiteral("utf32"));
-}
-
 QString charsetName(const QString& written) {
     const QString name = written.toLower();
     return name == QStringLiteral("utf8") ? QStringLiteral("utf8mb3") : name;
-}
-
-QString quoted(const QString& text) {
-    QString q = text;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
-}
-
-// The bytes a _binary text stands for: raw bytes as they were, the rest as the file was read.
-QByteArray binaryBytes(const QString& value, bool utf8) {
-    if (!utf8)
-        return zv::cp874::encode(value);
-    QByteArray out;
-    for (const QChar c : value) {
-        if (IsScriptRawByte(c))
-            out += char(0x80 + (c.unicode() - kScriptRawByte));
-        else
-            out += QString(c).toUtf8();
-    }
-    return out;
 }
 
 // One statement's tokens and the positions of those that are not blanks or comments.
@@ -119,9 +75,6 @@ struct Statement {
     const QString& text;
     std::vector<TSqlToken> tokens;
     std::vector<qsizetype> code;
-    bool rewrite; // quoted texts go out in the session's form
-    bool utf8 = true;
-    std::vector<bool> hex; // a _binary text that goes as X'..'
 
     const TSqlToken& at(qsizetype k) const {
         return tokens[static_cast<size_t>(code[static_cast<size_t>(k)])];
@@ -133,35 +86,6 @@ struct Statement {
     }
     bool punct(qsizetype k, const char* p) const {
         return k < size() && at(k).kind == TSqlToken::Punct && at(k).value == QLatin1StringView(p);
-    }
-    // The text of code tokens a..b-1 with what stands between them.
-    QString render(qsizetype a, qsizetype b) const {
-        QString out;
-        if (a >= b)
-            return out;
-        const size_t first = static_cast<size_t>(code[static_cast<size_t>(a)]);
-        const size_t last = static_cast<size_t>(code[static_cast<size_t>(b - 1)]);
-        for (size_t i = first; i <= last; ++i)
-            out += SqlExecutableMark(text, tokens[i]) ? QStringLiteral(" ") : piece(tokens[i]);
-        return out;
-    }
-    QString piece(const TSqlToken& t) const {
-        const size_t i = static_cast<size_t>(&t - tokens.data());
-        if (i < hex.size() && hex[i]) {
-            // "_binary'..'" needs a blank before X'..'.
-            const bool joined = t.from > 0 && SqlWordChar(text.at(t.from - 1));
-            return (joined ? QStringLiteral(" X'") : QStringLiteral("X'")) +
-                   QString::fromLatin1(binaryBytes(t.value, utf8).toHex().toUpper()) + u'\'';
-        }
-        if (rewrite && t.kind == TSqlToken::Text && t.closed)
-            return quoted(t.value);
-        return text.mid(t.from, t.to - t.from);
-    }
-    QString whole() const {
-        QString out;
-        for (const TSqlToken& t : tokens)
-            out += piece(t);
-        return out;
     }
     // A name as a user variable, a word or a quoted name gives it.
     QString nameAt(qsizetype k) const {
@@ -260,54 +184,8 @@ Value evaluate(const Statement& s, qsizetype a, qsizetype b, const TScriptRules&
 
 // ---- the checks
 
-QString modeProblem(const QString& mode) {
-    for (const QString& item : modeItems(mode))
-        if (!findMode(item))
-            return zv::Format(QStringLiteral("ไม่รู้จัก sql_mode %s"), {item});
-    return {};
-}
-
 QString normalMode(const QString& mode) {
     return modeItems(mode.toUpper()).join(u',');
-}
-
-// Characters of the statement's code (comments aside) outside ASCII, against the character sets
-// the script set: the server reads the file's bytes in the client's set and keeps literals in the
-// connection's, so the text must read the same and fit.
-QString textProblem(const Statement& s, const TScriptRules& r) {
-    bool wide = false;    // beyond the basic plane
-    bool notThai = false; // outside ASCII and the Thai block
-    bool any = false;
-    for (qsizetype k = 0; k < s.size(); ++k) {
-        if (s.hex[static_cast<size_t>(s.code[static_cast<size_t>(k)])])
-            continue; // bytes, not characters
-        const TSqlToken& t = s.at(k);
-        for (qsizetype i = t.from; i < t.to; ++i) {
-            const char16_t u = s.text.at(i).unicode();
-            if (u < 0x80)
-                continue;
-            any = true;
-            wide = wide || QChar::isSurrogate(u);
-            notThai = notThai || u < 0x0E01 || u > 0x0E5B;
-        }
-    }
-    if (!any)
-        return {};
-    const QString client = r.ClientCharset;
-    const bool readable =
-        r.TextIsUtf8 ? client == QStringLiteral("utf8mb4") || (client == QStringLiteral("utf8mb3") && !wide)
-                     : client == QStringLiteral("tis620");
-    if (!readable)
-        return zv::Format(QStringLiteral("ชุดอักขระ %s ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (%s)"),
-                          {client, r.TextIsUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("รหัส 874")});
-    const QString connection = r.ConnectionCharset;
-    const bool fits = connection == QStringLiteral("utf8mb4") ||
-                      (connection == QStringLiteral("utf8mb3") && !wide) ||
-                      (connection == QStringLiteral("tis620") && !notThai);
-    if (!fits)
-        return zv::Format(QStringLiteral("ชุดอักขระ %s ของการเชื่อมต่อที่สคริปต์ตั้งไว้เก็บข้อความของคำสั่งนี้ไม่ได้"),
-                          {connection});
-    return {};
 }
 
 // ---- SET
@@ -410,37 +288,24 @@ bool assignments(const Statement& s, std::vector<Assignment>& out) {
     return !out.empty();
 }
 
-// A character set as a value gives it; its problem when it is not known or not one.
-QString charsetValue(const Statement& s, qsizetype a, qsizetype b, const TScriptRules& r, bool client,
-                     QString& name) {
+// A character set as a value gives it; empty when it cannot be known before running.
+QString charsetValue(const Statement& s, qsizetype a, qsizetype b, const TScriptRules& r) {
     const Value v = evaluate(s, a, b, r);
-    if (v.kind != Value::Known)
-        return zv::Format(QStringLiteral("ไม่รู้ชุดอักขระก่อนทำงาน (%s)"), {zv::Trim(s.render(a, b))});
-    name = charsetName(v.text);
-    if (!charsetNames().contains(name))
-        return zv::Format(QStringLiteral("ไม่รู้จักชุดอักขระ %s"), {v.text});
-    if (client && !clientCharset(name))
-        return zv::Format(QStringLiteral("ตั้ง character_set_client เป็น %s ไม่ได้"), {v.text});
-    return {};
+    return v.kind == Value::Known ? charsetName(v.text) : QString();
 }
 
+// What a SET does to the script's rules, as far as its text tells; what it cannot tell the runner
+// learns from the server.
 void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatement& out) {
     std::vector<Assignment> list;
     static const char* const passing[] = {"STATEMENT", "TRANSACTION", "PASSWORD", "ROLE", "DEFAULT"};
     for (const char* w : passing)
-        if (s.word(1, w) || (scopeWord(s, 1) && s.word(2, w))) {
-            out.Text = s.whole();
+        if (s.word(1, w) || (scopeWord(s, 1) && s.word(2, w)))
             return;
-        }
-    if (!assignments(s, list)) {
-        out.Text = s.whole();
+    if (!assignments(s, list))
         return;
-    }
-    QStringList parts;
-    bool changed = false;
     TScriptRules& after = out.After;
     for (const Assignment& a : list) {
-        const QString written = zv::Trim(s.render(a.value, a.end));
         if (a.kind == Target::User) {
             const Value v = evaluate(s, a.value, a.end, before);
             if (v.kind == Value::Null)
@@ -448,35 +313,18 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
             else
                 after.Variables[a.name] =
                     v.kind == Value::Known ? std::optional<QString>(v.text) : std::nullopt;
-            if (v.fromSessionRule) {
-                // The session's own value differs from the script's: the script's goes in.
-                parts << s.render(a.target, a.value - 1) + QStringLiteral(" = ") + quoted(v.text);
-                changed = true;
-            } else {
-                parts << s.render(a.target, a.end);
-            }
             continue;
         }
-        if (a.kind == Target::Other || a.global) {
-            parts << (a.bare && !a.scope.isEmpty() ? a.scope + u' ' : QString()) + s.render(a.target, a.end);
+        if (a.kind == Target::Mode && a.global)
+            out.Unforeseen = true; // DEFAULT gives it from now on
+        if (a.kind == Target::Other || a.global)
             continue;
-        }
-        changed = true;
         if (a.kind == Target::Mode) {
             const Value v = evaluate(s, a.value, a.end, before);
-            if (v.kind == Value::Unknown || v.kind == Value::Null) {
-                out.Problem = zv::Format(QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (%s)"), {written});
-                return;
-            }
-            const QString mode = normalMode(v.kind == Value::Default ? before.GlobalSqlMode : v.text);
-            out.Problem = modeProblem(mode);
-            if (!out.Problem.isEmpty())
-                return;
-            after.SqlMode = mode;
-            QStringList session = modeItems(mode);
-            if (!session.contains(QStringLiteral("NO_BACKSLASH_ESCAPES")))
-                session << QStringLiteral("NO_BACKSLASH_ESCAPES");
-            parts << QStringLiteral("SESSION sql_mode = ") + quoted(session.join(u','));
+            if (v.kind == Value::Known || v.kind == Value::Default)
+                after.SqlMode = normalMode(v.kind == Value::Default ? before.GlobalSqlMode : v.text);
+            else
+                out.Unforeseen = true;
             continue;
         }
         if (a.kind == Target::Results) {
@@ -484,28 +332,20 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
             after.ResultsCharset = v.kind == Value::Known ? charsetName(v.text) : QString();
             continue;
         }
-        QString name;
         if (a.kind == Target::Collation) {
             const Value v = evaluate(s, a.value, a.end, before);
-            if (v.kind != Value::Known) {
-                out.Problem = zv::Format(QStringLiteral("ไม่รู้ชุดอักขระก่อนทำงาน (%s)"), {written});
-                return;
+            if (v.kind == Value::Known) {
+                after.ConnectionCharset = charsetName(v.text.section(u'_', 0, 0));
+                after.CollationConnection = v.text.toLower();
             }
-            name = charsetName(v.text.section(u'_', 0, 0));
-            if (!charsetNames().contains(name)) {
-                out.Problem = zv::Format(QStringLiteral("ไม่รู้จักชุดอักขระ %s"), {v.text});
-                return;
-            }
-            after.ConnectionCharset = name;
-            after.CollationConnection = v.text.toLower();
             continue;
         }
         // NAMES and CHARACTER SET name the set by their first word; a COLLATE after it names the
         // collation.
         const qsizetype valueEnd = a.kind == Target::Names || a.kind == Target::Charset ? a.value + 1 : a.end;
-        out.Problem = charsetValue(s, a.value, valueEnd, before, a.kind != Target::Connection, name);
-        if (!out.Problem.isEmpty())
-            return;
+        const QString name = charsetValue(s, a.value, valueEnd, before);
+        if (name.isEmpty())
+            continue;
         switch (a.kind) {
         case Target::Client:
             after.ClientCharset = name;
@@ -526,10 +366,6 @@ void runSet(const Statement& s, const TScriptRules& before, TScriptSessionStatem
             break;
         }
     }
-    if (!changed)
-        out.Text = s.whole();
-    else if (!parts.isEmpty())
-        out.Text = QStringLiteral("SET ") + parts.join(QStringLiteral(", "));
 }
 
 // Other statements may set user variables ("@a := ...", "INTO @a"): their values are no longer
@@ -581,74 +417,6 @@ TScriptRules MariaDbScriptRules(const QString& globalSqlMode, const QString& ses
     return r;
 }
 
-namespace {
-
-// A statement that stores a body the server reads again under the sql_mode it was made with:
-// CREATE [OR REPLACE] [DEFINER = ..] [AGGREGATE] PROCEDURE, FUNCTION, TRIGGER, EVENT or PACKAGE,
-// ALTER [DEFINER = ..] EVENT.
-bool makesRoutine(const Statement& s) {
-    const bool create = s.word(0, "CREATE");
-    if (!create && !s.word(0, "ALTER"))
-        return false;
-    for (qsizetype k = 1; k < s.size() && k < 16; ++k) {
-        if (s.at(k).kind != TSqlToken::Word)
-            continue;
-        if (s.word(k, "EVENT") || (create && (s.word(k, "PROCEDURE") || s.word(k, "FUNCTION") ||
-                                              s.word(k, "TRIGGER") || s.word(k, "PACKAGE"))))
-            return true;
-        static const char* const passing[] = {"OR", "REPLACE", "DEFINER", "CURRENT_USER", "AGGREGATE"};
-        bool passes = false;
-        for (const char* w : passing)
-            passes = passes || s.word(k, w);
-        // The definer's name may be a plain word after "=" or "@".
-        if (!passes && !(s.punct(k - 1, "=") || s.punct(k - 1, "@")))
-            return false;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace {
-
-// The code tokens that are a whole value of a row of INSERT or REPLACE .. VALUES: a text there that
-// holds bytes which are not UTF-8 may go as X'..' of its bytes. The client sends the bytes in a
-// text of the connection's set, and a binary column keeps them as they are while a utf8mb4 or
-// utf8mb3 one stores '?' or fails the statement either way; so only where the script's client and
-// connection sets are those. (A column of another set would keep X'..' as bytes.)
-std::vector<bool> rowValues(const Statement& s, const TScriptRules& r) {
-    std::vector<bool> out(static_cast<size_t>(s.size()), false);
-    const auto utf8 = [](const QString& set) {
-        return set == QStringLiteral("utf8mb4") || set == QStringLiteral("utf8mb3");
-    };
-    if (!r.MariaDb() || !(s.word(0, "INSERT") || s.word(0, "REPLACE")) || !utf8(r.ClientCharset) ||
-        r.ClientCharset != r.ConnectionCharset)
-        return out;
-    qsizetype k = 1;
-    while (k < s.size() && !s.word(k, "VALUES") && !s.word(k, "VALUE") && !s.word(k, "SELECT"))
-        ++k;
-    if (!s.word(k, "VALUES") && !s.word(k, "VALUE"))
-        return out;
-    int depth = 0;
-    for (++k; k < s.size(); ++k) {
-        if (s.punct(k, "(")) {
-            ++depth;
-        } else if (s.punct(k, ")")) {
-            if (--depth < 0)
-                return out;
-        } else if (depth == 0 && !s.punct(k, ",")) {
-            return out; // ON DUPLICATE KEY UPDATE and the like
-        } else if (depth == 1 && s.at(k).kind == TSqlToken::Text &&
-                   (s.punct(k - 1, "(") || s.punct(k - 1, ",")) &&
-                   (s.punct(k + 1, ")") || s.punct(k + 1, ","))) {
-            out[static_cast<size_t>(k)] = true;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 bool IsScriptRawByte(QChar c) {
     return c.unicode() >= kScriptRawByte && c.unicode() <= kScriptRawByte + 0x7F;
 }
@@ -656,39 +424,10 @@ bool IsScriptRawByte(QChar c) {
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before) {
     TScriptSessionStatement out;
     out.After = before;
-    Statement s{statement, SqlTokens(statement, before), {}, before.BackslashEscapes(), before.TextIsUtf8,
-                {}};
-    s.hex.assign(s.tokens.size(), false);
+    Statement s{statement, SqlTokens(statement, before), {}};
     for (size_t i = 0; i < s.tokens.size(); ++i)
         if (s.tokens[i].kind != TSqlToken::Space && s.tokens[i].kind != TSqlToken::Comment)
             s.code.push_back(static_cast<qsizetype>(i));
-    // Bytes that are not UTF-8 go to the server only inside a _binary text, or as a whole value of
-    // an INSERT's row where the client's connection keeps them as they are (see rowValues).
-    const std::vector<bool> values = rowValues(s, before);
-    for (qsizetype k = 0; k < s.size(); ++k) {
-        const TSqlToken& t = s.at(k);
-        const bool introduced = k > 0 && s.word(k - 1, "_binary");
-        const bool binary = before.MariaDb() && t.kind == TSqlToken::Text && t.closed &&
-                            (introduced || values[static_cast<size_t>(k)]);
-        int raw = 0;
-        bool wide = false;
-        for (qsizetype i = t.from; i < t.to; ++i) {
-            raw += IsScriptRawByte(statement.at(i)) ? 1 : 0;
-            wide = wide || statement.at(i).unicode() >= 0x80;
-        }
-        if (binary && (raw > 0 || (introduced && wide && !before.TextIsUtf8)))
-            s.hex[static_cast<size_t>(s.code[static_cast<size_t>(k)])] = true;
-        if (binary && !introduced)
-            out.RawInValues += raw;
-        if (binary)
-            out.RawInBinary += raw;
-        else if (raw > 0)
-            out.RawOutsideBinary = true;
-    }
-    for (const TSqlToken& t : s.tokens)
-        if (t.kind == TSqlToken::Comment || t.kind == TSqlToken::Space)
-            for (qsizetype i = t.from; i < t.to; ++i)
-                out.RawOutsideBinary = out.RawOutsideBinary || IsScriptRawByte(statement.at(i));
     if (s.size() > 0 && s.at(0).kind == TSqlToken::Word)
         out.Verb = s.at(0).value.toUpper();
     if (!before.MariaDb()) {
@@ -700,30 +439,91 @@ TScriptSessionStatement ScriptStatementForSession(const QString& statement, cons
             out.Problem = QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง");
             return out;
         }
-    out.Problem = textProblem(s, before);
-    if (!out.Problem.isEmpty())
-        return out;
     if (s.size() == 0)
         return out; // only comments the server passes over
-    if (out.Verb == QStringLiteral("SET")) {
+    out.Text = statement;
+    if (out.Verb == QStringLiteral("SET"))
         runSet(s, before, out);
-        if (!out.Problem.isEmpty())
-            out.Text.clear();
-        return out;
-    }
-    forgetAssigned(s, out.After);
-    if (makesRoutine(s)) {
-        s.rewrite = false;
-        out.AsWritten = true;
-    }
-    out.Text = s.whole();
+    else
+        forgetAssigned(s, out.After);
+    out.Unforeseen =
+        out.Unforeseen || out.Verb == QStringLiteral("CALL") || out.Verb == QStringLiteral("EXECUTE");
     return out;
 }
 
-TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool asWritten) {
-    TScriptRules rules = scriptRules;
-    if (!asWritten && rules.MariaDb() && rules.BackslashEscapes())
-        rules.SqlMode += rules.SqlMode.isEmpty() ? QStringLiteral("NO_BACKSLASH_ESCAPES")
-                                                 : QStringLiteral(",NO_BACKSLASH_ESCAPES");
-    return rules;
+TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool) {
+    return scriptRules;
+}
+
+TScriptRules ScriptRulesAsServer(const TScriptRules& rules, bool noBackslashEscapes, bool ansiQuotes) {
+    TScriptRules out = rules;
+    if (!out.MariaDb() || (out.BackslashEscapes() != noBackslashEscapes && out.AnsiQuotes() == ansiQuotes))
+        return out;
+    QStringList mode = modeItems(out.SqlMode);
+    mode.removeAll(QStringLiteral("NO_BACKSLASH_ESCAPES"));
+    if (noBackslashEscapes)
+        mode << QStringLiteral("NO_BACKSLASH_ESCAPES");
+    if (!ansiQuotes)
+        mode.removeIf([](const QString& item) {
+            const ModeName* m = findMode(item);
+            return m && m->ansiQuotes;
+        });
+    else if (!out.AnsiQuotes())
+        mode << QStringLiteral("ANSI_QUOTES");
+    out.SqlMode = mode.join(u',');
+    return out;
+}
+
+QByteArray ScriptStatementBytes(const QString& statement, const TScriptRules& rules) {
+    const auto utf8 = [](QStringView text) {
+        QByteArray out;
+        out.reserve(text.size() * 3);
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            // The low half of a character beyond U+FFFF is no raw byte.
+            if (i < text.size() &&
+                (!IsScriptRawByte(text.at(i)) || (i > 0 && text.at(i - 1).isHighSurrogate())))
+                continue;
+            out += text.mid(from, i - from).toUtf8();
+            if (i < text.size())
+                out += char(0x80 + (text.at(i).unicode() - kScriptRawByte));
+            from = i + 1;
+        }
+        return out;
+    };
+    if (rules.TextIsUtf8 || !rules.MariaDb())
+        return utf8(statement);
+    // A character that tis620 lacks: the code page's bytes 0x80..0xA0.
+    const auto lacking = [](QChar c) {
+        const int b = zv::cp874::encodeChar(c);
+        return b >= 0x80 && b <= 0xA0;
+    };
+    QByteArray out;
+    const TSqlToken* first = nullptr; // the first code token
+    const TSqlToken* last = nullptr;  // the code token before
+    const auto word = [](const TSqlToken* t, const char* w) {
+        return t && t->kind == TSqlToken::Word &&
+               t->value.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0;
+    };
+    for (const TSqlToken& t : SqlTokens(statement, rules)) {
+        const QStringView piece = QStringView(statement).mid(t.from, t.to - t.from);
+        // A text with its own character set named before it (_tis620'..') keeps its bytes, and so
+        // does a statement's text for PREPARE or EXECUTE IMMEDIATE, read again by the server.
+        const bool introduced = (last && last->kind == TSqlToken::Word && last->value.startsWith(u'_')) ||
+                                word(last, "IMMEDIATE") || (word(first, "PREPARE") && word(last, "FROM"));
+        if (t.kind == TSqlToken::Text && t.closed && !introduced &&
+            std::any_of(piece.begin(), piece.end(), lacking)) {
+            if (t.from > 0 && SqlWordChar(statement.at(t.from - 1)))
+                out += ' ';
+            out += "_utf8mb4";
+            out += piece.toUtf8();
+        } else {
+            out += zv::cp874::encode(piece.toString());
+        }
+        if (t.kind != TSqlToken::Space && t.kind != TSqlToken::Comment) {
+            first = first ? first : &t;
+            last = &t;
+        }
+    }
+    return out;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // A script's own session rules as it sets them statement by statement (sql_mode, character sets,
-// the user variables that carry them), and each statement in the form a MariaDB session that keeps
-// NO_BACKSLASH_ESCAPES and utf8mb4 runs the same way: the script's quoted texts rewritten to that
-// session's quoting, its changes of sql_mode run with NO_BACKSLASH_ESCAPES kept, its changes of
-// character set checked against how the file was read and then left out (the text is decoded
-// already).
+// the user variables that carry them), foreseen from its text so that the next statement can be
+// read as the server's client reads it; the runner learns the backslash and quoting rule from the
+// server after each statement and reads on from there when the two differ. Each statement goes to
+// the server as written, its bytes as the file holds them.
 
 #include <QMap>
 #include <QString>
@@ -19,7 +18,7 @@ enum class TScriptDialect { Plain, MariaDb };
 struct TScriptRules {
     TScriptDialect Dialect = TScriptDialect::Plain;
     int ServerVersion = 0;  // MariaDB: 101119 for 10.11.19; "/*!NNNNN" above it is a comment
-    bool TextIsUtf8 = true; // the file was read as UTF-8 (else as code page 874)
+    bool TextIsUtf8 = true; // the file goes as its bytes (else it is read as code page 874)
     QString SqlMode;        // the script's sql_mode, upper case, names joined by ","
     QString GlobalSqlMode;  // what DEFAULT and @@GLOBAL.sql_mode give
     QString ClientCharset = QStringLiteral("utf8mb4");
@@ -38,38 +37,42 @@ struct TScriptRules {
     bool AnsiQuotes() const;
 };
 
-// A byte 0x80..0xFF of a script file that is not UTF-8 stands in its text as U+EF80 + (byte - 0x80).
-constexpr char16_t kScriptRawByte = 0xEF80;
+// A byte 0x80..0xFF of a script file that is not part of valid UTF-8 stands in its text as the lone
+// surrogate U+DC80 + (byte - 0x80), which no character of a UTF-8 file can be.
+constexpr char16_t kScriptRawByte = 0xDC80;
 bool IsScriptRawByte(QChar c);
+
+// The bytes the statement's text stands for: on the file's bytes (TextIsUtf8) its UTF-8 with the
+// raw bytes as they were. A file of code page 874 goes in that code page, but on MariaDB a quoted
+// text holding a character of the code page that tis620 lacks (…, “ ”, €, NBSP) goes as a utf8mb4
+// text of its characters; on SQLite the text goes as UTF-8.
+QByteArray ScriptStatementBytes(const QString& statement, const TScriptRules& rules);
 
 // The rules a script starts with on a MariaDB session: the session's sql_mode, without
 // NO_BACKSLASH_ESCAPES unless the server's own default has it (the connection adds it for its own
-// literals; a script run by the server's client starts without it), the character set the file
-// was read in.
+// literals; a script run by the server's client starts without it), the client's character set
+// utf8mb4 for a file that goes as its bytes, tis620 for one of code page 874.
 TScriptRules MariaDbScriptRules(const QString& globalSqlMode, const QString& sessionSqlMode,
                                 const QString& version, const QString& databaseCharset, bool textIsUtf8);
 
 struct TScriptSessionStatement {
-    QString Text;       // what the session runs; empty when the statement only set script rules
-    TScriptRules After; // the script's rules after the statement
-    QString Problem;    // not empty: the statement cannot be run as the script means it (Thai)
-    QString Verb;       // the statement's first word, upper case
-    // A statement that makes a procedure, function, trigger or event: Text is as written, to run
-    // under the script's own sql_mode, so the routine keeps the mode and the text the client gives it.
-    bool AsWritten = false;
-    int RawInBinary = 0; // bytes that are not UTF-8 (IsScriptRawByte) inside _binary texts and row values
-    int RawInValues = 0; // of those, the ones in texts of an INSERT's rows without _binary
-    bool RawOutsideBinary = false; // such a byte stands elsewhere
+    QString Text;          // what the session runs: the statement as written; empty for comments only
+    TScriptRules After;    // the script's rules after the statement, as far as its text tells them
+    QString Problem;       // not empty: the statement cannot be run as the script means it (Thai)
+    QString Verb;          // the statement's first word, upper case
+    bool AsWritten = true; // every statement goes as written under the script's own rules
+    // It may change sql_mode in a way its text does not tell (an expression, SET GLOBAL, CALL,
+    // EXECUTE): what follows may read otherwise once the server has run it.
+    bool Unforeseen = false;
 };
 
 // The statement (a whole statement without its terminator) under the rules in force before it.
-// Plain rules give the text unchanged. A _binary text that holds bytes which are not UTF-8, or other
-// than ASCII in a file read as code page 874, goes as X'..' of its bytes; so does a text holding
-// bytes that are not UTF-8 as a whole value of an INSERT's row, where the script's connection is
-// utf8mb4 or utf8mb3.
 TScriptSessionStatement ScriptStatementForSession(const QString& statement, const TScriptRules& before);
 
 // The rules to read a statement as the session runs it (TScriptStatement::SessionText): the
-// script's rules before it, with the quoting the session keeps (no backslash escapes), unless the
-// statement goes as written under the script's own mode.
-TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool asWritten = false);
+// script's own, as the session runs it as written.
+TScriptRules SessionReadingRules(const TScriptRules& scriptRules, bool asWritten = true);
+
+// The rules after the server reported its backslash and quoting rules (SERVER_STATUS_
+// NO_BACKSLASH_ESCAPES, SERVER_STATUS_ANSI_QUOTES): sql_mode gains or loses what tells them.
+TScriptRules ScriptRulesAsServer(const TScriptRules& rules, bool noBackslashEscapes, bool ansiQuotes);

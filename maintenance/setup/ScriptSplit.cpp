@@ -6,6 +6,9 @@
 #include "platform/core/SysUtils.h"
 #include "share/ZuvelSys.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 QString TScriptStatement::Text() const {
     return Lines.join(u'\n');
 }
@@ -59,6 +62,10 @@ struct ScanState {
     QString word;          // the word being read (SQLite's state)
     QString problem;       // the client would run a command of its own here
     int problemLine = -1;
+    bool endedByGo = false;         // MariaDB's client: the statement ended at "\g", not at the terminator
+    bool quit = false;              // MariaDB's client: "\q" ends the file here
+    std::optional<QString> source;  // MariaDB's client: "\." runs this file here
+    std::optional<QString> charset; // MariaDB's client: "\C" sets this character set here
 };
 
 struct Lexing {
@@ -188,7 +195,42 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             }
             if (next == u'g' || next == u'G') {
                 // Like the terminator, the rest of the line goes on.
+                st.endedByGo = true;
                 return i + 2;
+            }
+            // Commands for the client's own output: passed over, with their argument up to and
+            // with the terminator where they take one.
+            if (QStringLiteral("WwtpnR#sTPh?").contains(next)) {
+                i += 2;
+                if (QStringLiteral("RTPh?").contains(next)) {
+                    const qsizetype end = term.isEmpty() ? -1 : line.indexOf(term, i);
+                    i = end < 0 ? n : end + term.size();
+                }
+                continue;
+            }
+            // "\C" sets the character set its first word names; the rest up to and with the
+            // terminator is its.
+            if (next == u'C') {
+                qsizetype from = i + 2;
+                while (from < n && clientSpace(line.at(from)))
+                    ++from;
+                qsizetype to = from;
+                while (to < n && !clientSpace(line.at(to)))
+                    ++to;
+                st.charset = line.mid(from, to - from);
+                const qsizetype end = term.isEmpty() ? -1 : line.indexOf(term, i + 2);
+                return end < 0 ? n : end + term.size();
+            }
+            // "\q" ends the file; "\." runs the file named by the rest of the line, after a space,
+            // and drops what the statement held.
+            if (next == u'q' || next == u'.') {
+                const qsizetype space = line.indexOf(u' ', i);
+                if (next == u'q')
+                    st.quit = true;
+                else if (space >= 0)
+                    st.source = zv::Trim(line.mid(space));
+                if (next == u'q' || (space >= 0 && !st.source->isEmpty()))
+                    return -1;
             }
             if (st.problem.isEmpty()) {
                 st.problem =
@@ -361,18 +403,20 @@ int utf8Length(const unsigned char* s, qsizetype n, qsizetype i) {
     return len;
 }
 
-int lineOf(const QByteArray& bytes, qsizetype at) {
-    return static_cast<int>(bytes.left(at).count('\n'));
-}
-
 } // namespace
 
 TScriptText ScriptText(const QByteArray& input) {
     TScriptText out;
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
+    // A U+FEFF after the file's first is a character of the text, as any other.
+    const auto decode = [](QByteArrayView b) {
+        QStringDecoder utf8(QStringConverter::Utf8,
+                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        return QString(utf8.decode(b));
+    };
     if (zv::cp874::isValidUtf8(bytes)) {
-        out.Lines = splitLines(QString::fromUtf8(bytes));
+        out.Lines = splitLines(decode(bytes));
         return out;
     }
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -387,7 +431,7 @@ TScriptText ScriptText(const QByteArray& input) {
             ++i;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + i, len);
+        text += decode(QByteArrayView(bytes.constData() + i, len));
         i += len;
     }
     out.Lines = splitLines(text);
@@ -395,31 +439,32 @@ TScriptText ScriptText(const QByteArray& input) {
     return out;
 }
 
-bool ScriptTextCp874(const QByteArray& input, TScriptText& out, int& problemLine) {
+TScriptText ScriptTextCp874(const QByteArray& input) {
     const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray bytes = input.startsWith(bom) ? input.mid(bom.size()) : input;
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = zv::cp874::decodeByte(s[i]);
-        if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF) {
-            problemLine = lineOf(bytes, i);
-            return false;
-        }
-        // UTF-8 of a Thai character (E0 B8/B9 ..) or of a punctuation mark (E2 80/81 ..) is never
-        // code page 874 text ("เธ", "โ€" before a byte that no Thai word puts there).
-        if ((s[i] == 0xE0 || s[i] == 0xE2) && utf8Length(s, n, i) == 3) {
-            const unsigned char b = s[i + 1];
-            if ((s[i] == 0xE0 && (b == 0xB8 || b == 0xB9)) || (s[i] == 0xE2 && (b == 0x80 || b == 0x81))) {
-                problemLine = lineOf(bytes, i);
-                return false;
-            }
-        }
-    }
+    TScriptText out;
     out.Lines = splitLines(zv::cp874::decode(bytes));
     out.Utf8 = false;
-    out.RawBytes = false;
-    return true;
+    return out;
+}
+
+bool ScriptNamesCharset(const TScriptReading& reading) {
+    for (const TScriptStatement& s : reading.Statements) {
+        const TScriptSessionStatement session = ScriptStatementForSession(s.Text(), s.Rules);
+        if (session.After.ClientCharset != s.Rules.ClientCharset ||
+            session.After.ConnectionCharset != s.Rules.ConnectionCharset)
+            return true;
+        if (session.Verb != QStringLiteral("SET") && !s.Text().startsWith(QStringLiteral("/*")))
+            continue;
+        // A set named by an expression the text cannot tell.
+        for (const TSqlToken& t : SqlTokens(s.Text(), s.Rules))
+            if (t.kind == TSqlToken::Word &&
+                (t.value.compare(QStringLiteral("NAMES"), Qt::CaseInsensitive) == 0 ||
+                 t.value.compare(QStringLiteral("CHARSET"), Qt::CaseInsensitive) == 0 ||
+                 t.value.startsWith(QStringLiteral("character_set_client"), Qt::CaseInsensitive)))
+                return true;
+    }
+    return false;
 }
 
 QStringList FilterScriptSection(const QStringList& lines, const QString& section, QList<int>* fileLines) {
@@ -453,6 +498,45 @@ QStringList FilterScriptSection(const QStringList& lines, const QString& section
     return kept;
 }
 
+TScriptClientCommand ScriptClientCommand(const QString& line, const QString& terminator, bool atTerminator) {
+    // The client's word commands and whether each takes an argument.
+    static const QList<std::pair<QLatin1StringView, bool>> commands = {
+        {QLatin1StringView("?"), true},         {QLatin1StringView("clear"), false},
+        {QLatin1StringView("connect"), true},   {QLatin1StringView("delimiter"), true},
+        {QLatin1StringView("edit"), false},     {QLatin1StringView("ego"), false},
+        {QLatin1StringView("exit"), false},     {QLatin1StringView("go"), false},
+        {QLatin1StringView("help"), true},      {QLatin1StringView("nopager"), false},
+        {QLatin1StringView("notee"), false},    {QLatin1StringView("pager"), true},
+        {QLatin1StringView("print"), false},    {QLatin1StringView("prompt"), true},
+        {QLatin1StringView("quit"), false},     {QLatin1StringView("rehash"), false},
+        {QLatin1StringView("source"), true},    {QLatin1StringView("status"), false},
+        {QLatin1StringView("system"), true},    {QLatin1StringView("tee"), true},
+        {QLatin1StringView("use"), true},       {QLatin1StringView("charset"), true},
+        {QLatin1StringView("warnings"), false}, {QLatin1StringView("nowarning"), false},
+        {QLatin1StringView("sandbox"), false},
+    };
+    qsizetype i = 0;
+    while (i < line.size() && clientSpace(line.at(i)))
+        ++i;
+    const QString rest = line.mid(i);
+    if (!atTerminator && (rest.contains(QStringLiteral("\\g")) ||
+                          (!terminator.isEmpty() && rest.contains(terminator) &&
+                           !rest.startsWith(QStringLiteral("delimiter"), Qt::CaseInsensitive))))
+        return {};
+    qsizetype end = 0;
+    while (end < rest.size() && rest.at(end) != u' ' && rest.at(end) != u'\t')
+        ++end;
+    const QString name = rest.left(end);
+    qsizetype arg = end;
+    while (arg < rest.size() && clientSpace(rest.at(arg)))
+        ++arg;
+    const bool hasArgument = arg < rest.size();
+    for (const auto& [command, takesArgument] : commands)
+        if (name.compare(command, Qt::CaseInsensitive) == 0 && (!hasArgument || takesArgument))
+            return {QString(command), hasArgument ? rest.mid(arg) : QString()};
+    return {};
+}
+
 QString SetTermValue(const QString& line, const QString& current) {
     const qsizetype at = line.indexOf(QStringLiteral("SET TERM "), 0, Qt::CaseInsensitive);
     QString value = zv::Trim(line.mid(at + 9));
@@ -465,10 +549,6 @@ QString SetTermValue(const QString& line, const QString& current) {
 }
 
 namespace {
-
-QString rawProblem() {
-    return QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874");
-}
 
 using TxStep = TScriptStatement::TTransaction;
 
@@ -500,75 +580,330 @@ TxStep transactionStep(const TScriptStatement& s, bool maria) {
     return TxStep::None;
 }
 
-} // namespace
+// The next token after k that is neither a blank nor a comment, upper case; empty at the end.
+QString nextCode(const QString& s, const std::vector<TSqlToken>& tokens, size_t k) {
+    for (++k; k < tokens.size(); ++k)
+        if (tokens[k].kind != TSqlToken::Space && tokens[k].kind != TSqlToken::Comment)
+            return s.mid(tokens[k].from, tokens[k].to - tokens[k].from).toUpper();
+    return {};
+}
 
-TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
-                             const TScriptRules& start) {
+// Where the server ends the first statement of a text the client sends in one: the index of its
+// ";" outside compound statements (BEGIN .. END, CASE .. END), -1 when none ends it. inMark: that
+// ";" stands inside a "/*!" comment the server reads.
+qsizetype serverStatementEnd(const QString& s, const TScriptRules& rules, bool& inMark) {
+    const std::vector<TSqlToken> tokens = SqlTokens(s, rules);
+    std::vector<char> open; // 'B' a block, 'C' a CASE, each closed by END
+    bool mark = false;
+    bool first = true;
+    bool skipNext = false;
+    QString previous;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const TSqlToken& t = tokens[k];
+        if (t.kind == TSqlToken::Space)
+            continue;
+        if (t.kind == TSqlToken::Comment) {
+            if (SqlExecutableMark(s, t))
+                mark = s.at(t.from) == u'/';
+            continue;
+        }
+        if (t.kind == TSqlToken::Punct && t.value == QStringLiteral(";") && open.empty()) {
+            inMark = mark;
+            return t.from;
+        }
+        const QString word = t.kind == TSqlToken::Word ? t.value.toUpper() : QString();
+        if (skipNext) {
+            skipNext = false;
+        } else if (word == QStringLiteral("END")) {
+            const QString next = nextCode(s, tokens, k);
+            skipNext = next == QStringLiteral("IF") || next == QStringLiteral("WHILE") ||
+                       next == QStringLiteral("LOOP") || next == QStringLiteral("REPEAT") ||
+                       next == QStringLiteral("CASE");
+            if ((!skipNext || next == QStringLiteral("CASE")) && !open.empty())
+                open.pop_back();
+        } else if (word == QStringLiteral("CASE")) {
+            open.push_back('C');
+        } else if (word == QStringLiteral("BEGIN")) {
+            // BEGIN starting a statement begins a transaction, unless "BEGIN NOT ATOMIC".
+            const bool transaction = first && open.empty() && nextCode(s, tokens, k) != QStringLiteral("NOT");
+            if (!transaction && previous != QStringLiteral("XA"))
+                open.push_back('B');
+        }
+        first = false;
+        previous = word;
+    }
+    return -1;
+}
+
+// Only blanks, comments and, when semicolons, ";" in s.
+bool noCode(const QString& s, const TScriptRules& rules, bool semicolons) {
+    for (const TSqlToken& t : SqlTokens(s, rules))
+        if (t.kind != TSqlToken::Space && t.kind != TSqlToken::Comment &&
+            !(semicolons && t.kind == TSqlToken::Punct && t.value == QStringLiteral(";")))
+            return false;
+    return true;
+}
+
+// The client's word commands that only change its own output.
+bool outputCommand(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral("?"),      QStringLiteral("help"),     QStringLiteral("clear"),
+        QStringLiteral("go"),     QStringLiteral("ego"),      QStringLiteral("nopager"),
+        QStringLiteral("notee"),  QStringLiteral("pager"),    QStringLiteral("print"),
+        QStringLiteral("prompt"), QStringLiteral("rehash"),   QStringLiteral("status"),
+        QStringLiteral("tee"),    QStringLiteral("warnings"), QStringLiteral("nowarning")};
+    return names.contains(name);
+}
+
+// The file name the client's "source" takes from its text: all after the first blank.
+QString sourceName(const QString& text) {
+    const QString t = zv::Trim(text);
+    const qsizetype blank = t.indexOf(u' ');
+    return blank < 0 ? QString() : zv::Trim(t.mid(blank));
+}
+
+// The words of a line of the sqlite3 shell's own command: parted by blanks, a quoted word whole.
+QStringList shellArguments(const QString& line) {
+    QStringList args;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (true) {
+        while (i < n && line.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            return args;
+        const QChar quote = line.at(i);
+        if (quote == u'"' || quote == u'\'') {
+            const qsizetype end = line.indexOf(quote, i + 1);
+            args.append(line.mid(i + 1, (end < 0 ? n : end) - i - 1));
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !line.at(i).isSpace())
+                ++i;
+            args.append(line.mid(start, i - start));
+        }
+    }
+}
+
+// The sqlite3 shell's commands that only change its own output, as written in full.
+bool shellOutputCommand(const QString& name) {
+    static const QStringList names = {
+        QStringLiteral(".changes"),   QStringLiteral(".databases"), QStringLiteral(".echo"),
+        QStringLiteral(".eqp"),       QStringLiteral(".explain"),   QStringLiteral(".headers"),
+        QStringLiteral(".help"),      QStringLiteral(".indexes"),   QStringLiteral(".mode"),
+        QStringLiteral(".nullvalue"), QStringLiteral(".once"),      QStringLiteral(".output"),
+        QStringLiteral(".print"),     QStringLiteral(".prompt"),    QStringLiteral(".schema"),
+        QStringLiteral(".separator"), QStringLiteral(".show"),      QStringLiteral(".stats"),
+        QStringLiteral(".tables"),    QStringLiteral(".timer"),     QStringLiteral(".width")};
+    return names.contains(name);
+}
+
+constexpr int kSourceDepth = 16;
+
+// ReadSqlScript on the lines; origin receives the file's line each line read stands for.
+TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation& translation,
+                          const TScriptRules& start, const TScriptSource& source, const QString& startTerm,
+                          QList<int>& origin) {
     TScriptReading reading;
     TScriptRules rules = start;
-    QString term = QStringLiteral(";");
+    QString term = startTerm;
     ScanState st;
     TScriptStatement buffer;
     QString text; // the statement's text so far
     bool hasCode = false;
     int transactionLine = -1; // line of the BEGIN whose transaction is open
-    int rawTotal = 0;
-    int rawInBinary = 0;
-    int rawLine = -1;
-    for (int index = 0; index < lines.size(); ++index)
-        for (const QChar c : lines.at(index))
-            if (IsScriptRawByte(c)) {
-                ++rawTotal;
-                if (rawLine < 0)
-                    rawLine = index;
+    int block = 0;
+    // The lines read: the file's, with those of the files it runs by "source" after the line that
+    // names them; origin is the file's line each stands for, depth how deep it was sourced.
+    QStringList lines = fileLines;
+    QList<int> depth;
+    origin.clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        origin.append(i);
+        depth.append(0);
+    }
+    // Lines a statement's piece stands on: its first line in the text of the statement. restOfBlock:
+    // the text the client sent with it that follows it, up to the terminator.
+    const auto push = [&](const QString& statementText, int firstLine, int endLine,
+                          const QString& restOfBlock) {
+        TScriptStatement s;
+        s.FirstLine = std::min(firstLine, endLine);
+        s.EndLine = endLine;
+        s.EndColumn = buffer.EndColumn;
+        s.Terminator = term;
+        s.RestOfBlock = restOfBlock;
+        s.Sourced = depth.value(endLine) > 0;
+        s.Rules = rules;
+        s.Block = block;
+        s.Lines = zv::Trim(statementText).split(u'\n');
+        const TScriptSessionStatement session = ScriptStatementForSession(s.Text(), rules);
+        if (!session.Problem.isEmpty()) {
+            reading.Problem = session.Problem;
+            reading.ProblemLine = firstLine;
+            return false;
+        }
+        s.SessionText = session.Text;
+        s.AsWritten = session.AsWritten;
+        s.Unforeseen = session.Unforeseen;
+        s.Verb = session.Verb;
+        rules = session.After;
+        s.Transaction = transactionStep(s, rules.MariaDb());
+        switch (s.Transaction) {
+        case TxStep::Begin:
+            if (transactionLine < 0)
+                transactionLine = s.FirstLine;
+            break;
+        case TxStep::Commit:
+        case TxStep::Rollback:
+            transactionLine = -1;
+            break;
+        case TxStep::None:
+            break;
+        }
+        s.TransactionOpen = transactionLine >= 0;
+        reading.Statements.push_back(std::move(s));
+        return true;
+    };
+    const auto problemAt = [&](const QString& problem, int line) {
+        reading.Problem = problem;
+        reading.ProblemLine = line;
+        return false;
+    };
+    // A command of the client's that the runner cannot do as it does: refused before any statement.
+    const auto commandProblem = [&](const QString& problem, int line) {
+        reading.CommandProblem = true;
+        return problemAt(problem, line);
+    };
+    // The statements of one text the client sends, as the server runs them in turn: split at each
+    // ";" that ends one, under the rules each leaves.
+    const auto pushServerStatements = [&](const QString& whole, int firstLine, int endLine) {
+        qsizetype at = 0;
+        bool any = false;
+        while (true) {
+            const QString rest = whole.mid(at);
+            bool inMark = false;
+            const qsizetype end = serverStatementEnd(rest, rules, inMark);
+            const int line = firstLine + static_cast<int>(QStringView(whole).left(at).count(u'\n'));
+            if (inMark)
+                return problemAt(QStringLiteral("เครื่องหมาย ; ในหมายเหตุ /*! ... */ แบ่งคำสั่งที่เซิร์ฟเวอร์ทำไม่ได้"),
+                                 line);
+            const QString piece = end < 0 ? rest : rest.left(end);
+            const QString after = end < 0 ? QString() : rest.mid(end + 1);
+            if (noCode(piece, rules, false)) {
+                if (!any && end < 0)
+                    return push(rest, line, endLine, {}); // comments only, sent as the client sends them
+                if (zv::Trim(piece).isEmpty() && noCode(after, rules, true))
+                    return true; // ";" to the end: the server runs nothing more
+                if (end < 0)
+                    return problemAt(QStringLiteral("หมายเหตุหลังเครื่องหมาย ; ท้ายชุดคำสั่งทำให้เซิร์ฟเวอร์แจ้งข้อผิดพลาด"),
+                                     line);
+                // An empty statement before more: the server refuses the rest as it reads it.
+                return push(rest, line, endLine, {});
             }
+            const qsizetype lead = piece.size() - zv::TrimLeft(piece).size();
+            if (!push(piece, line + static_cast<int>(QStringView(piece).left(lead).count(u'\n')), endLine,
+                      end < 0 || noCode(after, rules, true) ? QString() : after))
+                return false;
+            any = true;
+            if (end < 0 || noCode(after, rules, true))
+                return true;
+            at += end + 1;
+        }
+    };
     // Ends the statement in the buffer; false when the script is refused there.
     const auto finish = [&](int endLine) {
+        bool ok = true;
         if (hasCode) {
-            buffer.EndLine = endLine;
-            buffer.Rules = rules;
-            buffer.Lines = zv::Trim(text).split(u'\n');
-            const TScriptSessionStatement session = ScriptStatementForSession(buffer.Text(), rules);
-            if (!session.Problem.isEmpty() || session.RawOutsideBinary) {
-                reading.Problem = session.RawOutsideBinary ? rawProblem() : session.Problem;
-                reading.ProblemLine = buffer.FirstLine;
-                reading.RawOutsideBinary = session.RawOutsideBinary;
-                return false;
-            }
-            rawInBinary += session.RawInBinary;
-            reading.RawInValues = reading.RawInValues || session.RawInValues > 0;
-            buffer.SessionText = session.Text;
-            buffer.AsWritten = session.AsWritten;
-            buffer.Verb = session.Verb;
-            rules = session.After;
-            buffer.Transaction = transactionStep(buffer, rules.MariaDb());
-            switch (buffer.Transaction) {
-            case TxStep::Begin:
-                if (transactionLine < 0)
-                    transactionLine = buffer.FirstLine;
-                break;
-            case TxStep::Commit:
-            case TxStep::Rollback:
-                transactionLine = -1;
-                break;
-            case TxStep::None:
-                break;
-            }
-            buffer.TransactionOpen = transactionLine >= 0;
-            reading.Statements.push_back(std::move(buffer));
+            if (rules.MariaDb())
+                ++block; // each text the client sends
+            const QString whole = zv::Trim(text);
+            if (rules.MariaDb() && term != QStringLiteral(";") && whole.contains(u';'))
+                ok = pushServerStatements(whole, buffer.FirstLine, endLine);
+            else
+                ok = push(whole, buffer.FirstLine, endLine, {});
         }
         buffer = {};
         text.clear();
         hasCode = false;
         st.complete = kStart;
-        return true;
+        return ok;
     };
     const auto refuse = [&](const QString& problem, int line) {
         reading.Problem = problem;
         reading.ProblemLine = line;
         return reading;
     };
+    // The lines of a file the client runs by "source" go after the line index; false when the
+    // script is refused.
+    const auto sourceFile = [&](const QString& name, int index, const QString& restOfLine) {
+        if (depth.at(index) >= kSourceDepth)
+            return commandProblem(QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"), index);
+        const std::optional<QStringList> sourced = name.isEmpty() || !source ? std::nullopt : source(name);
+        if (!sourced)
+            return commandProblem(zv::Format(QStringLiteral("เปิดแฟ้ม %s ที่คำสั่ง source เรียกไม่ได้"), {name}),
+                                  index);
+        const int at = index + 1;
+        QStringList added = *sourced;
+        if (!zv::Trim(restOfLine).isEmpty())
+            added.append(restOfLine);
+        for (qsizetype k = 0; k < added.size(); ++k) {
+            lines.insert(at + k, added.at(k));
+            origin.insert(at + k, origin.at(index));
+            depth.insert(at + k, k < sourced->size() ? depth.at(index) + 1 : depth.at(index));
+        }
+        return true;
+    };
+    // The client leaves the file at index ("exit", "quit"): the lines up to its end are not read.
+    const auto leaveFile = [&](int index) {
+        int last = index;
+        while (last + 1 < lines.size() && depth.at(last + 1) >= depth.at(index))
+            ++last;
+        return last;
+    };
+    // The client's "charset" and "\C": it sets its character set by SET NAMES, a statement of the
+    // script's; endColumn where the line reads on after it (-1: the next line).
+    const auto setNames = [&](const QString& name, int index, int endColumn) {
+        static const QRegularExpression charsetName(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (!charsetName.match(name).hasMatch())
+            return commandProblem(
+                name.isEmpty()
+                    ? QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ไม่มีชื่อชุดอักขระ")
+                    : zv::Format(QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ตั้งชุดอักขระ %s ไม่ได้"), {name}),
+                index);
+        buffer = {};
+        buffer.FirstLine = index;
+        buffer.EndColumn = endColumn;
+        text = QStringLiteral("SET NAMES ") + name;
+        hasCode = true;
+        return finish(index);
+    };
+    // What the client does with its word command; false when the script is refused.
+    enum class Word { Passed, Leave, Refused };
+    const auto clientCommand = [&](const TScriptClientCommand& command, const QString& commandText, int index,
+                                   const QString& restOfLine, int endColumn) {
+        if (outputCommand(command.Name))
+            return Word::Passed;
+        if (command.Name == QStringLiteral("charset")) {
+            QString name = zv::Trim(command.Argument).section(u' ', 0, 0).section(u'\t', 0, 0);
+            if (name.endsWith(term))
+                name.chop(term.size());
+            return setNames(name, index, endColumn) ? Word::Passed : Word::Refused;
+        }
+        if (command.Name == QStringLiteral("exit") || command.Name == QStringLiteral("quit"))
+            return Word::Leave;
+        if (command.Name == QStringLiteral("source"))
+            return sourceFile(sourceName(commandText), index, restOfLine) ? Word::Passed : Word::Refused;
+        commandProblem(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม mariadb ทำแทนไม่ได้"), {command.Name}),
+                       index);
+        return Word::Refused;
+    };
     for (int index = 0; index < lines.size(); ++index) {
+        // The end of a file run by "source": the client sends what is left of it there.
+        if (index > 0 && depth.at(index) < depth.at(index - 1) && (hasCode || st.in != In::Code))
+            return refuse(QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source จบกลางคำสั่ง"), index - 1);
+        if (!rules.MariaDb() && !hasCode && st.in == In::Code)
+            ++block; // the shell runs what it gathered at a line's end where that is complete
         const QString line = translation.Active() ? lines.at(index).toUpper() : lines.at(index);
         const bool startsInCode = st.in == In::Code;
         st.needSpace = false;
@@ -578,10 +913,27 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             // command of its own.
             if (line.startsWith(u'#'))
                 continue;
-            if (line.startsWith(u'.'))
+            if (line.startsWith(u'.')) {
+                // Its commands for its own output are passed over, ".quit" and ".exit" end the file,
+                // ".read" reads the named file here; the others cannot be done here.
+                const QStringList args = shellArguments(line);
+                const QString name = args.value(0);
+                if (shellOutputCommand(name))
+                    continue;
+                if ((name == QStringLiteral(".quit") || name == QStringLiteral(".exit")) &&
+                    args.size() == 1) {
+                    index = leaveFile(index);
+                    continue;
+                }
+                if (name == QStringLiteral(".read") && args.size() == 2 && !args.at(1).startsWith(u'|')) {
+                    if (!sourceFile(args.at(1), index, {}))
+                        return reading;
+                    continue;
+                }
                 return refuse(zv::Format(QStringLiteral("คำสั่ง %s ของโปรแกรม sqlite3 ทำแทนไม่ได้"),
                                          {line.section(u' ', 0, 0)}),
                               index);
+            }
         }
         if (startsInCode) {
             ScanState probe = st;
@@ -589,7 +941,7 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             bool code = false;
             scan(line, 0, index, probe, lexingOf(rules, {}), {}, whole, code);
             const QString trimmed = zv::Trim(whole);
-            if (trimmed.isEmpty() && !hasCode) {
+            if (trimmed.isEmpty() && !hasCode && !probe.quit && !probe.source && !probe.charset) {
                 st = probe; // a comment may open or close here
                 if (!st.problem.isEmpty())
                     return refuse(st.problem, st.problemLine);
@@ -611,6 +963,18 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
                     term = value;
                     continue;
                 }
+                // The client's word commands where no statement is begun.
+                if (const TScriptClientCommand command =
+                        rules.MariaDb() ? ScriptClientCommand(line, term, false) : TScriptClientCommand{};
+                    command.Valid() && command.Name != QStringLiteral("use") &&
+                    command.Name != QStringLiteral("delimiter")) {
+                    const Word word = clientCommand(command, line, index, {}, -1);
+                    if (word == Word::Refused)
+                        return reading;
+                    if (word == Word::Leave)
+                        index = leaveFile(index);
+                    continue;
+                }
             }
             // The shell takes a line of "go" or "/" for ";" where that ends the statement.
             if (lexingOf(rules, term).triggers && terminatorLine(line) &&
@@ -622,14 +986,53 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
         }
         qsizetype from = 0;
         bool segmentInCode = startsInCode;
+        bool left = false; // the file was left or another runs after this line
         QString part;
         while (true) {
             part.clear();
             st.flushed = false;
+            st.endedByGo = false;
             const bool hadCode = hasCode;
             const qsizetype next = scan(line, from, index, st, lexingOf(rules, term), term, part, hasCode);
             if (!st.problem.isEmpty())
                 return refuse(st.problem, st.problemLine);
+            if (st.quit && hasCode) {
+                // The client sends what it holds as it leaves: an unfinished statement.
+                return refuse(zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term}),
+                              hadCode ? buffer.FirstLine : index);
+            }
+            if (st.quit || st.source) {
+                // "\." drops the statement the client holds.
+                const bool quit = st.quit;
+                const QString name = st.source.value_or(QString());
+                st.quit = false;
+                st.source.reset();
+                buffer = {};
+                text.clear();
+                hasCode = false;
+                if (quit)
+                    index = leaveFile(index);
+                else if (!sourceFile(name, index, {}))
+                    return reading;
+                left = true;
+                break;
+            }
+            if (st.charset) {
+                const QString name = *st.charset;
+                st.charset.reset();
+                // Inside a statement the client keeps the statement past the terminator: not done here.
+                if (hasCode) {
+                    reading.CommandProblem = true;
+                    return refuse(QStringLiteral("คำสั่ง \\C ของโปรแกรม mariadb ทำแทนไม่ได้"), index);
+                }
+                if (!setNames(name, index, next < line.size() ? static_cast<int>(next) : -1))
+                    return reading;
+                from = next;
+                segmentInCode = true;
+                if (from >= line.size())
+                    break;
+                continue;
+            }
             if (!hadCode && hasCode)
                 buffer.FirstLine = index;
             if (translation.Active() && segmentInCode)
@@ -637,13 +1040,38 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
             text += part;
             if (next < 0)
                 break;
-            if (!finish(index))
-                return reading;
+            // The client reads the text up to its terminator again for a word command.
+            const TScriptClientCommand command = rules.MariaDb() && !st.endedByGo
+                                                     ? ScriptClientCommand(zv::Trim(text), term, true)
+                                                     : TScriptClientCommand{};
+            if (command.Valid() && command.Name != QStringLiteral("use") &&
+                command.Name != QStringLiteral("delimiter") && command.Name != QStringLiteral("exit") &&
+                command.Name != QStringLiteral("quit") && command.Name != QStringLiteral("go") &&
+                command.Name != QStringLiteral("ego")) {
+                const QString commandText = zv::Trim(text);
+                buffer = {};
+                text.clear();
+                hasCode = false;
+                const Word word =
+                    clientCommand(command, commandText, index, line.mid(next), static_cast<int>(next));
+                if (word == Word::Refused)
+                    return reading;
+                if (command.Name == QStringLiteral("source")) {
+                    left = true; // the rest of the line follows the file
+                    break;
+                }
+            } else {
+                buffer.EndColumn = static_cast<int>(next);
+                if (!finish(index))
+                    return reading;
+            }
             from = next;
             segmentInCode = true;
             if (from >= line.size())
                 break;
         }
+        if (left)
+            continue;
         // The line break stays with a statement begun, but not where the client takes a comment
         // out over it, nor after a line it sends on from a word "delimiter".
         if (hasCode && !(rules.MariaDb() && st.in == In::Comment) &&
@@ -661,15 +1089,27 @@ TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation&
     } else if (hasCode) {
         reading.ProblemLine = buffer.FirstLine;
         reading.Problem = zv::Format(QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง %s"), {term});
-    } else if (rawInBinary < rawTotal) {
-        reading.ProblemLine = rawLine;
-        reading.RawOutsideBinary = true;
     } else if (transactionLine >= 0) {
         reading.ProblemLine = transactionLine;
         reading.Problem = QStringLiteral("ธุรกรรมที่เริ่มที่บรรทัดนี้ไม่ได้จบจนจบแฟ้ม");
     }
-    if (reading.RawOutsideBinary)
-        reading.Problem = rawProblem();
+    return reading;
+}
+
+} // namespace
+
+TScriptReading ReadSqlScript(const QStringList& lines, const TScriptTranslation& translation,
+                             const TScriptRules& rules, const TScriptSource& source, const QString& term) {
+    QList<int> origin;
+    TScriptReading reading = readScript(lines, translation, rules, source, term, origin);
+    const auto fileLine = [&](int line) {
+        return origin.isEmpty() || line < 0 ? line : origin.at(std::min<int>(line, origin.size() - 1));
+    };
+    for (TScriptStatement& s : reading.Statements) {
+        s.FirstLine = fileLine(s.FirstLine);
+        s.EndLine = fileLine(s.EndLine);
+    }
+    reading.ProblemLine = fileLine(reading.ProblemLine);
     return reading;
 }
 

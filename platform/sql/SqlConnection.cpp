@@ -367,6 +367,62 @@ int TSQLConnection::ExecuteUnderSqlMode(const QString& sql, const QString& sqlMo
     return int(r.rowsAffected());
 }
 
+void TSQLConnection::BeginScriptSession(const QString& charset, const QString& sqlMode) {
+    Open();
+    if (!d->maria)
+        return;
+    QByteArray start = QByteArrayLiteral("SET NAMES ");
+    for (const QChar c : charset)
+        if (c.isLetterOrNumber() || c == u'_')
+            start += char(c.unicode());
+    start += ", SESSION sql_mode = ";
+    sqlimpl::mariaQuote(sqlMode.toUtf8(), start);
+    sqlimpl::MariaFailure f;
+    if (!sqlimpl::mariaScriptBegin(d->maria, start, f))
+        throw ESQLError(f.message, QString::fromUtf8(start), f.code);
+}
+
+int TSQLConnection::ExecuteScript(const QByteArray& sql) {
+    Open();
+    QElapsedTimer timer;
+    timer.start();
+    if (d->maria) {
+        std::uint64_t affected = 0;
+        sqlimpl::MariaFailure f;
+        const bool ok = sqlimpl::mariaScriptRun(d->maria, sql, affected, f);
+        sqlimpl::reportTrace(this, QString::fromUtf8(sql), timer.nsecsElapsed(), ok, f.message);
+        if (!ok)
+            throw ESQLError(f.message, QString::fromUtf8(sql), f.code);
+        return int(affected);
+    }
+    if (!d->sqlite)
+        return ExecuteDirect(QString::fromUtf8(sql));
+    // The shell's way: the bytes to sqlite3_prepare, each statement stepped to its end.
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(d->sqlite, sql.constData(), int(sql.size()), &stmt, &tail);
+    while (rc == SQLITE_OK && stmt && (rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        ;
+    const bool ok = rc == SQLITE_OK || rc == SQLITE_DONE;
+    const QString error = ok ? QString() : QString::fromUtf8(sqlite3_errmsg(d->sqlite));
+    const int code = ok ? 0 : sqlite3_extended_errcode(d->sqlite);
+    sqlite3_finalize(stmt);
+    const int changed = ok ? sqlite3_changes(d->sqlite) : 0;
+    sqlimpl::reportTrace(this, QString::fromUtf8(sql), timer.nsecsElapsed(), ok, error);
+    if (!ok)
+        throw ESQLError(error, QString::fromUtf8(sql), QString::number(code));
+    return changed;
+}
+
+unsigned TSQLConnection::ScriptServerStatus() {
+    return d->open && d->maria ? sqlimpl::mariaScriptStatus(d->maria) : 0u;
+}
+
+void TSQLConnection::EndScriptSession() {
+    if (d->open && d->maria)
+        sqlimpl::mariaScriptEnd(d->maria);
+}
+
 int TSQLConnection::ExecuteDirect(const QString& sql) {
     Open();
     if (d->maria) {

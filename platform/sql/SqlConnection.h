@@ -122,6 +122,17 @@ public:
     // Other databases have no sql_mode: ExecuteDirect.
     int ExecuteUnderSqlMode(const QString& sql, const QString& sqlMode);
 
+    // A script's own session, as the database's client gives one: between BeginScriptSession and
+    // EndScriptSession, ExecuteScript runs a statement's bytes as written. On MariaDB the session
+    // starts with the character set and sql_mode given and then keeps what the script's statements
+    // set; the connection's other statements run under its own rules meanwhile, and its rules are
+    // back after EndScriptSession. On SQLite the bytes go to the database as they are.
+    void BeginScriptSession(const QString& charset, const QString& sqlMode);
+    int ExecuteScript(const QByteArray& sql);
+    // MariaDB: the server's status flags after the script's last statement (0 elsewhere).
+    unsigned ScriptServerStatus();
+    void EndScriptSession();
+
     // User tables (system tables left out unless asked), as the driver reports them.
     void GetTableNames(QStringList& list, bool systemTables = false);
     QStringList GetTableNames(bool systemTables = false);

@@ -553,12 +553,52 @@ bool keepRules(MariaSession* s, bool keeps, MariaFailure& failure) {
     return false;
 }
 
+// The program's character set and sql_mode back while a script's session is set aside: the
+// script's settings are read first, to be put back before its next statement.
+bool programSession(MariaSession* s, MariaFailure& failure) {
+    if (!s->script || !s->scriptOwn)
+        return true;
+    MYSQL* const m = s->handle;
+    static const QByteArray read =
+        QByteArrayLiteral("SELECT @@character_set_client, @@character_set_connection, "
+                          "@@collation_connection, @@character_set_results, @@SESSION.sql_mode");
+    MYSQL_RES* result = nullptr;
+    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
+        !(result = mysql_store_result(m))) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    QByteArray back = QByteArrayLiteral("SET ");
+    if (MYSQL_ROW row = mysql_fetch_row(result)) {
+        const unsigned long* lengths = mysql_fetch_lengths(result);
+        static const char* const names[] = {"character_set_client", "character_set_connection",
+                                            "collation_connection", "character_set_results"};
+        for (int i = 0; i < 4; ++i)
+            back += QByteArray(names[i]) + " = " +
+                    (row[i] ? QByteArray(row[i], qsizetype(lengths[i])) : QByteArray("NULL")) + ", ";
+        back += "SESSION sql_mode = ";
+        mariaQuote(row[4] ? QByteArray(row[4], qsizetype(lengths[4])) : QByteArray(), back);
+    }
+    mysql_free_result(result);
+    QByteArray own = QByteArrayLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci, SESSION sql_mode = ");
+    mariaQuote(s->programMode, own);
+    if (mysql_real_query(m, own.constData(), (unsigned long)own.size()) != 0) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    s->scriptBack = back;
+    s->scriptOwn = false;
+    return true;
+}
+
 // Runs the statement, the session rules first when they are owed. A statement without a backslash
 // reads the same with and without NO_BACKSLASH_ESCAPES, so the rules travel with it and both
 // answers are read after one wait; any other waits for the rules on their own first.
 bool query(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     mariaSettle(s);
     MYSQL* const m = s->handle;
+    if (!programSession(s, failure))
+        return false;
     if (s->rulesPending && sql.contains('\\') && !applyRules(s, failure))
         return false;
     if (!s->rulesPending) {
@@ -674,7 +714,7 @@ bool MariaResult::runUnderMode(MariaSession* s, const QByteArray& mode, const QB
         }
     mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (s->rulesPending && !applyRules(s, failure))
+    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
         return false;
     static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
     MYSQL_RES* saved = nullptr;
@@ -779,7 +819,7 @@ void mariaSettle(const MariaSession* session) {
 
 bool MariaResult::send(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     clear();
-    if (s->rulesPending || (s->ahead && s->ahead->pending) || !mariaKeepsSession(sql))
+    if (s->rulesPending || s->scriptOwn || (s->ahead && s->ahead->pending) || !mariaKeepsSession(sql))
         return false;
     if (!s->ahead) {
         try {
@@ -829,7 +869,7 @@ bool MariaResult::receive(MariaSession* s, MariaFailure& failure) {
 bool mariaSend(MariaSession* s, const QByteArray& sql, MariaFailure& failure) {
     mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (s->rulesPending && !applyRules(s, failure))
+    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
         return false;
     s->sentKeeps = mariaKeepsSession(sql);
     if (send(m, sql))
@@ -845,6 +885,75 @@ bool mariaReceive(MariaSession* s, std::uint64_t& affected, MariaFailure& failur
     if (result)
         mysql_free_result(result);
     return keepRules(s, s->sentKeeps, failure);
+}
+
+bool mariaScriptBegin(MariaSession* s, const QByteArray& start, MariaFailure& failure) {
+    mariaSettle(s);
+    MYSQL* const m = s->handle;
+    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
+        return false;
+    static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
+    MYSQL_RES* result = nullptr;
+    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
+        !(result = mysql_store_result(m))) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    MYSQL_ROW row = mysql_fetch_row(result);
+    s->programMode =
+        row && row[0] ? QByteArray(row[0], qsizetype(mysql_fetch_lengths(result)[0])) : QByteArray();
+    mysql_free_result(result);
+    s->script = true;
+    s->scriptOwn = true;
+    s->scriptBack.clear();
+    if (mysql_real_query(m, start.constData(), (unsigned long)start.size()) == 0)
+        return true;
+    failure = mariaFailure(m);
+    mariaScriptEnd(s);
+    return false;
+}
+
+bool mariaScriptRun(MariaSession* s, const QByteArray& sql, std::uint64_t& affected, MariaFailure& failure) {
+    mariaSettle(s);
+    MYSQL* const m = s->handle;
+    affected = 0;
+    if (s->script && !s->scriptOwn) {
+        if (mysql_real_query(m, s->scriptBack.constData(), (unsigned long)s->scriptBack.size()) != 0) {
+            failure = mariaFailure(m);
+            return false;
+        }
+        s->scriptOwn = true;
+    }
+    if (mysql_real_query(m, sql.constData(), (unsigned long)sql.size()) != 0) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    if (!s->script)
+        s->rulesPending = true; // outside a script's session its settings are not kept
+    MYSQL_RES* result = nullptr;
+    if (!storeAnswer(m, result, affected, failure))
+        return false;
+    if (result)
+        mysql_free_result(result);
+    return true;
+}
+
+unsigned mariaScriptStatus(MariaSession* s) {
+    mariaSettle(s);
+    return s->handle->server_status;
+}
+
+void mariaScriptEnd(MariaSession* s) {
+    mariaSettle(s);
+    if (s->script && s->scriptOwn) {
+        QByteArray own = QByteArrayLiteral("SET SESSION sql_mode = ");
+        mariaQuote(s->programMode, own);
+        mysql_real_query(s->handle, own.constData(), (unsigned long)own.size());
+    }
+    s->script = false;
+    s->scriptOwn = false;
+    s->scriptBack.clear();
+    s->rulesPending = true; // the character set and the other rules go ahead of the next statement
 }
 
 QString MariaResult::columnName(int column) const {

@@ -52,6 +52,13 @@ struct MariaSession {
     // Answers of statements sent ahead, read off the handle by a thread that lives with the
     // session: whatever else uses the handle waits for that thread first (mariaSettle).
     std::unique_ptr<MariaAhead> ahead;
+    // A script's own session (mariaScriptBegin .. mariaScriptEnd): its statements run as written
+    // under the settings they make; the program's statements in between run under the program's
+    // character set and sql_mode, the script's kept aside and put back before its next statement.
+    bool script = false;
+    bool scriptOwn = false; // the handle runs under the script's settings now
+    QByteArray scriptBack;  // the statement that puts the script's settings back
+    QByteArray programMode; // the program's sql_mode while the script runs
     ~MariaSession();
 };
 
@@ -65,6 +72,19 @@ void mariaClose(MariaSession* session);
 MariaFailure mariaFailure(::st_mysql* session);
 // The statement that sets the session rules.
 const QByteArray& mariaSessionRules();
+
+// A script's own session: the program's rules are made sure of first, then start (the script's
+// first settings: its character set and sql_mode) runs; false with the failure.
+bool mariaScriptBegin(MariaSession* session, const QByteArray& start, MariaFailure& failure);
+// Runs a statement of the script as written, its bytes as they are, under the script's settings;
+// no rule of the program is checked. Its results are read and dropped.
+bool mariaScriptRun(MariaSession* session, const QByteArray& sql, std::uint64_t& affected,
+                    MariaFailure& failure);
+// The server's status flags after the script's last statement (SERVER_STATUS_...).
+unsigned mariaScriptStatus(MariaSession* session);
+// Ends the script's session: the program's character set and sql_mode come back now and its
+// other rules before the next statement.
+void mariaScriptEnd(MariaSession* session);
 
 // The host forms of a HostName parameter: "/socket", "host:port", "host".
 void mariaHost(const QString& hostName, MariaLogin& login);

@@ -1,7 +1,8 @@
-// The SQL script reader: the file's bytes decoded (UTF-8, raw bytes kept for _binary texts, or
-// code page 874), section blocks, SET TERM and DELIMITER, comments over lines and executable
-// comments, SQLite's trigger bodies, quotes with and without backslash escapes, the session rules a
-// script sets, and word translation.
+// The SQL script reader: the file's bytes decoded (UTF-8 with raw bytes kept as they were, or
+// code page 874) and given back as the bytes each statement sends, section blocks, SET TERM and DELIMITER,
+// comments over lines and executable comments, SQLite's trigger bodies, quotes with and without backslash
+// escapes, the session rules a script sets, word translation, the statements of a DELIMITER block and the
+// mariadb client's word commands (its "source" of a file, also of the input itself).
 
 #include "FuzzSupport.h"
 #include "maintenance/setup/ScriptSplit.h"
@@ -14,7 +15,6 @@ namespace {
 void checkReading(const QStringList& lines, const TScriptReading& r) {
     FUZZ_CHECK(r.Problem.isEmpty() == (r.ProblemLine < 0));
     FUZZ_CHECK(r.ProblemLine < lines.size());
-    FUZZ_CHECK(!r.RawOutsideBinary || !r.Problem.isEmpty());
     int last = -1;
     for (const TScriptStatement& s : r.Statements) {
         FUZZ_CHECK(!s.Lines.isEmpty());
@@ -25,23 +25,24 @@ void checkReading(const QStringList& lines, const TScriptReading& r) {
     }
 }
 
-// What the session runs is one statement read back under the session's own quoting: no quote
-// opened or closed by the rewriting, no terminator let in.
+// What the session runs is one statement read back under the script's own rules: as written, no
+// terminator let in.
 void checkSessionForm(const TScriptStatement& s) {
     static const QString end = QStringLiteral("~~END~~");
     if (s.SessionText.isEmpty() || s.SessionText.contains(end))
         return;
-    // A routine goes as written, read under the script's own mode.
-    TScriptRules session = s.Rules;
-    if (!s.AsWritten)
-        session.SqlMode += QStringLiteral(",NO_BACKSLASH_ESCAPES");
+    FUZZ_CHECK(s.SessionText == s.Text());
+    // The first line makes the rest statement text, never a terminator's change.
     QString text = s.SessionText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    // The first line makes the rest statement text, never a terminator's change.
     const QStringList lines = QStringList{QStringLiteral("SET TERM ") + end, QStringLiteral("SELECT")} +
                               text.split(u'\n') + QStringList{end};
-    const TScriptReading again = ReadSqlScript(lines, {}, session);
+    const TScriptReading again = ReadSqlScript(lines, {}, s.Rules);
+    // A statement of a DELIMITER block may be parted again where the server parts the rest of a
+    // text at a ";" (one that begins with it, which the server refuses whole).
+    if (s.Terminator != QStringLiteral(";") && s.Rules.MariaDb())
+        return;
     FUZZ_CHECK(again.Problem.isEmpty());
     FUZZ_CHECK(again.Statements.size() == 1);
 }
@@ -54,13 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TScriptText text = ScriptText(bytes);
     for (const QString& line : text.Lines)
         FUZZ_CHECK(!line.contains(u'\n'));
-    if (text.RawBytes) {
-        int problemLine = -1;
-        if (ScriptTextCp874(bytes, text, problemLine))
-            FUZZ_CHECK(!text.Utf8 && !text.RawBytes);
-        else
-            FUZZ_CHECK(problemLine >= 0 && problemLine <= bytes.count('\n'));
+    // The lines give the file's bytes back, raw bytes as they were.
+    if (!bytes.contains('\r') && !bytes.startsWith("\xEF\xBB\xBF")) {
+        TScriptRules asBytes;
+        asBytes.Dialect = TScriptDialect::MariaDb;
+        const QByteArray again = ScriptStatementBytes(text.Lines.join(u'\n'), asBytes);
+        FUZZ_CHECK(again == bytes || again + '\n' == bytes);
     }
+    if (text.RawBytes && size % 5 == 0)
+        text = ScriptTextCp874(bytes);
     const bool utf8 = text.Utf8;
     const QStringList& lines = text.Lines;
     TScriptTranslation t;
@@ -76,12 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype i = 0; i < kept.size(); ++i)
         FUZZ_CHECK(lines.value(fileLines[i]) == kept[i]);
 
+    // The client's "source": a small file, or the input itself (it may source itself).
+    const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
+        if (name == QStringLiteral("part.sql"))
+            return QStringList{QStringLiteral("SELECT 'p';"), QStringLiteral("DELIMITER //")};
+        if (name == QStringLiteral("self.sql"))
+            return kept;
+        return std::nullopt;
+    };
     checkReading(kept, ReadSqlScript(kept, t, {}));
     for (const char* mode : {"STRICT_TRANS_TABLES", "NO_BACKSLASH_ESCAPES", "ANSI"}) {
         const TScriptRules rules = MariaDbScriptRules(
             QString::fromLatin1(mode), QString::fromLatin1(mode) + QStringLiteral(",NO_BACKSLASH_ESCAPES"),
             QStringLiteral("10.11.19-MariaDB"), QStringLiteral("utf8mb4"), utf8);
-        const TScriptReading r = ReadSqlScript(kept, t, rules);
+        const TScriptReading r = ReadSqlScript(kept, t, rules, source);
         checkReading(kept, r);
         if (!t.Used)
             for (const TScriptStatement& s : r.Statements)

@@ -229,12 +229,13 @@ TEST(StatementTargets, ReadsAsTheServerReadsUnderTheScriptsRules) {
 }
 
 TEST(StatementTargets, SessionRulesReadWhatTheSessionRuns) {
-    // The session keeps NO_BACKSLASH_ESCAPES: the runner sends texts with their quotes doubled.
+    // The runner sends each statement as written into the script's own session: it is read under
+    // the script's rules.
     const TScriptRules session = SessionReadingRules(mariaRules("ANSI_QUOTES"));
-    EXPECT_FALSE(session.BackslashEscapes());
+    EXPECT_TRUE(session.BackslashEscapes());
     EXPECT_TRUE(session.AnsiQuotes());
     EXPECT_EQ(
-        shown(StatementTargets(QStringLiteral("INSERT INTO \"A\" VALUES ('a\\'); DROP TABLE B"), session))
+        shown(StatementTargets(QStringLiteral("INSERT INTO \"A\" VALUES ('a\\'); DROP TABLE B')"), session))
             .toStdString(),
         "A");
     EXPECT_EQ(SessionReadingRules(TScriptRules()).SqlMode, QString());
@@ -472,8 +473,8 @@ TEST(StatementTargets, ViewDefinitionsNameTheirView) {
 
 } // namespace
 
-// A routine goes to the server as written, under the script's own quoting; the other statements in
-// the session's. Each is read under the rules it runs with.
+// Every statement goes to the server as written, in the script's own session; each is read under
+// the rules it runs with.
 TEST(StatementTargets, EachStatementOfAScriptIsReadAsItRuns) {
     const QStringList lines{
         QStringLiteral("DELIMITER //"),

@@ -1,10 +1,13 @@
 #include "ScriptDiff.h"
 
+#include <QFileInfo>
+
 #include "MariaDbServer.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
@@ -145,8 +148,9 @@ QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
     for (const auto& [name, type] : list) {
         const QString quoted = quotedName(name, u'`');
         if (type == QStringLiteral("VIEW")) {
-            state << QStringLiteral("view ") + name + QStringLiteral(": ") +
-                         local(showRow(conn, QStringLiteral("SHOW CREATE VIEW ") + quoted, {1})[0]);
+            const QStringList row = showRow(conn, QStringLiteral("SHOW CREATE VIEW ") + quoted, {1, 2, 3});
+            state << QStringLiteral("view %1 [%2 %3]: %4")
+                         .arg(name, row.value(1), row.value(2), local(row.value(0)));
             continue;
         }
         state << QStringLiteral("table ") + name + QStringLiteral(": ") +
@@ -158,15 +162,16 @@ QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
                                         "ORDINAL_POSITION")
                              .arg(conn.QuoteLiteral(name))));
     }
-    // Triggers and routines: their text and the sql_mode they run under. The connection's character
-    // set they also keep follows the client's locale, not the script, and is left out.
+    // Triggers and routines: their text, the sql_mode they run under and the client's character set
+    // and the connection's collation they keep.
     for (const QString& trigger :
          column(conn,
                 QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = "
                                "DATABASE() ORDER BY TRIGGER_NAME"))) {
         const QStringList row =
-            showRow(conn, QStringLiteral("SHOW CREATE TRIGGER ") + quotedName(trigger, u'`'), {1, 2});
-        state << QStringLiteral("trigger %1 [%2]: %3").arg(trigger, row.value(0), local(row.value(1)));
+            showRow(conn, QStringLiteral("SHOW CREATE TRIGGER ") + quotedName(trigger, u'`'), {1, 2, 3, 4});
+        state << QStringLiteral("trigger %1 [%2 %3 %4]: %5")
+                     .arg(trigger, row.value(0), row.value(2), row.value(3), local(row.value(1)));
     }
     zv::TSQLQuery routines(&conn);
     routines.SetSQLText(
@@ -178,10 +183,11 @@ QStringList mariaDbState(zv::TSQLConnection& conn, const QString& database) {
         list.emplace_back(routines.Fields(0).AsString(), routines.Fields(1).AsString());
     routines.Close();
     for (const auto& [type, name] : list) {
-        const QStringList row =
-            showRow(conn, QStringLiteral("SHOW CREATE %1 %2").arg(type, quotedName(name, u'`')), {1, 2});
-        state
-            << QStringLiteral("%1 %2 [%3]: %4").arg(type.toLower(), name, row.value(0), local(row.value(1)));
+        const QStringList row = showRow(
+            conn, QStringLiteral("SHOW CREATE %1 %2").arg(type, quotedName(name, u'`')), {1, 2, 3, 4});
+        state << QStringLiteral("%1 %2 [%3 %4 %5]: %6")
+                     .arg(type.toLower(), name, row.value(0), row.value(2), row.value(3),
+                          local(row.value(1)));
     }
     return state;
 }
@@ -272,7 +278,8 @@ QStringList databaseState(Backend backend, const QString& database) {
     }
 }
 
-ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile) {
+ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile,
+                        const QStringList& options) {
     ClientOutcome outcome;
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -281,17 +288,24 @@ ClientOutcome runClient(Backend backend, const QString& database, const QString&
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(environment);
     p.setStandardInputFile(scriptFile);
+    p.setWorkingDirectory(QFileInfo(scriptFile).absolutePath());
     if (backend == Backend::Sqlite) {
-        p.start(QStringLiteral("sqlite3"), {database});
+        p.start(QStringLiteral("sqlite3"), options + QStringList{database});
     } else {
         const auto server = mariaDbServerFromEnv();
         if (!server) {
             ADD_FAILURE() << "no private MariaDB server (ZUVEL_TEST_MYSQL_SOCKET)";
             return outcome;
         }
+        // A UTF-8 file is utf8mb4 to the client unless told otherwise (a UTF-8 locale alone gives
+        // utf8mb3, which has no 4-byte characters).
+        const QStringList set = options.filter(QStringLiteral("--default-character-set")).isEmpty()
+                                    ? QStringList{QStringLiteral("--default-character-set=utf8mb4")}
+                                    : QStringList{};
         p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--socket=") + server->socket, QStringLiteral("-u"), server->user,
-                 QStringLiteral("-p") + server->password, database});
+                set + options +
+                    QStringList{QStringLiteral("--socket=") + server->socket, QStringLiteral("-u"),
+                                server->user, QStringLiteral("-p") + server->password, database});
     }
     if (!p.waitForStarted()) {
         ADD_FAILURE() << p.program().toStdString() << " cannot be started: " << p.errorString().toStdString();
@@ -334,7 +348,7 @@ std::string TwoWayRun::report() const {
 }
 
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
-                      const QByteArray& prepare) {
+                      const QByteArray& prepare, const QStringList& clientOptions) {
     TwoWayRun run;
     run.script = script;
     TestDatabase runnerDb(backend, QStringLiteral("runner"), uniqueConnectionName());
@@ -361,7 +375,7 @@ TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes
     ZuvelAliasTradeName = tradeNameBefore;
     run.runnerBoxes = boxes.texts();
     boxes.clear();
-    run.client = runClient(backend, clientDb.database(), file);
+    run.client = runClient(backend, clientDb.database(), file, clientOptions);
 
     runnerDb.destroyConnection();
     clientDb.destroyConnection();

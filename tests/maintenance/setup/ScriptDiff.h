@@ -1,7 +1,7 @@
 #pragma once
 // One script run two ways on two identically prepared databases: through the setup command's
-// script runner, and through the database's own command-line client (the mariadb client with its
-// defaults, or the sqlite3 shell). What each stored is read back byte for byte so the two can be
+// script runner, and through the database's own command-line client (the mariadb client told the
+// file is utf8mb4, or the sqlite3 shell). What each stored is read back byte for byte so the two can be
 // compared, and a difference is reported with the script, both outcomes and both states.
 
 #include "DialogRecorder.h"
@@ -33,9 +33,11 @@ struct ClientOutcome {
 };
 
 // Feeds the script file to the client on the database as a user types
-// "mariadb --socket=... -u zvtest -pzvtest db < file" (in a UTF-8 locale) or
-// "sqlite3 file.db < file".
-ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile);
+// "mariadb --default-character-set=utf8mb4 --socket=... -u zvtest -pzvtest db < file" (in a UTF-8
+// locale) or "sqlite3 file.db < file", in the script's folder, with the options given before the
+// others (a --default-character-set given replaces utf8mb4).
+ClientOutcome runClient(Backend backend, const QString& database, const QString& scriptFile,
+                        const QStringList& options = {});
 
 struct TwoWayRun {
     QByteArray script;
@@ -57,9 +59,10 @@ struct TwoWayRun {
 
 // Runs the script once through ExecSetupCommand (command ini with one step naming the script,
 // as the programs call it; boxes answered by the recorder) on one fresh database and once
-// through the client on another. prepare runs on both databases first, through the client.
+// through the client on another. prepare runs on both databases first, through the client. The
+// script is diff/cmd/SCRIPT.SQL of the environment.
 // Fails the current test when a database cannot be made.
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
-                      const QByteArray& prepare = {});
+                      const QByteArray& prepare = {}, const QStringList& clientOptions = {});
 
 } // namespace zvtest

@@ -18,6 +18,15 @@ private:
     std::mt19937_64 m_gen;
 };
 
+// The pieces side by side, made in the order written: the operands of "+" are made in an order
+// each compiler chooses, so a seed would give other scripts.
+QByteArray seq(std::initializer_list<QByteArray> pieces) {
+    QByteArray out;
+    for (const QByteArray& p : pieces)
+        out += p;
+    return out;
+}
+
 const QByteArrayList kWords = {"abc", "Zuvel", "x", "END", "BEGIN", "DELIMITER", "SET TERM ^", "GO", "CALL"};
 const QByteArrayList kThai = {"ภาษาไทย", "แดง", "ก", "เงิน ๑๒๓"};
 const QByteArrayList kSigns = {"é", "°", "×", "½", "café"};
@@ -74,7 +83,7 @@ protected:
     // Comments: on a line of their own, and between two tokens.
     QByteArray lineComment() { return "-- " + commentText(r, nonAscii) + eol; }
     QByteArray twoLineBlock() {
-        return "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + " */";
+        return seq({"/* ", blockText(r, nonAscii), eol, blockText(r, nonAscii), " */"});
     }
     QByteArray blockGap() { return " /* " + blockText(r, nonAscii) + " */ "; }
 
@@ -99,6 +108,7 @@ public:
         begin();
         mb4 = r.chance(50);
         rawBytes = nonAscii && r.chance(15);
+        mb4 = mb4 || rawBytes; // a file of raw bytes names its character set, else it is code page 874
         if (rawBytes)
             out += "-- " + r.pick(kThai) + eol; // UTF-8 Thai: the file is not code page 874
         if (r.chance(50))
@@ -107,12 +117,97 @@ public:
             statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */"}));
         statement("CREATE TABLE " + table() + " (k INT PRIMARY KEY, s TEXT, b VARBINARY(400), " + kOddName +
                   " INT DEFAULT NULL) ENGINE=InnoDB" + (mb4 ? " DEFAULT CHARSET=utf8mb4" : ""));
-        for (int i = 0, n = 6 + r.below(12); i < n; ++i)
+        for (int i = 0, n = 6 + r.below(12); i < n; ++i) {
             step();
+            clientStep();
+        }
+        if (r.chance(15))
+            failingTransaction();
+        else if (r.chance(10))
+            exitEarly();
         return out;
     }
 
 private:
+    // What the client reads on its own: a DELIMITER block of several statements, its word commands.
+    void clientStep() {
+        if (r.chance(10))
+            severalInABlock();
+        if (r.chance(10))
+            wordCommand();
+    }
+
+    // Statements the client sends in one text; the server runs them in turn. No mode changes: the
+    // client reads the whole text under the rule before it.
+    void severalInABlock() {
+        if (!atStatementStart)
+            return;
+        if (delim == ";") {
+            const QByteArray next = r.pick({"$$", "//", ";;"});
+            out += "DELIMITER " + next + eol;
+            delim = next;
+        }
+        QByteArrayList parts;
+        for (int i = 0, n = 2 + r.below(3); i < n; ++i) {
+            switch (r.below(3)) {
+            case 0: {
+                const QByteArray name = "gp" + QByteArray::number(++routines);
+                inBody = true;
+                const QByteArray value = seq(
+                    {"INSERT INTO g (k, s) VALUES (", QByteArray::number(++key), ",", gap(), literal(), ")"});
+                inBody = false;
+                parts << "DROP PROCEDURE IF EXISTS " + name
+                      << seq({"CREATE PROCEDURE ", name, "()", eol, "BEGIN", eol, "  ", value, ";", eol,
+                              "END"})
+                      << "CALL " + name + "()";
+                break;
+            }
+            case 1:
+                parts << r.pick({"START TRANSACTION", "BEGIN"}) << insertText() << "COMMIT";
+                break;
+            default:
+                parts << insertText();
+                break;
+            }
+        }
+        QByteArray text;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            text +=
+                parts.at(i) + (i + 1 < parts.size() ? seq({";", r.pick({" ", eol, "  "})}) : QByteArray());
+        if (r.chance(30) && !delim.startsWith(';'))
+            text += ";"; // the server runs nothing after it
+        statement(text);
+    }
+
+    // A word of the client's own for its output, alone on its line where no statement is begun.
+    void wordCommand() {
+        if (!atStatementStart)
+            return;
+        const QByteArray word =
+            r.pick({"warnings", "nowarning", "notee", "print", "rehash", "clear", "Warnings"});
+        out += seq({r.pick({"", "  "}), word, r.chance(30) ? delim : QByteArray(), eol});
+    }
+
+    // The script's own transaction with a failing statement, last: the client stops there and
+    // leaves, so nothing of it stays (see GeneratedScriptFails).
+    void failingTransaction() {
+        statement(r.pick({"START TRANSACTION", "BEGIN", "BEGIN WORK"}));
+        for (int i = 0, n = r.below(3); i < n; ++i)
+            insert();
+        statement("INSERT INTO g_no_such_table VALUES (" + QByteArray::number(r.below(100)) + ")");
+        for (int i = 0, n = r.below(2); i < n; ++i)
+            insert();
+        statement("COMMIT");
+    }
+
+    // "exit" or "quit": what follows is never read.
+    void exitEarly() {
+        if (!atStatementStart)
+            return;
+        out += r.pick({"exit", "quit", "EXIT"}) + eol;
+        out += "INSERT INTO g VALUES (0, 'after the end') junk" + eol;
+    }
+
     void step() {
         switch (r.below(13)) {
         case 0:
@@ -164,7 +259,7 @@ private:
         out += delim;
         atStatementStart = true;
         if (r.chance(15)) {
-            out += r.pick({" -- ", " # ", "\t-- "}) + commentText(r, nonAscii);
+            out += seq({r.pick({" -- ", " # ", "\t-- "}), commentText(r, nonAscii)});
             atStatementStart = false;
         }
         out += eol;
@@ -285,25 +380,25 @@ private:
 
     // Values of k, s and b; of every column when positional.
     QByteArray values(int k, bool simple = false, bool positional = false) {
-        return "(" + QByteArray::number(k) + "," + gap() + literal(simple) + "," + gap() + binary(true) +
-               (positional ? "," + gap() + QByteArray::number(r.below(100)) : QByteArray()) + ")";
+        return seq({"(", QByteArray::number(k), ",", gap(), literal(simple), ",", gap(), binary(true),
+                    positional ? seq({",", gap(), QByteArray::number(r.below(100))}) : QByteArray(), ")"});
     }
 
     QByteArray insertText() {
         switch (r.below(4)) {
         case 0:
-            return "INSERT INTO" + gap() + table() + " VALUES" + gap() + values(++key, false, true);
+            return seq({"INSERT INTO", gap(), table(), " VALUES", gap(), values(++key, false, true)});
         case 1: {
             QByteArray rows = values(++key);
-            rows += "," + gap() + values(++key);
-            return "INSERT" + gap() + "INTO " + table() + " (k, s, b) VALUES " + rows;
+            rows += seq({",", gap(), values(++key)});
+            return seq({"INSERT", gap(), "INTO ", table(), " (k, s, b) VALUES ", rows});
         }
         case 2:
-            return "INSERT INTO " + table() + " SET k = " + QByteArray::number(++key) + ", s =" + gap() +
-                   literal() + ", b = " + binary() + ", " + kOddName + " = " +
-                   QByteArray::number(r.below(100));
+            return seq({"INSERT INTO ", table(), " SET k = ", QByteArray::number(++key), ", s =", gap(),
+                        literal(), ", b = ", binary(), ", ", kOddName, " = ",
+                        QByteArray::number(r.below(100))});
         default:
-            return "REPLACE INTO " + table() + " VALUES " + values(++key, false, true);
+            return seq({"REPLACE INTO ", table(), " VALUES ", values(++key, false, true)});
         }
     }
 
@@ -311,7 +406,7 @@ private:
 
     // Adjacent literals are one text; the versioned parts are kept or left out by the server.
     void concatenated() {
-        QByteArray s = literal(true) + " " + literal(true);
+        QByteArray s = seq({literal(true), " ", literal(true)});
         if (r.chance(50))
             s += " /*!40101 " + literal(true) + " */";
         if (r.chance(50))
@@ -356,7 +451,7 @@ private:
     void standaloneComment() {
         switch (r.below(atStatementStart ? 5 : 2)) {
         case 0:
-            out += "/* " + blockText(r, nonAscii) + eol + blockText(r, nonAscii) + eol + " */" + eol;
+            out += seq({"/* ", blockText(r, nonAscii), eol, blockText(r, nonAscii), eol, " */", eol});
             break;
         case 1:
             out += "/* " + blockText(r, nonAscii) + " */" + eol;
@@ -408,8 +503,8 @@ private:
         const QByteArray name = "gp" + QByteArray::number(++routines);
         QByteArrayList body;
         for (int i = 0, n = delim == ";" ? 1 : 1 + r.below(3); i < n; ++i)
-            body << "INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + "," + gap() + literal() +
-                        ")";
+            body << seq(
+                {"INSERT INTO g (k, s) VALUES (", QByteArray::number(++key), ",", gap(), literal(), ")"});
         statement("CREATE PROCEDURE " + name + "()" + eol + bodyOf(body));
         inBody = false;
         statement("CALL " + name + "()");
@@ -418,8 +513,8 @@ private:
     void function() {
         inBody = true;
         const QByteArray name = "gf" + QByteArray::number(++routines);
-        statement("CREATE FUNCTION " + name + "(x TEXT) RETURNS TEXT DETERMINISTIC" + eol +
-                  "RETURN CONCAT(x," + gap() + literal() + ")");
+        statement(seq({"CREATE FUNCTION ", name, "(x TEXT) RETURNS TEXT DETERMINISTIC", eol,
+                       "RETURN CONCAT(x,", gap(), literal(), ")"}));
         inBody = false;
         statement("INSERT INTO g (k, s) VALUES (" + QByteArray::number(++key) + ", " + name + "(" +
                   literal() + "))");
@@ -471,7 +566,22 @@ public:
             step();
         if (inTransaction)
             out += "COMMIT;" + eol;
+        if (r.chance(15))
+            failingTransaction();
         return out;
+    }
+
+    // The script's own transaction with a failing statement, last, on a line with others: the
+    // shell told to stop at an error (-bail) leaves it undone (see GeneratedScriptFails).
+    void failingTransaction() {
+        statement(r.pick({"BEGIN", "BEGIN TRANSACTION"}));
+        for (int i = 0, n = r.below(3); i < n; ++i)
+            insert();
+        out += "INSERT INTO g_no_such_table VALUES (" + QByteArray::number(r.below(100)) + ");" +
+               r.pick({" ", eol});
+        for (int i = 0, n = r.below(2); i < n; ++i)
+            insert();
+        statement(r.pick({"COMMIT", "END"}));
     }
 
 private:
@@ -492,8 +602,8 @@ private:
             transaction();
             break;
         case 6:
-            statement("CREATE VIEW gv" + QByteArray::number(++objects) + " AS SELECT k, s ||" + gap() +
-                      literal() + " AS s FROM g");
+            statement(seq({"CREATE VIEW gv", QByteArray::number(++objects), " AS SELECT k, s ||", gap(),
+                           literal(), " AS s FROM g"}));
             break;
         case 7:
             statement("PRAGMA user_version = " + QByteArray::number(r.below(100)));
@@ -587,16 +697,16 @@ private:
         const QByteArray k = QByteArray::number(++key);
         switch (r.below(3)) {
         case 0:
-            statement("INSERT INTO" + gap() + table() + " VALUES (" + k + "," + gap() + literal() + ", " +
-                      blob() + ")");
+            statement(seq(
+                {"INSERT INTO", gap(), table(), " VALUES (", k, ",", gap(), literal(), ", ", blob(), ")"}));
             break;
         case 1:
-            statement("INSERT INTO " + table() + " (k, s) VALUES (" + k + ", " + literal() + " || " +
-                      literal() + ")");
+            statement(seq(
+                {"INSERT INTO ", table(), " (k, s) VALUES (", k, ", ", literal(), " || ", literal(), ")"}));
             break;
         default:
-            statement("INSERT OR REPLACE INTO " + table() + " VALUES (" + k + ", " + literal() + ", " +
-                      blob() + ")");
+            statement(seq(
+                {"INSERT OR REPLACE INTO ", table(), " VALUES (", k, ", ", literal(), ", ", blob(), ")"}));
             break;
         }
     }
@@ -626,10 +736,10 @@ private:
         if (r.chance(30))
             text += "WHEN NEW.k > " + QByteArray::number(r.below(10)) + eol;
         text += "BEGIN" + eol;
-        text += "  INSERT INTO glog VALUES (NEW.k," + gap() + "CASE WHEN NEW.s IS NULL THEN " + literal() +
-                " ELSE " + literal() + " END);" + eol;
+        text += seq({"  INSERT INTO glog VALUES (NEW.k,", gap(), "CASE WHEN NEW.s IS NULL THEN ", literal(),
+                     " ELSE ", literal(), " END);", eol});
         if (r.chance(50))
-            text += "  UPDATE glog SET s = s ||" + gap() + literal() + " WHERE k = NEW.k;" + eol;
+            text += seq({"  UPDATE glog SET s = s ||", gap(), literal(), " WHERE k = NEW.k;", eol});
         statement(text + "END");
     }
 
@@ -647,7 +757,208 @@ private:
     int objects = 0;
 };
 
+// ---- MariaDB: the file's bytes and the script's session
+
+// Code page 874 bytes of Thai words; the first three also read as UTF-8.
+const QByteArrayList kCp874Words = {"\xE0\xB9\xB5\xC3", "\xE0\xB9\xBB\xD2\xC5", "\xE0\xB9\xA1\xE4\xB7",
+                                    "\xE4\xB7\xC2", "\xC0\xD2\xC9\xD2"};
+// What code page 874 has beyond tis620: … “ ” € and a dash.
+const QByteArrayList kCp874Signs = {"\x85", "\x93", "\x94", "\x80", "\x96"};
+
+class BytesGen {
+public:
+    explicit BytesGen(std::uint64_t seed) : r(seed) {}
+
+    GeneratedScript run() {
+        GeneratedScript out;
+        file = r.below(3);
+        switch (file) {
+        case 0:
+            statement(r.pick({"SET NAMES utf8mb4", "/*!40101 SET NAMES utf8mb4 */",
+                              "SET NAMES utf8mb4 COLLATE utf8mb4_bin",
+                              "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"}));
+            break;
+        case 1:
+            statement(r.pick({"SET NAMES tis620", "/*!40101 SET NAMES tis620 */"}));
+            break;
+        default:
+            out.clientOptions << QStringLiteral("--default-character-set=tis620");
+            break;
+        }
+        statement("CREATE TABLE gb (k INT PRIMARY KEY, s VARCHAR(300), b BLOB, v VARBINARY(300), n INT, "
+                  "h VARCHAR(300)) DEFAULT CHARSET=utf8mb4");
+        for (int i = 0, n = 6 + r.below(10); i < n; ++i)
+            step();
+        out.script = text;
+        return out;
+    }
+
+private:
+    void statement(const QByteArray& s) { text += s + ";\n"; }
+
+    void step() {
+        switch (r.below(8)) {
+        case 0:
+            statement("PREPARE st FROM " + outer(row()));
+            statement("EXECUTE st");
+            break;
+        case 1:
+            statement("EXECUTE IMMEDIATE " + outer(row()));
+            break;
+        case 2:
+            mode();
+            break;
+        case 3: {
+            const QByteArray k = QByteArray::number(++key);
+            const QByteArray word = thai();
+            const QByteArray fn = r.pick({"LENGTH", "CHAR_LENGTH", "HEX", "MD5"});
+            if (fn == "HEX" || fn == "MD5")
+                statement("INSERT INTO gb (k, h) VALUES (" + k + ", " + fn + "('" + word + "'))");
+            else
+                statement("INSERT INTO gb (k, n) VALUES (" + k + ", " + fn + "('" + word + "'))");
+            break;
+        }
+        case 4:
+            if (file == 0 && r.chance(50))
+                statement(r.pick({"SET NAMES utf8mb4 COLLATE utf8mb4_bin", "SET NAMES utf8mb4",
+                                  "SET collation_connection = utf8mb4_bin"}));
+            statement("INSERT INTO gb (k, n, h) SELECT " + QByteArray::number(++key) +
+                      ", COUNT(*), @@collation_connection FROM (SELECT 'a' s UNION SELECT 'A') t");
+            break;
+        default:
+            statement(row());
+            break;
+        }
+    }
+
+    // A row of a text, a BLOB and a VARBINARY value.
+    QByteArray row() {
+        const QByteArray k = QByteArray::number(++key);
+        const QByteArray s = literal();
+        const QByteArray b = binary();
+        const QByteArray v = binary();
+        return seq({"INSERT INTO gb (k, s, b, v) VALUES (", k, ", '", s, "', ", b, ", ", v, ")"});
+    }
+
+    // A statement as the text of PREPARE or EXECUTE IMMEDIATE, read under the same mode.
+    QByteArray outer(const QByteArray& statement) {
+        QByteArray q;
+        for (const char c : statement) {
+            if (c == '\'')
+                q += nbe || r.chance(50) ? "''" : "\\'";
+            else if (c == '\\' && !nbe)
+                q += "\\\\";
+            else
+                q += c;
+        }
+        return "'" + q + "'";
+    }
+
+    QByteArray thai() {
+        if (file == 0)
+            return r.pick(kThai);
+        QByteArray w = r.pick(kCp874Words);
+        if (file == 1 && r.chance(30))
+            w += r.pick(kCp874Signs);
+        return w;
+    }
+
+    // A text's body: words, Thai, 4-byte characters, raw bytes in a file that names its set, and
+    // escapes under the mode in force.
+    QByteArray literal() {
+        QByteArray body;
+        for (int i = 0, n = 1 + r.below(5); i < n; ++i) {
+            switch (r.below(6)) {
+            case 0:
+                body += r.pick({"abc", " ", ";", "--", "#", "/*", "\"", "`"});
+                break;
+            case 1:
+                body += thai();
+                break;
+            case 2:
+                body += file == 0 ? r.pick({"\xF0\x9F\x98\x80", "\xEF\xBE\x80", "\xF0\x90\x80\x80"}) : thai();
+                break;
+            case 3:
+                body +=
+                    nbe ? r.pick({"\\", "''", "\\n"}) : r.pick({"\\t", "\\\\", "\\'", "''", "\\n", "\\0"});
+                break;
+            default:
+                body += r.pick({"x", "Zuvel", "1"});
+                break;
+            }
+        }
+        return body;
+    }
+
+    // A binary value: raw bytes, runs that form 4-byte UTF-8 characters, as a text or hex.
+    QByteArray binary() {
+        QByteArray bytes;
+        for (int i = 0, n = r.below(12); i < n; ++i)
+            bytes += r.chance(25) ? r.pick({"\xF0\x9F\x98\x80", "\x80\xF0\x9F\x98", "\xE0\xB8\x81"})
+                                  : QByteArray(1, static_cast<char>(r.below(256)));
+        switch (r.below(3)) {
+        case 0:
+            return "X'" + bytes.toHex() + "'";
+        case 1:
+            return "_binary '" + escaped(bytes) + "'";
+        default:
+            // A plain text of bytes: the runner sends a code page 874 text holding what tis620
+            // lacks as those characters, so such a file gives it as _binary.
+            return (file == 2 ? "_binary '" : "'") + escaped(bytes) + "'";
+        }
+    }
+
+    // Bytes inside a text under the mode in force.
+    QByteArray escaped(const QByteArray& bytes) {
+        QByteArray out;
+        for (const char c : bytes) {
+            if (c == '\'')
+                out += "''";
+            else if (c == '\\')
+                out += nbe ? "\\" : "\\\\";
+            else if (c == '\0')
+                out += nbe ? QByteArray("0") : QByteArray("\\0"); // the client takes no NUL byte
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    // The mode changed where the text does not tell it: dynamic SQL, an expression.
+    void mode() {
+        const bool off = r.chance(50);
+        const QByteArray mode =
+            off ? r.pick({"NO_BACKSLASH_ESCAPES", "STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES"})
+                : r.pick({"", "STRICT_TRANS_TABLES"});
+        switch (r.below(3)) {
+        case 0:
+            statement("EXECUTE IMMEDIATE 'SET sql_mode = ''" + mode + "'''");
+            break;
+        case 1:
+            statement("SET @gm = '" + mode + "'");
+            statement("PREPARE sm FROM CONCAT('SET sql_mode = ''', @gm, '''')");
+            statement("EXECUTE sm");
+            break;
+        default:
+            statement(off ? QByteArray("SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                          : QByteArray("SET sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '')"));
+            break;
+        }
+        nbe = off;
+    }
+
+    Rng r;
+    QByteArray text;
+    int file = 0; // 0 UTF-8 naming utf8mb4, 1 code page 874 naming tis620, 2 code page 874 naming none
+    bool nbe = false;
+    int key = 0;
+};
+
 } // namespace
+
+GeneratedScript generateMariaDbBytesScript(std::uint64_t seed) {
+    return BytesGen(seed).run();
+}
 
 QByteArray generateMariaDbScript(std::uint64_t seed) {
     return MariaGen(seed).run();
@@ -655,6 +966,10 @@ QByteArray generateMariaDbScript(std::uint64_t seed) {
 
 QByteArray generateSqliteScript(std::uint64_t seed) {
     return SqliteGen(seed).run();
+}
+
+bool GeneratedScriptFails(const QByteArray& script) {
+    return script.contains("g_no_such_table");
 }
 
 } // namespace zvtest

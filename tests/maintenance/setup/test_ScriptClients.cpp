@@ -2,6 +2,7 @@
 // (mariadb with its defaults, the sqlite3 shell) into two identically prepared databases: what
 // the two stored must be the same, rows byte for byte and definitions with their sql_mode. A
 // script the client stops on must be refused whole by the runner or fail at the same statement.
+// The client runs in the script's folder, where the runner also finds the files a script sources.
 
 #include "DialogRecorder.h"
 #include "ScriptDiff.h"
@@ -34,6 +35,14 @@ struct ScriptCase {
     // this script made through the client.
     QByteArray dumpOf = {};
     int refusedLine = 0; // Unknowable: the line the refusal names
+    // Written as PART.SQL beside the script, for the client's "source".
+    QByteArray sourced = {};
+    // The client stops at its first error (sqlite3 -bail; the mariadb client always does).
+    bool bail = false;
+    // StopsAt: what the runner's first box must also say.
+    const char* boxSays = nullptr;
+    // StopsAt: the runner refuses the script before any statement.
+    bool runnerRefuses = false;
 };
 
 QByteArray withCrLf(QByteArray script) {
@@ -204,7 +213,9 @@ const ScriptCase kCases[] = {
      "/*!40014 SET FOREIGN_KEY_CHECKS=IFNULL(@OLD_FOREIGN_KEY_CHECKS, 1) */;\n"
      "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n"
      "/*!40111 SET SQL_NOTES=IFNULL(@OLD_SQL_NOTES, 1) */;\n"},
+    // Bytes that are not UTF-8 in a file that names its character set go as they are.
     {"RawBytesInBinaryLiterals", Backend::MariaDb,
+     "SET NAMES utf8mb4;\n"
      "CREATE TABLE c15 (k INT, b VARBINARY(20), s VARCHAR(20));\n"
      "INSERT INTO c15 VALUES (1, _binary '\x80\xFF\xE0\xB8 \\0\\\\\\' \xC3', 'ไทย é');\n"
      "INSERT INTO c15 VALUES (2, _binary 'plain', 'ascii');\n"},
@@ -239,6 +250,7 @@ const ScriptCase kCases[] = {
     // Bytes that are not UTF-8 in a row's text go as they are: a text column refuses them under
     // the strict mode as it does for the client.
     {"StrayByteInAUtf8File", Backend::MariaDb,
+     "/*!40101 SET NAMES utf8mb4 */;\n"
      "CREATE TABLE c18 (k INT, s VARCHAR(20), b VARBINARY(20));\n"
      "INSERT INTO c18 VALUES (1, 'ภาษาไทย', '\xC0\xFF');\n"
      "INSERT INTO c18 VALUES (2, 'x\xC0y', 'stray');\n",
@@ -259,21 +271,148 @@ const ScriptCase kCases[] = {
      "  ;\n"
      "END //\n"
      "DELIMITER ;\n"},
-    // What the sql_mode becomes cannot be known before the statement runs.
-    {"SqlModeFromAnExpression",
-     Backend::MariaDb,
+    // What the sql_mode becomes the text does not tell: the server does after the statement.
+    {"SqlModeFromAnExpression", Backend::MariaDb,
      "CREATE TABLE c16 (k INT, s VARCHAR(20));\n"
      "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
-     "INSERT INTO c16 VALUES (1, 'a\\b');\n",
-     Client::Unknowable,
-     nullptr,
-     {},
-     2},
+     "INSERT INTO c16 VALUES (1, 'a\\b');\n"},
     {"FailingLastStatement", Backend::MariaDb,
      "CREATE TABLE c17 (k INT);\n"
      "INSERT INTO c17 VALUES (1);\n"
      "INSERT INTO no_such_table VALUES (2);\n",
      Client::StopsAt, "no_such_table"},
+
+    // The client sends a DELIMITER block whole; the server runs its statements in turn, each
+    // under the rules the one before left, and a routine's body stays whole.
+    {"SeveralStatementsInADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c30 (k INT, s VARCHAR(40)) ENGINE=InnoDB;\n"
+     "DELIMITER //\n"
+     "DROP PROCEDURE IF EXISTS p30; CREATE PROCEDURE p30(n INT)\n"
+     "BEGIN\n"
+     "  DECLARE i INT DEFAULT 0;\n"
+     "  WHILE i < n DO\n"
+     "    SET i = i + 1;\n"
+     "    INSERT INTO c30 VALUES (i, CASE WHEN i = 1 THEN 'one;' ELSE 'more' END);\n"
+     "  END WHILE;\n"
+     "  IF n > 1 THEN INSERT INTO c30 VALUES (0, 'if;'); END IF;\n"
+     "END//\n"
+     "SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO c30 VALUES (20, 'a\\b');\n"
+     "SET sql_mode = ''; INSERT INTO c30 VALUES (21, 'a\\\\b');//\n"
+     "BEGIN; INSERT INTO c30 VALUES (22, 'in a transaction'); COMMIT;;//\n"
+     "DELIMITER ;\n"
+     "CALL p30(2);\n"},
+    // A block's first statement turns backslash escapes off as its text does not tell: the server
+    // parts the rest of the block under the rule it then has.
+    {"ModeChangedUnforeseenInsideADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c36 (k INT, s VARCHAR(40));\n"
+     "DELIMITER //\n"
+     "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); INSERT INTO c36 VALUES (1, 'a\\'); "
+     "INSERT INTO c36 VALUES (2, 'b'); INSERT INTO c36 VALUES (3, 'c') /* ' */ //\n"
+     "DELIMITER ;\n"
+     "INSERT INTO c36 VALUES (4, 'd\\');\n"},
+    // The server stops the block at the failing statement.
+    {"FailingStatementInADelimiterBlock", Backend::MariaDb,
+     "CREATE TABLE c31 (k INT);\n"
+     "DELIMITER //\n"
+     "INSERT INTO c31 VALUES (1); INSERT INTO no_such_table VALUES (2); INSERT INTO c31 VALUES (3)//\n",
+     Client::StopsAt, "no_such_table"},
+    // Words the client takes for its own commands at a statement's start: for its output passed
+    // over, "source" runs a file (where "quit" ends that file only), "exit" ends the script.
+    {"ClientWordCommands",
+     Backend::MariaDb,
+     "CREATE TABLE c32 (k INT);\n"
+     "warnings\n"
+     "INSERT INTO c32 VALUES (1);\n"
+     "tee TEE.OUT\n"
+     "INSERT INTO c32 VALUES (2);\n"
+     "notee;\n"
+     "  Nowarning  \n"
+     "INSERT INTO c32 VALUES (3);\n"
+     "print\n"
+     "rehash;\n"
+     "INSERT INTO c32 VALUES (4); \\W INSERT INTO c32 VALUES (5);\n"
+     "source PART.SQL\n"
+     "INSERT INTO c32 VALUES (7); source PART.SQL;\n"
+     "\\. PART.SQL\n"
+     "exit\n"
+     "INSERT INTO c32 VALUES (99);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO c32 VALUES (6);\nquit\nINSERT INTO c32 VALUES (98);\n"},
+    // A word with more on its line is no command: the client sends it with the next statement.
+    {"WordWithACommentIsSentOn", Backend::MariaDb,
+     "CREATE TABLE c33 (k INT);\n"
+     "warnings -- show them\n"
+     "INSERT INTO c33 VALUES (1);\n",
+     Client::StopsAt, "warnings"},
+    // The client's "charset" and "\\C" send SET NAMES (its collation the set's own): the file names
+    // its character set, so its code page 874 and UTF-8 bytes go as they are.
+    {"ClientCharsetCommands", Backend::MariaDb,
+     "CREATE TABLE c35 (k INT, s VARCHAR(40), n INT, h VARCHAR(64)) DEFAULT CHARSET=utf8mb4;\n"
+     "charset tis620\n"
+     "INSERT INTO c35 VALUES (1, '\xE4\xB7\xC2 \xE0\xB9\xB5\xC3', LENGTH('\xE4\xB7\xC2'), "
+     "@@collation_connection);\n"
+     "\\C utf8mb4\n"
+     "INSERT INTO c35 VALUES (2, 'ภาษาไทย', LENGTH('ภาษาไทย'), @@character_set_client);\n"
+     "CHARSET tis620 more words;\n"
+     "INSERT INTO c35 VALUES (3, '\xE0\xB9\xBB\xD2\xC5', CHAR_LENGTH('\xE0\xB9\xA1\xE4\xB7'), HEX('\xC0'));\n"
+     "SET NAMES utf8mb4 COLLATE utf8mb4_bin;\n"
+     "INSERT INTO c35 SELECT 4, 'x', 0, @@collation_connection; \\C utf8mb4\n"
+     "INSERT INTO c35 SELECT 5, 'x', COUNT(*), @@collation_connection FROM (SELECT 'a' s UNION SELECT 'A') "
+     "t;\n"},
+    // A file run by "source" goes as its own bytes under the session's character set.
+    {"SourcedFileGoesAsItsBytes",
+     Backend::MariaDb,
+     "CREATE TABLE c37 (k INT, s VARCHAR(20), b VARBINARY(20)) DEFAULT CHARSET=utf8mb4;\n"
+     "SET NAMES utf8mb4;\n"
+     "source PART.SQL\n"
+     "INSERT INTO c37 VALUES (3, 'ไทย', NULL);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO c37 VALUES (1, '\xF0\x9F\x98\x80', '\x80\xF0\x9F\x98\x80\xC0');\n"
+     "SET NAMES tis620;\n"
+     "INSERT INTO c37 VALUES (2, '\xE4\xB7\xC2', _binary '\xE4\xB7\xC2');\n"
+     "SET NAMES utf8mb4;\n"},
+    {"SourceOfAMissingFile", Backend::MariaDb,
+     "CREATE TABLE c34 (k INT);\n"
+     "source NO_SUCH.SQL\n",
+     Client::StopsAt, "NO_SUCH.SQL"},
+    // A file "source" cannot read refuses the script before any statement, also after a mode the
+    // text does not tell (the client runs up to it).
+    {"SourceOfAMissingFileAfterAModeUnforeseen",
+     Backend::MariaDb,
+     "SET sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+     "CREATE TABLE c38 (k INT);\n"
+     "source NO_SUCH.SQL\n",
+     Client::StopsAt,
+     "NO_SUCH.SQL",
+     {},
+     0,
+     {},
+     false,
+     nullptr,
+     true},
+    // The client stops at the error and leaves: nothing of the open transaction stays.
+    {"FailingStatementUndoesTheScriptsTransaction",
+     Backend::MariaDb,
+     "CREATE TABLE c35 (k INT) ENGINE=InnoDB;\n"
+     "INSERT INTO c35 VALUES (1);\n"
+     "START TRANSACTION;\n"
+     "INSERT INTO c35 VALUES (2);\n"
+     "INSERT INTO no_such_table VALUES (3);\n"
+     "INSERT INTO c35 VALUES (4);\n"
+     "COMMIT;\n",
+     Client::StopsAt,
+     "no_such_table",
+     {},
+     0,
+     {},
+     false,
+     "บรรทัด 5 ของแฟ้ม"},
 
     // ---- SQLite
     {"DumpWithTriggerViewAndTrickyValues",
@@ -353,6 +492,48 @@ const ScriptCase kCases[] = {
      "INSERT INTO no_such_table VALUES (2);\n"
      "INSERT INTO t7 VALUES (3);\n",
      Client::StopsAt, "no_such_table"},
+    // The shell's commands for its output are passed over, ".read" runs a file (where ".quit"
+    // ends that file only), ".exit" ends the script.
+    {"ShellCommands",
+     Backend::Sqlite,
+     "CREATE TABLE t22 (k INTEGER);\n"
+     ".headers on\n"
+     ".mode csv\n"
+     ".print hello\n"
+     "INSERT INTO t22 VALUES (1);\n"
+     ".read PART.SQL\n"
+     "INSERT INTO t22 VALUES (3);\n"
+     ".exit\n"
+     "INSERT INTO t22 VALUES (99);\n",
+     Client::Loads,
+     nullptr,
+     {},
+     0,
+     "INSERT INTO t22 VALUES (2);\n.quit\nINSERT INTO t22 VALUES (98);\n"},
+    // The shell runs what it gathered up to a line's end and stops that at an error.
+    {"FailingStatementEndsItsLine", Backend::Sqlite,
+     "CREATE TABLE t20 (k INTEGER);\n"
+     "INSERT INTO t20 VALUES (1); INSERT INTO no_such_table VALUES (2); INSERT INTO t20 VALUES (3);\n"
+     "INSERT INTO t20 VALUES (4); INSERT INTO t20 VALUES (5\n"
+     "); INSERT INTO t20 VALUES (6);\n",
+     Client::StopsAt, "no_such_table"},
+    // The shell told to stop at an error leaves the transaction open, and it goes.
+    {"FailingStatementUndoesTheScriptsTransaction",
+     Backend::Sqlite,
+     "CREATE TABLE t21 (k INTEGER);\n"
+     "INSERT INTO t21 VALUES (1);\n"
+     "BEGIN;\n"
+     "INSERT INTO t21 VALUES (2);\n"
+     "INSERT INTO no_such_table VALUES (3);\n"
+     "INSERT INTO t21 VALUES (4);\n"
+     "COMMIT;\n",
+     Client::StopsAt,
+     "no_such_table",
+     {},
+     0,
+     {},
+     true,
+     "บรรทัด 5 ของแฟ้ม"},
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) {
@@ -399,7 +580,10 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
     const ScriptCase& c = GetParam();
     const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(c.backend, env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
-    const TwoWayRun run = runBothWays(c.backend, env, boxes, script);
+    if (!c.sourced.isEmpty())
+        env.writeFile(QStringLiteral("diff/cmd/PART.SQL"), c.sourced);
+    const TwoWayRun run = runBothWays(c.backend, env, boxes, script, {},
+                                      c.bail ? QStringList{QStringLiteral("-bail")} : QStringList{});
     ASSERT_TRUE(run.ready);
 
     QStringList faults;
@@ -427,11 +611,17 @@ TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
         ASSERT_NE(run.client.exitCode, 0) << "the case is wrong: the client loads the script\n"
                                           << run.report();
         expect(!run.runnerResult, "the runner succeeded where the client fails");
+        if (c.runnerRefuses)
+            expect(run.runnerRefused(), "the runner ran part of a script it cannot run whole");
         if (run.runnerRefused()) {
             expect(run.runnerState == run.preparedState, "the runner ran part of a refused script");
         } else {
             expect(!run.runnerBoxes.isEmpty() && run.runnerBoxes[0].contains(QString::fromUtf8(c.failsOn)),
                    "the runner's first error is not at the statement the client fails on");
+            if (c.boxSays)
+                expect(run.runnerBoxes.value(0).contains(QString::fromUtf8(c.boxSays)) &&
+                           run.runnerBoxes.value(0).contains(QStringLiteral("ยกเลิกธุรกรรม")),
+                       "the runner's box does not name the line and the transaction undone");
             expect(run.sameState(), "the runner stored something else than the client");
         }
         break;

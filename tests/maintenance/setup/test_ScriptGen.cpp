@@ -43,6 +43,31 @@ TEST_P(GeneratedScripts, SameSeedGivesTheSameScript) {
     }
 }
 
+// The seeds the test command runs hold what the client reads on its own: several statements in
+// one DELIMITER block, its word commands, a script left by exit, a failing statement in the
+// script's own transaction.
+TEST_P(GeneratedScripts, FixedSeedsHoldTheClientsOwnReading) {
+    const bool maria = GetParam() == Backend::MariaDb;
+    int fails = 0, blocks = 0, words = 0, exits = 0;
+    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+        const QByteArray script = generated(GetParam(), seed);
+        fails += GeneratedScriptFails(script);
+        blocks += script.contains("DROP PROCEDURE IF EXISTS");
+        for (const QByteArray& line : script.split('\n')) {
+            const QByteArray word = line.trimmed().toLower();
+            words += word == "warnings" || word == "nowarning" || word == "notee" || word == "print" ||
+                     word == "rehash" || word == "clear";
+            exits += word == "exit" || word == "quit";
+        }
+    }
+    EXPECT_GT(fails, 0);
+    if (maria) {
+        EXPECT_GT(blocks, 0);
+        EXPECT_GT(words, 0);
+        EXPECT_GT(exits, 0);
+    }
+}
+
 TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     const std::uint64_t first = envNumber("ZUVEL_SCRIPTGEN_SEED", 1);
     const std::uint64_t rounds = envNumber("ZUVEL_SCRIPTGEN_ROUNDS", 25);
@@ -57,11 +82,19 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
     for (std::uint64_t seed = first;; ++seed, ++ran) {
         if (seconds > 0 ? clock.elapsed() >= qint64(seconds) * 1000 : ran >= rounds)
             break;
-        TwoWayRun run = runBothWays(GetParam(), env, boxes, generated(GetParam(), seed));
+        const QByteArray script = generated(GetParam(), seed);
+        // A script that fails in its own transaction: the client stops there, the runner undoes the
+        // transaction with one box that says so.
+        const bool fails = GeneratedScriptFails(script);
+        TwoWayRun run = runBothWays(
+            GetParam(), env, boxes, script, {},
+            fails && GetParam() == Backend::Sqlite ? QStringList{QStringLiteral("-bail")} : QStringList{});
         ASSERT_TRUE(run.ready) << "seed " << seed;
-        if (run.client.exitCode != 0)
+        if ((run.client.exitCode != 0) != fails)
             refusedByTheClient.emplace(seed, std::move(run));
-        else if (!run.runnerResult || !run.runnerBoxes.isEmpty() || !run.sameState())
+        else if (fails ? run.runnerResult || run.runnerBoxes.size() != 1 ||
+                             !run.runnerBoxes[0].contains(QStringLiteral("ยกเลิกธุรกรรม")) || !run.sameState()
+                       : !run.runnerResult || !run.runnerBoxes.isEmpty() || !run.sameState())
             differing.emplace(seed, std::move(run));
     }
     std::cout << "generated scripts: " << ran << " from seed " << first << "\n";
@@ -85,7 +118,8 @@ TEST_P(GeneratedScripts, RunnerStoresWhatTheClientStores) {
         }
         return s;
     };
-    // A script the client does not load is the generator's fault, not the runner's.
+    // A script the client does not load (or loads where it should fail) is the generator's fault,
+    // not the runner's.
     if (!refusedByTheClient.empty()) {
         const auto list = shortestFirst(refusedByTheClient);
         const auto& [seed, run] = list.front();

@@ -9,11 +9,13 @@
 #include "SessionRules.h"
 #include "TestBackends.h"
 #include "maintenance/setup/Setupcmd.h"
+#include "platform/sql/SqlTransaction.h"
 #include "share/ZShData.h"
 #include "share/ZuvelSys.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zvtest;
 
@@ -293,6 +295,7 @@ TEST_P(ScriptReadClient, ModesFromKnownValuesAndTheScriptsOwnTransaction) {
 TEST_P(ScriptReadClientMariaDb, BinaryBytesReachTheServerAsBytes) {
     const ClientCase c{"a _binary text with bytes that are not UTF-8 beside Thai text",
                        {QStringLiteral("CREATE TABLE TB (K INTEGER, B VARBINARY(10), S VARCHAR(20))")},
+                       "SET NAMES utf8mb4;\n"
                        "INSERT INTO TB VALUES (1, _binary '\xC0\xFF\x80', '\xE0\xB8\xA0\xE0\xB8\xB2');\n"
                        "INSERT INTO TB VALUES (2, _BINARY'\xE4\\'\xB7', 'x');\n",
                        {QStringLiteral("SELECT K, HEX(B), S FROM TB ORDER BY K")},
@@ -308,11 +311,6 @@ TEST_P(ScriptReadClient, ScriptsWhoseTextCannotBeToldRunNothing) {
         int line;
         QString reason;
     } cases[] = {
-        // Outside the values of an INSERT's rows the bytes cannot go as bytes.
-        {"UTF-8 Thai with a byte of code page 874",
-         "CREATE TABLE U3 (K INTEGER, S VARCHAR(20));\nINSERT INTO U3 VALUES (1, '\xE0\xB8\xA0');\n"
-         "UPDATE U3 SET S = '\xC0' WHERE K = 1;\n",
-         3, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874")},
         {"a transaction begun and not ended",
          "CREATE TABLE U3 (K INTEGER);\nBEGIN;\nINSERT INTO U3 VALUES (1);\n", 2,
          QStringLiteral("ธุรกรรมที่เริ่มที่บรรทัดนี้ไม่ได้จบจนจบแฟ้ม")},
@@ -334,14 +332,15 @@ TEST_P(ScriptReadClient, ScriptsWhoseTextCannotBeToldRunNothing) {
 }
 
 TEST_P(ScriptReadClientMariaDb, CancelInsideTheScriptsTransactionRollsItBack) {
-    exec(QStringLiteral("CREATE TABLE TC (S VARCHAR(10))"));
+    exec(QStringLiteral("CREATE TABLE TC (S INTEGER)"));
     exec(QStringLiteral("CREATE TABLE RK (K VARCHAR(10))"));
     exec(QStringLiteral("INSERT INTO RK VALUES ('1'), ('ก')"));
     env.writeFile(QStringLiteral("cmd/Product.ini"), "[P.INSTALL]\nMaxStep=1\nSTEP001=a,a,S.SQL,,R.INI\n");
-    env.writeFile(QStringLiteral("cmd/R.INI"), "[Repeat]\nSQL=SELECT K FROM RK ORDER BY K\nKEY=K\n");
-    // The second row's Thai text cannot go through the latin1 the script set: refused while running.
+    env.writeFile(QStringLiteral("cmd/R.INI"), "[Repeat]\nSQL=SELECT K FROM RK ORDER BY K\nKEY=X\n");
+    // The repeat query has no field X: the statement that names it stops the script, after the
+    // rows the one before wrote inside the script's transaction.
     env.writeFile(QStringLiteral("cmd/S.SQL"),
-                  "SET NAMES latin1;\nBEGIN;\nINSERT INTO TC VALUES ('%K%');\nCOMMIT;\n");
+                  "BEGIN;\nINSERT INTO TC VALUES (7);\nINSERT INTO TC VALUES ('%X%');\nCOMMIT;\n");
     boxes.answer(zv::mrCancel);
     EXPECT_FALSE(run());
     ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(u'\n').toStdString();
@@ -352,6 +351,45 @@ TEST_P(ScriptReadClientMariaDb, CancelInsideTheScriptsTransactionRollsItBack) {
     const auto other = db->newConnection();
     EXPECT_EQ(queryRows(*other, QStringLiteral("SELECT S FROM TC")), QStringList{QStringLiteral("5")})
         << "the connection runs on its own again";
+}
+
+// A failing statement inside the script's own transaction undoes all of it, alone and inside a
+// caller's transaction (a restore's), whose own work stays; the rest of that transaction does not
+// run, what follows it does, and the box names the file's lines.
+TEST_P(ScriptReadClient, AFailingStatementUndoesTheScriptsTransaction) {
+    exec(QStringLiteral("CREATE TABLE TF (K INTEGER)"));
+    env.writeFile(QStringLiteral("cmd/S.SQL"), "INSERT INTO TF VALUES (1);\n"
+                                               "BEGIN;\n"
+                                               "INSERT INTO TF VALUES (2);\n"
+                                               "INSERT INTO no_such_table VALUES (3);\n"
+                                               "INSERT INTO TF VALUES (4);\n"
+                                               "COMMIT;\n"
+                                               "INSERT INTO TF VALUES (5);\n");
+    for (const bool inCallers : {false, true}) {
+        SCOPED_TRACE(inCallers ? "inside the caller's transaction" : "alone");
+        exec(QStringLiteral("DELETE FROM TF"));
+        boxes.clear();
+        std::optional<zv::TSqlTransaction> caller;
+        if (inCallers) {
+            caller.emplace(conn(), zv::TTransactionJoin::Refuse);
+            exec(QStringLiteral("INSERT INTO TF VALUES (0)"));
+        }
+        EXPECT_FALSE(run());
+        if (caller) {
+            EXPECT_TRUE(conn().SessionInTransaction()) << "the caller's transaction stays open";
+            caller->Commit();
+        }
+        ASSERT_EQ(boxes.count(), 1) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("พบข้อผิดพลาดที่บรรทัด 4 ของแฟ้ม ")))
+            << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("ยกเลิกธุรกรรมที่เริ่มที่บรรทัด 2 ทั้งหมดแล้ว")))
+            << boxes.last().text.toStdString();
+        const auto other = db->newConnection();
+        const QStringList expected =
+            inCallers ? QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("5")}
+                      : QStringList{QStringLiteral("1"), QStringLiteral("5")};
+        EXPECT_EQ(queryRows(*other, QStringLiteral("SELECT K FROM TF ORDER BY K")), expected);
+    }
 }
 
 // A script that turns autocommit off (a dump made with --no-autocommit) leaves the connection as

@@ -7,6 +7,7 @@
 #include "platform/core/SysUtils.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -137,10 +138,8 @@ TEST(ScriptSplit, FileBytesDecodedAsOneText) {
     };
     for (const auto& c : cases) {
         TScriptText text = ScriptText(c.bytes);
-        int line = -1;
-        if (text.RawBytes) {
-            EXPECT_TRUE(ScriptTextCp874(c.bytes, text, line)) << c.name;
-        }
+        if (text.RawBytes)
+            text = ScriptTextCp874(c.bytes);
         EXPECT_EQ(text.Lines, c.lines) << c.name;
     }
 }
@@ -204,23 +203,21 @@ struct MariaCase {
     const char* name;
     QStringList lines;
     QStringList statements; // as cut
-    QStringList session;    // as the session runs them
+    QStringList session;    // as the session runs them: as written, "" for comments only; empty: as cut
 };
 
 TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
-    const QString controls = QStringLiteral("\t\r\b") + QChar(0) + QChar(0x1A);
     const MariaCase cases[] = {
         {"a backslash escapes a quote and a terminator",
          lines({R"(INSERT INTO T VALUES (1, 'it\'s; ok'), (2, "say \"hi\"");)"}),
          lines({R"(INSERT INTO T VALUES (1, 'it\'s; ok'), (2, "say \"hi\""))"}),
-         lines({R"(INSERT INTO T VALUES (1, 'it''s; ok'), (2, 'say "hi"'))"})},
+         {}},
         {"escapes come out as the server reads them",
          lines(
              {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q');)"}),
          lines(
              {R"(INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '\t\r\b\0\Z', '50\% a\_b', '\q'))"}),
-         {QStringLiteral("INSERT INTO T VALUES ('C:\\ZUVEL\\data', 'line\nnext', '") + controls +
-          QStringLiteral("', '50\\% a\\_b', 'q')")}},
+         {}},
         // The client sends them as they are (its sandbox command "\\-" aside); the server reads them.
         {"executable comments go as written, those of a later server run nothing",
          lines({R"(/*M!999999\- enable the sandbox mode */)", "/*!40101 SET TIME_ZONE='+00:00' */;",
@@ -262,12 +259,11 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
         {"a statement that turns escapes off reads the next under its rule",
          lines({R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; INSERT INTO T VALUES ('a\');)"}),
          lines({"SET sql_mode = 'NO_BACKSLASH_ESCAPES'", R"(INSERT INTO T VALUES ('a\'))"}),
-         lines({"SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'", R"(INSERT INTO T VALUES ('a\'))"})},
+         {}},
         {"ANSI_QUOTES makes double quotes a name",
          lines({"SET SQL_MODE = 'ansi_quotes';", R"(INSERT INTO "T" VALUES ('a\'b');)"}),
          lines({"SET SQL_MODE = 'ansi_quotes'", R"(INSERT INTO "T" VALUES ('a\'b'))"}),
-         lines({"SET SESSION sql_mode = 'ANSI_QUOTES,NO_BACKSLASH_ESCAPES'",
-                R"(INSERT INTO "T" VALUES ('a''b'))"})},
+         {}},
         {"the rules a dump saves in variables and puts back",
          lines({"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;",
                 "/*!40101 SET @saved_cs_client     = @@character_set_client */;",
@@ -279,17 +275,13 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
                 "/*!40101 SET character_set_client = utf8 */", "INSERT INTO T VALUES ('ไทย')",
                 "/*!40101 SET character_set_client = @saved_cs_client */",
                 "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */"}),
-         lines({"SET @OLD_SQL_MODE = 'STRICT_TRANS_TABLES', SESSION sql_mode = "
-                "'NO_AUTO_VALUE_ON_ZERO,NO_BACKSLASH_ESCAPES'",
-                "SET @saved_cs_client = 'utf8mb4'", "", "INSERT INTO T VALUES ('ไทย')", "",
-                "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'"})},
-        {"a character set only the script reads is left out, the rest of its SET stays",
+         {}},
+        {"a character set goes to the session with the rest of its SET",
          lines({"SET SESSION sql_notes = 0, NAMES utf8mb4 COLLATE utf8mb4_bin, sql_warnings = 1;",
                 "SET GLOBAL sql_notes = 1, character_set_client = latin1;", "SET NAMES latin1; SELECT 'x';"}),
          lines({"SET SESSION sql_notes = 0, NAMES utf8mb4 COLLATE utf8mb4_bin, sql_warnings = 1",
                 "SET GLOBAL sql_notes = 1, character_set_client = latin1", "SET NAMES latin1", "SELECT 'x'"}),
-         lines({"SET SESSION sql_notes = 0, SESSION sql_warnings = 1",
-                "SET GLOBAL sql_notes = 1, character_set_client = latin1", "", "SELECT 'x'"})},
+         {}},
         {"a value set by another statement is not known",
          lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET @n = @m;"}),
          lines({"SET @m = 'ANSI'", "SELECT @m := 'TRADITIONAL'", "SET @n = @m"}),
@@ -299,14 +291,18 @@ TEST(ScriptSplit, MariaDbReadsAsItsClientUnderTheScriptsRules) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, mariaRules());
         EXPECT_EQ(r.Problem, QString()) << c.name;
         EXPECT_EQ(texts(r.Statements), c.statements) << c.name;
-        EXPECT_EQ(sessionTexts(r.Statements), c.session) << c.name;
+        EXPECT_EQ(sessionTexts(r.Statements), c.session.isEmpty() ? c.statements : c.session) << c.name;
     }
 }
 
 TEST(ScriptSplit, RulesTrackedThroughVariables) {
+    // A mode the text cannot tell is learnt from the server when the statement has run.
     const TScriptReading r = ReadSqlScript(
-        lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET sql_mode = @m;"}), {}, mariaRules());
-    EXPECT_EQ(r.Problem, QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (@m)"));
+        lines({"SET @m = 'ANSI';", "SELECT @m := 'TRADITIONAL';", "SET sql_mode = @m;", "SELECT 1;"}), {},
+        mariaRules());
+    ASSERT_EQ(r.Problem, QString());
+    ASSERT_EQ(r.Statements.size(), 4u);
+    EXPECT_EQ(r.Statements[3].Rules.SqlMode, r.Statements[0].Rules.SqlMode);
     const TScriptReading known =
         ReadSqlScript(lines({"SET @m = 'ANSI';", "SET sql_mode = @m;", "SELECT \"x\\\";"}), {}, mariaRules());
     ASSERT_EQ(known.Problem, QString());
@@ -364,37 +360,10 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
          lines({"SELECT 1;", "/*!50003 CREATE TRIGGER X BEFORE INSERT ON T FOR EACH ROW", "SET NEW.K = 1;"}),
          1, QStringLiteral("หมายเหตุที่เปิดด้วย /*! ไม่ได้ปิดจนจบคำสั่ง")},
         {"a command of the sqlite3 shell where a statement starts", false, true,
-         lines({"CREATE TABLE U (K INT);", "# a note", ".mode csv", "SELECT 1;"}), 2,
-         QStringLiteral("คำสั่ง .mode ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
-        {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\W;"}), 1,
-         QStringLiteral("คำสั่ง \\W ของโปรแกรม mariadb ทำแทนไม่ได้")},
-        {"sql_mode from an expression", true, true,
-         lines({"CREATE TABLE U (K INT);", "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');"}), 1,
-         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
-        {"sql_mode from a variable never set", true, true, lines({"SET SQL_MODE = @NOT_SET;"}), 0,
-         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (@NOT_SET)")},
-        {"sql_mode as a number", true, true, lines({"SET sql_mode = 3;"}), 0,
-         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (3)")},
-        {"an unknown sql_mode", true, true, lines({"SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO,NOT_A_MODE';"}), 0,
-         QStringLiteral("ไม่รู้จัก sql_mode NOT_A_MODE")},
-        {"latin1 cannot read Thai", true, true,
-         lines({"SET NAMES latin1;", "SELECT 'ascii only';", "INSERT INTO U VALUES ('ไทย');"}), 2,
-         QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
-        {"tis620 reads UTF-8 otherwise", true, true,
-         lines({"SET NAMES tis620;", "INSERT INTO U VALUES ('ไทย');"}), 1,
-         QStringLiteral("ชุดอักขระ tis620 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
-        {"utf8 reads code page 874 otherwise", true, false,
-         lines({"SET NAMES utf8mb4;", "INSERT INTO U VALUES ('ไทย');"}), 1,
-         QStringLiteral("ชุดอักขระ utf8mb4 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (รหัส 874)")},
-        {"a connection in latin1 cannot keep Thai", true, true,
-         lines({"SET character_set_connection = latin1;", "INSERT INTO U VALUES ('ไทย');"}), 1,
-         QStringLiteral("ชุดอักขระ latin1 ของการเชื่อมต่อที่สคริปต์ตั้งไว้เก็บข้อความของคำสั่งนี้ไม่ได้")},
-        {"SET NAMES DEFAULT", true, true, lines({"SET NAMES DEFAULT;"}), 0,
-         QStringLiteral("ไม่รู้ชุดอักขระก่อนทำงาน (DEFAULT)")},
-        {"an unknown character set", true, true, lines({"SET character_set_client = 'klingon';"}), 0,
-         QStringLiteral("ไม่รู้จักชุดอักขระ klingon")},
-        {"ucs2 for the client", true, true, lines({"SET NAMES ucs2;"}), 0,
-         QStringLiteral("ตั้ง character_set_client เป็น ucs2 ไม่ได้")},
+         lines({"CREATE TABLE U (K INT);", "# a note", ".import u.csv U", "SELECT 1;"}), 2,
+         QStringLiteral("คำสั่ง .import ของโปรแกรม sqlite3 ทำแทนไม่ได้")},
+        {"a command of the mariadb client", true, true, lines({"SELECT 1;", "SELECT 2 \\e;"}), 1,
+         QStringLiteral("คำสั่ง \\e ของโปรแกรม mariadb ทำแทนไม่ได้")},
     };
     for (const RefusedCase& c : cases) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules(c.utf8) : TScriptRules{});
@@ -403,8 +372,45 @@ TEST(ScriptSplit, ScriptsThatCannotRunAsWrittenAreRefused) {
     }
 }
 
-TEST(ScriptSplit, CharacterSetsThatReadTheTextAsTheFileWasRead) {
+// The session reads the file's bytes in the set the script names, as its client's does; what the
+// text cannot tell the runner learns from the server: none of these is refused.
+TEST(ScriptSplit, SessionRulesAreNeverAReasonToRefuse) {
     const RefusedCase cases[] = {
+        {"sql_mode from an expression",
+         true,
+         true,
+         lines({"CREATE TABLE U (K INT);", "SET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');"}),
+         -1,
+         {}},
+        {"sql_mode from a variable never set", true, true, lines({"SET SQL_MODE = @NOT_SET;"}), -1, {}},
+        {"sql_mode as a number", true, true, lines({"SET sql_mode = 3;"}), -1, {}},
+        {"an unknown sql_mode",
+         true,
+         true,
+         lines({"SET sql_mode = 'NO_AUTO_VALUE_ON_ZERO,NOT_A_MODE';"}),
+         -1,
+         {}},
+        {"latin1 reading Thai",
+         true,
+         true,
+         lines({"SET NAMES latin1;", "SELECT 'ascii only';", "INSERT INTO U VALUES ('ไทย');"}),
+         -1,
+         {}},
+        {"tis620 reading UTF-8",
+         true,
+         true,
+         lines({"SET NAMES tis620;", "INSERT INTO U VALUES ('ไทย');"}),
+         -1,
+         {}},
+        {"a connection in latin1",
+         true,
+         true,
+         lines({"SET character_set_connection = latin1;", "INSERT INTO U VALUES ('ไทย');"}),
+         -1,
+         {}},
+        {"SET NAMES DEFAULT", true, true, lines({"SET NAMES DEFAULT;"}), -1, {}},
+        {"an unknown character set", true, true, lines({"SET character_set_client = 'klingon';"}), -1, {}},
+        {"ucs2 for the client", true, true, lines({"SET NAMES ucs2;"}), -1, {}},
         {"latin1 with ASCII text", true, true, lines({"SET NAMES latin1;", "SELECT 'plain';"}), -1, {}},
         {"utf8 with Thai", true, true, lines({"SET NAMES utf8;", "SELECT 'ไทย';"}), -1, {}},
         {"tis620 with code page 874", true, false, lines({"SET NAMES tis620;", "SELECT 'ไทย';"}), -1, {}},
@@ -434,46 +440,270 @@ TEST(ScriptSplit, SectionFilterGivesTheFilesLines) {
     EXPECT_EQ(fileLines, (QList<int>{2, 6}));
 }
 
+// Code page 874 for a file that is not UTF-8: Thai words whose bytes also read as UTF-8 among
+// them, and bytes the code page lacks kept.
 TEST(ScriptSplit, BytesThatAreNotUtf8) {
     const struct {
         const char* name;
         QByteArray bytes;
-        bool cp874;        // may be read as code page 874
-        int line;          // else the line that tells otherwise
         QString firstLine; // as read
     } cases[] = {
         {"code page 874 whose short words are also UTF-8",
-         "SELECT '\xC5\xBA \xE1\xB4\xA7 \xC2\xA1\xE0\xC5\xD4\xA1';\n", true, -1,
+         "SELECT '\xC5\xBA \xE1\xB4\xA7 \xC2\xA1\xE0\xC5\xD4\xA1';\n",
          QStringLiteral("SELECT 'ลบ แดง ยกเลิก';")},
-        {"UTF-8 Thai with a stray byte", "SELECT 1;\nSELECT '\xE0\xB8\xA0\xC0';\n", false, 1, {}},
-        {"UTF-8 punctuation with a stray byte", "SELECT '\xE2\x80\xA6\xC0';\n", false, 0, {}},
-        {"a byte code page 874 does not have",
-         "SELECT 1;\r\nSELECT 2;\r\nSELECT '\xC0\xDB';\r\n",
-         false,
-         2,
-         {}},
+        {"words whose bytes read as UTF-8 of the Thai block",
+         "SELECT '\xE0\xB9\xB5\xC3 \xE0\xB9\xBB\xD2\xC5 \xE0\xB9\xA1\xE4\xB7';\n",
+         QStringLiteral("SELECT 'เนตร เนปาล เนกไท';")},
+        {"punctuation of the code page", "SELECT '\x85 \x93q\x94 \x80';\n",
+         QStringLiteral("SELECT '… “q” €';")},
     };
     for (const auto& c : cases) {
-        const TScriptText utf8 = ScriptText(c.bytes);
-        EXPECT_TRUE(utf8.RawBytes) << c.name;
-        TScriptText text;
-        int line = -1;
-        EXPECT_EQ(ScriptTextCp874(c.bytes, text, line), c.cp874) << c.name;
-        EXPECT_EQ(line, c.line) << c.name;
-        if (c.cp874) {
-            EXPECT_EQ(text.Lines.value(0), c.firstLine) << c.name;
-        }
+        EXPECT_TRUE(ScriptText(c.bytes).RawBytes) << c.name;
+        const TScriptText text = ScriptTextCp874(c.bytes);
+        EXPECT_FALSE(text.Utf8) << c.name;
+        EXPECT_EQ(text.Lines.value(0), c.firstLine) << c.name;
     }
-    // A raw byte stands for itself: only a _binary text may hold it.
-    const TScriptText raw = ScriptText("INSERT INTO T VALUES (_binary '\xC0', '\xE0\xB8\xA0');\n");
-    ASSERT_EQ(raw.Lines.size(), 1);
-    const TScriptReading r = ReadSqlScript(raw.Lines, {}, mariaRules());
+}
+
+// What each statement sends: the file's own bytes, raw bytes and characters U+EF80.. alike; a file
+// of code page 874 in its bytes, a text holding what tis620 lacks as a utf8mb4 text.
+TEST(ScriptSplit, StatementsGoAsTheFilesBytes) {
+    const QByteArray raw(
+        "INSERT INTO T VALUES (_binary '\xC0\xF0\x9F\x98', '\xE0\xB8\xA0', x'00', '\xEF\xBE\x80');\n");
+    const TScriptText text = ScriptText(raw);
+    ASSERT_TRUE(text.RawBytes);
+    const TScriptReading r = ReadSqlScript(text.Lines, {}, mariaRules());
     ASSERT_EQ(r.Problem, QString());
-    EXPECT_EQ(sessionTexts(r.Statements),
-              QStringList{QStringLiteral("INSERT INTO T VALUES (_binary X'C0', 'ภ')")});
-    const TScriptReading plain = ReadSqlScript(raw.Lines, {}, TScriptRules{});
-    EXPECT_TRUE(plain.RawOutsideBinary);
-    EXPECT_EQ(plain.Problem, QStringLiteral("อ่านแฟ้มไม่ได้ว่าเป็น UTF-8 หรือรหัส 874"));
+    ASSERT_EQ(r.Statements.size(), 1u);
+    EXPECT_EQ(ScriptStatementBytes(r.Statements[0].SessionText, r.Statements[0].Rules) + ";\n", raw);
+    // U+FEFF after a raw byte or after the file's byte order mark is a character that stays, and so
+    // does U+92492, whose low half is U+DC92 as a raw byte 0x92's is.
+    for (const QByteArray& bytes :
+         {QByteArray("SELECT '\xC0\xEF\xBB\xBF';"), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSELECT 1;"),
+          QByteArray("SELECT '\xF2\x92\x92\x92\x92';")})
+        EXPECT_EQ(ScriptStatementBytes(ScriptText(bytes).Lines.value(0), mariaRules()),
+                  bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    // A character U+EF80 of a UTF-8 file is that character.
+    const QByteArray utf8("SELECT '\xEF\xBE\x80\xEF\xBF\xBF';");
+    EXPECT_EQ(ScriptStatementBytes(ScriptText(utf8).Lines.value(0), mariaRules()), utf8);
+
+    const TScriptRules cp874 = mariaRules(false);
+    const struct {
+        const char* name;
+        QString statement;
+        QByteArray bytes;
+    } cases[] = {
+        {"Thai in code page 874", QStringLiteral("SELECT 'ไทย', LENGTH('ไทย')"),
+         "SELECT '\xE4\xB7\xC2', LENGTH('\xE4\xB7\xC2')"},
+        {"a text holding what tis620 lacks", QStringLiteral("INSERT INTO T VALUES(1,'ไทย…'), (2, \"“q”\")"),
+         "INSERT INTO T VALUES(1,_utf8mb4'\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2\xE2\x80\xA6'), (2, "
+         "_utf8mb4\"\xE2\x80\x9Cq\xE2\x80\x9D\")"},
+        {"a text of a named set keeps its bytes", QStringLiteral("SELECT _tis620'ไทย€'"),
+         "SELECT _tis620'\xE4\xB7\xC2\x80'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScriptStatementBytes(c.statement, cp874), c.bytes) << c.name;
+    TScriptRules sqlite;
+    sqlite.TextIsUtf8 = false;
+    EXPECT_EQ(ScriptStatementBytes(QStringLiteral("SELECT 'ไทย…'"), sqlite),
+              QStringLiteral("SELECT 'ไทย…'").toUtf8());
+}
+
+TEST(ScriptSplit, RulesAsTheServerReportsThem) {
+    const TScriptRules start = mariaRules();
+    const TScriptRules none = ScriptRulesAsServer(start, true, false);
+    EXPECT_FALSE(none.BackslashEscapes());
+    EXPECT_EQ(ScriptRulesAsServer(none, false, false).SqlMode, start.SqlMode);
+    TScriptRules ansi = start;
+    ansi.SqlMode = QStringLiteral("REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ANSI");
+    const TScriptRules plain = ScriptRulesAsServer(ansi, false, false);
+    EXPECT_FALSE(plain.AnsiQuotes());
+    EXPECT_TRUE(plain.BackslashEscapes());
+    EXPECT_TRUE(ScriptRulesAsServer(start, false, true).AnsiQuotes());
+    EXPECT_EQ(ScriptRulesAsServer(ansi, false, true).SqlMode, ansi.SqlMode);
+}
+
+// What the client hands over at once, as each statement's text and its block: statements of one
+// block share the number, blocks numbered from 1 in order.
+QStringList blocks(const std::vector<TScriptStatement>& statements) {
+    QStringList out;
+    std::map<int, int> number;
+    for (const TScriptStatement& s : statements) {
+        number.try_emplace(s.Block, static_cast<int>(number.size()) + 1);
+        out.append(QString::number(number.at(s.Block)) + u' ' + s.Text());
+    }
+    return out;
+}
+
+struct ClientReadCase {
+    const char* name;
+    bool maria;
+    QStringList lines;
+    QStringList statements; // "block text" (see blocks)
+    QString problem = {};
+    int problemLine = -1;
+};
+
+TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
+    const std::map<QString, QStringList> files = {
+        {QStringLiteral("part.sql"), lines({"SELECT 'p';", "quit", "SELECT 'not read';"})},
+        {QStringLiteral("delim.sql"), lines({"DELIMITER //", "SELECT 'd'//"})},
+        {QStringLiteral("open.sql"), lines({"SELECT 'o';", "SELECT 'unended'"})},
+        {QStringLiteral("self.sql"), lines({"source self.sql"})},
+        {QStringLiteral("shell.sql"), lines({"SELECT 's';", ".quit", "SELECT 'not read';"})},
+    };
+    const TScriptSource source = [&](const QString& name) -> std::optional<QStringList> {
+        const auto f = files.find(name);
+        return f == files.end() ? std::nullopt : std::optional<QStringList>(f->second);
+    };
+    const ClientReadCase cases[] = {
+        {"a block's statements split where the server ends them, a body kept whole", true,
+         lines(
+             {"DELIMITER //",
+              "DROP PROCEDURE IF EXISTS p; CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;",
+              "  CASE WHEN 1 THEN SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END//",
+              "INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END);SELECT 4;;//", "SELECT 5//"}),
+         lines({"1 DROP PROCEDURE IF EXISTS p",
+                "1 CREATE PROCEDURE p() BEGIN SELECT 1; IF 1 THEN SELECT 2; END IF;\n  CASE WHEN 1 THEN "
+                "SELECT 3; END CASE; lbl: LOOP LEAVE lbl; END LOOP; END",
+                "2 INSERT INTO T VALUES (CASE WHEN 1 THEN 'a;' END)", "2 SELECT 4", "3 SELECT 5"})},
+        {"BEGIN starting a statement begins a transaction; BEGIN NOT ATOMIC a block", true,
+         lines({"DELIMITER $$", "BEGIN; INSERT INTO T VALUES (1); COMMIT$$",
+                "BEGIN NOT ATOMIC SELECT 1; SELECT 2; END; SELECT 3$$"}),
+         lines({"1 BEGIN", "1 INSERT INTO T VALUES (1)", "1 COMMIT",
+                "2 BEGIN NOT ATOMIC SELECT 1; SELECT 2; END", "2 SELECT 3"})},
+        {"an empty statement before more goes with the rest, for the server to refuse", true,
+         lines({"DELIMITER //", "SELECT 1; ; SELECT 2//"}), lines({"1 SELECT 1", "1 ; SELECT 2"})},
+        {"a \";\" inside an executable comment is refused",
+         true,
+         lines({"SELECT 0;", "DELIMITER //", "SELECT 1; /*!40101 SELECT 2; */ SELECT 3//"}),
+         {},
+         QStringLiteral("เครื่องหมาย ; ในหมายเหตุ /*! ... */ แบ่งคำสั่งที่เซิร์ฟเวอร์ทำไม่ได้"),
+         2},
+        {"words for the client's output are passed over, alone on their line or with the terminator", true,
+         lines({"warnings", "  Nowarning  ", "tee out.txt", "notee;", "print", "rehash;",
+                "SELECT 1; \\W SELECT 2;", "help contents", "warnings -- no command", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 2", "3 warnings \nSELECT 3"})},
+        {"go, ego, exit and quit with the terminator are sent to the server", true, lines({"go;", "exit;"}),
+         lines({"1 go", "2 exit"})},
+        {"exit ends the script", true, lines({"SELECT 1;", "exit", "SELECT 2;"}), lines({"1 SELECT 1"})},
+        {"\\q ends the script", true, lines({"SELECT 1; \\q", "SELECT 3;"}), lines({"1 SELECT 1"})},
+        {"\\q after an unfinished statement, which the client sends, refuses the script",
+         true,
+         lines({"SELECT 1;", "SELECT 2 \\q"}),
+         {},
+         QStringLiteral("คำสั่งไม่มีเครื่องหมายจบคำสั่ง ;"),
+         1},
+        {"\\. drops the statement it ends", true, lines({"SELECT 1; SELECT 2 \\. part.sql"}),
+         lines({"1 SELECT 1", "2 SELECT 'p'"})},
+        {"source runs the file where it stands; quit there leaves that file only", true,
+         lines({"SELECT 1;", "source part.sql", "SELECT 2; source part.sql;", "SELECT 3; \\. part.sql",
+                "SOURCE delim.sql", "SELECT 4//"}),
+         lines({"1 SELECT 1", "2 SELECT 'p'", "3 SELECT 2", "4 SELECT 'p'", "5 SELECT 3", "6 SELECT 'p'",
+                "7 SELECT 'd'", "8 SELECT 4"})},
+        {"a file that cannot be read refuses the script",
+         true,
+         lines({"SELECT 1;", "source no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
+        {"a sourced file ending inside a statement refuses the script",
+         true,
+         lines({"source open.sql", "SELECT 1;"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source จบกลางคำสั่ง"),
+         0},
+        {"charset and \\C give SET NAMES of their first word", true,
+         lines({"charset tis620", "SELECT 1;", "\\C utf8mb4", "CHARSET latin1 more;",
+                "SELECT 2; \\C tis620 ; SELECT 3;"}),
+         lines({"1 SET NAMES tis620", "2 SELECT 1", "3 SET NAMES utf8mb4", "4 SET NAMES latin1", "5 SELECT 2",
+                "6 SET NAMES tis620", "7 SELECT 3"})},
+        {"charset without a name refuses the script",
+         true,
+         lines({"SELECT 1;", "charset"}),
+         {},
+         QStringLiteral("คำสั่ง charset ของโปรแกรม mariadb ไม่มีชื่อชุดอักขระ"),
+         1},
+        {"\\C inside a statement refuses the script",
+         true,
+         lines({"SELECT 1 \\C tis620;", "SELECT 2;"}),
+         {},
+         QStringLiteral("คำสั่ง \\C ของโปรแกรม mariadb ทำแทนไม่ได้"),
+         0},
+        {"a file sourcing itself refuses the script",
+         true,
+         lines({"SELECT 1;", "source self.sql"}),
+         {},
+         QStringLiteral("แฟ้มที่เรียกด้วยคำสั่ง source ซ้อนกันลึกเกินไป"),
+         1},
+        {"commands that change the client's connection refuse the script",
+         true,
+         lines({"SELECT 1;", "system ls"}),
+         {},
+         QStringLiteral("คำสั่ง system ของโปรแกรม mariadb ทำแทนไม่ได้"),
+         1},
+        {"SQLite: the statements the shell gathers up to a line's end are one block", false,
+         lines({"INSERT INTO T VALUES (1); INSERT INTO T VALUES (2);",
+                "INSERT INTO T VALUES (3); INSERT INTO T", "VALUES (4); INSERT INTO T VALUES (5); /* open",
+                "*/", "INSERT INTO T VALUES (6);"}),
+         lines({"1 INSERT INTO T VALUES (1)", "1 INSERT INTO T VALUES (2)", "2 INSERT INTO T VALUES (3)",
+                "2 INSERT INTO T\nVALUES (4)", "2 INSERT INTO T VALUES (5)", "3 INSERT INTO T VALUES (6)"})},
+        {"SQLite: the shell's output commands are passed over, .read runs a file, .exit ends", false,
+         lines({".headers on", ".mode csv", "SELECT 1;", ".read shell.sql", ".read 'shell.sql'", "SELECT 2;",
+                ".exit", "SELECT 3;"}),
+         lines({"1 SELECT 1", "2 SELECT 's'", "3 SELECT 's'", "4 SELECT 2"})},
+        {"SQLite: a file .read cannot open refuses the script",
+         false,
+         lines({"SELECT 1;", ".read no_such.sql"}),
+         {},
+         QStringLiteral("เปิดแฟ้ม no_such.sql ที่คำสั่ง source เรียกไม่ได้"),
+         1},
+    };
+    for (const ClientReadCase& c : cases) {
+        const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules() : TScriptRules{}, source);
+        EXPECT_EQ(r.Problem, c.problem) << c.name;
+        EXPECT_EQ(r.ProblemLine, c.problemLine) << c.name;
+        if (c.problem.isEmpty())
+            EXPECT_EQ(blocks(r.Statements), c.statements) << c.name;
+    }
+    // The client's charset names the file's character set, as SET NAMES does.
+    EXPECT_TRUE(ScriptNamesCharset(ReadSqlScript(lines({"charset tis620", "SELECT 1;"}), {}, mariaRules())));
+    EXPECT_FALSE(ScriptNamesCharset(ReadSqlScript(lines({"warnings", "SELECT 1;"}), {}, mariaRules())));
+    // The server reads a block's later statement under the rule an earlier one set.
+    const TScriptReading r = ReadSqlScript(
+        lines({"DELIMITER //", R"(SET sql_mode = 'NO_BACKSLASH_ESCAPES'; SELECT 'a\\b'; SET sql_mode = '';)",
+               R"(SELECT 'a\\b'//)"}),
+        {}, mariaRules());
+    ASSERT_EQ(r.Problem, QString());
+    ASSERT_EQ(r.Statements.size(), 4u);
+    EXPECT_FALSE(r.Statements[1].Rules.BackslashEscapes());
+    EXPECT_TRUE(r.Statements[3].Rules.BackslashEscapes());
+}
+
+TEST(ScriptSplit, ClientCommandWordsAsTheClientFindsThem) {
+    struct Case {
+        const char* line;
+        bool atTerminator;
+        const char* name;
+        const char* argument;
+    } cases[] = {
+        {"warnings", false, "warnings", ""},
+        {"  WARNINGS\t", false, "warnings", ""},
+        {"warnings x", false, "", ""},      // takes no argument
+        {"warnings;", false, "", ""},       // the terminator: read at it
+        {"warnings", true, "warnings", ""}, // ... where it is read
+        {"source a b.sql", false, "source", "a b.sql"},
+        {"sourcex a.sql", false, "", ""},
+        {"tee x \\g", false, "", ""},
+        {"delimiter ;", false, "delimiter", ";"},
+        {"?", false, "?", ""},
+    };
+    for (const Case& c : cases) {
+        const TScriptClientCommand command =
+            ScriptClientCommand(QString::fromUtf8(c.line), QStringLiteral(";"), c.atTerminator);
+        EXPECT_EQ(command.Name, QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(command.Argument, QString::fromUtf8(c.argument)) << c.line;
+    }
 }
 
 } // namespace

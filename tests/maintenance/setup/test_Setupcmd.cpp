@@ -415,20 +415,6 @@ TEST_P(MariaSetupCommand, RepeatedStatementsAreReadUnderTheScriptsRules) {
               (QStringList{QStringLiteral("1|C:\\dir\\1"), QStringLiteral("2|C:\\dir\\2")}));
 }
 
-TEST_P(MariaSetupCommand, RulesThatCannotBeKnownBeforeRunningRunNothing) {
-    const RefusedScript cases[] = {
-        {"sql_mode from an expression",
-         "CREATE TABLE U2 (K INTEGER);\nSET sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');\nSELECT 1;\n", 2,
-         QStringLiteral("ไม่รู้ค่า sql_mode ก่อนทำงาน (CONCAT(@@sql_mode, ',ANSI_QUOTES'))")},
-        {"a character set that reads Thai otherwise",
-         "CREATE TABLE U2 (K INTEGER, S VARCHAR(9));\nSET NAMES latin1;\nINSERT INTO U2 VALUES (1, "
-         "'\xE0\xB8\x81');\n",
-         3, QStringLiteral("ชุดอักขระ latin1 ที่สคริปต์ตั้งไว้อ่านข้อความของคำสั่งนี้ไม่ตรงกับที่อ่านจากแฟ้ม (UTF-8)")},
-    };
-    for (const RefusedScript& c : cases)
-        expectRunsNothing(c, QStringLiteral("U2"));
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, SetupCommand, ::testing::Values(Backend::Sqlite, Backend::MariaDb),
                          BackendNamer());
 INSTANTIATE_TEST_SUITE_P(Backends, MariaSetupCommand, ::testing::Values(Backend::MariaDb), BackendNamer());
