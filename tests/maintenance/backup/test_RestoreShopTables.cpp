@@ -98,7 +98,9 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
          "UPDATE S_CNT SET T = T WHERE ID = -1;\n",
          "", "S_CNT", true},
         {"a name differing from a product table's only in case",
-         "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n", "", "", "gt_nokey", false},
+         // In place the statement, once the product's table is made, changes nothing.
+         "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n",
+         "CREATE TABLE IF NOT EXISTS GT_NOKEY (ID INTEGER);\n", "", "gt_nokey", false},
     };
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
@@ -197,10 +199,10 @@ TEST_P(RestoreShopTables, AShopTableNamedLikeAProductTableInAnotherCaseOutlivesA
     }
 }
 
-// A trigger on another table than the product's, writing outside the restore's database, neither
-// holds up the restore nor changes: one of a database whose name differs only in case (the server
-// compares the names of databases in information_schema without case), and one on a shop table
-// whose name differs from a product table's only in case.
+// A trigger on another table than the product's, writing another database (which a restore's
+// trigger may not), neither holds up the restore nor changes: one of a database whose name differs only in
+// case (the server compares the names of databases in information_schema without case), and one on a shop
+// table whose name differs from a product table's only in case.
 TEST_P(RestoreShopTables, ATriggerOnATableNamedAlikeInAnotherCaseIsLeftAlone) {
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
@@ -226,8 +228,8 @@ TEST_P(RestoreShopTables, ATriggerOnATableNamedAlikeInAnotherCaseIsLeftAlone) {
         src->exec(QStringLiteral("CREATE TABLE %1 (USER_KEY INTEGER)").arg(table));
         src->exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2)").arg(table));
         src->exec(QStringLiteral("CREATE TRIGGER `%1`.S_FAR AFTER INSERT ON %2 FOR EACH ROW "
-                                 "INSERT INTO zvnowhere.S_FAR VALUES (NEW.USER_KEY)")
-                      .arg(c.database, table));
+                                 "INSERT INTO `%3`.S_FAR VALUES (NEW.USER_KEY)")
+                      .arg(c.database, table, other));
         const auto state = [&] {
             return queryRows(src->conn(),
                              QStringLiteral("SELECT CONCAT_WS('|', TRIGGER_NAME, EVENT_OBJECT_TABLE, "
