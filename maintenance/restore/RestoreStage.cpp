@@ -977,9 +977,10 @@ void TRestoreStage::scopeMaria(const QStringList& scope) {
             m_tables.append(table);
     // Tables joined by a foreign key go together: a key follows its table's moves.
     const std::vector<QStringList> joins = RestoreQueryRows(
-        m_live, QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
-                               "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
-                               "REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
+        m_live,
+        QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
+                       "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "BINARY REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
     for (bool grown = true; grown;) {
         grown = false;
         for (const QStringList& join : joins) {

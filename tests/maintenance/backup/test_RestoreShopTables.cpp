@@ -97,6 +97,12 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
          "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nDROP TEMPORARY TABLE IF EXISTS S_CNT;\n"
          "UPDATE S_CNT SET T = T WHERE ID = -1;\n",
          "", "S_CNT", true},
+        {"a foreign key to a table of a database named alike in another case",
+         "CREATE DATABASE `{other}`;\n"
+         "CREATE TABLE `{other}`.USERTAB (USER_KEY INTEGER NOT NULL PRIMARY KEY);\n"
+         "CREATE TABLE S_FAR (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
+         "FOREIGN KEY (USER_KEY) REFERENCES `{other}`.USERTAB (USER_KEY));\n",
+         "", "", "S_FAR", false},
         {"a name differing from a product table's only in case",
          // In place the statement, once the product's table is made, changes nothing.
          "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n",
@@ -114,8 +120,11 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
                    [&](const QByteArray& text) -> QByteArray { return text + c.script; });
             change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
                    [&](const QByteArray& text) -> QByteArray { return c.drop + text; });
-            for (const QString& sql : statementsOf(c.shop))
-                (inPlace ? ownLogin().conn() : src->conn()).ExecuteDirect(sql);
+            // The own login has no rights on the other database.
+            const QString other = src->database().toUpper();
+            for (QString sql : statementsOf(c.shop))
+                (inPlace && !sql.contains(QStringLiteral("{other}")) ? ownLogin().conn() : src->conn())
+                    .ExecuteDirect(sql.replace(QStringLiteral("{other}"), other));
             boxes.clear();
             QStringList statements;
             const QString table = QString::fromLatin1(c.table);
@@ -134,10 +143,11 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
                 EXPECT_EQ(written.refused.toStdString(), "");
             }
             expectNothingLeft();
-            for (const char* drop :
-                 {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT", "DROP TABLE IF EXISTS S_LOG",
-                  "DROP TABLE IF EXISTS gt_nokey", "DROP TRIGGER IF EXISTS S_LOG_USER"})
+            for (const char* drop : {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT",
+                                     "DROP TABLE IF EXISTS S_LOG", "DROP TABLE IF EXISTS gt_nokey",
+                                     "DROP TRIGGER IF EXISTS S_LOG_USER", "DROP TABLE IF EXISTS S_FAR"})
                 src->exec(QString::fromLatin1(drop));
+            dropMariaDbDatabase(other);
         }
     }
 }
