@@ -1078,7 +1078,7 @@ bool TRestoreStage::requireTriggerRight() {
     for (const QStringList& trigger : RestoreQueryRows(
              m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
                                     "WHERE BINARY TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE")))
-        if (containsName(m_tables, trigger.value(0)))
+        if (inNames(m_tables, trigger.value(0)))
             triggered.append(trigger.value(0));
     if (!triggered.isEmpty())
         throw EDatabaseError(RestoreTriggersInScopeMessage(triggered));
