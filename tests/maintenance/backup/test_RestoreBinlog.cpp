@@ -109,7 +109,7 @@ protected:
     QStringList state() {
         QStringList all = databaseState(src->conn(), productTables());
         all += queryRows(src->conn(), QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                                     "TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME"));
+                                                     "TABLE_SCHEMA = DATABASE() ORDER BY BINARY TABLE_NAME"));
         all +=
             queryRows(src->conn(), QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE "
                                                   "SCHEMA_NAME LIKE '%\\_zvrestore' OR SCHEMA_NAME LIKE "
