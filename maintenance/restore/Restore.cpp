@@ -410,13 +410,25 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
         return scope;
     const std::vector<QStringList> triggers = RestoreQueryRows(
         conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_STATEMENT, SQL_MODE "
-                             "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE()"));
+                             "FROM information_schema.TRIGGERS WHERE BINARY TRIGGER_SCHEMA = DATABASE()"));
+    // A trigger's table is in scope by its name or, when the server tells names by case and the
+    // database has no table of the scope's name, by its name in another case.
+    const std::vector<QStringList> caseRows =
+        RestoreQueryRows(conn, QStringLiteral("SELECT @@lower_case_table_names"));
+    const bool exact = !caseRows.empty() && caseRows.front().value(0) == QStringLiteral("0");
+    const auto inScope = [&](const QString& table) {
+        for (const QString& name : scope)
+            if (name == table || (name.compare(table, Qt::CaseInsensitive) == 0 &&
+                                  !(exact && reach.LiveTables.contains(name))))
+                return true;
+        return false;
+    };
     std::vector<bool> read(triggers.size(), false);
     for (bool grown = true; grown;) {
         grown = false;
         for (std::size_t i = 0; i < triggers.size(); ++i) {
             const QStringList& trigger = triggers[i];
-            if (read[i] || !scope.contains(trigger.value(1), Qt::CaseInsensitive) ||
+            if (read[i] || !inScope(trigger.value(1)) ||
                 trigger.value(0).startsWith(QStringLiteral("ZVGUARD$"), Qt::CaseInsensitive))
                 continue;
             read[i] = true;

@@ -191,7 +191,7 @@ std::vector<TOwed> triggersOf(TSQLConnection& conn, const QString& database, con
     std::vector<TOwed> triggers;
     for (const QStringList& row : RestoreQueryRows(
              conn, QStringLiteral("SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                  "WHERE TRIGGER_SCHEMA = ") +
+                                  "WHERE BINARY TRIGGER_SCHEMA = ") +
                        conn.QuoteLiteral(database) +
                        QStringLiteral(" ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
                                       "ACTION_ORDER"))) {
@@ -324,7 +324,8 @@ void makeTrigger(TSQLConnection& conn, const TOwed& trigger) {
 // Makes the triggers that the database lacks.
 void makeTriggers(TSQLConnection& conn, const QString& database, const std::vector<TOwed>& triggers) {
     const QStringList present = column(
-        conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+        conn, QStringLiteral(
+                  "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE BINARY TRIGGER_SCHEMA = ") +
                   conn.QuoteLiteral(database));
     QString failed;
     for (const TOwed& trigger : triggers) {
@@ -462,10 +463,11 @@ void copyRows(TSQLConnection& conn, const QString& database, const QString& from
 
 // The guards of a database, on any table.
 void dropGuards(TSQLConnection& conn, const QString& database) {
-    for (const QString& trigger : column(
-             conn,
-             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
-                 conn.QuoteLiteral(database)))
+    for (const QString& trigger :
+         column(conn,
+                QStringLiteral(
+                    "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE BINARY TRIGGER_SCHEMA = ") +
+                    conn.QuoteLiteral(database)))
         if (trigger.startsWith(kGuardPrefix, Qt::CaseInsensitive))
             conn.ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS ") + qualified(database, trigger));
 }
@@ -652,7 +654,8 @@ void guardTable(TSQLConnection& conn, const QString& database, const QString& ta
 bool guarded(TSQLConnection& conn, const QString& database, const QString& table) {
     for (const QStringList& row : RestoreQueryRows(
              conn,
-             QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+             QStringLiteral(
+                 "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE BINARY TRIGGER_SCHEMA = ") +
                  conn.QuoteLiteral(database) + QStringLiteral(" AND EVENT_OBJECT_TABLE = ") +
                  conn.QuoteLiteral(table)))
         if (row.value(0).startsWith(kGuardPrefix, Qt::CaseInsensitive))
@@ -683,7 +686,8 @@ bool mayMakeTable(const QString& sql) {
 void remakeLost(TSQLConnection& conn, const QString& database, const std::vector<TOwed>& had,
                 const QStringList& dropped) {
     const QStringList present = column(
-        conn, QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ") +
+        conn, QStringLiteral(
+                  "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE BINARY TRIGGER_SCHEMA = ") +
                   conn.QuoteLiteral(database));
     for (const TOwed& trigger : had) {
         if (containsName(present, trigger.name) || containsName(dropped, trigger.name))
@@ -973,9 +977,10 @@ void TRestoreStage::scopeMaria(const QStringList& scope) {
             m_tables.append(table);
     // Tables joined by a foreign key go together: a key follows its table's moves.
     const std::vector<QStringList> joins = RestoreQueryRows(
-        m_live, QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
-                               "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
-                               "REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
+        m_live,
+        QStringLiteral("SELECT DISTINCT TABLE_NAME, REFERENCED_TABLE_NAME FROM "
+                       "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() AND "
+                       "BINARY REFERENCED_TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL"));
     for (bool grown = true; grown;) {
         grown = false;
         for (const QStringList& join : joins) {
@@ -1072,8 +1077,8 @@ bool TRestoreStage::requireTriggerRight() {
     QStringList triggered;
     for (const QStringList& trigger : RestoreQueryRows(
              m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                    "WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE")))
-        if (containsName(m_tables, trigger.value(0)))
+                                    "WHERE BINARY TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE")))
+        if (inNames(m_tables, trigger.value(0)))
             triggered.append(trigger.value(0));
     if (!triggered.isEmpty())
         throw EDatabaseError(RestoreTriggersInScopeMessage(triggered));
@@ -1099,15 +1104,18 @@ void TRestoreStage::saveInPlace(const QStringList& scope) {
              {},
              column(m_live, QStringLiteral("SHOW CREATE TABLE ") + qualified(m_liveName, table), 1)
                  .value(0)});
-    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables))
+    for (const TOwed& trigger : triggersOf(m_live, m_liveName, &m_tables, m_namesExact))
         record.push_back(trigger);
     for (const TOwed& view : viewsOf(m_live, m_liveName, m_views, m_liveName, m_liveName, nullptr))
         record.push_back(view);
     writeOwed(m_live, m_liveName, kHere, record);
     m_scope = scope + m_tables + m_views;
     // Once guarded, a table holds what its copy will: other sessions' writes before the guard are
-    // committed (making it waits for them), later ones are refused.
+    // committed (making it waits for them), later ones are refused. The record is guarded first:
+    // a login that may not make triggers is refused before any change, also when the scripts make
+    // every table they guard.
     try {
+        guardTable(m_live, m_liveName, kOwed, QStringLiteral("P"));
         for (const QString& table : m_tables)
             guardTable(m_live, m_liveName, table, QString::number(++m_guards));
     } catch (const ESQLError& e) {
@@ -1226,13 +1234,14 @@ void TRestoreStage::guardMade(const QString& sql) {
         if ((!target.Schema.isEmpty() && target.Schema.compare(m_liveName, Qt::CaseInsensitive) != 0) ||
             !containsName(m_scope, target.Name))
             continue;
-        const QString table =
-            column(m_live,
-                   QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
-                       m_live.QuoteLiteral(m_liveName) +
-                       QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = UPPER(") +
-                       m_live.QuoteLiteral(target.Name) + u')')
-                .value(0);
+        // The table of that name or, when the database has none, the one of it in another case:
+        // a shop's table whose name differs only in case is not the one the statement made.
+        const QStringList named = column(
+            m_live, QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ") +
+                        m_live.QuoteLiteral(m_liveName) +
+                        QStringLiteral(" AND TABLE_TYPE = 'BASE TABLE' AND UPPER(TABLE_NAME) = UPPER(") +
+                        m_live.QuoteLiteral(target.Name) + u')');
+        const QString table = m_namesExact && named.contains(target.Name) ? target.Name : named.value(0);
         if (table.isEmpty() || guarded(m_live, m_liveName, table))
             continue;
         guardTable(m_live, m_liveName, table, QString::number(++m_guards));

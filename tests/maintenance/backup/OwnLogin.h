@@ -17,14 +17,15 @@ namespace zvtest {
 // The login and its open connection; the login is dropped with the object.
 class TOwnLogin {
 public:
-    explicit TOwnLogin(TestDatabase& db) : m_db(db) {
+    // rights: those granted on the database.
+    explicit TOwnLogin(TestDatabase& db, const QString& rights = QStringLiteral("ALL PRIVILEGES"))
+        : m_db(db) {
         m_user = QStringLiteral("zvown") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         QString pattern = db.database();
         pattern.replace(u'_', QStringLiteral("\\_"));
         db.exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
         try {
-            db.exec(
-                QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'localhost'").arg(pattern, m_user));
+            db.exec(QStringLiteral("GRANT %1 ON `%2`.* TO '%3'@'localhost'").arg(rights, pattern, m_user));
             m_conn = std::make_unique<zv::TSQLConnection>();
             m_conn->ConnectionName = QStringLiteral("OWN");
             m_conn->DriverName = tradeName(Backend::MariaDb);

@@ -109,7 +109,7 @@ protected:
     QStringList state() {
         QStringList all = databaseState(src->conn(), productTables());
         all += queryRows(src->conn(), QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE "
-                                                     "TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME"));
+                                                     "TABLE_SCHEMA = DATABASE() ORDER BY BINARY TABLE_NAME"));
         all +=
             queryRows(src->conn(), QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE "
                                                   "SCHEMA_NAME LIKE '%\\_zvrestore' OR SCHEMA_NAME LIKE "
@@ -201,6 +201,10 @@ TEST_P(RestoreBinlog, OnACopyATriggerInScopeThatTheLoginMayNotMakeIsRefusedInIts
     const QString set = makeSet();
     src->exec(
         QStringLiteral("CREATE TRIGGER SHOP_SEEN BEFORE INSERT ON GT_LINE FOR EACH ROW SET @shop_seen = 1"));
+    // Not in scope: a shop table named like a product table in another case, and its trigger.
+    src->exec(QStringLiteral("CREATE TABLE gt_nokey (ID INTEGER)"));
+    src->exec(QStringLiteral(
+        "CREATE TRIGGER SHOP_NOKEY BEFORE INSERT ON gt_nokey FOR EACH ROW SET @shop_seen = 2"));
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     for (const QString& sql :
          statements("GRANT ALL PRIVILEGES ON `%2\\_zvrestore`.* TO %1; GRANT ALL PRIVILEGES "

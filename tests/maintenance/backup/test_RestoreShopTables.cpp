@@ -97,10 +97,16 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
          "CREATE TEMPORARY TABLE S_CNT (ID INTEGER);\nDROP TEMPORARY TABLE IF EXISTS S_CNT;\n"
          "UPDATE S_CNT SET T = T WHERE ID = -1;\n",
          "", "S_CNT", true},
+        {"a foreign key to a table of a database named alike in another case",
+         "CREATE DATABASE `{other}`;\n"
+         "CREATE TABLE `{other}`.USERTAB (USER_KEY INTEGER NOT NULL PRIMARY KEY);\n"
+         "CREATE TABLE S_FAR (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
+         "FOREIGN KEY (USER_KEY) REFERENCES `{other}`.USERTAB (USER_KEY));\n",
+         "", "", "S_FAR", false},
         {"a name differing from a product table's only in case",
-         // In place the guard of a table a script makes is still given the first table of its
-         // name in any case.
-         "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n", "", "", "gt_nokey", false, false},
+         // In place the statement, once the product's table is made, changes nothing.
+         "CREATE TABLE gt_nokey (ID INTEGER NOT NULL PRIMARY KEY);\n",
+         "CREATE TABLE IF NOT EXISTS GT_NOKEY (ID INTEGER);\n", "", "gt_nokey", false},
     };
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
@@ -114,8 +120,11 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
                    [&](const QByteArray& text) -> QByteArray { return text + c.script; });
             change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
                    [&](const QByteArray& text) -> QByteArray { return c.drop + text; });
-            for (const QString& sql : statementsOf(c.shop))
-                (inPlace ? ownLogin().conn() : src->conn()).ExecuteDirect(sql);
+            // The own login has no rights on the other database.
+            const QString other = src->database().toUpper();
+            for (QString sql : statementsOf(c.shop))
+                (inPlace && !sql.contains(QStringLiteral("{other}")) ? ownLogin().conn() : src->conn())
+                    .ExecuteDirect(sql.replace(QStringLiteral("{other}"), other));
             boxes.clear();
             QStringList statements;
             const QString table = QString::fromLatin1(c.table);
@@ -134,10 +143,11 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
                 EXPECT_EQ(written.refused.toStdString(), "");
             }
             expectNothingLeft();
-            for (const char* drop :
-                 {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT", "DROP TABLE IF EXISTS S_LOG",
-                  "DROP TABLE IF EXISTS gt_nokey", "DROP TRIGGER IF EXISTS S_LOG_USER"})
+            for (const char* drop : {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT",
+                                     "DROP TABLE IF EXISTS S_LOG", "DROP TABLE IF EXISTS gt_nokey",
+                                     "DROP TRIGGER IF EXISTS S_LOG_USER", "DROP TABLE IF EXISTS S_FAR"})
                 src->exec(QString::fromLatin1(drop));
+            dropMariaDbDatabase(other);
         }
     }
 }
@@ -197,6 +207,84 @@ TEST_P(RestoreShopTables, AShopTableNamedLikeAProductTableInAnotherCaseOutlivesA
         expectNothingLeft();
         src->exec(QStringLiteral("DROP TABLE gt_nokey"));
     }
+}
+
+// A trigger on another table than the product's, writing another database (which a restore's
+// trigger may not), neither holds up the restore nor changes: one of a database whose name differs only in
+// case (the server compares the names of databases in information_schema without case), and one on a shop
+// table whose name differs from a product table's only in case.
+TEST_P(RestoreShopTables, ATriggerOnATableNamedAlikeInAnotherCaseIsLeftAlone) {
+    const QString set = makeSet();
+    const QStringList setRows = tableRows(src->conn(), productTables());
+    const QString other = src->database().toUpper();
+    ASSERT_NE(other, src->database());
+    struct Drop {
+        QString name;
+        ~Drop() { dropMariaDbDatabase(name); }
+    } dropOther{other};
+    struct Case {
+        const char* name;
+        QString database; // where the trigger's table is
+        const char* table;
+    };
+    const Case cases[] = {
+        {"a database named alike in another case", other, "USERTAB"},
+        {"a shop table named like a product table in another case", src->database(), "usertab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QStringLiteral("`%1`.`%2`").arg(c.database, QString::fromLatin1(c.table));
+        src->exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(other));
+        src->exec(QStringLiteral("CREATE TABLE %1 (USER_KEY INTEGER)").arg(table));
+        src->exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2)").arg(table));
+        src->exec(QStringLiteral("CREATE TRIGGER `%1`.S_FAR AFTER INSERT ON %2 FOR EACH ROW "
+                                 "INSERT INTO `%3`.S_FAR VALUES (NEW.USER_KEY)")
+                      .arg(c.database, table, other));
+        const auto state = [&] {
+            return queryRows(src->conn(),
+                             QStringLiteral("SELECT CONCAT_WS('|', TRIGGER_NAME, EVENT_OBJECT_TABLE, "
+                                            "ACTION_STATEMENT) FROM information_schema.TRIGGERS WHERE BINARY "
+                                            "TRIGGER_SCHEMA = '%1' AND TRIGGER_NAME = 'S_FAR' "
+                                            "UNION ALL SELECT USER_KEY FROM %2")
+                                 .arg(c.database, table));
+        };
+        const QStringList before = state();
+        ASSERT_EQ(before.size(), 3);
+        for (const bool inPlace : inPlaceKinds()) {
+            SCOPED_TRACE(inPlace ? "in place" : "on a copy");
+            boxes.clear();
+            EXPECT_TRUE(restore(inPlace ? ownLogin().conn() : src->conn(), set))
+                << boxes.texts().join(u'\n').toStdString();
+            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+            EXPECT_EQ(state(), before);
+            expectNothingLeft();
+        }
+        src->exec(QStringLiteral("DROP TABLE %1").arg(table));
+        dropMariaDbDatabase(other);
+    }
+}
+
+// A login that may not make triggers, restoring in place into a database without the product's
+// tables: the scripts make every table the restore guards, and the refusal comes in the program's
+// words before anything changed.
+TEST_P(RestoreShopTables, ALoginWithoutTheTriggerRightIsRefusedBeforeAnyChange) {
+    const QString set = makeSet();
+    for (const QString& table : productTables())
+        src->exec(QStringLiteral("DROP TABLE IF EXISTS `%1`").arg(table));
+    src->exec(QStringLiteral("CREATE TABLE S_KEEP (ID INTEGER NOT NULL PRIMARY KEY)"));
+    src->exec(QStringLiteral("INSERT INTO S_KEEP VALUES (1), (2)"));
+    const QStringList before = databaseState(src->conn(), productTables() + QStringList{"S_KEEP"});
+    TOwnLogin login(*src, QStringLiteral("SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, "
+                                         "CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, SHOW VIEW, "
+                                         "REFERENCES"));
+    boxes.clear();
+    EXPECT_FALSE(restore(login.conn(), set));
+    EXPECT_EQ(databaseState(src->conn(), productTables() + QStringList{"S_KEEP"}), before);
+    const QString shown = boxes.texts().join(u'\n');
+    const QString refused = RestoreRightMessage(QStringLiteral("-"), false);
+    EXPECT_TRUE(shown.contains(refused.section(QStringLiteral("\r\n"), 0, 0))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(refused.section(QStringLiteral("\r\n"), -1))) << shown.toStdString();
+    expectNothingLeft();
 }
 
 TEST_P(RestoreShopTables, TheShopsTriggerOnAProductTableIsThereAfterTheRestoreAsBefore) {
