@@ -283,6 +283,10 @@ TEST_P(RestoreKilled, ACopyWithNamedForeignKeysKilledWhileItsExchangeWaitsLeaves
     });
     change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
            [](const QByteArray& text) -> QByteArray { return "DROP TABLE GT_NOTE;\n" + text; });
+    // The set holds it: its rows are loaded, it is not guarded as a shop's table.
+    change(QStringLiteral("cmd/Product.ini"), [](QByteArray text) -> QByteArray {
+        return text.replace("5=GT_NOKEY\n", "5=GT_NOKEY\n6=GT_NOTE\n");
+    });
     const QString set = makeSet();
     const QString note = noteDefinition();
     ASSERT_TRUE(note.contains(QStringLiteral("CONSTRAINT `FK_GT_NOTE_USER` FOREIGN KEY")))
@@ -322,14 +326,17 @@ void RestoreKilled::killWhileTheExchangeWaits(const QString& set) {
                           .arg(src->database()))
                       .value(0);
         if (waiting.isEmpty())
-            QThread::msleep(20);
+            worker.waitForFinished(20); // a worker that ended early is seen as such
     }
     ASSERT_FALSE(waiting.isEmpty()) << worker.readAllStandardError().toStdString();
     worker.kill();
     ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
     // The server ends the dead process's session before the POS lets its table go (else the
     // waiting statement would run once it does).
-    src->exec(QStringLiteral("KILL ") + waiting);
+    // (It may have ended it already.)
+    const QString notKilled = raised([&] { src->exec(QStringLiteral("KILL ") + waiting); });
+    EXPECT_TRUE(notKilled.isEmpty() || notKilled.contains(QStringLiteral("Unknown thread id")))
+        << notKilled.toStdString();
     pos->ExecuteDirect(QStringLiteral("COMMIT"));
     const QString gone =
         QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(waiting);
