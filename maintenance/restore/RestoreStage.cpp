@@ -1405,8 +1405,7 @@ void TRestoreStage::swapMaria() {
                     throw EDatabaseError(
                         QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะ foreign key %1 ของตาราง %2 "
                                        "ตั้งชื่อซ้ำกับของตาราง %3 ในฐานข้อมูล ซึ่งไม่ได้ถูกนำกลับ")
-                            .arg(key.value(0), key.value(1), held.value(1)) +
-                        QStringLiteral("\r\n") + QStringLiteral("ข้อมูลเดิมในฐานข้อมูลยังอยู่ครบ ไม่มีการเปลี่ยนแปลง"));
+                            .arg(key.value(0), key.value(1), held.value(1)));
                 clashes = true;
             }
             if (!clashes)

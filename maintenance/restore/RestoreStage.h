@@ -160,7 +160,7 @@ private:
     bool m_swapped = false;
     QString m_liveName; // MariaDB database
     QString m_copyName;
-    QString m_oldName;             // the database the replaced tables are moved into
+    QString m_oldName;             // the database older restores moved the replaced tables into
     QStringList m_tables;          // live tables copied
     QStringList m_views;           // live views copied
     bool m_namesExact = false;     // the server tells table names by their case

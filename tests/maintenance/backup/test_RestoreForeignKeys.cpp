@@ -210,6 +210,29 @@ TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
     expectNoRestoreLeft();
 }
 
+// A key's name that a table the restore leaves holds (a shop's own, joined to none of the restored
+// tables): the key could not get its name back, so the restore is refused before any change,
+// naming both tables.
+TEST_P(RestoreForeignKeys, AKeyNameATableThatStaysHoldsIsRefusedBeforeAnyChange) {
+    const QString set = makeForeignKeySet();
+    src->exec(QStringLiteral("ALTER TABLE FK_NOTE DROP FOREIGN KEY FK_NOTE_PARENT"));
+    src->exec(QStringLiteral("CREATE TABLE S_PARENT (ID INTEGER NOT NULL PRIMARY KEY)"));
+    src->exec(QStringLiteral("CREATE TABLE S_HOLD (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER, "
+                             "CONSTRAINT FK_NOTE_PARENT FOREIGN KEY (P) REFERENCES S_PARENT (ID))"));
+    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
+    const QStringList before = databaseState(src->conn(), kTables);
+    const std::string tablesBefore = definitions();
+
+    EXPECT_FALSE(restore(src->conn(), set));
+    const QString failure = refusedRestoreText();
+    EXPECT_TRUE(failure.contains(QStringLiteral("FK_NOTE_PARENT")) &&
+                failure.contains(QStringLiteral("S_HOLD")) && failure.contains(QStringLiteral("FK_NOTE")))
+        << failure.toStdString();
+    EXPECT_EQ(databaseState(src->conn(), kTables), before);
+    EXPECT_EQ(definitions(), tablesBefore);
+    expectNoRestoreLeft();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RestoreForeignKeys, ::testing::Values(Backend::MariaDb), BackendNamer());
 
 } // namespace
