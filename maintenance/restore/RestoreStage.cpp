@@ -32,6 +32,8 @@ const QString kStagedPrefix = QStringLiteral("ZVNEW$");
 const QString kReplacedPrefix = QStringLiteral("ZVOLD$X");
 const QString kSwapRecord = QStringLiteral("ZVRESTORE$SWAP");
 const QString kSwappedRecord = QStringLiteral("ZVRESTORE$SWAPPED");
+// Names the copy's foreign keys are staged under while the database's tables hold theirs.
+const QString kForeignKeyPrefix = QStringLiteral("ZVFK$");
 constexpr int kMariaNameMax = 64;
 
 QStringList column(TSQLConnection& conn, const QString& sql, int index = 0) {
@@ -175,7 +177,8 @@ void makeShown(TSQLConnection& conn, const QString& statement) {
 // A trigger or view to make again: its name, the table of a trigger, the sql_mode it is made
 // under and the statement that makes it.
 struct TOwed {
-    QString kind; // "T" trigger, "V" view, "X" view to drop
+    QString kind; // "T" trigger, "V" view, "X" view to drop, "F" foreign key staged under name
+                  // (its own name in mode, its definition as shown, without the name, in statement)
     QString name;
     QString table;
     // A trigger's sql_mode, and on lines after it its character_set_client and
@@ -703,10 +706,49 @@ void remakeLost(TSQLConnection& conn, const QString& database, const std::vector
     }
 }
 
+// A table's foreign key as the server shows it, without "CONSTRAINT `name`" ("FOREIGN KEY ...
+// REFERENCES ..."); empty when the table has no key of that name.
+QString foreignKeyShown(TSQLConnection& conn, const QString& database, const QString& table,
+                        const QString& name) {
+    const std::vector<QStringList> shown =
+        RestoreQueryRows(conn, QStringLiteral("SHOW CREATE TABLE ") + qualified(database, table));
+    const QString head =
+        QStringLiteral("CONSTRAINT ") + MariaQuotedName(name) + QStringLiteral(" FOREIGN KEY ");
+    for (QString line : shown.empty() ? QStringList() : shown.front().value(1).split(u'\n')) {
+        line = line.trimmed();
+        if (line.endsWith(u','))
+            line.chop(1);
+        if (line.startsWith(head, Qt::CaseInsensitive))
+            return line.mid(head.size() - 12);
+    }
+    return {};
+}
+
+// Gives a table's foreign key another name in one statement, with the index of its name (the one
+// the server made for it), which keeps its place: the key never is missing, and with foreign key
+// checks off the server neither copies nor checks the rows.
+void renameForeignKey(TSQLConnection& conn, const QString& database, const QString& table,
+                      const QString& from, const QString& to, const QString& shown) {
+    const bool index =
+        !RestoreQueryRows(conn, QStringLiteral("SELECT 1 FROM information_schema.STATISTICS WHERE "
+                                               "TABLE_SCHEMA = ") +
+                                    conn.QuoteLiteral(database) + QStringLiteral(" AND TABLE_NAME = ") +
+                                    conn.QuoteLiteral(table) + QStringLiteral(" AND INDEX_NAME = ") +
+                                    conn.QuoteLiteral(from))
+             .empty();
+    conn.ExecuteDirect(QStringLiteral("ALTER TABLE ") + qualified(database, table) +
+                       QStringLiteral(" DROP FOREIGN KEY ") + MariaQuotedName(from) +
+                       (index ? QStringLiteral(", RENAME INDEX ") + MariaQuotedName(from) +
+                                    QStringLiteral(" TO ") + MariaQuotedName(to)
+                              : QString()) +
+                       QStringLiteral(", ADD CONSTRAINT ") + MariaQuotedName(to) + u' ' + shown +
+                       QStringLiteral(", ALGORITHM=NOCOPY"));
+}
+
 // Finishes what the exchange of a restore on a copy left: with its record under the first name
 // the database's tables are as they were and the staged ones go; under the second the exchange
-// was done, the replaced tables go and the triggers and views owed are made. Guards are left to
-// the caller.
+// was done, the replaced tables go, the triggers and views owed are made and the foreign keys
+// staged under names of the restore's get their own back. Guards are left to the caller.
 void putBackExchange(TSQLConnection& conn, const QString& live) {
     const TForeignKeysOff unchecked(conn);
     if (tableExists(conn, live, kSwappedRecord)) {
@@ -719,6 +761,11 @@ void putBackExchange(TSQLConnection& conn, const QString& live) {
         makeViews(conn, readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("V"), kSwappedRecord));
         makeTriggers(conn, live,
                      readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("T"), kSwappedRecord));
+        // Their own names were held by the replaced tables, now gone.
+        for (const TOwed& key :
+             readOwed(conn, live, QStringLiteral("copy"), QStringLiteral("F"), kSwappedRecord))
+            if (!foreignKeyShown(conn, live, key.table, key.name).isEmpty())
+                renameForeignKey(conn, live, key.table, key.name, key.mode, key.statement);
         conn.ExecuteDirect(QStringLiteral("DROP TABLE ") + qualified(live, kSwappedRecord));
     }
     for (const QString& table : conn.GetTableNames())
@@ -1334,30 +1381,50 @@ void TRestoreStage::swapMaria() {
     // one that cannot be fails the restore before the database changes.
     remakeLost(*m_copy, m_copyName, triggersOf(m_live, m_liveName, &m_tables, m_namesExact),
                m_droppedTriggers);
-    // Foreign keys named alike cannot be in one database: the copy's tables then go in only as
-    // the database's go out.
-    const QStringList liveKeys = column(
-        m_live, QStringLiteral("SELECT CONSTRAINT_NAME FROM information_schema.REFERENTIAL_CONSTRAINTS "
-                               "WHERE CONSTRAINT_SCHEMA = ") +
-                    m_live.QuoteLiteral(m_liveName));
-    for (const QStringList& key : RestoreQueryRows(
-             *m_copy,
-             QStringLiteral("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
-                            "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ") +
-                 m_copy->QuoteLiteral(m_copyName))) {
-        // A name the server gave goes with its table's.
-        const bool given =
-            key.value(0).startsWith(key.value(1) + QStringLiteral("_ibfk_"), Qt::CaseInsensitive);
-        if (!given && containsName(liveKeys, key.value(0))) {
-            swapAcrossDatabases();
-            return;
-        }
-    }
     const QStringList copyTables = m_copy->GetTableNames();
     QStringList aside;
     for (const QString& table : m_live.GetTableNames())
         if (inNames(m_tables, table) || inNames(copyTables, table))
             aside.append(table);
+    // Foreign keys named alike cannot be in one database: the copy's keys whose names the
+    // database's tables hold are staged under names of the restore's and get their own back once
+    // the replaced tables are gone.
+    std::vector<TOwed> renamedKeys;
+    {
+        const std::vector<QStringList> liveKeys = RestoreQueryRows(
+            m_live, QStringLiteral("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
+                                   "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ") +
+                        m_live.QuoteLiteral(m_liveName));
+        const TForeignKeysOff unchecked(*m_copy);
+        for (const QStringList& key : RestoreQueryRows(
+                 *m_copy,
+                 QStringLiteral("SELECT CONSTRAINT_NAME, TABLE_NAME FROM "
+                                "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ") +
+                     m_copy->QuoteLiteral(m_copyName) +
+                     QStringLiteral(" ORDER BY TABLE_NAME, CONSTRAINT_NAME"))) {
+            // A name the server gave goes with its table's.
+            if (key.value(0).startsWith(key.value(1) + QStringLiteral("_ibfk_"), Qt::CaseInsensitive))
+                continue;
+            bool clashes = false;
+            for (const QStringList& held : liveKeys) {
+                if (held.value(0).compare(key.value(0), Qt::CaseInsensitive) != 0)
+                    continue;
+                // A table that stays would keep the name: the key could not get it back.
+                if (!containsName(aside, held.value(1)))
+                    throw EDatabaseError(
+                        QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะ foreign key %1 ของตาราง %2 "
+                                       "ตั้งชื่อซ้ำกับของตาราง %3 ในฐานข้อมูล ซึ่งไม่ได้ถูกนำกลับ")
+                            .arg(key.value(0), key.value(1), held.value(1)));
+                clashes = true;
+            }
+            if (!clashes)
+                continue;
+            const QString shown = foreignKeyShown(*m_copy, m_copyName, key.value(1), key.value(0));
+            const QString staged = kForeignKeyPrefix + QString::number(renamedKeys.size() + 1);
+            renameForeignKey(*m_copy, m_copyName, key.value(1), key.value(0), staged, shown);
+            renamedKeys.push_back({QStringLiteral("F"), staged, key.value(1), key.value(0), shown});
+        }
+    }
     const std::vector<TOwed> copyTriggers = triggersOf(*m_copy, m_copyName, nullptr);
     const std::vector<TOwed> copyViews = viewsOf(
         *m_copy, m_copyName,
@@ -1375,6 +1442,7 @@ void TRestoreStage::swapMaria() {
     std::vector<TOwed> copyOwed = dropViews;
     copyOwed.insert(copyOwed.end(), copyViews.begin(), copyViews.end());
     copyOwed.insert(copyOwed.end(), copyTriggers.begin(), copyTriggers.end());
+    copyOwed.insert(copyOwed.end(), renamedKeys.begin(), renamedKeys.end());
     writeOwed(*m_copy, m_copyName, QStringLiteral("copy"), copyOwed);
 
     // Tables with triggers cannot move between databases: the copy's are taken off, and made
@@ -1434,105 +1502,6 @@ void TRestoreStage::swapMaria() {
     m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
 }
 
-void TRestoreStage::swapAcrossDatabases() {
-    // A guarded table whose rows the set does not load would take writes between its guard's
-    // going and the exchange, which the exchange would lose: refused while nothing has changed.
-    for (const QStringList& row : RestoreQueryRows(
-             m_live, QStringLiteral("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
-                                    "WHERE TRIGGER_SCHEMA = ") +
-                         m_live.QuoteLiteral(m_liveName) +
-                         QStringLiteral(" AND TRIGGER_NAME LIKE 'ZVGUARD$S%' ORDER BY 1")))
-        throw EDatabaseError(
-            QStringLiteral("นำข้อมูลกลับมาใช้งานไม่ได้ เพราะตาราง %1 ซึ่งไม่มีในข้อมูลสำรองต้องสลับไปพร้อมกับตารางที่นำกลับ "
-                           "แต่ foreign key ของตารางเหล่านั้นตั้งชื่อไว้ซ้ำกับของตารางในฐานข้อมูล "
-                           "จึงสลับโดยไม่ให้ข้อมูลที่ผู้ใช้อื่นบันทึกระหว่างนั้นหายไม่ได้")
-                .arg(row.value(0)));
-    const QStringList copyTables = m_copy->GetTableNames();
-    QStringList aside;
-    for (const QString& table : m_live.GetTableNames())
-        if (inNames(m_tables, table) || inNames(copyTables, table))
-            aside.append(table);
-    const std::vector<TOwed> liveTriggers = triggersOf(m_live, m_liveName, &aside);
-    const std::vector<TOwed> copyTriggers = triggersOf(*m_copy, m_copyName, nullptr);
-    const std::vector<TOwed> copyViews = viewsOf(
-        *m_copy, m_copyName,
-        column(*m_copy,
-               QStringLiteral("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ") +
-                   m_copy->QuoteLiteral(m_copyName)),
-        m_copyName, m_liveName, nullptr);
-    std::vector<TOwed> dropViews;
-    for (const QString& view : m_views)
-        dropViews.push_back({QStringLiteral("X"), view, {}, {}, {}});
-
-    // What the database is owed until the triggers and views are made again, moved by the
-    // exchange itself into the replaced tables' database.
-    createOwed(*m_copy, m_copyName);
-    writeOwed(*m_copy, m_copyName, QStringLiteral("live"), liveTriggers);
-    std::vector<TOwed> copyOwed = dropViews;
-    copyOwed.insert(copyOwed.end(), copyViews.begin(), copyViews.end());
-    copyOwed.insert(copyOwed.end(), copyTriggers.begin(), copyTriggers.end());
-    writeOwed(*m_copy, m_copyName, QStringLiteral("copy"), copyOwed);
-
-    // Tables with triggers cannot move between databases: the triggers are taken off, and made
-    // again after the exchange (or, when it fails, on the tables that stay).
-    for (const TOwed& trigger : copyTriggers)
-        m_copy->ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_copyName, trigger.name));
-    QStringList renames;
-    for (const QString& table : aside)
-        renames.append(qualified(m_liveName, table) + QStringLiteral(" TO ") + qualified(m_oldName, table));
-    for (const QString& table : copyTables)
-        renames.append(qualified(m_copyName, table) + QStringLiteral(" TO ") + qualified(m_liveName, table));
-    renames.append(qualified(m_copyName, kOwed) + QStringLiteral(" TO ") + qualified(m_oldName, kOwed));
-    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
-    m_live.ExecuteDirect(QStringLiteral("CREATE DATABASE ") + MariaQuotedName(m_oldName));
-    try {
-        const TBoundedLockWait bounded(m_live);
-        try {
-            m_owesLive = !liveTriggers.empty();
-            for (const TOwed& trigger : liveTriggers)
-                m_live.ExecuteDirect(QStringLiteral("DROP TRIGGER ") + qualified(m_liveName, trigger.name));
-            dropGuards(m_live, m_liveName); // they cannot move either; the tables are not kept
-            // One statement: every table is exchanged, or none is.
-            m_live.ExecuteDirect(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
-        } catch (const std::exception& e) {
-            rethrowBusy(e);
-        }
-    } catch (...) {
-        try {
-            makeTriggers(m_live, m_liveName, liveTriggers);
-            m_owesLive = false;
-            m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_oldName));
-        } catch (const std::exception&) {
-            // Left for the next restore or backup, which finds the record in the copy.
-        }
-        throw;
-    }
-    m_swapped = true;
-    m_owesLive = false;
-    m_copy->Close();
-    m_copy.reset();
-    QString failed;
-    try {
-        for (const TOwed& view : dropViews)
-            m_live.ExecuteDirect(QStringLiteral("DROP VIEW IF EXISTS ") + qualified(m_liveName, view.name));
-        makeViews(m_live, copyViews);
-    } catch (const std::exception& e) {
-        failed = QString::fromUtf8(e.what());
-    }
-    try {
-        makeTriggers(m_live, m_liveName, copyTriggers);
-    } catch (const std::exception& e) {
-        failed = QString::fromUtf8(e.what());
-    }
-    if (!failed.isEmpty())
-        throw EDatabaseError(failed); // the record stays for the next restore or backup
-    {
-        const TForeignKeysOff unchecked(m_live);
-        m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_oldName));
-    }
-    m_live.ExecuteDirect(QStringLiteral("DROP DATABASE ") + MariaQuotedName(m_copyName));
-}
-
 void TRestoreStage::discard() noexcept {
     watch(false);
     try {
@@ -1547,7 +1516,7 @@ void TRestoreStage::discard() noexcept {
         else if (m_kind == Kind::MariaInPlace && !m_undone) {
             m_undone = true;
             putBackInPlace(m_live, m_liveName); // when it fails, the next restore or backup does
-        } else if (m_kind == Kind::MariaSchema && !m_owesLive) { // else the copy holds the record of them
+        } else if (m_kind == Kind::MariaSchema) {
             dropGuards(m_live, m_liveName);
             m_live.ExecuteDirect(QStringLiteral("DROP DATABASE IF EXISTS ") + MariaQuotedName(m_copyName));
         }

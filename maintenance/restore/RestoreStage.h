@@ -20,10 +20,11 @@
 // "ZVRESTORE$SWAPPED". The replaced tables are dropped, the triggers and views made again and the
 // guards taken off. The database's tables thus never lack a trigger while they take writes: a
 // process killed at any moment leaves either the old tables with theirs, or guarded new ones,
-// and the next restore or backup drops the staged tables or finishes the exchange. Tables whose
-// foreign keys carry names the database's tables hold cannot be staged beside them: those are
-// exchanged as before through "<database>_zvold" (triggers taken off the database's tables,
-// guards too, and made again after). Triggers the restored tables lost with their old
+// and the next restore or backup drops the staged tables or finishes the exchange. Foreign keys
+// of the copy whose names the database's tables hold, which cannot be beside them, are staged
+// under names of the restore's ("ZVFK$<n>", in the record) and get their own back, each in one
+// statement, once the replaced tables are gone; one whose name a table that stays holds is
+// refused before anything changes. Triggers the restored tables lost with their old
 // definitions (a shop's own on a product table) are made again on them, with their definer,
 // sql_mode, character set and collation, before the exchange, in place before the guards go; one
 // that cannot be fails the restore, which names it and puts the database back.
@@ -144,10 +145,6 @@ private:
     bool requireTriggerRight();
     void saveInPlace(const QStringList& scope);
     void swapMaria();
-    // The exchange through a database of the replaced tables ("<database>_zvold"), for tables
-    // whose foreign keys' names the database's hold: the triggers of the database's tables are
-    // taken off before it and the copy's made after it.
-    void swapAcrossDatabases();
     // In place: guards each table in scope that a statement of the work just made.
     void watch(bool on);
     void guardMade(const QString& sql);
@@ -163,11 +160,10 @@ private:
     bool m_swapped = false;
     QString m_liveName; // MariaDB database
     QString m_copyName;
-    QString m_oldName;             // the database the replaced tables are moved into
+    QString m_oldName;             // the database older restores moved the replaced tables into
     QStringList m_tables;          // live tables copied
     QStringList m_views;           // live views copied
     bool m_namesExact = false;     // the server tells table names by their case
-    bool m_owesLive = false;       // live triggers were taken off and are not yet back
     QStringList m_droppedTriggers; // triggers the work dropped by name
     bool m_undone = false;         // in place: put back (or left to the next restore or backup)
     bool m_locked = false;         // the database's restore lock is held

@@ -1,7 +1,7 @@
 // A restore on MariaDB of tables whose foreign keys carry their own names: the restored tables
-// have the same definitions and rows; a restore killed right after the tables were exchanged
-// leaves the restored rows, and the next backup puts back their triggers and clears what it left;
-// an exchange that fails leaves the database as it was.
+// have the same definitions and rows; a restore killed after the tables were exchanged, before
+// every key has its own name back, leaves the restored rows, and the next backup puts back their
+// triggers and names and clears what it left; an exchange that fails leaves the database as it was.
 
 #include "BackupFixture.h"
 #include "maintenance/backup/BackupSet.h"
@@ -115,38 +115,57 @@ TEST_P(RestoreForeignKeys, NamedForeignKeysComeBackWithTheSameDefinitionsAndRows
     expectNoRestoreLeft();
 }
 
+// Killed after the exchange, with the keys still under the names they were staged under, or with
+// some given theirs back: the restored rows stay, the keys hold, and the next backup gives every
+// key its own name and clears what the restore left.
 TEST_P(RestoreForeignKeys, KilledAfterTheExchangeLeavesTheRestoredDatabase) {
     const QString set = makeForeignKeySet();
     const std::string tablesBefore = definitions();
     const QStringList rowsOfSet = tableRows(src->conn(), kTables);
-    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
-    src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
+    struct Step {
+        const char* name;
+        const char* pattern;
+        int staged; // keys left under a name of the restore's
+    };
+    const Step steps[] = {
+        {"after the exchange", "`ZVRESTORE\\$SWAPPED`$", 3},
+        {"after a key got its name back", "^ALTER TABLE .* DROP FOREIGN KEY `ZVFK\\$", 2},
+    };
+    const QString staged =
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.REFERENTIAL_CONSTRAINTS "
+                       "WHERE CONSTRAINT_SCHEMA = DATABASE() AND CONSTRAINT_NAME LIKE 'ZVFK$%'");
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
+        src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
 
-    QProcess worker;
-    worker.start(QStringLiteral(RESTORE_WORKER),
-                 {tradeName(GetParam()), connectionParams(GetParam(), src->database()).join(u'|'),
-                  commandIni(), set, QStringLiteral("^RENAME TABLE "), QStringLiteral("1")});
-    ASSERT_TRUE(worker.waitForFinished(120000));
-    const QByteArray err = worker.readAllStandardError();
-    ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << "not killed: " << err.toStdString();
+        QProcess worker;
+        worker.start(QStringLiteral(RESTORE_WORKER),
+                     {tradeName(GetParam()), connectionParams(GetParam(), src->database()).join(u'|'),
+                      commandIni(), set, QString::fromLatin1(step.pattern), QStringLiteral("1")});
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        const QByteArray err = worker.readAllStandardError();
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit) << "not killed: " << err.toStdString();
 
-    src->conn().Close();
-    src->conn().Open();
-    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
-    // The replaced tables are still waiting in a database of their own to be dropped.
-    EXPECT_EQ(schemas(QStringLiteral("_zvold")), 1);
-    EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM `") + src->database() +
-                         QStringLiteral("_zvold`.FK_CHILD")),
-              300);
+        src->conn().Close();
+        src->conn().Open();
+        EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+        EXPECT_EQ(src->count(staged), step.staged);
+        expectForeignKeysEnforced();
+        src->exec(QStringLiteral("UPDATE FK_PARENT SET P_CODE = 'P2' WHERE P_KEY = 2"));
 
-    // The next call of the library on the database puts the triggers back and clears the rest.
-    boxes.clear();
-    const QString after = env.path(QStringLiteral("after/"));
-    QDir().mkpath(after);
-    ASSERT_TRUE(backup(src->conn(), after)) << boxes.texts().join(u'\n').toStdString();
-    EXPECT_EQ(definitions(), tablesBefore);
-    EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
-    expectNoRestoreLeft();
+        // The next call of the library on the database puts the triggers and names back and
+        // clears the rest.
+        boxes.clear();
+        const QString after = env.path(QStringLiteral("after%1/").arg(++n));
+        QDir().mkpath(after);
+        ASSERT_TRUE(backup(src->conn(), after)) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(definitions(), tablesBefore);
+        EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+        EXPECT_EQ(src->count(staged), 0);
+        expectNoRestoreLeft();
+    }
 
     boxes.clear();
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
@@ -163,23 +182,21 @@ TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
     src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
     src->exec(QStringLiteral("INSERT INTO USERTAB VALUES (100, 'after the backup', 1)"));
     const QStringList before = databaseState(src->conn(), kTables);
-    const QString oldDatabase = src->database() + QStringLiteral("_zvold");
     const std::unique_ptr<TSQLConnection> other = src->newConnection();
     {
-        // Once the database for the replaced tables is made, another session takes a name in it.
+        // Once the copy's tables are staged, another session takes a name the exchange needs.
         bool taken = false;
         const TSqlTraceHook old = SetSqlTraceHook([&](const TSqlTraceEvent& e) {
-            if (!taken && e.Succeeded &&
-                e.SQL.startsWith(QStringLiteral("CREATE DATABASE `") + oldDatabase)) {
+            if (!taken && e.Succeeded && e.SQL.endsWith(QStringLiteral("`ZVRESTORE$SWAP`"))) {
                 taken = true;
-                other->ExecuteDirect(QStringLiteral("CREATE TABLE `") + oldDatabase +
-                                     QStringLiteral("`.FK_CHILD (X INTEGER)"));
+                other->ExecuteDirect(QStringLiteral("CREATE TABLE `ZVOLD$X1` (X INTEGER)"));
             }
         });
         EXPECT_FALSE(restore(src->conn(), set));
         SetSqlTraceHook(old);
         EXPECT_TRUE(taken);
     }
+    other->ExecuteDirect(QStringLiteral("DROP TABLE `ZVOLD$X1`"));
     EXPECT_EQ(databaseState(src->conn(), kTables), before);
     EXPECT_EQ(definitions(), tablesBefore);
     const QString failure = refusedRestoreText();
@@ -190,6 +207,29 @@ TEST_P(RestoreForeignKeys, FailedExchangeLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(restore(src->conn(), set)) << boxes.texts().join(u'\n').toStdString();
     EXPECT_EQ(definitions(), tablesBefore);
     EXPECT_EQ(rowsWithoutIdentity(kTables, set), rowsOfSet);
+    expectNoRestoreLeft();
+}
+
+// A key's name that a table the restore leaves holds (a shop's own, joined to none of the restored
+// tables): the key could not get its name back, so the restore is refused before any change,
+// naming both tables.
+TEST_P(RestoreForeignKeys, AKeyNameATableThatStaysHoldsIsRefusedBeforeAnyChange) {
+    const QString set = makeForeignKeySet();
+    src->exec(QStringLiteral("ALTER TABLE FK_NOTE DROP FOREIGN KEY FK_NOTE_PARENT"));
+    src->exec(QStringLiteral("CREATE TABLE S_PARENT (ID INTEGER NOT NULL PRIMARY KEY)"));
+    src->exec(QStringLiteral("CREATE TABLE S_HOLD (ID INTEGER NOT NULL PRIMARY KEY, P INTEGER, "
+                             "CONSTRAINT FK_NOTE_PARENT FOREIGN KEY (P) REFERENCES S_PARENT (ID))"));
+    src->exec(QStringLiteral("DELETE FROM FK_CHILD WHERE C_KEY > 300"));
+    const QStringList before = databaseState(src->conn(), kTables);
+    const std::string tablesBefore = definitions();
+
+    EXPECT_FALSE(restore(src->conn(), set));
+    const QString failure = refusedRestoreText();
+    EXPECT_TRUE(failure.contains(QStringLiteral("FK_NOTE_PARENT")) &&
+                failure.contains(QStringLiteral("S_HOLD")) && failure.contains(QStringLiteral("FK_NOTE")))
+        << failure.toStdString();
+    EXPECT_EQ(databaseState(src->conn(), kTables), before);
+    EXPECT_EQ(definitions(), tablesBefore);
     expectNoRestoreLeft();
 }
 

@@ -65,6 +65,16 @@ protected:
 
     QStringList ids(const QString& sql) { return queryRows(src->conn(), sql); }
 
+    // A restore on a copy of the set killed while its exchange waits for a table another session
+    // holds, then the next backup.
+    void killWhileTheExchangeWaits(const QString& set);
+
+    QString noteDefinition() {
+        const std::vector<QStringList> shown =
+            RestoreQueryRows(src->conn(), QStringLiteral("SHOW CREATE TABLE GT_NOTE"));
+        return shown.empty() ? QString() : shown.front().value(1);
+    }
+
     std::unique_ptr<TOwnLogin> own;
 };
 
@@ -261,7 +271,35 @@ TEST_P(RestoreKilled, AGuardSaysARestoreIsAtWorkWhileItsSessionLivesAndThatItWas
 // another session (a POS in a long transaction) holds: the database's tables keep their triggers,
 // a write after the kill is refused or goes through them, and the next backup loses none.
 TEST_P(RestoreKilled, ACopyKilledWhileItsExchangeWaitsForAnotherSessionLeavesNoTriggerMissing) {
+    killWhileTheExchangeWaits(makeSet());
+}
+
+// The same with a table whose foreign key carries its own name, which the copy's table holds too.
+TEST_P(RestoreKilled, ACopyWithNamedForeignKeysKilledWhileItsExchangeWaitsLeavesNoTriggerMissing) {
+    change(QStringLiteral("cmd/MYSQL/TABLES.SQL"), [](const QByteArray& text) -> QByteArray {
+        return text + "CREATE TABLE GT_NOTE (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER,\n"
+                      "  CONSTRAINT FK_GT_NOTE_USER FOREIGN KEY (USER_KEY) REFERENCES USERTAB (USER_KEY)\n"
+                      ") ENGINE=InnoDB;\n";
+    });
+    change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
+           [](const QByteArray& text) -> QByteArray { return "DROP TABLE GT_NOTE;\n" + text; });
+    // The set holds it: its rows are loaded, it is not guarded as a shop's table.
+    change(QStringLiteral("cmd/Product.ini"), [](QByteArray text) -> QByteArray {
+        return text.replace("5=GT_NOKEY\n", "5=GT_NOKEY\n6=GT_NOTE\n");
+    });
     const QString set = makeSet();
+    const QString note = noteDefinition();
+    ASSERT_TRUE(note.contains(QStringLiteral("CONSTRAINT `FK_GT_NOTE_USER` FOREIGN KEY")))
+        << note.toStdString();
+    killWhileTheExchangeWaits(set);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(noteDefinition(), note);
+    EXPECT_THROW(src->exec(QStringLiteral("INSERT INTO GT_NOTE VALUES (1, %1)").arg(kFirstUser + 9)),
+                 std::exception);
+}
+
+void RestoreKilled::killWhileTheExchangeWaits(const QString& set) {
     src->exec(QStringLiteral("CREATE TABLE S_LOG (ID INTEGER NOT NULL PRIMARY KEY)"));
     src->exec(QStringLiteral("CREATE TRIGGER S_USER_LOG AFTER INSERT ON USERTAB FOR EACH ROW "
                              "INSERT INTO S_LOG VALUES (NEW.USER_KEY)"));
@@ -288,14 +326,17 @@ TEST_P(RestoreKilled, ACopyKilledWhileItsExchangeWaitsForAnotherSessionLeavesNoT
                           .arg(src->database()))
                       .value(0);
         if (waiting.isEmpty())
-            QThread::msleep(20);
+            worker.waitForFinished(20); // a worker that ended early is seen as such
     }
     ASSERT_FALSE(waiting.isEmpty()) << worker.readAllStandardError().toStdString();
     worker.kill();
     ASSERT_TRUE(worker.waitForFinished(TWriterProcess::kDeadlineMs));
     // The server ends the dead process's session before the POS lets its table go (else the
     // waiting statement would run once it does).
-    src->exec(QStringLiteral("KILL ") + waiting);
+    // (It may have ended it already.)
+    const QString notKilled = raised([&] { src->exec(QStringLiteral("KILL ") + waiting); });
+    EXPECT_TRUE(notKilled.isEmpty() || notKilled.contains(QStringLiteral("Unknown thread id")))
+        << notKilled.toStdString();
     pos->ExecuteDirect(QStringLiteral("COMMIT"));
     const QString gone =
         QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(waiting);

@@ -152,38 +152,38 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
     }
 }
 
-// Tables whose foreign keys' names the database's tables hold are exchanged through another
-// database, where a shop table could not stay guarded up to the exchange: the restore on a copy
-// refuses, naming it, and loses nothing; in place it restores.
-TEST_P(RestoreShopTables, AShopTableWithAForeignKeyOfItsOwnNameIsNeverExchangedUnguarded) {
+// A shop table whose foreign key carries a name of its own, which the copy's table holds too: the
+// restore restores either way, keeps every row another program was told it wrote, and leaves the
+// table's definition, its key's name among it, as it was.
+TEST_P(RestoreShopTables, AShopTableWithAForeignKeyOfItsOwnNameKeepsEveryRowEitherWay) {
     const QString set = makeSet();
     const QStringList setRows = tableRows(src->conn(), productTables());
     change(QStringLiteral("cmd/MYSQL/DROP.SQL"),
            [](const QByteArray& text) -> QByteArray { return "SET FOREIGN_KEY_CHECKS = 0;\n" + text; });
+    const auto definition = [&] {
+        const std::vector<QStringList> shown =
+            RestoreQueryRows(src->conn(), QStringLiteral("SHOW CREATE TABLE S_REF"));
+        return shown.empty() ? QString() : shown.front().value(1);
+    };
     for (const bool inPlace : inPlaceKinds()) {
         SCOPED_TRACE(inPlace ? "in place" : "on a copy");
         src->exec(
             QStringLiteral("CREATE TABLE S_REF (ID INTEGER NOT NULL PRIMARY KEY, USER_KEY INTEGER, "
                            "CONSTRAINT S_REF_USER FOREIGN KEY (USER_KEY) REFERENCES USERTAB (USER_KEY))"));
-        const QStringList before = databaseState(src->conn(), productTables());
+        const QString before = definition();
         boxes.clear();
         QStringList statements;
         const Written written =
             restoreWhileWriting(inPlace ? &ownLogin() : nullptr, QStringLiteral("S_REF"), set, statements);
+        EXPECT_TRUE(written.restored) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
+        EXPECT_FALSE(written.acked.isEmpty());
         EXPECT_EQ(ids(QStringLiteral("S_REF")).toStdString(), written.acked.toStdString())
             << written.refused.toStdString();
         for (const QString& line : written.refused.split(u'\n', Qt::SkipEmptyParts))
             EXPECT_TRUE(line.contains(RestoreRunningMessage())) << line.toStdString();
-        const QString shown = boxes.texts().join(u'\n');
-        if (inPlace) {
-            EXPECT_TRUE(written.restored) << shown.toStdString();
-            EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
-        } else {
-            EXPECT_FALSE(written.restored);
-            EXPECT_EQ(databaseState(src->conn(), productTables()), before);
-            EXPECT_TRUE(shown.contains(QStringLiteral("S_REF"))) << shown.toStdString();
-            EXPECT_TRUE(shown.contains(kRestoreUnchanged)) << shown.toStdString();
-        }
+        EXPECT_EQ(definition().toStdString(), before.toStdString());
+        EXPECT_THROW(src->exec(QStringLiteral("INSERT INTO S_REF VALUES (999999, 999999)")), std::exception);
         expectNothingLeft();
         src->exec(QStringLiteral("DROP TABLE S_REF"));
     }
