@@ -947,7 +947,9 @@ TScriptReading readScript(const QStringList& fileLines, const TScriptTranslation
                     return refuse(st.problem, st.problemLine);
                 continue;
             }
-            if (trimmed.startsWith(QStringLiteral("//")) && !term.startsWith(QStringLiteral("//")))
+            // A "//" line between statements is passed over; inside one it is the statement's text.
+            if (!hasCode && trimmed.startsWith(QStringLiteral("//")) &&
+                !term.startsWith(QStringLiteral("//")))
                 continue;
             // Only a statement of its own switches the terminator; "SET TERM" inside a statement
             // or a literal is text.
