@@ -192,7 +192,8 @@ TEST_P(RestoreKilled, WritesAfterTheKillAreRefusedUntilTheNextBackupAndNoneAckno
                 }
             }
             const Left left = kill.*writer.left;
-            for (int id = gone[i] + 1; id <= beforeBackup[i]; ++id) {
+            // The last insert tried may still be on its way when the backup begins.
+            for (int id = gone[i] + 1; id < beforeBackup[i]; ++id) {
                 const auto refusal = w.refused().find(id);
                 const QString reason = refusal == w.refused().end() ? QString() : refusal->second;
                 const bool cutOff = reason.contains(RestoreCutOffMessage());
@@ -517,7 +518,8 @@ TEST_P(RestoreKilled, ATableItsScriptWasMakingWhenItWasKilledTakesNoWriteThatThe
     const int gone = pos.tried();
     ASSERT_TRUE(pos.waitAnswered(gone + 5));
     const int beforeBackup = pos.tried();
-    for (int id = gone + 1; id <= beforeBackup; ++id) {
+    // The last insert tried may still be on its way.
+    for (int id = gone + 1; id < beforeBackup; ++id) {
         const auto refusal = pos.refused().find(id);
         const QString reason = refusal == pos.refused().end() ? QString() : refusal->second;
         EXPECT_TRUE(reason.contains(RestoreCutOffMessage()) ||
