@@ -65,4 +65,9 @@ struct TwoWayRun {
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
                       const QByteArray& prepare = {}, const QStringList& clientOptions = {});
 
+// What the database's own tool dumps (mariadb-dump with its defaults and --routines, or the
+// sqlite3 shell's .dump) of a fresh database the source made through the client; empty when the
+// database cannot be made. Fails the current test when a tool fails.
+QByteArray dumpOf(Backend backend, const TempEnv& env, const QByteArray& source);
+
 } // namespace zvtest
