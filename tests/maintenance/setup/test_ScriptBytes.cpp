@@ -191,12 +191,7 @@ struct CaseNamer {
     std::string operator()(const ::testing::TestParamInfo<BytesCase>& info) const { return info.param.name; }
 };
 
-class ScriptBytes : public ::testing::TestWithParam<BytesCase> {
-protected:
-    void SetUp() override { BaseLanguage = 0; }
-    TempEnv env;
-    DialogRecorder boxes;
-};
+class ScriptBytes : public TwoWayTest<BytesCase> {};
 
 TEST_P(ScriptBytes, RunnerStoresWhatTheClientStores) {
     const BytesCase& c = GetParam();

@@ -545,12 +545,7 @@ struct CaseNamer {
     }
 };
 
-class ScriptClients : public ::testing::TestWithParam<ScriptCase> {
-protected:
-    void SetUp() override { BaseLanguage = 0; }
-    TempEnv env;
-    DialogRecorder boxes;
-};
+class ScriptClients : public TwoWayTest<ScriptCase> {};
 
 TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
     const ScriptCase& c = GetParam();
