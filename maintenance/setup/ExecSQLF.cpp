@@ -464,6 +464,18 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
         const bool showHere = ShowErrors && !wasOpen;
         bool ok = true;
         QString error;
+        // The statement failed: the rest of its block does not run, nor, with the script's
+        // transaction undone, the rest of that. True when a transaction was undone.
+        const auto failed = [&] {
+            result = false;
+            failedBlock = statement.Block;
+            if (!wasOpen)
+                return false;
+            undoTransaction(Conn, outer);
+            inTransaction = false;
+            skipTransaction = statement.TransactionOpen;
+            return true;
+        };
         try {
             if (outer && statement.Transaction != TScriptStatement::TTransaction::None) {
                 if (!RunInnerTransactionStep(Conn, statement, wasOpen, showHere))
@@ -484,31 +496,18 @@ bool TfmExecSQLFile::ExecSQLFile(TSQLConnection& Conn, const QString& TradeName,
                 }
             }
             inTransaction = statement.TransactionOpen;
-            if (!ok) {
-                result = false;
-                failedBlock = statement.Block;
-                if (wasOpen) {
-                    // None of the script's transaction stays, as when its client stops there.
-                    undoTransaction(Conn, outer);
-                    inTransaction = false;
-                    skipTransaction = statement.TransactionOpen;
-                    if (ShowErrors || !repeatSql.isEmpty())
-                        errorBox(
-                            Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
-                                                  "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "
-                                                  "และไม่ได้ทำคำสั่งที่เหลือของธุรกรรมนั้น"),
-                                   {read.fileLines.value(statement.FirstLine) + 1, ScriptFile, error, current,
-                                    transactionLine}));
-                }
+            // None of the script's transaction stays, as when its client stops there.
+            if (!ok && failed()) {
+                if (ShowErrors || !repeatSql.isEmpty())
+                    errorBox(
+                        Format(QStringLiteral("พบข้อผิดพลาดที่บรรทัด %d ของแฟ้ม %s\r\n%s\r\nขณะทำคำสั่ง\r\n%s\r\n"
+                                              "จึงยกเลิกธุรกรรมที่เริ่มที่บรรทัด %d ทั้งหมดแล้ว "
+                                              "และไม่ได้ทำคำสั่งที่เหลือของธุรกรรมนั้น"),
+                               {read.fileLines.value(statement.FirstLine) + 1, ScriptFile, error, current,
+                                transactionLine}));
             }
         } catch (const std::exception& e) {
-            result = false;
-            failedBlock = statement.Block;
-            if (wasOpen) {
-                undoTransaction(Conn, outer);
-                inTransaction = false;
-                skipTransaction = statement.TransactionOpen;
-            }
+            failed();
             const TModalResult answer =
                 MessageDlg(Format(QStringLiteral("พบข้อผิดพลาดขณะทำงานตามคำสั่งในแฟ้ม %s//%s//%s"),
                                   {ScriptFile, current, TZuvelApplication::ExceptionMessage(e)}),

@@ -367,6 +367,17 @@ void BackupTest::expectNoRestoreLeft() {
     EXPECT_TRUE(databaseState(src->conn(), {}).filter(QStringLiteral("ZVOLD$")).isEmpty());
 }
 
+void BackupTest::expectNoRestoreOrItsTablesLeft() {
+    expectNoRestoreLeft();
+    const QStringList left = queryRows(
+        src->conn(),
+        QStringLiteral(
+            "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+            "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
+            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
 QString BackupTest::refusedRestoreText() {
     const std::vector<RecordedMessage> shown = boxes.messages();
     EXPECT_GE(shown.size(), 2u);

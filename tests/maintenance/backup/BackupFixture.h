@@ -80,6 +80,8 @@ protected:
     QStringList rowsWithoutIdentity(const QStringList& tables, const QString& set);
     // Nothing of a restore is left beside the database: no copy, no replaced tables.
     void expectNoRestoreLeft();
+    // That, and no table or trigger of a restore's own in the database.
+    void expectNoRestoreOrItsTablesLeft();
     // After a refused restore: the last box says the database is unchanged, and the box before
     // it, whose text is answered, says why (empty when fewer than two boxes were shown).
     QString refusedRestoreText();

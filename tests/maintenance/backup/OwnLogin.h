@@ -5,6 +5,7 @@
 #include "MariaDbServer.h"
 #include "TestBackends.h"
 #include "TestDatabases.h"
+#include "platform/sql/SqlConnection.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -13,6 +14,27 @@
 #include <memory>
 
 namespace zvtest {
+
+// The connection parameters of a login whose password is "own", on the database of the server
+// the environment names.
+inline QStringList ownLoginParams(const QString& user, const QString& database) {
+    MariaDbServer server = mariaDbServer();
+    server.user = user;
+    server.password = QStringLiteral("own");
+    return mariaDbParams(server, database);
+}
+
+// An open connection of such a login.
+inline std::unique_ptr<zv::TSQLConnection> ownLoginConnection(const QString& connectionName,
+                                                              const QString& user, const QString& database) {
+    auto conn = std::make_unique<zv::TSQLConnection>();
+    conn->ConnectionName = connectionName;
+    conn->DriverName = tradeName(Backend::MariaDb);
+    conn->Params = ownLoginParams(user, database);
+    conn->LoginPrompt = false;
+    conn->Open();
+    return conn;
+}
 
 // The login and its open connection; the login is dropped with the object.
 class TOwnLogin {
@@ -26,12 +48,7 @@ public:
         db.exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
         try {
             db.exec(QStringLiteral("GRANT %1 ON `%2`.* TO '%3'@'localhost'").arg(rights, pattern, m_user));
-            m_conn = std::make_unique<zv::TSQLConnection>();
-            m_conn->ConnectionName = QStringLiteral("OWN");
-            m_conn->DriverName = tradeName(Backend::MariaDb);
-            m_conn->Params = params();
-            m_conn->LoginPrompt = false;
-            m_conn->Open();
+            m_conn = ownLoginConnection(QStringLiteral("OWN"), m_user, db.database());
         } catch (...) {
             dropUser();
             throw;
@@ -51,12 +68,7 @@ public:
     zv::TSQLConnection& conn() { return *m_conn; }
     const QString& user() const { return m_user; }
     // The connection parameters of the login, for another process.
-    QStringList params() const {
-        MariaDbServer server = mariaDbServer();
-        server.user = m_user;
-        server.password = QStringLiteral("own");
-        return mariaDbParams(server, m_db.database());
-    }
+    QStringList params() const { return ownLoginParams(m_user, m_db.database()); }
 
 private:
     void dropUser() { m_db.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(m_user)); }

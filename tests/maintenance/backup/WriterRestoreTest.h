@@ -10,12 +10,25 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace zvtest {
 
 class WriterRestoreTest : public BackupTest {
 protected:
+    void TearDown() override {
+        m_ownLogin.reset();
+        BackupTest::TearDown();
+    }
+
+    // A login with every right on the database and none on others, made the first time.
+    TOwnLogin& ownLogin() {
+        if (!m_ownLogin)
+            m_ownLogin = std::make_unique<TOwnLogin>(*src);
+        return *m_ownLogin;
+    }
+
     // The logins a restore is tried with: the test's own and, on MariaDB, one that works in place.
     std::vector<bool> inPlaceKinds() const {
         return GetParam() == Backend::MariaDb ? std::vector<bool>{false, true} : std::vector<bool>{false};
@@ -67,6 +80,9 @@ protected:
         return queryRows(src->conn(), QStringLiteral("SELECT ID FROM %1 %2 ORDER BY ID").arg(table, where))
             .join(u',');
     }
+
+private:
+    std::unique_ptr<TOwnLogin> m_ownLogin;
 };
 
 } // namespace zvtest

@@ -4,15 +4,13 @@
 // message that says what it needs and that nothing changed; with any one of them it restores.
 
 #include "BackupFixture.h"
-#include "MariaDbServer.h"
+#include "OwnLogin.h"
+#include "PrivateMariaDb.h"
 #include "TestDatabases.h"
 #include "maintenance/restore/RestoreStage.h"
 #include "platform/sql/SqlConnection.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <memory>
 
@@ -21,46 +19,16 @@ using namespace zv;
 
 namespace {
 
-// The server's own folder and socket, and what starting it said.
-struct BinlogServer {
-    QTemporaryDir dir;
-    bool started = false;
-    QString output;
-
-    QString folder() const { return dir.path() + QStringLiteral("/binlog"); }
-    bool run(const QStringList& args) {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), QStringList{QStringLiteral(MARIADB_FIXTURE)} + args);
-        const bool ok = script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
-                        script.exitCode() == 0;
-        output += QString::fromUtf8(script.readAll());
-        if (!ok) {
-            output += script.errorString() + u'\n';
-            for (const char* log : {"/install.log", "/error.log"}) {
-                QFile f(folder() + QLatin1String(log));
-                if (f.open(QIODevice::ReadOnly))
-                    output += QString::fromUtf8(f.readAll().right(4000));
-            }
-        }
-        return ok;
-    }
-};
-
-BinlogServer* binlogServer = nullptr;
+PrivateMariaDb* binlogServer = nullptr;
 
 class RestoreBinlog : public BackupTest {
 public:
     static void SetUpTestSuite() {
-        binlogServer = new BinlogServer;
-        if (!binlogServer->dir.isValid())
-            binlogServer->output = binlogServer->dir.errorString();
-        else
-            binlogServer->started = binlogServer->run(
-                {QStringLiteral("start"), binlogServer->folder(), QStringLiteral("--log-bin")});
+        binlogServer = new PrivateMariaDb;
+        binlogServer->start({QStringLiteral("--log-bin")});
     }
     static void TearDownTestSuite() {
-        binlogServer->run({QStringLiteral("stop"), binlogServer->folder()});
+        binlogServer->stop();
         delete binlogServer;
         binlogServer = nullptr;
     }
@@ -70,8 +38,7 @@ protected:
         ASSERT_TRUE(binlogServer->started) << binlogServer->output.toStdString();
         // The fixture's databases go to this server.
         m_mainSocket = qgetenv("ZUVEL_TEST_MYSQL_SOCKET");
-        qputenv("ZUVEL_TEST_MYSQL_SOCKET",
-                (binlogServer->folder() + QStringLiteral("/mysqld.sock")).toUtf8());
+        qputenv("ZUVEL_TEST_MYSQL_SOCKET", binlogServer->server().socket.toUtf8());
         BackupTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -80,15 +47,7 @@ protected:
         src->exec(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'own'").arg(m_user));
         src->exec(
             QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO %2").arg(pattern(src->database()), login()));
-        own = std::make_unique<TSQLConnection>();
-        own->ConnectionName = QStringLiteral("OWN");
-        own->DriverName = tradeName(Backend::MariaDb);
-        MariaDbServer server = mariaDbServer();
-        server.user = m_user;
-        server.password = QStringLiteral("own");
-        own->Params = mariaDbParams(server, src->database());
-        own->LoginPrompt = false;
-        own->Open();
+        own = ownLoginConnection(QStringLiteral("OWN"), m_user, src->database());
     }
     void TearDown() override {
         own.reset();

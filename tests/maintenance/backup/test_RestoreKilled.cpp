@@ -377,12 +377,7 @@ void RestoreKilled::killWhileTheExchangeWaits(const QString& set) {
     src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY >= %1").arg(kFirstUser));
     EXPECT_EQ(databaseState(src->conn(), productTables()).join(u'\n').toStdString(),
               before.join(u'\n').toStdString());
-    expectNoRestoreLeft();
-    const QStringList left = ids(QStringLiteral(
-        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-        "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
-        "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
-    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    expectNoRestoreOrItsTablesLeft();
 }
 
 // A restore on a copy killed at each step of its exchange: the tables take no write that passes
@@ -466,12 +461,7 @@ TEST_P(RestoreKilled, ACopyKilledAtAnyStepOfItsExchangeLeavesNoTriggerMissing) {
         } else {
             EXPECT_EQ(databaseState(src->conn(), productTables()), before);
         }
-        expectNoRestoreLeft();
-        const QStringList left = ids(QStringLiteral(
-            "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-            "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
-            "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
-        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        expectNoRestoreOrItsTablesLeft();
     }
 }
 

@@ -42,19 +42,6 @@ protected:
             });
         }
     }
-    void TearDown() override {
-        own.reset();
-        WriterRestoreTest::TearDown();
-    }
-
-    // A login with every right on the database and none on others, made the first time.
-    TOwnLogin& ownLogin() {
-        if (!own)
-            own = std::make_unique<TOwnLogin>(*src);
-        return *own;
-    }
-
-    std::unique_ptr<TOwnLogin> own;
 };
 
 struct Outcome {

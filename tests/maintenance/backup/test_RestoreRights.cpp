@@ -3,7 +3,7 @@
 // refused in the program's words, saying that nothing changed, with the database as it was.
 
 #include "BackupFixture.h"
-#include "MariaDbServer.h"
+#include "OwnLogin.h"
 #include "TestDatabases.h"
 #include "maintenance/restore/RestoreStage.h"
 #include "platform/sql/SqlConnection.h"
@@ -38,15 +38,7 @@ protected:
             src->exec(QString(grant)
                           .replace(QStringLiteral("%1"), user())
                           .replace(QStringLiteral("%2"), pattern()));
-        login = std::make_unique<TSQLConnection>();
-        login->ConnectionName = QStringLiteral("RIGHTS");
-        login->DriverName = tradeName(Backend::MariaDb);
-        MariaDbServer server = mariaDbServer();
-        server.user = m_user;
-        server.password = QStringLiteral("own");
-        login->Params = mariaDbParams(server, src->database());
-        login->LoginPrompt = false;
-        login->Open();
+        login = ownLoginConnection(QStringLiteral("RIGHTS"), m_user, src->database());
     }
 
     // Nothing of a restore is left: no work database, no table or trigger of its own.

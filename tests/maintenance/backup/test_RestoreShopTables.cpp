@@ -17,17 +17,6 @@ namespace {
 
 class RestoreShopTables : public WriterRestoreTest {
 protected:
-    void TearDown() override {
-        own.reset();
-        WriterRestoreTest::TearDown();
-    }
-
-    TOwnLogin& ownLogin() {
-        if (!own)
-            own = std::make_unique<TOwnLogin>(*src);
-        return *own;
-    }
-
     // The shop's triggers as the server has them, each on a line.
     QStringList shopTriggers() {
         return queryRows(
@@ -38,20 +27,6 @@ protected:
                            "WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'S\\_%' "
                            "ORDER BY TRIGGER_NAME"));
     }
-
-    // Nothing of the restore is left: no copy, no tables or triggers of its own.
-    void expectNothingLeft() {
-        expectNoRestoreLeft();
-        const QStringList left = queryRows(
-            src->conn(),
-            QStringLiteral(
-                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                "AND TABLE_NAME LIKE 'ZV%$%' UNION ALL SELECT TRIGGER_NAME FROM "
-                "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'ZV%'"));
-        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
-    }
-
-    std::unique_ptr<TOwnLogin> own;
 };
 
 struct ShopCase {
@@ -142,7 +117,7 @@ TEST_P(RestoreShopTables, EveryRowAnotherProgramWroteIntoAShopTableSurvivesTheRe
             } else {
                 EXPECT_EQ(written.refused.toStdString(), "");
             }
-            expectNothingLeft();
+            expectNoRestoreOrItsTablesLeft();
             for (const char* drop : {"DROP TABLE IF EXISTS S_REF", "DROP TABLE IF EXISTS S_CNT",
                                      "DROP TABLE IF EXISTS S_LOG", "DROP TABLE IF EXISTS gt_nokey",
                                      "DROP TRIGGER IF EXISTS S_LOG_USER", "DROP TABLE IF EXISTS S_FAR"})
@@ -184,7 +159,7 @@ TEST_P(RestoreShopTables, AShopTableWithAForeignKeyOfItsOwnNameKeepsEveryRowEith
             EXPECT_TRUE(line.contains(RestoreRunningMessage())) << line.toStdString();
         EXPECT_EQ(definition().toStdString(), before.toStdString());
         EXPECT_THROW(src->exec(QStringLiteral("INSERT INTO S_REF VALUES (999999, 999999)")), std::exception);
-        expectNothingLeft();
+        expectNoRestoreOrItsTablesLeft();
         src->exec(QStringLiteral("DROP TABLE S_REF"));
     }
 }
@@ -204,7 +179,7 @@ TEST_P(RestoreShopTables, AShopTableNamedLikeAProductTableInAnotherCaseOutlivesA
         EXPECT_EQ(databaseState(src->conn(), productTables() + QStringList{"gt_nokey"}), before);
         EXPECT_TRUE(boxes.texts().join(u'\n').contains(kRestoreUnchanged))
             << boxes.texts().join(u'\n').toStdString();
-        expectNothingLeft();
+        expectNoRestoreOrItsTablesLeft();
         src->exec(QStringLiteral("DROP TABLE gt_nokey"));
     }
 }
@@ -257,7 +232,7 @@ TEST_P(RestoreShopTables, ATriggerOnATableNamedAlikeInAnotherCaseIsLeftAlone) {
                 << boxes.texts().join(u'\n').toStdString();
             EXPECT_EQ(rowsWithoutIdentity(productTables(), set), setRows);
             EXPECT_EQ(state(), before);
-            expectNothingLeft();
+            expectNoRestoreOrItsTablesLeft();
         }
         src->exec(QStringLiteral("DROP TABLE %1").arg(table));
         dropMariaDbDatabase(other);
@@ -284,7 +259,7 @@ TEST_P(RestoreShopTables, ALoginWithoutTheTriggerRightIsRefusedBeforeAnyChange) 
     const QString refused = RestoreRightMessage(QStringLiteral("-"), false);
     EXPECT_TRUE(shown.contains(refused.section(QStringLiteral("\r\n"), 0, 0))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(refused.section(QStringLiteral("\r\n"), -1))) << shown.toStdString();
-    expectNothingLeft();
+    expectNoRestoreOrItsTablesLeft();
 }
 
 TEST_P(RestoreShopTables, TheShopsTriggerOnAProductTableIsThereAfterTheRestoreAsBefore) {
@@ -312,7 +287,7 @@ TEST_P(RestoreShopTables, TheShopsTriggerOnAProductTableIsThereAfterTheRestoreAs
         src->exec(QStringLiteral("INSERT INTO USERTAB (USER_KEY) VALUES (900)"));
         EXPECT_EQ(queryRows(src->conn(), QStringLiteral("SELECT NOTE FROM S_LOG WHERE ID = 900")),
                   QStringList{QStringLiteral("ผู้ใช้\\n")});
-        expectNothingLeft();
+        expectNoRestoreOrItsTablesLeft();
         src->exec(QStringLiteral("DROP TRIGGER IF EXISTS S_USER_LOG"));
         src->exec(QStringLiteral("DROP TABLE S_LOG"));
         src->exec(QStringLiteral("DELETE FROM USERTAB WHERE USER_KEY = 900"));
@@ -336,7 +311,7 @@ TEST_P(RestoreShopTables, ATriggerTheScriptsDropByNameIsNotMadeAgain) {
         EXPECT_EQ(src->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
                                             "TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME = 'GT_USER_OLD'")),
                   0);
-        expectNothingLeft();
+        expectNoRestoreOrItsTablesLeft();
     }
 }
 
@@ -359,7 +334,7 @@ TEST_P(RestoreShopTables, AShopTriggerTheRestoredTableCannotTakeFailsTheRestoreN
         const QString shown = boxes.texts().join(u'\n');
         EXPECT_TRUE(shown.contains(QStringLiteral("S_USER_BRANCH"))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(kRestoreUnchanged)) << shown.toStdString();
-        expectNothingLeft();
+        expectNoRestoreOrItsTablesLeft();
         src->exec(QStringLiteral("DROP TRIGGER IF EXISTS S_USER_BRANCH"));
         src->exec(QStringLiteral("ALTER TABLE USERTAB DROP COLUMN S_BRANCH"));
     }

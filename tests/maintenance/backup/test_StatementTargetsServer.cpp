@@ -8,18 +8,17 @@
 // scripts/fuzz (ZUVEL_TARGETSGEN_SEED, _ROUNDS, _SECONDS).
 
 #include "MariaDbServer.h"
+#include "PrivateMariaDb.h"
 #include "maintenance/restore/StatementTargets.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -34,29 +33,6 @@ const QString kLive = QStringLiteral("zt_live");
 const QStringList kDatabases{kLive, QStringLiteral("zt_other"), QStringLiteral("๑๒๓"),
                              QStringLiteral("ZT_LIVE")};
 
-// The private server with a binary log of rows: its folder, and what starting it said.
-struct RowLogServer {
-    QTemporaryDir dir;
-    bool started = false;
-    QString output;
-
-    QString folder() const { return dir.path() + QStringLiteral("/rowlog"); }
-    bool run(const QStringList& args) {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::MergedChannels);
-        script.start(QStringLiteral("bash"), QStringList{QStringLiteral(MARIADB_FIXTURE)} + args);
-        const bool ok = script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
-                        script.exitCode() == 0;
-        output += QString::fromUtf8(script.readAll());
-        if (!ok) {
-            QFile log(folder() + QStringLiteral("/error.log"));
-            if (log.open(QIODevice::ReadOnly))
-                output += QString::fromUtf8(log.readAll().right(4000));
-        }
-        return ok;
-    }
-};
-
 QString keyOf(const QString& db, const QString& table) {
     return db + u'.' + table;
 }
@@ -64,14 +40,11 @@ QString keyOf(const QString& db, const QString& table) {
 class ServerReading : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        s_server = new RowLogServer;
-        if (s_server->dir.isValid())
-            s_server->started =
-                s_server->run({QStringLiteral("start"), s_server->folder(), QStringLiteral("--log-bin"),
-                               QStringLiteral("--binlog-format=ROW")});
+        s_server = new PrivateMariaDb;
+        s_server->start({QStringLiteral("--log-bin"), QStringLiteral("--binlog-format=ROW")});
     }
     static void TearDownTestSuite() {
-        s_server->run({QStringLiteral("stop"), s_server->folder()});
+        s_server->stop();
         delete s_server;
         s_server = nullptr;
     }
@@ -79,8 +52,7 @@ public:
 protected:
     void SetUp() override {
         ASSERT_TRUE(s_server->started) << s_server->output.toStdString();
-        const MariaDbServer server{s_server->folder() + QStringLiteral("/mysqld.sock"),
-                                   QStringLiteral("zvtest"), QStringLiteral("zvtest")};
+        const MariaDbServer server = s_server->server();
         m_db = addMariaDbConnection(QStringLiteral("targets-server"), server);
         ASSERT_TRUE(m_db.open()) << m_db.lastError().text().toStdString();
         // the tables and the log are read on a session of their own, which sees no temporary tables
@@ -347,7 +319,7 @@ protected:
 
     void generated();
 
-    static RowLogServer* s_server;
+    static PrivateMariaDb* s_server;
     QSqlDatabase m_db;
     QSqlDatabase m_watch;
     QString m_mode;
@@ -355,7 +327,7 @@ protected:
     QStringList m_functions; // the live database's stored functions
 };
 
-RowLogServer* ServerReading::s_server = nullptr;
+PrivateMariaDb* ServerReading::s_server = nullptr;
 
 struct Case {
     const char* setup; // run before, unchecked; statements split at "\n;\n"

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "MariaDbServer.h"
+#include "TestDatabases.h"
 #include "maintenance/setup/Setupcmd.h"
 #include "platform/sql/SqlQuery.h"
 #include "share/ZShData.h"
@@ -383,6 +384,28 @@ TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes
     run.clientState = databaseState(backend, clientDb.database());
     run.ready = run.client.exitCode >= 0;
     return run;
+}
+
+QByteArray dumpOf(Backend backend, const TempEnv& env, const QByteArray& source) {
+    TestDatabase db(backend, QStringLiteral("dumpsource"), QStringLiteral("DUMPSOURCE"));
+    if (!db.connected())
+        return {};
+    db.destroyConnection();
+    const ClientOutcome made =
+        runClient(backend, db.database(), env.writeFile(QStringLiteral("source.sql"), source));
+    EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
+    QProcess p;
+    if (backend == Backend::Sqlite) {
+        p.start(QStringLiteral("sqlite3"), {db.database(), QStringLiteral(".dump")});
+    } else {
+        const MariaDbServer server = mariaDbServer();
+        p.start(QStringLiteral("mariadb-dump"),
+                {QStringLiteral("--socket=") + server.socket, QStringLiteral("-u"), server.user,
+                 QStringLiteral("-p") + server.password, QStringLiteral("--routines"), db.database()});
+    }
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
 }
 
 } // namespace zvtest

@@ -7,10 +7,12 @@
 #include "DialogRecorder.h"
 #include "TempEnv.h"
 #include "TestBackends.h"
+#include "share/ZShData.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace zvtest {
 
@@ -64,5 +66,19 @@ struct TwoWayRun {
 // Fails the current test when a database cannot be made.
 TwoWayRun runBothWays(Backend backend, const TempEnv& env, DialogRecorder& boxes, const QByteArray& script,
                       const QByteArray& prepare = {}, const QStringList& clientOptions = {});
+
+// What the database's own tool dumps (mariadb-dump with its defaults and --routines, or the
+// sqlite3 shell's .dump) of a fresh database the source made through the client; empty when the
+// database cannot be made. Fails the current test when a tool fails.
+QByteArray dumpOf(Backend backend, const TempEnv& env, const QByteArray& source);
+
+// A test of scripts run two ways, on cases of Param: messages in the base language, an
+// environment of its own and a recorder answering the boxes.
+template <class Param> class TwoWayTest : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override { BaseLanguage = 0; }
+    TempEnv env;
+    DialogRecorder boxes;
+};
 
 } // namespace zvtest

@@ -191,35 +191,11 @@ struct CaseNamer {
     std::string operator()(const ::testing::TestParamInfo<BytesCase>& info) const { return info.param.name; }
 };
 
-// The dump mariadb-dump makes with its defaults (and routines) of a database the source made.
-QByteArray dumpOf(const TempEnv& env, const QByteArray& source) {
-    TestDatabase db(Backend::MariaDb, QStringLiteral("dumpsource"), QStringLiteral("DUMPSOURCE"));
-    if (!db.connected())
-        return {};
-    db.destroyConnection();
-    const ClientOutcome made =
-        runClient(Backend::MariaDb, db.database(), env.writeFile(QStringLiteral("source.sql"), source));
-    EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
-    const MariaDbServer server = mariaDbServer();
-    QProcess p;
-    p.start(QStringLiteral("mariadb-dump"),
-            {QStringLiteral("--socket=") + server.socket, QStringLiteral("-u"), server.user,
-             QStringLiteral("-p") + server.password, QStringLiteral("--routines"), db.database()});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
-
-class ScriptBytes : public ::testing::TestWithParam<BytesCase> {
-protected:
-    void SetUp() override { BaseLanguage = 0; }
-    TempEnv env;
-    DialogRecorder boxes;
-};
+class ScriptBytes : public TwoWayTest<BytesCase> {};
 
 TEST_P(ScriptBytes, RunnerStoresWhatTheClientStores) {
     const BytesCase& c = GetParam();
-    const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(env, c.dumpOf);
+    const QByteArray script = c.dumpOf.isEmpty() ? c.script : dumpOf(Backend::MariaDb, env, c.dumpOf);
     ASSERT_FALSE(script.isEmpty());
     const TwoWayRun run = runBothWays(c.backend, env, boxes, script, {}, c.clientOptions);
     ASSERT_TRUE(run.ready);

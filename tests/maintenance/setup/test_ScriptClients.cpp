@@ -11,7 +11,6 @@
 #include "TestDatabases.h"
 #include "share/ZShData.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -546,35 +545,7 @@ struct CaseNamer {
     }
 };
 
-// The dump the database's own tool makes of a database the source script made.
-QByteArray dumpOf(Backend backend, const TempEnv& env, const QByteArray& source) {
-    TestDatabase db(backend, QStringLiteral("dumpsource"), QStringLiteral("DUMPSOURCE"));
-    if (!db.connected())
-        return {};
-    db.destroyConnection();
-    const ClientOutcome made =
-        runClient(backend, db.database(), env.writeFile(QStringLiteral("source.sql"), source));
-    EXPECT_EQ(made.exitCode, 0) << made.errors.toStdString();
-    QProcess p;
-    if (backend == Backend::Sqlite) {
-        p.start(QStringLiteral("sqlite3"), {db.database(), QStringLiteral(".dump")});
-    } else {
-        const MariaDbServer server = mariaDbServer();
-        p.start(QStringLiteral("mariadb-dump"),
-                {QStringLiteral("--socket=") + server.socket, QStringLiteral("-u"), server.user,
-                 QStringLiteral("-p") + server.password, QStringLiteral("--routines"), db.database()});
-    }
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
-
-class ScriptClients : public ::testing::TestWithParam<ScriptCase> {
-protected:
-    void SetUp() override { BaseLanguage = 0; }
-    TempEnv env;
-    DialogRecorder boxes;
-};
+class ScriptClients : public TwoWayTest<ScriptCase> {};
 
 TEST_P(ScriptClients, RunnerStoresWhatTheClientStores) {
     const ScriptCase& c = GetParam();

@@ -29,12 +29,7 @@ QByteArray generated(Backend backend, std::uint64_t seed) {
     return backend == Backend::Sqlite ? generateSqliteScript(seed) : generateMariaDbScript(seed);
 }
 
-class GeneratedScripts : public ::testing::TestWithParam<Backend> {
-protected:
-    void SetUp() override { BaseLanguage = 0; }
-    TempEnv env;
-    DialogRecorder boxes;
-};
+class GeneratedScripts : public TwoWayTest<Backend> {};
 
 TEST_P(GeneratedScripts, SameSeedGivesTheSameScript) {
     for (std::uint64_t seed : {1u, 2u, 99u}) {
