@@ -528,12 +528,13 @@ TEST_P(RestoreKilled, ATableItsScriptWasMakingWhenItWasKilledTakesNoWriteThatThe
     for (const int id : pos.acked())
         EXPECT_TRUE(present.contains(QString::number(id))) << "acknowledged row " << id << " lost";
     for (const auto& [id, reason] : pos.refused()) {
-        if (id > repaired)
+        if (id > repaired) {
             ADD_FAILURE() << "refused after the backup: " << id << ": " << reason.toStdString();
-        else if (id < killed)
+        } else if (id < killed) {
             EXPECT_TRUE(reason.contains(RestoreRunningMessage()) ||
                         reason.contains(QStringLiteral("doesn't exist")))
                 << id << ": " << reason.toStdString();
+        }
     }
     src->exec(QStringLiteral("DELETE FROM GT_POS"));
     EXPECT_EQ(databaseState(src->conn(), productTables()), before);

@@ -151,8 +151,9 @@ TEST_P(RestoreMeetsBackup, ABackupWaitsForARestoreAtWorkAndThenBacksUpWhatItLeft
             EXPECT_TRUE(ok) << shown.toStdString();
             EXPECT_EQ(restore.finished(), 0) << restore.output().toStdString();
             EXPECT_FALSE(shown.contains(QStringLiteral("doesn't exist"))) << shown.toStdString();
-            if (ok)
+            if (ok) {
                 EXPECT_EQ(setRows(folder, QStringLiteral("USERTAB")), restoredUsers);
+            }
             expectNoRestoreLeft();
         }
     }
