@@ -211,13 +211,13 @@ qsizetype scan(const QString& line, qsizetype from, int index, ScanState& st, co
             // "\C" sets the character set its first word names; the rest up to and with the
             // terminator is its.
             if (next == u'C') {
-                qsizetype from = i + 2;
-                while (from < n && clientSpace(line.at(from)))
-                    ++from;
-                qsizetype to = from;
-                while (to < n && !clientSpace(line.at(to)))
-                    ++to;
-                st.charset = line.mid(from, to - from);
+                qsizetype first = i + 2;
+                while (first < n && clientSpace(line.at(first)))
+                    ++first;
+                qsizetype last = first;
+                while (last < n && !clientSpace(line.at(last)))
+                    ++last;
+                st.charset = line.mid(first, last - first);
                 const qsizetype end = term.isEmpty() ? -1 : line.indexOf(term, i + 2);
                 return end < 0 ? n : end + term.size();
             }

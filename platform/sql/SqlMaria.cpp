@@ -704,6 +704,29 @@ bool MariaResult::run(MariaSession* s, const QByteArray& sql, MariaFailure& fail
     return true;
 }
 
+namespace {
+
+// Settles the session, puts the program's rules in force and reads its sql_mode.
+bool programMode(MariaSession* s, QByteArray& mode, MariaFailure& failure) {
+    mariaSettle(s);
+    MYSQL* const m = s->handle;
+    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
+        return false;
+    static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
+    MYSQL_RES* result = nullptr;
+    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
+        !(result = mysql_store_result(m))) {
+        failure = mariaFailure(m);
+        return false;
+    }
+    MYSQL_ROW row = mysql_fetch_row(result);
+    mode = row && row[0] ? QByteArray(row[0], qsizetype(mysql_fetch_lengths(result)[0])) : QByteArray();
+    mysql_free_result(result);
+    return true;
+}
+
+} // namespace
+
 bool MariaResult::runUnderMode(MariaSession* s, const QByteArray& mode, const QByteArray& sql,
                                MariaFailure& failure) {
     clear();
@@ -712,21 +735,10 @@ bool MariaResult::runUnderMode(MariaSession* s, const QByteArray& mode, const QB
             failure = {QStringLiteral("Not an sql_mode: %1").arg(QString::fromUtf8(mode)), {}};
             return false;
         }
-    mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
+    QByteArray own;
+    if (!programMode(s, own, failure))
         return false;
-    static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
-    MYSQL_RES* saved = nullptr;
-    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
-        !(saved = mysql_store_result(m))) {
-        failure = mariaFailure(m);
-        return false;
-    }
-    MYSQL_ROW row = mysql_fetch_row(saved);
-    const QByteArray own =
-        row && row[0] ? QByteArray(row[0], qsizetype(mysql_fetch_lengths(saved)[0])) : QByteArray();
-    mysql_free_result(saved);
     const QByteArray set = QByteArrayLiteral("SET SESSION sql_mode = '") + mode + '\'';
     if (mysql_real_query(m, set.constData(), (unsigned long)set.size()) != 0) {
         failure = mariaFailure(m);
@@ -888,21 +900,9 @@ bool mariaReceive(MariaSession* s, std::uint64_t& affected, MariaFailure& failur
 }
 
 bool mariaScriptBegin(MariaSession* s, const QByteArray& start, MariaFailure& failure) {
-    mariaSettle(s);
     MYSQL* const m = s->handle;
-    if (!programSession(s, failure) || (s->rulesPending && !applyRules(s, failure)))
+    if (!programMode(s, s->programMode, failure))
         return false;
-    static const QByteArray read = QByteArrayLiteral("SELECT @@SESSION.sql_mode");
-    MYSQL_RES* result = nullptr;
-    if (mysql_real_query(m, read.constData(), (unsigned long)read.size()) != 0 ||
-        !(result = mysql_store_result(m))) {
-        failure = mariaFailure(m);
-        return false;
-    }
-    MYSQL_ROW row = mysql_fetch_row(result);
-    s->programMode =
-        row && row[0] ? QByteArray(row[0], qsizetype(mysql_fetch_lengths(result)[0])) : QByteArray();
-    mysql_free_result(result);
     s->script = true;
     s->scriptOwn = true;
     s->scriptBack.clear();

@@ -663,8 +663,9 @@ TEST(ScriptSplit, BlocksAndTheClientsWordCommands) {
         const TScriptReading r = ReadSqlScript(c.lines, {}, c.maria ? mariaRules() : TScriptRules{}, source);
         EXPECT_EQ(r.Problem, c.problem) << c.name;
         EXPECT_EQ(r.ProblemLine, c.problemLine) << c.name;
-        if (c.problem.isEmpty())
+        if (c.problem.isEmpty()) {
             EXPECT_EQ(blocks(r.Statements), c.statements) << c.name;
+        }
     }
     // The client's charset names the file's character set, as SET NAMES does.
     EXPECT_TRUE(ScriptNamesCharset(ReadSqlScript(lines({"charset tis620", "SELECT 1;"}), {}, mariaRules())));
