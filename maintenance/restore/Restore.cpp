@@ -159,13 +159,18 @@ struct TReachedStatement {
     std::vector<TStatementTarget> targets;
     std::vector<TColumnWrite> unqualified;
     QString temporary;
+    QStringList droppedTemporary;
+    bool dropsTables = false;
 };
 
 TReachedStatement reached(const QString& statement, const TScriptRules& readingRules, const TReach& reach,
                           const std::function<QStringList()>& workTables = {},
                           const QStringList& temporary = {}) {
     const TStatementReading reading = ReadStatement(statement, readingRules);
-    TReachedStatement out{statement, {}, reading.Targets, reading.Unqualified, reading.Temporary};
+    TReachedStatement out{statement,          {},
+                          reading.Targets,    reading.Unqualified,
+                          reading.Temporary,  reading.DroppedTemporary,
+                          reading.DropsTables};
     // DROP TRIGGER alters the trigger's table.
     if (const TStatementTarget& trigger = reading.DroppedTrigger;
         !trigger.Name.isEmpty() &&
@@ -314,12 +319,6 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
     const QString& database = reach.Live;
     QStringList scope;
     QStringList temporary; // the scripts' session's temporary tables, in the order the scripts run
-    static const QRegularExpression dropTable(QStringLiteral("^\\s*DROP\\s+(?:TEMPORARY\\s+)?TABLE\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression dropTemporary(
-        QStringLiteral("^\\s*DROP\\s+TEMPORARY\\s+TABLES?\\s+(?:IF\\s+EXISTS\\s+)?([^;]*?)\\s*(?:RESTRICT|"
-                       "CASCADE)?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto add = [&](const QString& name) {
         if (!name.isEmpty() && !scope.contains(name, Qt::CaseInsensitive))
             scope.append(name);
@@ -377,13 +376,9 @@ QStringList restoreScope(TSQLConnection& conn, const QString& prefix, const QStr
                     if (!taken.temporary.isEmpty())
                         temporary.append(taken.temporary);
                     // DROP TEMPORARY TABLE names no target: its names end the temporary tables.
-                    const QRegularExpressionMatch dropsTemporary = dropTemporary.match(text);
-                    if (dropsTemporary.hasMatch())
-                        for (QString dropped : dropsTemporary.captured(1).split(u',')) {
-                            dropped = dropped.trimmed().section(u'.', -1).remove(u'`');
-                            temporary.removeOne(dropped);
-                        }
-                    const bool drops = dropTable.match(text).hasMatch();
+                    for (const QString& dropped : taken.droppedTemporary)
+                        temporary.removeOne(dropped);
+                    const bool drops = taken.dropsTables;
                     for (const TStatementTarget& target : taken.targets) {
                         if (!target.Schema.isEmpty() &&
                             target.Schema.compare(database, Qt::CaseInsensitive) != 0)

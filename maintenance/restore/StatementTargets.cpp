@@ -755,8 +755,22 @@ private:
     }
 
     void drop(std::size_t i, std::size_t end) {
-        if (is(i, "TEMPORARY"))
-            return; // the session's own
+        m_out.DropsTables =
+            isAny(i, {"TABLE", "TABLES"}) || (is(i, "TEMPORARY") && isAny(i + 1, {"TABLE", "TABLES"}));
+        if (is(i, "TEMPORARY")) { // the session's own: no target
+            if (!m_out.DropsTables)
+                return;
+            for (std::size_t k = skipIfExists(i + 2);;) {
+                TStatementTarget table;
+                const std::size_t after = readName(k, table);
+                if (after == k)
+                    return;
+                m_out.DroppedTemporary.append(table.Name);
+                if (!isPunct(after, ","))
+                    return;
+                k = after + 1;
+            }
+        }
         if (isAny(i, {"TABLE", "TABLES", "VIEW", "SEQUENCE"})) {
             i = skipIfExists(i + 1);
             for (;;) {

@@ -55,7 +55,9 @@ struct TStatementReading {
     std::vector<TColumnWrite> Unqualified;
     std::vector<TDatabaseName> Databases;
     std::vector<TTableReference> References;
-    QString Temporary; // the temporary table it creates
+    QString Temporary;            // the temporary table it creates
+    bool DropsTables = false;     // DROP [TEMPORARY] TABLE
+    QStringList DroppedTemporary; // the temporary tables DROP TEMPORARY TABLE names
     // Not empty when what the statement writes cannot be read from its text (CALL, PREPARE,
     // EXECUTE, a compound statement, CREATE PROCEDURE, FUNCTION or EVENT): its leading words.
     QString Opaque;
