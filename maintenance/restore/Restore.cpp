@@ -161,16 +161,17 @@ struct TReachedStatement {
     QString temporary;
     QStringList droppedTemporary;
     bool dropsTables = false;
+    QString droppedTrigger;
 };
 
 TReachedStatement reached(const QString& statement, const TScriptRules& readingRules, const TReach& reach,
                           const std::function<QStringList()>& workTables = {},
                           const QStringList& temporary = {}) {
     const TStatementReading reading = ReadStatement(statement, readingRules);
-    TReachedStatement out{statement,          {},
-                          reading.Targets,    reading.Unqualified,
-                          reading.Temporary,  reading.DroppedTemporary,
-                          reading.DropsTables};
+    TReachedStatement out{statement,           {},
+                          reading.Targets,     reading.Unqualified,
+                          reading.Temporary,   reading.DroppedTemporary,
+                          reading.DropsTables, reading.DroppedTrigger.Name};
     // DROP TRIGGER alters the trigger's table.
     if (const TStatementTarget& trigger = reading.DroppedTrigger;
         !trigger.Name.isEmpty() &&
@@ -475,13 +476,14 @@ private:
 };
 
 // While the work runs, each statement of the setup scripts sent on the work's connection is
-// taken as the restore takes it (reached): one that would reach outside is refused; ran sees
-// each one that is run.
+// taken as the restore takes it (reached): one that would reach outside is refused; dropped is
+// told the trigger each one that is run drops by name.
 class TScriptReachGuard {
 public:
-    TScriptReachGuard(TSQLConnection& work, const TReach& reach, std::function<void(const QString&)> ran) {
+    TScriptReachGuard(TSQLConnection& work, const TReach& reach,
+                      std::function<void(const QString&)> dropped) {
         // The copy's tables are read again after a statement that may make, drop or rename one.
-        m_replaced = SetScriptStatementHook([this, &work, reach, ran = std::move(ran),
+        m_replaced = SetScriptStatementHook([this, &work, reach, dropped = std::move(dropped),
                                              temporary = QStringList(),
                                              tables = std::optional<QStringList>()](
                                                 TSQLConnection& conn, const QString& text,
@@ -508,7 +510,8 @@ public:
                 throw EDatabaseError(taken.problem);
             if (!taken.temporary.isEmpty())
                 temporary.append(taken.temporary);
-            ran(taken.text);
+            if (!taken.droppedTrigger.isEmpty())
+                dropped(taken.droppedTrigger);
             return m_replaced ? m_replaced(conn, taken.text, rules) : taken.text;
         });
     }
@@ -718,7 +721,7 @@ bool TZuvelRestore::PerformRestore(const QString& Prefix, const QString& Command
             reach.Work = RestoreQueryRows(*m_work, QStringLiteral("SELECT DATABASE()")).front().value(0);
         TRestoreStage& work = *stage;
         const TScriptReachGuard guard(*m_work, reach,
-                                      [&work](const QString& sql) { work.WorkStatement(sql); });
+                                      [&work](const QString& trigger) { work.TriggerDropped(trigger); });
         result = rebuild(Prefix, CommandIni, setFolder, tables, Mode, info.DataID, Message);
         // A failed work may leave the database as it was only when it stayed in its own.
         stayed = result || reach.Sqlite || workStayed(*m_work, reach);

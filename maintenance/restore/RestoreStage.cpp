@@ -1363,19 +1363,6 @@ void TRestoreStage::Swap() {
     swapMaria();
 }
 
-void TRestoreStage::WorkStatement(const QString& sql) {
-    static const QRegularExpression drop(
-        QStringLiteral(
-            "^\\s*DROP\\s+TRIGGER\\s+(?:IF\\s+EXISTS\\s+)?(?:(?:`(?:[^`]|``)*`|[\\w$]+)\\s*\\.\\s*)?"
-            "(?:`((?:[^`]|``)*)`|([\\w$]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = drop.match(sql);
-    if (m.hasMatch())
-        m_droppedTriggers.append(m.hasCaptured(1)
-                                     ? m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`"))
-                                     : m.captured(2));
-}
-
 void TRestoreStage::swapMaria() {
     // The triggers the work's tables lost with their old definitions, made again on them first:
     // one that cannot be fails the restore before the database changes.

@@ -119,8 +119,8 @@ public:
     bool Undoable() const { return m_kind != Kind::Direct; }
     // The database was changed by Swap (also when a step after the exchange failed).
     bool Swapped() const { return m_swapped; }
-    // A statement of the work: a trigger it drops by name is not made again.
-    void WorkStatement(const QString& sql);
+    // A trigger the work dropped by name: it is not made again.
+    void TriggerDropped(const QString& name) { m_droppedTriggers.append(name); }
     // Makes the work the database's. Throws when that fails; the database is then as it was
     // before the restore unless Swapped() says otherwise.
     void Swap();
